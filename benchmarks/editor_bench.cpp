@@ -6,7 +6,10 @@
 // server that takes incremental changes (the scripted server of the tests),
 // in a 4 MiB file with line feeds and one with carriage returns and line
 // feeds: the workspace's whole handling of the edit, its clean test, draft and
-// the change sent, beside the editor's own keystroke. Then the
+// the change sent, beside the editor's own keystroke. Then a 4 MiB file open
+// in a workspace's tab, as the app shows it with no language help: the
+// interface thread's time for the first keys after it loads, and its time
+// once typing pauses (the diff, the colours, the draft). Then the
 // finders: the code search of a literal and of a regular expression over a
 // checkout of 25,000 files, each against ripgrep on the same files in the
 // same run (the search's text cache warm, as from the second search of a
@@ -27,12 +30,14 @@
 #include "platform/defaults.h"
 #include "widget_bench.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <chrono>
 
@@ -46,6 +51,7 @@ namespace {
 constexpr double openAim = 200;
 constexpr double keystrokeAim = 16;
 constexpr double diffAim = 50;
+constexpr double pauseAim = 16;
 constexpr double searchAim = 1.5;
 constexpr double quickOpenAim = 30;
 constexpr int checkoutFiles = 25'000;
@@ -221,6 +227,155 @@ void keyToServer(benchmark::State& s, const QString& ending)
     workspace.languageTools().servers()->stopAll();
 }
 
+// The interface thread's busy time: from the first event it handles after
+// waiting to the next time its event loop comes round to wait.
+class BusyClock : public QObject {
+public:
+    BusyClock()
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        for (const auto signal : {&QAbstractEventDispatcher::awake, &QAbstractEventDispatcher::aboutToBlock})
+            connect(dispatcher, signal, this, &BusyClock::stop);
+    }
+
+    void stop()
+    {
+        if (!m_since)
+            return;
+        const double spell = WidgetBenchApp::millisecondsSince(*m_since);
+        m_since.reset();
+        total += spell;
+        longest = std::max(longest, spell);
+    }
+
+    double total = 0;
+    double longest = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        if (!m_since)
+            m_since = std::chrono::steady_clock::now();
+        return false;
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> m_since;
+};
+
+// Runs the event loop for `spell` without ticking, so only the work under
+// way wakes the interface thread.
+void idleFor(std::chrono::milliseconds spell)
+{
+    bool over = false;
+    QTimer::singleShot(spell, [&] { over = true; });
+    while (!over)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A checkout holding a C file of just under the largest size the editor
+// opens, committed, open in a workspace without language help and shown in an
+// editor filling the host.
+struct WorkspaceFile {
+    static constexpr auto path = "large.c";
+    QTemporaryDir root;
+    QString text;
+    std::optional<Defaults> defaults;
+    std::optional<CodeWorkspace> workspace;
+    DiffEditor slot{host};
+
+    WorkspaceFile()
+    {
+        text = sourceOfSize(CodeWorkspace::maximumTextSize);
+        text.truncate(text.lastIndexOf(u'\n', CodeWorkspace::maximumTextSize - 1) + 1);
+        const std::optional<BenchGit> git = BenchGit::in(root.path());
+        const QString checkout = root.filePath(QStringLiteral("checkout"));
+        QDir().mkpath(checkout);
+        QFile file(checkout + u'/' + QLatin1String(path));
+        if (!git || !file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.size())
+            qFatal("could not make the checkout");
+        file.close();
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("init"), QStringLiteral("--quiet")},
+              QStringList{QStringLiteral("add"), QStringLiteral("--all")},
+              QStringList{QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"),
+                          QStringLiteral("large")}}) {
+            QProcess process;
+            process.setProcessEnvironment(git->environment);
+            process.setWorkingDirectory(checkout);
+            process.start(git->program, arguments);
+            if (!process.waitForFinished(-1) || process.exitCode() != 0)
+                qFatal("git failed");
+        }
+        defaults.emplace(root.filePath(QStringLiteral("settings.ini")));
+        workspace.emplace(*defaults, Drafts(root.filePath(QStringLiteral("drafts"))));
+        workspace->openCheckout(checkout);
+        WidgetBenchApp::waitFor([&] { return workspace->checkoutScan().scan().has_value(); });
+        workspace->open(QLatin1String(path), CodeWorkspace::TabKind::kept);
+        OpenFile* tab = workspace->openTabs().tab(QLatin1String(path));
+        if (!tab || !WidgetBenchApp::waitFor([&] { return tab->editor().text() == text; }))
+            qFatal("the file did not open");
+        slot.resize(host->size());
+        slot.show();
+        slot.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+        QTest::keyClick(&view(), Qt::Key_End, Qt::ControlModifier);
+        slot.repaint();
+        QThreadPool::globalInstance()->waitForDone();
+        idleFor(std::chrono::milliseconds(100));
+    }
+
+    UnifiedTextView& view() const { return slot.view()->textView(); }
+
+    // Past every pause the typing started: the diff's, the draft's and the
+    // syntax check's, with the pool's work handed back.
+    static void settle()
+    {
+        idleFor(std::chrono::milliseconds(1500));
+        QThreadPool::globalInstance()->waitForDone();
+        idleFor(std::chrono::milliseconds(100));
+    }
+};
+
+// The first keys typed into the file once it shows, each to its repaint:
+// the slowest of them.
+void firstKeysAfterOpen(benchmark::State& s)
+{
+    constexpr int keys = 5;
+    for (auto _ : s) {
+        s.PauseTiming();
+        WorkspaceFile file;
+        s.ResumeTiming();
+        double slowest = 0;
+        for (int key = 0; key < keys; ++key) {
+            const auto start = std::chrono::steady_clock::now();
+            QTest::keyClick(&file.view(), 'x');
+            file.slot.repaint();
+            slowest = std::max(slowest, WidgetBenchApp::millisecondsSince(start));
+        }
+        s.SetIterationTime(slowest / 1e3);
+    }
+}
+
+// A few keys typed, then the interface thread's time while typing pauses:
+// the work that waited for the pause, to the last of it handed back.
+void pauseAfterTyping(benchmark::State& s)
+{
+    WorkspaceFile file;
+    WorkspaceFile::settle();
+    for (auto _ : s) {
+        for (int key = 0; key < 3; ++key) {
+            QTest::keyClick(&file.view(), 'x');
+            file.slot.repaint();
+        }
+        BusyClock busy;
+        WorkspaceFile::settle();
+        busy.stop();
+        s.SetIterationTime(busy.total / 1e3);
+        s.counters["longest_ms"] = busy.longest;
+    }
+}
+
 // A checkout of `checkoutFiles` source files of about 2 KiB in 250 folders;
 // one file in a hundred holds the literal searched for.
 struct SearchCheckout {
@@ -365,6 +520,14 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(200)
         ->UseManualTime();
+    benchmark::RegisterBenchmark("editor/first_keys_after_open", firstKeysAfterOpen)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("editor/pause_after_typing", pauseAfterTyping)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     SearchCheckout files;
     checkout = &files;
     const SearchOptions literal{.query = QStringLiteral("needle_token")};
@@ -405,6 +568,10 @@ int main(int argc, char** argv)
                     label, RunCollector::figure(collector.time(name), "%.3f").c_str(),
                     RunCollector::figure(collector.ratio(name, "editor/keystroke_at_end"), "%.3f").c_str(),
                     keyToServerAim);
+    std::printf("  a 4 MiB file in a tab: the slowest of its first keys %s ms; the interface thread's time once "
+                "typing pauses %s ms (aim: under %.0f ms)\n",
+                RunCollector::figure(collector.time("editor/first_keys_after_open")).c_str(),
+                RunCollector::figure(collector.time("editor/pause_after_typing")).c_str(), pauseAim);
     std::printf("\nthe finders:\n");
     std::printf("  code search of a literal over %d files: %s ms, ours / rg = %s (aim: within %.1f)\n", checkoutFiles,
                 RunCollector::figure(collector.time("search/literal")).c_str(),

@@ -7,7 +7,7 @@
 // the aim is under 2 s.
 
 #include "forge/github_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/sync_service.h"
 #include "model/bench_schema.h"
 #include "model/project.h"

@@ -11,6 +11,7 @@
 
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
+#include "platform/http_transport.h"
 #include "run_collector.h"
 #include "status/service_def.h"
 #include "status/service_status.h"
@@ -54,7 +55,8 @@ void checkRounds(benchmark::State& state, const QStringList& ids, int slow)
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(u"settings.ini"_s));
     feeds.pointAt(defaults);
-    ServiceWatch watch(defaults, ServiceWatch::Hooks{.announce = [](const QString&, const QString&) {}});
+    HTTPTransport transport;
+    ServiceWatch watch(defaults, transport, ServiceWatch::Hooks{.announce = [](const QString&, const QString&) {}});
     const QList<ServiceSnapshot> watched = watching(ids);
     for (auto _ : state) {
         if (watch.watched().isEmpty())

@@ -3,7 +3,7 @@
 #include "account/auth_records.h"
 #include "account/backend_config.h"
 #include "account/supabase_error.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/token_store.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "account/read_failure.h"
 #include "account/tavrin_error.h"
-#include "forge/transport_error.h"
+#include "platform/transport_error.h"
 #include "platform/keychain_error.h"
 
 #include <QString>

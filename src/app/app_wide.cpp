@@ -28,7 +28,7 @@ template <RawTextEnum E> E enumValue(const Defaults& defaults, QStringView key, 
 } // namespace
 
 AppWide::AppWide(Defaults& defaults, QObject* parent)
-    : QObject(parent), defaults_(defaults), serviceWatch_(defaults)
+    : QObject(parent), defaults_(defaults), serviceWatch_(defaults, transport_)
 {
     readStatusClearing_.setSingleShot(true);
     readStatusClearing_.setInterval(readStatusSeconds * 1000);

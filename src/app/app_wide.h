@@ -6,6 +6,7 @@
 #include "cloud/cloud_marks.h"
 #include "model/branch_prefix.h"
 #include "model/merge_method.h"
+#include "platform/http_transport.h"
 #include "status/service_watch.h"
 #include "ui/look.h"
 #include "ui/palette.h"
@@ -121,6 +122,8 @@ public:
     SignedGrants* grants() const { return grants_; }
     void setGrants(SignedGrants* grants) { grants_ = grants; }
     // The health of the platforms the user watches, checked for every window.
+    // The app's one way to the web, for whatever lives as long as the app.
+    HTTPTransport& transport() { return transport_; }
     ServiceWatch& serviceWatch() { return serviceWatch_; }
 
     ThemePreference themePreference() const { return themePreference_; }
@@ -255,6 +258,7 @@ private:
 
     Defaults& defaults_;
     AgentChanges agentChanges_;
+    HTTPTransport transport_;
     ServiceWatch serviceWatch_;
     ForgeServices* forges_ = nullptr;
     HeadlessSessions* chats_ = nullptr;

@@ -1,8 +1,6 @@
 #include "app/save_before_quit.h"
 
 #include "code/workspace/code_workspace.h"
-#include "loose/loose_file_window.h"
-#include "loose/loose_file_windows.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -43,22 +41,6 @@ QList<UnsavedEdit> SaveBeforeQuit::codeTabEdits()
                                       owner->openTabs().keepDraft(guarded);
                               }});
         }
-    }
-    return edits;
-}
-
-QList<UnsavedEdit> SaveBeforeQuit::fileWindowEdits(LooseFileWindows& windows)
-{
-    QList<UnsavedEdit> edits;
-    for (LooseFileWindow* window : windows.hasUnsaved()) {
-        const QPointer<LooseFileWindow> guarded(window);
-        edits.append({.place = UnsavedEdit::Place::fileWindow,
-                      .path = window->file().path(),
-                      .reveal = [guarded] {
-                          if (guarded)
-                              LooseFileWindows::bringForward(*guarded);
-                      },
-                      .save = [guarded] { return guarded && guarded->file().save(); }});
     }
     return edits;
 }

@@ -5,8 +5,6 @@
 
 #include <functional>
 
-class LooseFileWindows;
-
 // Edits that exist only in memory, offered by the code workspaces (one per
 // bench window, each dirty tab whose text differs from its file) and by the
 // single-file windows, so that quitting asks about them first.
@@ -38,8 +36,8 @@ using SaveQuestion = std::function<SaveAnswer(const SavePrompt&)>;
 namespace SaveBeforeQuit {
 
 // Where the edits come from, in this order: the code workspaces' tabs, then
-// the single-file windows. Each stays empty until its owner installs it once at
-// start, and an empty one offers nothing.
+// the single-file windows (lent to the app where it is built). Each stays empty
+// until its owner installs it once at start, and an empty one offers nothing.
 inline std::function<QList<UnsavedEdit>()> codeTabs;
 inline std::function<QList<UnsavedEdit>()> fileWindows;
 
@@ -51,10 +49,6 @@ SavePrompt promptFor(const UnsavedEdit& edit);
 // by selecting its tab, saved by its workspace, and kept as a draft after
 // "Don't Save".
 QList<UnsavedEdit> codeTabEdits();
-
-// The edits of the single-file windows, oldest window first: each is shown by
-// bringing its window forward and saved in its own encoding and line breaks.
-QList<UnsavedEdit> fileWindowEdits(LooseFileWindows& windows);
 
 } // namespace SaveBeforeQuit
 

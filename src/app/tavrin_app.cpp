@@ -26,7 +26,6 @@
 #include "app/updates.h"
 #include "app/window_memory.h"
 #include "code/workspace/handoff_store.h"
-#include "loose/loose_file_windows.h"
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/notifier.h"
@@ -108,52 +107,39 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         if (const auto& endpoint = apiServer_->endpoint())
             endpointFile_ = std::make_unique<EndpointFileKeeper>(*endpoint);
     }
-    updates_ = std::make_unique<Updates>(defaults, underTestHost_);
+    updates_ = std::make_unique<Updates>(defaults, wide_->transport(), underTestHost_);
     connect(wide_.get(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::showsMenuBarClock)
             followMenuBarClockSetting();
         if (field == AppWide::Field::systemTheme && menuBarClock_)
             menuBarClock_->setDesktopTheme(wide_->systemTheme());
     });
-    followMenuBarClockSetting();
-    installFileWindows();
+    installOutsideRequests();
     installAgents();
     installServiceWatch();
 }
 
 TavrinApp::~TavrinApp() = default;
 
-void TavrinApp::installFileWindows()
+void TavrinApp::installOutsideRequests()
 {
     grants_ = std::make_unique<SignedGrants>(Keychain());
-    LooseFileWindows& files = LooseFileWindows::shared();
-    files.scene = [this](QMainWindow& window) {
-        new TavrinSceneRoot(window, *wide_);
-        MenuCommands::installFileWindow(window, menuActions());
-    };
-    files.ask = [](QWidget* window, const QString& message, const QString& informativeText) {
-        switch (AlertQuestion::askToSave(window, {message, informativeText})) {
-        case SaveAnswer::save:
-            return LooseFileWindows::Answer::save;
-        case SaveAnswer::dontSave:
-            return LooseFileWindows::Answer::dontSave;
-        case SaveAnswer::cancel:
-            break;
-        }
-        return LooseFileWindows::Answer::cancel;
-    };
-    files.options = [this] {
-        LooseFile::Options options;
-        options.trust = LanguageTrust(Defaults::standard(), *grants_);
-        return options;
-    };
     SaveBeforeQuit::codeTabs = &SaveBeforeQuit::codeTabEdits;
-    SaveBeforeQuit::fileWindows = [] { return SaveBeforeQuit::fileWindowEdits(LooseFileWindows::shared()); };
     outside_ = std::make_unique<OutsideRequests>(OutsideRequests::Hooks{
         .frontState = [this]() -> AppState& { return windows_.frontState(); },
         .stateShowing = [this](const QString& checkout) -> AppState& { return stateShowing(checkout); },
-        .openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); },
+        .openFileWindow =
+            [this](const QString& path) {
+                if (fileWindows_.open)
+                    fileWindows_.open(path);
+            },
     });
+}
+
+void TavrinApp::setFileWindows(FileWindowHooks hooks)
+{
+    fileWindows_ = std::move(hooks);
+    SaveBeforeQuit::fileWindows = fileWindows_.unsavedEdits;
 }
 
 void TavrinApp::installAgents()
@@ -237,8 +223,8 @@ void TavrinApp::showFirstWindow()
     if (setAsideNotice_)
         StoreSetAsideNotice::show(windows_.frontWindow ? windows_.frontWindow() : nullptr, *setAsideNotice_);
     // A start at login brings back the bench, not the files left open.
-    if (!LoginItem::launchedAtLogin(QCoreApplication::arguments()))
-        LooseFileWindows::shared().restore();
+    if (fileWindows_.restore && !LoginItem::launchedAtLogin(QCoreApplication::arguments()))
+        fileWindows_.restore();
 }
 
 void TavrinApp::firstWindowPainted()
@@ -248,6 +234,10 @@ void TavrinApp::firstWindowPainted()
         std::fputs("first window shown\n", stdout);
         std::fflush(stdout);
     }
+    // The tray's clock is no part of the window, and drawing its glyph for the
+    // panel would only delay the window's first paint: it comes at the next
+    // turn, once the paint has reached the screen.
+    QTimer::singleShot(0, this, [this] { followMenuBarClockSetting(); });
     runStartupSteps(exits ? ThenQuit::yes : ThenQuit::no);
 }
 
@@ -351,7 +341,8 @@ bool TavrinApp::quit(QuitQuestions questions)
         return false;
     // Quitting closes every window before the app ends; the file windows'
     // list must not shrink with each one.
-    LooseFileWindows::shared().setTerminating();
+    if (fileWindows_.quitAgreed)
+        fileWindows_.quitAgreed();
     windows_.closeAll();
     QCoreApplication::quit();
     return true;

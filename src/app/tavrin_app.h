@@ -4,6 +4,7 @@
 #include "agentapi/agent_endpoint.h"
 #include "app/agent_hand_in.h"
 #include "app/menu_commands.h"
+#include "app/save_before_quit.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,6 +49,21 @@ struct BenchWindowHooks {
     std::function<void()> closeAll;
 };
 
+// What the app asks of the windows of files opened on their own, which are
+// built in a library above it; main.cpp lends them once both exist.
+struct FileWindowHooks {
+    // Opens the file in its own window, or brings forward the one it has.
+    std::function<void(const QString& path)> open;
+    // Reopens the files whose windows were open at the last quit.
+    std::function<void()> restore;
+    // The windows' edits not yet on disk, for the quit to ask about.
+    std::function<QList<UnsavedEdit>()> unsavedEdits;
+    // Once quitting is agreed, after the quit questions settled every edit:
+    // the windows close without asking again, and the list of open files
+    // stays as it is for the next launch.
+    std::function<void()> quitAgreed;
+};
+
 // The application object: made once per process, it wires the app together in
 // a fixed order (fonts, store, app-wide settings, the app's own window state,
 // the window memory pruned, the clock, the start-up work on the store, the
@@ -61,11 +77,13 @@ public:
     ~TavrinApp() override;
 
     void setBenchWindows(BenchWindowHooks hooks) { windows_ = std::move(hooks); }
+    // The quit asks about the file windows' edits after the code tabs'.
+    void setFileWindows(FileWindowHooks hooks);
 
     // Opens the bench windows.
     void showFirstWindow();
-    // Told by the first bench window when it has painted: the start-up work on
-    // the store begins. When TAVRIN_EXIT_AFTER_FIRST_WINDOW is set (the
+    // Told by the first bench window when it has painted: the tray's clock is
+    // made and the start-up work on the store begins. When TAVRIN_EXIT_AFTER_FIRST_WINDOW is set (the
     // start-up benchmark), prints "first window shown" at once and "start-up
     // work done" once the work is done, and quits.
     void firstWindowPainted();
@@ -125,9 +143,9 @@ private:
     // The service watch follows the watched platforms cached in the store;
     // outside the test host, clicked notifications open in the bench windows.
     void installServiceWatch();
-    // Files in no checkout open in windows of their own, with the app's look,
-    // menus, save question and language-tools answers.
-    void installFileWindows();
+    // The quit asks about the code tabs' edits; links and files from outside
+    // open in the bench windows, or in windows of their own.
+    void installOutsideRequests();
     // Claude Code runs its tools without asking only in the repositories the
     // user's signed grant names; quitting counts the agents in terminals and
     // behind the chats.
@@ -147,11 +165,13 @@ private:
     // While the API listens; the window shows its problem.
     std::unique_ptr<EndpointFileKeeper> endpointFile_;
     std::unique_ptr<Updates> updates_;
-    // Signs the language-tools answers the file windows store.
+    // Signs the language-tools answers the file windows store, and the
+    // agents' grants.
     std::unique_ptr<SignedGrants> grants_;
     // The headless agent sessions of the chat and the phone.
     std::unique_ptr<HeadlessSessions> chats_;
     BenchWindowHooks windows_;
+    FileWindowHooks fileWindows_;
     std::unique_ptr<OutsideRequests> outside_;
     std::unique_ptr<MenuBarClock> menuBarClock_;
     // Outside the test host only: opens what a clicked notification is about.

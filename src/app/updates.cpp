@@ -2,20 +2,21 @@
 
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/http_transport.h"
 #include "platform/log.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 
 namespace {
 
-constexpr int timeoutMilliseconds = 30'000;
+constexpr std::chrono::milliseconds timeout = std::chrono::seconds(30);
 constexpr qint64 maxFeedBytes = 64 * 1024;
 
 } // namespace
 
-Updates::Updates(Defaults& defaults, bool underTestHost, QObject* parent) : QObject(parent)
+Updates::Updates(Defaults& defaults, HTTPTransport& transport, bool underTestHost, QObject* parent)
+    : QObject(parent), transport_(transport)
 {
     if (underTestHost)
         return;
@@ -44,6 +45,16 @@ std::expected<Updates::Found, QString> Updates::read(const QByteArray& feed, con
     return Found{offered > running ? Outcome::newer : Outcome::upToDate, offered};
 }
 
+std::expected<Updates::Found, QString>
+Updates::verdict(const std::expected<HTTPTransport::Response, TransportError>& answer)
+{
+    if (!answer)
+        return std::unexpected(answer.error().message());
+    if (answer->status < 200 || answer->status > 299)
+        return std::unexpected(QStringLiteral("the feed answered %1").arg(answer->status));
+    return read(answer->body, QVersionNumber::fromString(QStringLiteral(TAVRIN_VERSION)));
+}
+
 void Updates::setCanCheck(bool value)
 {
     if (canCheck_ == value)
@@ -57,22 +68,14 @@ void Updates::check()
     if (!canCheck_)
         return;
     setCanCheck(false);
-    QNetworkRequest request(*feed_);
-    request.setTransferTimeout(timeoutMilliseconds);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network_.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        setCanCheck(true);
-        if (reply->error() != QNetworkReply::NoError) {
-            qCCritical(lcUpdates, "Update check failed: %s", qPrintable(reply->errorString()));
-            return;
-        }
-        auto found = read(reply->read(maxFeedBytes), QVersionNumber::fromString(QStringLiteral(TAVRIN_VERSION)));
-        if (!found) {
-            qCCritical(lcUpdates, "Update check failed: %s", qPrintable(found.error()));
-            return;
-        }
-        Q_EMIT checked(*found);
-    });
+    transport_.send({.url = *feed_, .timeout = timeout, .bodyLimit = maxFeedBytes}, this,
+                    [this](std::expected<HTTPTransport::Response, TransportError> answer) {
+                        setCanCheck(true);
+                        const auto found = verdict(answer);
+                        if (!found) {
+                            qCCritical(lcUpdates, "Update check failed: %s", qPrintable(found.error()));
+                            return;
+                        }
+                        Q_EMIT checked(*found);
+                    });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QNetworkAccessManager>
+#include "platform/http_transport.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVersionNumber>
@@ -27,8 +27,9 @@ public:
         QVersionNumber version;
     };
 
-    // Checks once at start when there is a feed.
-    Updates(Defaults& defaults, bool underTestHost, QObject* parent = nullptr);
+    // Checks once at start when there is a feed; reads it through `transport`,
+    // which must outlive this.
+    Updates(Defaults& defaults, HTTPTransport& transport, bool underTestHost, QObject* parent = nullptr);
 
     // Whether there is a feed to read at all.
     bool hasFeed() const { return feed_.has_value(); }
@@ -48,9 +49,12 @@ Q_SIGNALS:
     void checked(const Updates::Found& found);
 
 private:
+    // What a finished check found, or why it found nothing.
+    static std::expected<Found, QString>
+    verdict(const std::expected<HTTPTransport::Response, TransportError>& answer);
     void setCanCheck(bool value);
 
     std::optional<QUrl> feed_;
     bool canCheck_ = false;
-    QNetworkAccessManager network_;
+    HTTPTransport& transport_;
 };

@@ -76,29 +76,29 @@ ClientError renewalFailure(const SupabaseError& error)
 BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch,
                                    WebEngine::RootCheck runsAsRoot, QObject* parent)
     : QObject(parent), m_app(app), m_windows(windows), m_launch(launch),
-      m_forges(new ForgeServices(app.wide().defaults())), m_accountTransport(new HTTPTransport),
+      m_forges(new ForgeServices(app.wide().defaults())), m_transport(app.wide().transport()),
       // Signed in once the keychain says it holds a refresh token.
       m_account(new SupabaseAuth(BackendConfig::fromSettings(app.wide().defaults()), TokenStore::standard(),
-                                 *m_accountTransport, app.wide().syncEmail())),
-      m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this)),
-      m_benchFile(new BenchFileCommands(app.context(), app.wide(), *m_account, *m_accountTransport, this))
+                                 m_transport, app.wide().syncEmail())),
+      m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), m_transport, this)),
+      m_benchFile(new BenchFileCommands(app.context(), app.wide(), *m_account, m_transport, this))
 {
     m_windows.setWide(&app.wide());
     app.wide().setForges(m_forges.get());
     app.wide().setAccount(m_account.get());
-    app.wide().serviceWatch().setRecord(serviceAlertRecord(*m_account, *m_accountTransport));
+    app.wide().serviceWatch().setRecord(serviceAlertRecord(*m_account, m_transport));
     // A dropped GitHub sign-in is revoked at GitHub through the account, as
     // far as that goes: a token the account could not revoke is gone from
     // this computer all the same, so no failure is shown.
     AuthController::revokeGitHubToken = [this](const QString& token) {
-        TavrinClient(*m_account, *m_accountTransport)
+        TavrinClient(*m_account, m_transport)
             .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
     };
     WebEngine::setRunsAsRoot(std::move(runsAsRoot));
     // A GitLab token that stopped working is replaced once by the one the
     // account holds for the user.
     GitLabClient::tokenRenewal = [this](const QObject* context, Forge::Done<QString> done) {
-        TavrinClient(*m_account, *m_accountTransport)
+        TavrinClient(*m_account, m_transport)
             .gitLabToken(context, [done = std::move(done)](std::expected<QString, SupabaseError> token) {
                 if (!token)
                     return done(std::unexpected(renewalFailure(token.error())));
@@ -117,7 +117,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     MacLink::RelayDevices::setSharedConfirm(
         [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
     m_phoneAlerts =
-        std::make_unique<PhoneAlerts>(m_account.get(), *m_accountTransport, app.context(), ClaudeSessions::shared());
+        std::make_unique<PhoneAlerts>(m_account.get(), m_transport, app.context(), ClaudeSessions::shared());
     app.setTellPhone(m_phoneAlerts->handIns());
     if (!TestHost::isRunning()) {
         Defaults& defaults = app.wide().defaults();
@@ -311,13 +311,13 @@ void BenchWindowGroup::followAccount()
     });
     m_background->setCloudSync([this](const CloudStore::Marks& marks, const CloudStore::Policy& policy,
                                       const QDateTime& now, BenchBackground::SyncDone done) {
-        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = m_accountTransport.get()},
+        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = &m_transport},
                          m_app.context(), marks, policy, now, deviceID(m_app.wide().defaults()), m_background,
                          std::move(done));
     });
     // The stack read fills the stack caches every window's stack section shows.
     m_background->setAccount([this](std::function<void(BenchBackground::ReadResult)> done) {
-        TavrinClient(*m_account, *m_accountTransport)
+        TavrinClient(*m_account, m_transport)
             .readStack(
                 m_app.context(), m_account.get(),
                 [done = std::move(done)](std::expected<TavrinClient::StackCounts, SupabaseError> read) {

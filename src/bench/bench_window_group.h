@@ -93,9 +93,10 @@ private:
     int m_badge = 0;
     // Shared by every window: the forges with the deploys watched, the one
     // session with the hosted account, and the bug report's way out. They go
-    // after the windows that use them.
+    // after the windows that use them. The session and the account's clients
+    // send through the app's one transport.
     std::unique_ptr<ForgeServices> m_forges;
-    std::unique_ptr<HTTPTransport> m_accountTransport;
+    HTTPTransport& m_transport;
     std::unique_ptr<SupabaseAuth> m_account;
     // The dev servers the phone runs; they outlive the relay that reaches them.
     std::unique_ptr<MacLink::PhoneServers> m_phoneServers;

@@ -8,39 +8,31 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
 
-// The answer's status mapped to the account client's failures; none for success.
 // The class of a failure to get any answer, so the report says it in its own
 // words rather than the network layer's.
-ContactError::Kind contactReach(QNetworkReply::NetworkError error)
+ContactError::Kind contactReach(TransportError::Kind kind)
 {
-    using Error = QNetworkReply::NetworkError;
-    switch (error) {
-    case Error::HostNotFoundError:
-    case Error::TemporaryNetworkFailureError:
-    case Error::NetworkSessionFailedError:
-    case Error::UnknownNetworkError:
-    case Error::ProxyNotFoundError:
+    switch (kind) {
+    case TransportError::Kind::offline:
         return ContactError::Kind::offline;
-    case Error::RemoteHostClosedError:
-    case Error::ProxyConnectionClosedError:
-    // Qt ends a transfer that stalls past its time-out as cancelled.
-    case Error::OperationCanceledError:
-    case Error::TimeoutError:
-    case Error::ProxyTimeoutError:
+    case TransportError::Kind::closed:
+    case TransportError::Kind::timedOut:
         return ContactError::Kind::noAnswer;
-    case Error::ConnectionRefusedError:
-    case Error::ProxyConnectionRefusedError:
+    case TransportError::Kind::refused:
         return ContactError::Kind::refused;
-    default:
+    case TransportError::Kind::certificateRefused:
+    case TransportError::Kind::badServerResponse:
+    case TransportError::Kind::tooLarge:
+    case TransportError::Kind::failed:
         return ContactError::Kind::transport;
     }
+    return ContactError::Kind::transport;
 }
 
+// The answer's status mapped to the account client's failures; none for success.
 std::optional<ContactError> contactFailure(int status, const QByteArray& body)
 {
     if (status >= 200 && status <= 299)
@@ -61,8 +53,8 @@ std::optional<ContactError> contactFailure(int status, const QByteArray& body)
 
 } // namespace
 
-ContactClient::ContactClient(QUrl baseAddress, QObject* parent)
-    : QObject(parent), m_baseAddress(std::move(baseAddress)), m_network(this)
+ContactClient::ContactClient(QUrl baseAddress, HTTPTransport& transport, QObject* parent)
+    : QObject(parent), m_baseAddress(std::move(baseAddress)), m_transport(transport)
 {}
 
 QUrl ContactClient::configuredBase(const Defaults& defaults)
@@ -101,23 +93,23 @@ void ContactClient::send(const Message& message, const std::optional<QString>& b
         return;
     }
 
-    QNetworkRequest request(contactAddress());
-    request.setTransferTimeout(timeoutMilliseconds);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
+    HTTPTransport::Request request{
+        .url = contactAddress(),
+        .method = "POST",
+        .headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}},
+        .body = *body,
+        .timeout = timeout,
+    };
     // The session's token goes only where the account's own addresses may
     // take it; a plain http site elsewhere gets the message unsigned.
-    if (!message.sender && bearerToken && BackendConfig::takesTokens(request.url()))
-        request.setRawHeader("Authorization", "Bearer " + bearerToken->toUtf8());
-    QNetworkReply* reply = m_network.post(request, *body);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            done(std::unexpected(ContactError{contactReach(reply->error()), 0, reply->errorString()}));
+    if (!message.sender && bearerToken && BackendConfig::takesTokens(request.url))
+        request.headers.append({"Authorization", "Bearer " + bearerToken->toUtf8()});
+    m_transport.send(request, this, [done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> answer) {
+        if (!answer) {
+            done(std::unexpected(ContactError{contactReach(answer.error().kind), 0, answer.error().message()}));
             return;
         }
-        if (const auto failure = contactFailure(status.toInt(), reply->readAll())) {
+        if (const auto failure = contactFailure(answer->status, answer->body)) {
             done(std::unexpected(*failure));
             return;
         }

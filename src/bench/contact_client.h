@@ -1,12 +1,13 @@
 #pragma once
 
 #include "bench/contact_error.h"
+#include "platform/http_transport.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -36,9 +37,10 @@ public:
 
     using Done = std::function<void(std::expected<void, ContactError>)>;
 
-    static constexpr int timeoutMilliseconds = 60'000;
+    static constexpr std::chrono::milliseconds timeout = std::chrono::seconds(60);
 
-    explicit ContactClient(QUrl baseAddress, QObject* parent = nullptr);
+    // Sends through `transport`, which must outlive the client.
+    ContactClient(QUrl baseAddress, HTTPTransport& transport, QObject* parent = nullptr);
 
     // The web API's base address from the settings ("accountSiteURL"), or the
     // built-in address when the setting is absent or not an http(s) address.
@@ -55,5 +57,5 @@ public:
 
 private:
     QUrl m_baseAddress;
-    QNetworkAccessManager m_network;
+    HTTPTransport& m_transport;
 };

@@ -9,7 +9,7 @@
 #include "bench/gate_section.h"
 #include "board/board_view.h"
 #include "codeview/code_view.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "model/project.h"
 #include "project/changes_view.h"
 #include "project/project_detail_view.h"
@@ -30,9 +30,7 @@ SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clo
                          ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
       m_listFigures(new ProjectFiguresCache(context, this)), m_rollups(new StackRollups(context, this)),
-      m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this)),
-      m_accountTransport(std::make_unique<HTTPTransport>()),
-      m_registryNetwork(std::make_unique<QNetworkAccessManager>())
+      m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -142,9 +140,9 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new DashboardView(
             m_state, m_context,
             {.account = {.auth = m_state.wide().account(),
-                         .transport = m_accountTransport.get(),
+                         .transport = &m_state.wide().transport(),
                          .actions = StackActions::of(m_state)},
-             .search = {.network = m_registryNetwork.get(), .defaults = &m_state.wide().defaults()},
+             .search = {.transport = &m_state.wide().transport(), .defaults = &m_state.wide().defaults()},
              .openLink = [opener = LinkRouting::opener(m_state)](const QUrl& url) { opener.open(url); },
              .openSettings = [this] { openSettings(); }});
     case SectionChoice::Kind::board:

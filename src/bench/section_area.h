@@ -3,7 +3,6 @@
 #include "bench/section_choice.h"
 #include "screenkit/project_links_menu.h"
 
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -15,7 +14,6 @@
 
 class AppState;
 class BenchCodeSection;
-class HTTPTransport;
 class ModelContext;
 class ProjectFiguresCache;
 class StackRollups;
@@ -81,6 +79,4 @@ private:
     // The stack section's ways out: to the account, and to the package
     // registries it searches. They outlive one showing of the section, so a
     // write started there still ends.
-    std::unique_ptr<HTTPTransport> m_accountTransport;
-    std::unique_ptr<QNetworkAccessManager> m_registryNetwork;
 };

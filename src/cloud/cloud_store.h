@@ -2,7 +2,7 @@
 
 #include "account/supabase_auth.h"
 #include "cloud/sync_error.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "git/file_status.h"
-#include "loose/file_header_frame.h"
+#include "screenkit/file_header_frame.h"
 
 #include <QMetaObject>
 

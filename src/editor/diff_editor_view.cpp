@@ -15,8 +15,16 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QThreadPool>
 
 #include <algorithm>
+
+// A large text's diff against the base and its conflict regions, worked out
+// on the pool once typing pauses.
+struct WorkedOutDiff {
+    UnifiedDiff diff;
+    QList<ConflictRegion> conflicts;
+};
 
 namespace {
 
@@ -28,6 +36,15 @@ constexpr int pauseBeforeDiff = 250;
 // cheap.
 constexpr qsizetype longestMarkedText = 399999;
 constexpr qsizetype mostOccurrences = 1000;
+
+// Lets go of a large text's old colours on the pool: tens of thousands of
+// lists take a while to free.
+void releaseOnPool(QList<QList<Syntax::Token>> old)
+{
+    if (old.size() <= largestEagerDiff)
+        return;
+    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
+}
 
 QColor knobColor(const DiffEditorStyle& style)
 {
@@ -60,7 +77,7 @@ DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& st
     m_text->setKnobColor(knobColor(m_style));
     m_relayout.setSingleShot(true);
     m_relayout.setInterval(pauseBeforeDiff);
-    connect(&m_relayout, &QTimer::timeout, this, &DiffEditorView::refreshDiff);
+    connect(&m_relayout, &QTimer::timeout, this, &DiffEditorView::refreshDiffOnPool);
     setFocusProxy(m_text);
     m_text->setWrapping(m_wraps);
     refreshDiff();
@@ -384,24 +401,55 @@ void DiffEditorView::takeBackChange(const LineHunk& hunk)
 
 void DiffEditorView::refreshDiff()
 {
-    m_relayout.stop();
     const QString& text = m_text->text();
-    m_diff = UnifiedDiff(m_base, TextLines(text));
+    applyDiff({UnifiedDiff(m_base, TextLines(text)), ConflictRegion::find(text)});
+    colourWorkingText();
+}
+
+// The colours are worked out beside the diff, each taken as it comes.
+void DiffEditorView::refreshDiffOnPool()
+{
+    m_relayout.stop();
+    const quint64 round = ++m_diffRound;
+    const quint64 generation = m_textGeneration;
+    runInBackground(
+        this,
+        [base = m_base, text = m_text->text()] {
+            return WorkedOutDiff{UnifiedDiff(base, TextLines(text)), ConflictRegion::find(text)};
+        },
+        [this, round, generation](WorkedOutDiff worked) {
+            if (round == m_diffRound && generation == m_textGeneration)
+                applyDiff(std::move(worked));
+        });
+    colourWorkingText();
+}
+
+void DiffEditorView::colourWorkingText()
+{
+    const EditorBuffer& buffer = m_text->buffer();
+    colour(buffer.text(), buffer.blockStarts(), m_textGeneration, [this](QList<QList<Syntax::Token>> tokens) {
+        releaseOnPool(std::exchange(m_workingSyntax, std::move(tokens)));
+    });
+}
+
+void DiffEditorView::applyDiff(WorkedOutDiff worked)
+{
+    m_relayout.stop();
+    // A diff under way on the pool is of an older text or base.
+    ++m_diffRound;
+    m_diff = std::move(worked.diff);
     if (m_current && *m_current >= m_diff.hunks.size())
         m_current.reset();
     measureRemovedLines();
     m_frames.reset();
     dropMarks();
-    const EditorBuffer& buffer = m_text->buffer();
-    colour(buffer.text(), buffer.blockStarts(), m_textGeneration,
-           [this](QList<QList<Syntax::Token>> tokens) { m_workingSyntax = std::move(tokens); });
     m_text->updateGeometryRanges();
     m_text->viewport()->update();
     layoutChildren();
     m_gutter->update();
     layIssues();
     refreshOccurrences();
-    refreshConflicts();
+    refreshConflicts(std::move(worked.conflicts));
     reportHunks();
 }
 
@@ -425,9 +473,8 @@ void DiffEditorView::measureRemovedLines()
     }
 }
 
-void DiffEditorView::refreshConflicts()
+void DiffEditorView::refreshConflicts(QList<ConflictRegion> regions)
 {
-    QList<ConflictRegion> regions = ConflictRegion::find(m_text->text());
     if (m_conflictStep && *m_conflictStep >= regions.size())
         m_conflictStep.reset();
     if (regions == m_conflicts) {
@@ -546,8 +593,9 @@ void DiffEditorView::colourBase()
     starts.reserve(m_base.lines().size());
     for (const QStringView line : m_base.lines())
         starts.append(line.data() - m_base.text().constData());
-    colour(m_base.text(), starts, m_baseGeneration,
-           [this](QList<QList<Syntax::Token>> tokens) { m_baseSyntax = std::move(tokens); });
+    colour(m_base.text(), starts, m_baseGeneration, [this](QList<QList<Syntax::Token>> tokens) {
+        releaseOnPool(std::exchange(m_baseSyntax, std::move(tokens)));
+    });
 }
 
 std::optional<LineSelection> DiffEditorView::currentSelection() const

@@ -24,6 +24,7 @@ class EditorAssistant;
 class LanguageAssist;
 class LineGutter;
 class UnifiedTextView;
+struct WorkedOutDiff;
 
 // One open file's editor: the working text in an editable text view with the
 // base's removed lines drawn as blocks between its lines, so one scrolling text
@@ -171,7 +172,12 @@ private:
     void reportHunks();
     void dropMarks();
     void refreshOccurrences();
-    void refreshConflicts();
+    // The diff and conflicts of a large text, worked out on the pool and
+    // taken unless the text or the base changed meanwhile.
+    void refreshDiffOnPool();
+    void applyDiff(WorkedOutDiff worked);
+    void colourWorkingText();
+    void refreshConflicts(QList<ConflictRegion> regions);
     void layoutConflictBars();
     void layIssues();
     void colour(const QString& text, const QList<qsizetype>& starts, const quint64& generation,
@@ -212,6 +218,9 @@ private:
     // Counts the changes of the text, so colours worked out for an older one
     // are dropped.
     quint64 m_textGeneration = 0;
+    // Counts the diffs asked for, so one worked out for an older text or base
+    // is dropped.
+    quint64 m_diffRound = 0;
     QTimer m_relayout;
     bool m_stepsOnLayout = false;
     bool m_focusOnShow = false;

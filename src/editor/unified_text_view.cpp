@@ -48,17 +48,10 @@ struct Composition {
 // The stretch `from` to `to` of a line laid out as one unwrapped line, the
 // formats of the whole line cut to it; a wrapped line is laid out row by
 // row this way, so rows break exactly where the editor's geometry says.
-std::unique_ptr<QTextLayout> layOutLine(QStringView text, qsizetype from, qsizetype to, const QFont& font,
-                                        const QList<QTextLayout::FormatRange>& formats,
-                                        const Composition& composition = {})
+std::shared_ptr<const QTextLayout> layOutLine(RowLayouts& layouts, QStringView text, qsizetype from, qsizetype to,
+                                              const QFont& font, const QList<QTextLayout::FormatRange>& formats,
+                                              const Composition& composition = {})
 {
-    auto layout = std::make_unique<QTextLayout>(text.sliced(from, to - from).toString(), font);
-    if (composition.position >= 0)
-        layout->setPreeditArea(composition.position, composition.text);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setUseDesignMetrics(true);
-    layout->setTextOption(option);
     QList<QTextLayout::FormatRange> cut;
     cut.reserve(formats.size());
     for (const QTextLayout::FormatRange& range : formats) {
@@ -67,14 +60,8 @@ std::unique_ptr<QTextLayout> layOutLine(QStringView text, qsizetype from, qsizet
         if (end > start)
             cut.append({int(start - from), int(end - start), range.format});
     }
-    layout->setFormats(cut);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid())
-        line.setPosition({0, 0});
-    layout->endLayout();
-    return layout;
+    return layouts.layout({text.sliced(from, to - from).toString(), font, std::move(cut), composition.position,
+                           composition.text});
 }
 
 QList<QTextLayout::FormatRange> tokenFormats(const QList<Syntax::Token>& tokens, qsizetype length,
@@ -362,13 +349,13 @@ QList<QTextLayout::FormatRange> UnifiedTextView::blockFormats(qsizetype block) c
     return formats;
 }
 
-std::unique_ptr<QTextLayout> UnifiedTextView::blockLayout(qsizetype block) const
+std::shared_ptr<const QTextLayout> UnifiedTextView::blockLayout(qsizetype block) const
 {
     return rowLayout(block, {m_buffer.blockStart(block), m_buffer.blockEnd(block), true}, {});
 }
 
 // The composition of an input method shows in the row of the caret.
-std::unique_ptr<QTextLayout> UnifiedTextView::rowLayout(qsizetype block, Row row,
+std::shared_ptr<const QTextLayout> UnifiedTextView::rowLayout(qsizetype block, Row row,
                                                         const QList<QTextLayout::FormatRange>& formats) const
 {
     const qsizetype start = m_buffer.blockStart(block);
@@ -376,7 +363,7 @@ std::unique_ptr<QTextLayout> UnifiedTextView::rowLayout(qsizetype block, Row row
     Composition composition;
     if (!m_preedit.isEmpty() && caret >= row.from && (caret < row.to || (row.last && caret == row.to)))
         composition = {int(caret - row.from), m_preedit};
-    return layOutLine(m_buffer.blockText(block), row.from - start, row.to - start, m_owner->style().font, formats,
+    return layOutLine(m_rowLayouts, m_buffer.blockText(block), row.from - start, row.to - start, m_owner->style().font, formats,
                       composition);
 }
 
@@ -395,7 +382,7 @@ void UnifiedTextView::paintRemovedLine(QPainter& painter, qsizetype baseLine, do
         if (rowTop + style.lineHeight < dirty.top() || rowTop > dirty.bottom())
             continue;
         const qsizetype to = index + 1 < starts.size() ? starts.at(index + 1) : text.size();
-        const auto layout = layOutLine(text, starts.at(index), to, style.font, formats);
+        const auto layout = layOutLine(m_rowLayouts, text, starts.at(index), to, style.font, formats);
         const double lift = style.lineHeight - layout->lineAt(0).height();
         layout->draw(&painter, {textLeft(), rowTop + lift});
     }
@@ -564,6 +551,7 @@ void UnifiedTextView::paintEvent(QPaintEvent* event)
     paintRemovedBlocks(painter, dirty);
     paintConflicts(painter, dirty);
     paintBlocks(painter, dirty);
+    m_rowLayouts.paintEnded();
 }
 
 double UnifiedTextView::xOfOffset(qsizetype offset) const

@@ -2,6 +2,7 @@
 
 #include "editor/editor_buffer.h"
 #include "editor/row_breaker.h"
+#include "editor/row_layouts.h"
 #include "editor/wrap_rows.h"
 #include "text/line_edits.h"
 
@@ -113,12 +114,12 @@ private:
     };
 
     // The whole block on one line, for stepping over characters.
-    std::unique_ptr<QTextLayout> blockLayout(qsizetype block) const;
+    std::shared_ptr<const QTextLayout> blockLayout(qsizetype block) const;
     // The row of a block, `from` and `to` counted in the text, with the
     // block's `formats` for painting; the formats only colour, so geometry
     // lays rows out without them.
-    std::unique_ptr<QTextLayout> rowLayout(qsizetype block, Row row,
-                                           const QList<QTextLayout::FormatRange>& formats) const;
+    std::shared_ptr<const QTextLayout> rowLayout(qsizetype block, Row row,
+                                                 const QList<QTextLayout::FormatRange>& formats) const;
     QList<QTextLayout::FormatRange> blockFormats(qsizetype block) const;
     // Where the rows of a block start, within the block; just 0 for a block
     // of one row.
@@ -166,6 +167,9 @@ private:
     bool m_editable = true;
     // The composition of an input method, shown at the caret, not yet text.
     QString m_preedit;
+    // Geometry and painting ask for rows laid out; a const question may
+    // keep one.
+    mutable RowLayouts m_rowLayouts;
     // The column kept while moving up and down.
     std::optional<double> m_desiredX;
     // The identifier a double-click started on, for selecting by words.

@@ -8,6 +8,8 @@
 #include "app/termination_signal.h"
 #include "bench/bench_window_group.h"
 #include "bench/bench_windows.h"
+#include "bench/file_window_group.h"
+#include "loose/loose_file_windows.h"
 #include "platform/data_folder.h"
 #include "platform/log_ring.h"
 #include "platform/test_host.h"
@@ -64,11 +66,13 @@ int main(int argc, char** argv)
 
     TerminationSignal termination;
     TavrinApp tavrin;
-    // The bench windows are built above the app, so the app is lent them here.
+    // The bench windows and the file windows are built above the app, so the
+    // app is lent them here.
     BenchWindowGroup windows(tavrin, BenchWindows::shared(),
                              LoginItem::launchedAtLogin(QApplication::arguments()) ? BenchWindowGroup::Launch::atLogin
                                                                                    : BenchWindowGroup::Launch::byUser);
     tavrin.setBenchWindows(windows.hooks());
+    tavrin.setFileWindows(FileWindowGroup::install(tavrin, LooseFileWindows::shared()));
     termination.setQuit([&tavrin] { tavrin.quit(TavrinApp::QuitQuestions::skip); });
     QObject::connect(&guard, &SingleInstanceGuard::received, &tavrin,
                      [&tavrin](const QStringList& forwarded) { tavrin.open(forwarded); });

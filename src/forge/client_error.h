@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forge/graphql_error.h"
-#include "forge/transport_error.h"
+#include "platform/transport_error.h"
 #include "model/provider.h"
 #include "platform/keychain_error.h"
 

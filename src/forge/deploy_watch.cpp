@@ -1,6 +1,6 @@
 #include "forge/deploy_watch.h"
 
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/sync_service.h"
 #include "platform/defaults.h"
 #include "platform/json_writer.h"

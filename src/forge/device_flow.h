@@ -2,7 +2,7 @@
 
 #include "forge/device_flow_error.h"
 #include "forge/forge_app.h"
-#include "forge/transport_error.h"
+#include "platform/transport_error.h"
 
 #include <QDateTime>
 #include <QHash>

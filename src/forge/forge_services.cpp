@@ -4,7 +4,7 @@
 #include "forge/forge_auth.h"
 #include "forge/github_reach.h"
 #include "forge/github_router.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "model/remote_source.h"
 
 ForgeServices::ForgeServices(Defaults& defaults, TokenStore tokens, QObject* parent)

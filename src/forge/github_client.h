@@ -2,7 +2,7 @@
 
 #include "forge/forge.h"
 #include "forge/graphql_envelope.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/token_store.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forge/forge.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/token_store.h"
 #include "forge/wire_reader.h"
 

@@ -41,10 +41,13 @@ ClientError clientError(const TransportError& error)
 {
     switch (error.kind) {
     case TransportError::Kind::offline:
+    case TransportError::Kind::refused:
+    case TransportError::Kind::closed:
     case TransportError::Kind::timedOut:
         return ClientError::of(ClientError::Kind::offline);
     case TransportError::Kind::certificateRefused:
     case TransportError::Kind::badServerResponse:
+    case TransportError::Kind::tooLarge:
     case TransportError::Kind::failed:
         return ClientError::transport(error);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "forge/client_error.h"
-#include "forge/http_transport.h"
-#include "forge/transport_error.h"
+#include "platform/http_transport.h"
+#include "platform/transport_error.h"
 
 #include <QByteArray>
 #include <QString>

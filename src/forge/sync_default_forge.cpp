@@ -2,7 +2,7 @@
 #include "forge/github_reach.h"
 #include "forge/github_router.h"
 #include "forge/gitlab_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/sync_service.h"
 #include "forge/token_store.h"
 #include "platform/defaults.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loose/file_header_frame.h"
+#include "screenkit/file_header_frame.h"
 
 class ChangeStepButton;
 class ChangeStepper;

@@ -2,6 +2,7 @@
 
 #include "lsp/tool_environment.h"
 #include "platform/data_folder.h"
+#include "platform/http_transport.h"
 #include "platform/log.h"
 #include "platform/private_folder.h"
 #include "platform/uuid_text.h"
@@ -14,8 +15,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 
 #include <array>
@@ -50,6 +49,9 @@ constexpr std::array npmVersions = {NpmVersion{Tool::intelephense, u"1.18.5"}, N
                                     NpmVersion{Tool::typescriptLegacy, u"6.0.2"}};
 
 constexpr auto downloadIdleLimit = 60s;
+// The pinned compiler's archive is some tens of megabytes; the cap leaves it
+// ample room and keeps a server that sends without end out of the memory.
+constexpr qint64 downloadLimit = qint64(256) << 20;
 constexpr auto tarLimit = 120s;
 constexpr auto npmLimit = 600s;
 
@@ -322,23 +324,29 @@ void LanguageToolInstaller::removeOlderInstalls(Tool tool, const QString& destin
 
 LanguageToolInstaller::Result<QByteArray> LanguageToolInstaller::fetch(const QUrl& url)
 {
-    // Runs on an install thread, which has no event loop of its own: the
-    // request gets a manager and a loop for its lifetime.
-    QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(std::chrono::milliseconds(downloadIdleLimit).count()));
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    // Runs on an install thread, which has no event loop of its own and
+    // cannot use the interface thread's transport: the request gets a
+    // transport and a loop for its lifetime.
+    HTTPTransport transport;
     QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    std::optional<std::expected<HTTPTransport::Response, TransportError>> answer;
+    transport.send({.url = url, .timeout = downloadIdleLimit, .bodyLimit = downloadLimit}, &loop,
+                   [&answer, &loop](std::expected<HTTPTransport::Response, TransportError> result) {
+                       answer = std::move(result);
+                       loop.quit();
+                   });
+    if (!answer)
         loop.exec();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200)
-        return std::unexpected(Failure::download(QStringLiteral("the server said %1").arg(status.toInt())));
-    if (reply->error() != QNetworkReply::NoError)
-        return std::unexpected(Failure::download(reply->errorString()));
-    return reply->readAll();
+    if (!*answer) {
+        const TransportError& error = answer->error();
+        return std::unexpected(Failure::download(error.kind == TransportError::Kind::tooLarge
+                                                     ? QStringLiteral("it is over %1 MiB").arg(downloadLimit >> 20)
+                                                     : error.message()));
+    }
+    if ((*answer)->status != 200)
+        return std::unexpected(Failure::download(QStringLiteral("the server said %1").arg((*answer)->status)));
+    return std::move((*answer)->body);
 }
 
 LanguageToolInstaller::Result<void> LanguageToolInstaller::npmInstall(const QString& folder)

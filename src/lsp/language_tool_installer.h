@@ -127,8 +127,8 @@ public:
     // nothing on disk. Any thread.
     QFuture<Result<QString>> ensure(Tool tool, const QString& command);
 
-    // The default download: a plain GET; a status other than 200 fails with
-    // "the server said <status>".
+    // The default download: a plain GET of at most 256 MiB; a status other
+    // than 200 fails with "the server said <status>".
     static Result<QByteArray> fetch(const QUrl& url);
     // The default installer: `npm ci --ignore-scripts` with npm found through
     // the tool lookup and run in the tool environment, for at most ten minutes.

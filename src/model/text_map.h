@@ -10,15 +10,22 @@
 // entries or a package's installed version per repository.
 using TextMap = QMap<QString, QString>;
 
-// Kept as one JSON object.
+// Kept as one JSON object, written entry by entry in the map's order (that of
+// a JSON object's keys) as a compact QJsonDocument writes it.
 template <> struct StoreValue<TextMap> {
     static constexpr const char* sqlType = "BLOB";
     static QVariant write(const TextMap& map)
     {
-        QJsonObject object;
-        for (auto entry = map.cbegin(); entry != map.cend(); ++entry)
-            object.insert(entry.key(), entry.value());
-        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+        QByteArray out("{");
+        for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
+            if (entry != map.cbegin())
+                out += ',';
+            JsonWriter::appendString(out, entry.key(), JsonWriter::Slashes::Plain);
+            out += ':';
+            JsonWriter::appendString(out, entry.value(), JsonWriter::Slashes::Plain);
+        }
+        out += '}';
+        return out;
     }
     static TextMap read(const QVariant& value)
     {

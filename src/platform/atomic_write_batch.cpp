@@ -156,6 +156,7 @@ std::expected<qsizetype, QString> AtomicWriteBatch::stage(const QByteArray& targ
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) {
+        const QMutexLocker locked(&m_lock);
         m_staged.append({.target = target, .inPlace = bytes, .device = old.st_dev});
         return m_staged.size() - 1;
     }
@@ -202,6 +203,7 @@ std::expected<qsizetype, QString> AtomicWriteBatch::stage(const QByteArray& targ
     // The disk starts on the bytes now, so the sync at the commit mostly
     // waits for what is already under way.
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    const QMutexLocker locked(&m_lock);
     m_staged.append({.target = target, .temporary = temporary, .fd = fd, .device = made.st_dev});
     // Syncing whole file systems needs no file kept open.
     if (syncsFileSystems()) {
@@ -291,17 +293,30 @@ QList<std::expected<void, QString>> AtomicWriteBatch::commit()
         syncOpen();
     }
     // A rename can wait on the file system's journal behind other work on
-    // the disk; renames that wait together wait once.
-    Staged* const entries = m_staged.data();
-    atomicWriteEach(m_staged.size(), [&](qsizetype index) {
-        Staged& entry = entries[index];
-        if (!entry.result)
-            return;
-        if (entry.temporary.isEmpty()) {
-            if (const int error = atomicWriteInPlace(entry.target, entry.inPlace); error != 0)
-                entry.result = std::unexpected(atomicWriteMessage(error));
-        } else if (::rename(entry.temporary.constData(), entry.target.constData()) != 0) {
-            drop(entry, errno);
+    // the disk; renames that wait together wait once. Renames in one folder
+    // wait for each other to hold it, so each folder's go one after another
+    // and the folders side by side.
+    QHash<QByteArray, qsizetype> groupOf;
+    QList<QList<Staged*>> groups;
+    for (Staged& entry : m_staged) {
+        const QByteArray folder = atomicWriteFolder(entry.target);
+        auto at = groupOf.constFind(folder);
+        if (at == groupOf.cend()) {
+            at = groupOf.insert(folder, groups.size());
+            groups.append(QList<Staged*>());
+        }
+        groups[*at].append(&entry);
+    }
+    atomicWriteEach(groups.size(), [&](qsizetype group) {
+        for (Staged* const entry : std::as_const(groups[group])) {
+            if (!entry->result)
+                continue;
+            if (entry->temporary.isEmpty()) {
+                if (const int error = atomicWriteInPlace(entry->target, entry->inPlace); error != 0)
+                    entry->result = std::unexpected(atomicWriteMessage(error));
+            } else if (::rename(entry->temporary.constData(), entry->target.constData()) != 0) {
+                drop(*entry, errno);
+            }
         }
     });
     // A rename is durable only once its folder is.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <expected>
@@ -35,6 +36,7 @@ public:
     // the file there (a new file gets the mode the process's umask gives).
     // Answers its place in what `commit` answers, or the system's
     // description of why nothing was staged. The target's folder must exist.
+    // Many threads may stage at once; places are in the order staging ends.
     std::expected<qsizetype, QString> stage(const QByteArray& target, const QByteArray& bytes);
 
     // Replaces every staged target. One answer per staged file, in the order
@@ -67,5 +69,7 @@ private:
     QList<int> syncPlaces(Place place, Among among) const;
     static void drop(Staged& staged, int error);
 
+    // Guards `m_staged` while files are staged.
+    QMutex m_lock;
     QList<Staged> m_staged;
 };

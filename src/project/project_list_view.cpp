@@ -98,7 +98,8 @@ ProjectListView::ProjectListView(AppState& state, ModelContext& context, Project
 
     m_scroll = new QuietScroll(this);
     m_scroll->setThumbWidth(2.4);
-    m_scroll->onNearEnd(1, [this] { makeEntries(rowBatch); });
+    // The rows beyond the first screen wait for it to paint.
+    m_scroll->onNearEnd(1, [this] { makeEntries(rowBatch); }, QuietScroll::AfterLayout::checkNextTurn);
     m_scroll->viewport()->installEventFilter(this);
     m_rows = new PaletteGround(&Palette::bg);
     m_rowsLayout = new QVBoxLayout(m_rows);

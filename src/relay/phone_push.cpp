@@ -2,7 +2,7 @@
 
 #include "account/backend_config.h"
 #include "account/supabase_auth.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "git/git_repository.h"
 #include "model/project.h"
 #include "model/remote_source.h"

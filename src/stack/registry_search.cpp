@@ -7,8 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTextBoundaryFinder>
 
@@ -212,7 +210,7 @@ QList<RegistryHit> RegistrySearch::hits(const QByteArray& body, const QString& r
     return found.value_or(QList<RegistryHit>());
 }
 
-void RegistrySearch::search(const QString& query, const QString& registry, QNetworkAccessManager& network,
+void RegistrySearch::search(const QString& query, const QString& registry, HTTPTransport& transport,
                             const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done,
                             std::chrono::milliseconds limit)
 {
@@ -222,18 +220,12 @@ void RegistrySearch::search(const QString& query, const QString& registry, QNetw
         done({});
         return;
     }
-    QNetworkRequest request(*url);
-    request.setTransferTimeout(int(limit.count()));
-    QNetworkReply* reply = network.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, registry, done = std::move(done)] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-            done({});
-            return;
-        }
-        done(hits(reply->readAll(), registry));
-    });
-    // A reply whose context went first is still cleaned up.
-    QObject::connect(context, &QObject::destroyed, reply, [reply] { reply->abort(); });
+    transport.send({.url = *url, .timeout = limit}, context,
+                   [registry, done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> answer) {
+                       if (!answer || answer->status < 200 || answer->status > 299) {
+                           done({});
+                           return;
+                       }
+                       done(hits(answer->body, registry));
+                   });
 }

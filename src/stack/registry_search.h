@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http_transport.h"
 #include "stack/registry_coverage.h"
 #include "stack/registry_hit.h"
 
@@ -14,7 +15,6 @@
 #include <optional>
 
 class Defaults;
-class QNetworkAccessManager;
 class QObject;
 
 // Looks a name up in a package registry's public search API, straight from this
@@ -50,7 +50,7 @@ struct RegistrySearch {
     // lives, with the hits; with none on every failure (a short query, no
     // address, the network, a status outside 200 to 299, a body that does not
     // decode, the time limit).
-    static void search(const QString& query, const QString& registry, QNetworkAccessManager& network,
+    static void search(const QString& query, const QString& registry, HTTPTransport& transport,
                        const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done,
                        std::chrono::milliseconds limit = std::chrono::seconds(10));
 };

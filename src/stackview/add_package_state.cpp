@@ -61,12 +61,9 @@ void AddPackageState::search()
     m_searching = true;
     m_run = std::make_unique<QObject>();
     Q_EMIT changed();
-    QObject* run = m_run.get();
-    RegistrySearch::search(trimmedQuery(), m_registry, *m_search.network, *m_search.defaults, run,
-                           [this, run](QList<RegistryHit> hits) {
-                               // A cancelled search still answers, empty, as its request is dropped.
-                               if (m_run.get() != run)
-                                   return;
+    // A cancelled search ends with its run and never answers.
+    RegistrySearch::search(trimmedQuery(), m_registry, *m_search.transport, *m_search.defaults, m_run.get(),
+                           [this](QList<RegistryHit> hits) {
                                m_hits = std::move(hits);
                                m_searching = false;
                                Q_EMIT changed();

@@ -10,7 +10,7 @@
 #include <memory>
 
 class Defaults;
-class QNetworkAccessManager;
+class HTTPTransport;
 
 // The add-package sheet's state: the registry chosen, the name typed, the
 // hits of the last finished search and the add under way. A search starts
@@ -22,7 +22,7 @@ class AddPackageState : public QObject {
 public:
     // Where the registries are searched.
     struct Search {
-        QNetworkAccessManager* network = nullptr;
+        HTTPTransport* transport = nullptr;
         const Defaults* defaults = nullptr;
     };
     // The status line's states; at most one shows.

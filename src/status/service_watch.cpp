@@ -4,7 +4,7 @@
 #include "platform/notifier.h"
 #include "status/service_hosts.h"
 
-#include <QNetworkAccessManager>
+#include "platform/http_transport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,19 +20,20 @@ QList<QString> idsOf(const QList<ServiceSnapshot>& watched)
 
 } // namespace
 
-ServiceWatch::ServiceWatch(Defaults& defaults, QObject* parent) : ServiceWatch(defaults, Hooks{}, parent) {}
+ServiceWatch::ServiceWatch(Defaults& defaults, HTTPTransport& transport, QObject* parent)
+    : ServiceWatch(defaults, transport, Hooks{}, parent)
+{}
 
-ServiceWatch::ServiceWatch(Defaults& defaults, Hooks hooks, QObject* parent)
+ServiceWatch::ServiceWatch(Defaults& defaults, HTTPTransport& transport, Hooks hooks, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_hooks(std::move(hooks))
 {
     if (!m_hooks.fetch) {
-        m_network = new QNetworkAccessManager(this);
-        m_hooks.fetch = [this](const QList<ServiceDef>& entries, QObject* context, StatusFetch::Done done) {
+        m_hooks.fetch = [this, &transport](const QList<ServiceDef>& entries, QObject* context, StatusFetch::Done done) {
             const ServiceHosts hosts = ServiceHosts::fromSettings(m_defaults);
             QList<ServiceDef> located;
             for (const ServiceDef& entry : entries)
                 located.append(hosts.apply(entry));
-            StatusFetch::fetchAll(*m_network, located, context, std::move(done));
+            StatusFetch::fetchAll(transport, located, context, std::move(done));
         };
     }
     if (!m_hooks.announce)

@@ -19,7 +19,7 @@
 #include <optional>
 
 class Defaults;
-class QNetworkAccessManager;
+class HTTPTransport;
 
 // The latest health of every outside platform the user watches. While
 // anything is watched it checks at once and then every five minutes, one
@@ -54,8 +54,9 @@ public:
         Clock clock;
     };
 
-    explicit ServiceWatch(Defaults& defaults, QObject* parent = nullptr);
-    ServiceWatch(Defaults& defaults, Hooks hooks, QObject* parent = nullptr);
+    // The feeds are read through `transport`, which must outlive the watch.
+    ServiceWatch(Defaults& defaults, HTTPTransport& transport, QObject* parent = nullptr);
+    ServiceWatch(Defaults& defaults, HTTPTransport& transport, Hooks hooks, QObject* parent = nullptr);
     ~ServiceWatch() override;
 
     const QHash<QString, ServiceState>& states() const { return m_states; }
@@ -93,7 +94,6 @@ private:
 
     Defaults& m_defaults;
     Hooks m_hooks;
-    QNetworkAccessManager* m_network = nullptr;
     QHash<QString, ServiceState> m_states;
     std::optional<QDateTime> m_checkedAt;
     bool m_isChecking = false;

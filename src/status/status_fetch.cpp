@@ -2,9 +2,6 @@
 
 #include "status/service_status.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 
@@ -21,16 +18,15 @@ ServiceState failedState(const QString& id, const QString& detail)
 }
 
 // The state of one finished request.
-ServiceState stateOf(QNetworkReply& reply, const ServiceDef& entry, bool tooLarge)
+ServiceState stateOf(const std::expected<HTTPTransport::Response, TransportError>& answer, const ServiceDef& entry)
 {
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+    if (!answer) {
+        const bool spoke = answer.error().kind == TransportError::Kind::badServerResponse;
+        return failedState(entry.id, spoke ? StatusFetch::noAnswer : StatusFetch::unreachable);
+    }
+    if (answer->status < 200 || answer->status > 299)
         return failedState(entry.id, StatusFetch::noAnswer);
-    if (tooLarge || reply.error() != QNetworkReply::NoError)
-        return failedState(entry.id, StatusFetch::unreachable);
-    if (!status.isValid())
-        return failedState(entry.id, StatusFetch::noAnswer);
-    auto read = ServiceStatus::read(reply.readAll(), entry);
+    auto read = ServiceStatus::read(answer->body, entry);
     return read ? *read : failedState(entry.id, StatusFetch::unreachable);
 }
 
@@ -53,7 +49,7 @@ QString hostOf(const QUrl& address)
 // at a time as it has connections; the others wait their turn here.
 struct Batch {
     QPointer<QObject> owner;
-    QPointer<QNetworkAccessManager> network;
+    QPointer<HTTPTransport> transport;
     StatusFetch::Options options;
     QHash<QString, ServiceState> states;
     qsizetype pending = 0;
@@ -80,37 +76,26 @@ struct Batch {
 void startNext(const std::shared_ptr<Batch>& batch, const QString& host)
 {
     QList<Batch::Waiting>& line = batch->waiting[host];
-    if (line.isEmpty() || !batch->owner || !batch->network)
+    if (line.isEmpty() || !batch->owner || !batch->transport)
         return;
     const Batch::Waiting next = line.takeFirst();
-    QNetworkRequest request(next.address);
-    request.setTransferTimeout(int(batch->options.timeout.count()));
-    QNetworkReply* reply = batch->network->get(request);
-    reply->setParent(batch->owner);
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, tooLarge, limit = batch->options.bodyLimit](qint64 received, qint64) {
-                         if (received > limit && !*tooLarge) {
-                             *tooLarge = true;
-                             reply->abort();
-                         }
-                     });
-    QObject::connect(reply, &QNetworkReply::finished, batch->owner, [batch, reply, entry = next.entry, host, tooLarge] {
-        batch->states.insert(entry.id, stateOf(*reply, entry, *tooLarge));
-        reply->deleteLater();
-        startNext(batch, host);
-        batch->finish();
-    });
+    batch->transport->send(
+        {.url = next.address, .timeout = batch->options.timeout, .bodyLimit = batch->options.bodyLimit},
+        batch->owner, [batch, entry = next.entry, host](std::expected<HTTPTransport::Response, TransportError> answer) {
+            batch->states.insert(entry.id, stateOf(answer, entry));
+            startNext(batch, host);
+            batch->finish();
+        });
 }
 
 } // namespace
 
-void StatusFetch::fetchAll(QNetworkAccessManager& network, const QList<ServiceDef>& entries, QObject* context,
+void StatusFetch::fetchAll(HTTPTransport& transport, const QList<ServiceDef>& entries, QObject* context,
                            Done done, Options options)
 {
     auto batch = std::make_shared<Batch>();
     batch->done = std::move(done);
-    batch->network = &network;
+    batch->transport = &transport;
     batch->options = options;
     // One for the set-up itself, so a batch whose every entry has no feed
     // ends here, at once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http_transport.h"
 #include "status/service_def.h"
 #include "status/service_state.h"
 
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <functional>
 
-class QNetworkAccessManager;
 class QObject;
 
 // Reads the feeds of several platforms at once over the network and hands
@@ -38,10 +38,10 @@ public:
     // feeds take on its few connections; `done` gets the states by catalog id
     // once the last has ended (an id listed twice keeps the later finisher),
     // unless `context` is gone first, which stops every request.
-    static void fetchAll(QNetworkAccessManager& network, const QList<ServiceDef>& entries, QObject* context, Done done,
+    static void fetchAll(HTTPTransport& transport, const QList<ServiceDef>& entries, QObject* context, Done done,
                          Options options);
-    static void fetchAll(QNetworkAccessManager& network, const QList<ServiceDef>& entries, QObject* context, Done done)
+    static void fetchAll(HTTPTransport& transport, const QList<ServiceDef>& entries, QObject* context, Done done)
     {
-        fetchAll(network, entries, context, std::move(done), Options{});
+        fetchAll(transport, entries, context, std::move(done), Options{});
     }
 };

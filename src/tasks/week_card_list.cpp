@@ -55,7 +55,8 @@ WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins inse
     // The cards take the keyboard; the list around them is no stop of its own.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setThumbWidth(2.4);
-    scroll->onNearEnd(1, [this] { buildMoreCards(); });
+    // The cards beyond the first screen wait for it to paint.
+    scroll->onNearEnd(1, [this] { buildMoreCards(); }, QuietScroll::AfterLayout::checkNextTurn);
     m_content = new ListContent(std::move(background), [this] { fitCards(); });
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(insets);

@@ -3,6 +3,7 @@
 #include "terminal/width_stand_ins.h"
 
 #include <QChar>
+#include <QList>
 
 #include <algorithm>
 
@@ -17,8 +18,21 @@ constexpr char guardShiftIn = 0x0f;
 // What a character cut short or disguised prints as, in UTF-8: the engine's
 // decoder is then never left in the middle of one.
 constexpr char guardReplacement[] = "\xef\xbf\xbd";
+// The C1 controls that open a string swallowed whole (start of string,
+// privacy message, application program command) and the one that ends it.
+constexpr char32_t guardStartOfString = 0x98;
+constexpr char32_t guardPrivacyMessage = 0x9e;
+constexpr char32_t guardApplicationCommand = 0x9f;
+constexpr unsigned char guardStringTerminator = 0x9c;
+constexpr unsigned char guardTwoByteLead = 0xc2;
 // Marks past this many bytes no longer join a repeated character.
 constexpr qsizetype guardGlyphBytes = 32;
+
+bool guardPlain(char byte)
+{
+    const auto code = static_cast<unsigned char>(byte);
+    return code >= 0x20 && code < 0x7f;
+}
 
 // Whether the character joins the one before it in a cell: marks, and the
 // Hangul vowels and finals that join the syllable before.
@@ -47,9 +61,21 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
+        // Runs of plain text, most of what programs write, pass in one piece.
+        if (m_state == State::ground && m_toCome == 0 && guardPlain(byte)) {
+            qsizetype end = at + 1;
+            while (end < bytes.size() && guardPlain(bytes[end]))
+                ++end;
+            out.append(bytes.sliced(at, end - at));
+            setGlyph(bytes.sliced(end - 1, 1));
+            m_glyphOpen = true;
+            at = end - 1;
+            continue;
+        }
         // The engine skips these without a break in a character.
         if (code == 0 || code == 0x7f) {
-            out.append(byte);
+            if (m_state != State::ignored)
+                out.append(byte);
             continue;
         }
         if (m_state != State::ground || code < 0x20)
@@ -58,12 +84,14 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         if (byte == guardCancel || byte == guardSubstitute) {
             if (m_state != State::ground)
                 forgetGlyph();
+            m_sequence.clear();
             m_state = State::ground;
             m_glyphOpen = false;
             out.append(byte);
             continue;
         }
         if (byte == guardEscape) {
+            m_sequence.clear();
             m_state = State::escape;
             m_glyphOpen = false;
             out.append(byte);
@@ -72,6 +100,11 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         if (m_state == State::string && byte == guardBell) {
             m_state = State::ground;
             out.append(byte);
+            continue;
+        }
+        // Inside a swallowed string the other controls do nothing.
+        if (m_state == State::ignored) {
+            ignoredByte(byte);
             continue;
         }
         if (code < 0x20 || code == 0x7f) {
@@ -95,13 +128,26 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                 m_parameterCount = 1;
                 m_digits = 0;
                 m_firstValue = 0;
-            } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+                m_sequence.clear();
+            } else if (byte == ']' || byte == 'P') {
                 m_state = State::string;
                 forgetGlyph();
+            } else if (byte == '_' || byte == '^' || byte == 'X') {
+                // The engine, left with the escape alone, waits for the
+                // byte after the string.
+                m_state = State::ignored;
+                m_ignoredLead = false;
+                forgetGlyph();
+                break;
             } else if (code >= 0x30 && code <= 0x7e) {
                 m_state = State::ground;
                 m_restores = byte == '8';
                 forgetGlyph();
+                if (byte == 'c') {
+                    out.append(byte);
+                    out.append("\x1b" "7");
+                    break;
+                }
             }
             // Intermediate bytes and bytes past ASCII keep the engine
             // waiting for the escape's end.
@@ -113,6 +159,8 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         case State::string:
             out.append(byte);
             break;
+        case State::ignored:
+            break;
         }
     }
     return bytes.size();
@@ -123,19 +171,19 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     const auto code = static_cast<unsigned char>(byte);
     if (!m_parameters && code >= 0x3c && code <= 0x3f) {
         m_marked = true;
-        out.append(byte);
+        m_sequence.append(byte);
         return;
     }
     m_parameters = true;
     if (!m_intermediates && byte >= '0' && byte <= '9') {
         // Leading zeros leave the value at zero, however many there are.
         if (m_digits == 0 && byte == '0') {
-            out.append(byte);
+            m_sequence.append(byte);
         } else if (m_digits < maxDigits) {
             ++m_digits;
             if (m_parameterCount == 1)
                 m_firstValue = m_firstValue * 10 + (byte - '0');
-            out.append(byte);
+            m_sequence.append(byte);
         }
         return;
     }
@@ -143,7 +191,7 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         if (m_parameterCount < maxParameters) {
             ++m_parameterCount;
             m_digits = 0;
-            out.append(byte);
+            m_sequence.append(byte);
         } else {
             // The digits of a parameter left out would join the last one kept.
             m_digits = maxDigits;
@@ -152,11 +200,12 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     }
     if (code >= 0x20 && code <= 0x2f) {
         m_intermediates = true;
-        out.append(byte);
+        m_sequence.append(byte);
         return;
     }
     m_state = State::ground;
     if (byte == 'b') {
+        m_sequence.clear();
         // Cancelled, the sequence leaves the engine as it was; the character
         // is printed again in its place.
         out.append(guardCancel);
@@ -170,20 +219,57 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     // A final byte, or one the engine takes as the end of a broken sequence.
     m_restores = byte == 'u' || byte == 'h' || byte == 'l';
     forgetGlyph();
-    out.append(byte);
+    endSequence(byte, out);
+    m_sequence.clear();
+}
+
+void EscapeGuard::endSequence(char final, QByteArray& out) const
+{
+    if ((final != 'h' && final != 'l') || m_intermediates || m_parameterCount == 1) {
+        out.append(m_sequence);
+        out.append(final);
+        return;
+    }
+    qsizetype marks = 0;
+    while (marks < m_sequence.size() && m_sequence[marks] >= 0x3c && m_sequence[marks] <= 0x3f)
+        ++marks;
+    const QList<QByteArray> modes = m_sequence.sliced(marks).split(';');
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        if (i > 0)
+            out.append("\x1b[");
+        out.append(m_sequence.first(marks));
+        out.append(modes[i]);
+        out.append(final);
+    }
+}
+
+void EscapeGuard::ignoredByte(char byte)
+{
+    const auto code = static_cast<unsigned char>(byte);
+    if (m_ignoredLead && code == guardStringTerminator)
+        m_state = State::ground;
+    m_ignoredLead = code == guardTwoByteLead;
 }
 
 void EscapeGuard::cancel()
 {
     m_state = State::ground;
+    m_sequence.clear();
     m_toCome = 0;
     m_pending.clear();
     forgetGlyph();
 }
 
+void EscapeGuard::setGlyph(QByteArrayView bytes)
+{
+    // Nearly every byte of a stream sets the glyph: it reuses its room.
+    m_glyph.resize(0);
+    m_glyph.append(bytes);
+}
+
 void EscapeGuard::forgetGlyph()
 {
-    m_glyph.clear();
+    m_glyph.resize(0);
     m_glyphOpen = false;
 }
 
@@ -211,6 +297,12 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
         // back a column; it prints nothing anywhere, so it is left out.
         if (m_character >= 0x80 && m_character < 0xa0) {
             m_glyphOpen = false;
+            if (m_character == guardStartOfString || m_character == guardPrivacyMessage ||
+                m_character == guardApplicationCommand) {
+                m_state = State::ignored;
+                m_ignoredLead = false;
+                forgetGlyph();
+            }
             return;
         }
         if (!valid) {
@@ -221,7 +313,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
         m_pending = WidthStandIns::forEngine(m_character, m_pending);
         out.append(m_pending);
         if (!guardJoins(m_character)) {
-            m_glyph = m_pending;
+            setGlyph(m_pending);
             m_glyphOpen = true;
         } else if (m_glyphOpen && m_glyph.size() + m_pending.size() <= guardGlyphBytes) {
             m_glyph.append(m_pending);
@@ -232,14 +324,15 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
     }
     flushPending(out);
     if (code < 0x80) {
-        m_glyph = QByteArray(1, byte);
+        setGlyph(QByteArrayView(&byte, 1));
         m_glyphOpen = true;
         out.append(byte);
         return;
     }
     // A new character is held until it is whole; a stray byte or one that
     // starts no character prints a replacement.
-    m_pending = QByteArray(1, byte);
+    m_pending.resize(0);
+    m_pending.append(byte);
     if (code >= 0xc2 && code < 0xe0) {
         m_character = code & 0x1f;
         m_toCome = 1;

@@ -5,13 +5,21 @@
 
 #include <cstdint>
 
-// Stands between a program's bytes and the engine, and keeps from it the two
-// control sequences the engine cannot take: a control sequence with more
-// parameters than its array holds, which it writes past the array's end, and
-// the repeat (CSI b), which spins for ever after a character of no width and
-// writes past the line after a wide one. The repeat is carried out here
-// instead, as xterm does it: the last character printed is printed again, up
-// to a line's width of times. Everything else passes unchanged and in order.
+// Stands between a program's bytes and the engine, and keeps from it what the
+// engine cannot take: a control sequence with more parameters than its array
+// holds, which it writes past the array's end; the repeat (CSI b), which spins
+// for ever after a character of no width and writes past the line after a
+// wide one; and the application, privacy and start-of-string strings (ESC _,
+// ESC ^, ESC X and their C1 forms), which the engine does not know and prints
+// as text, C1 controls among it included, one of which moves its cursor off
+// the grid's left edge. The repeat is carried out here instead, as xterm does
+// it: the last character printed is printed again, up to a line's width of
+// times; the three strings are swallowed up to their string terminator. A
+// list of modes set or reset at once (CSI ? 1006;1000 h), of which the engine
+// applies only the first, is passed on as one sequence per mode. After a full
+// reset the cursor is saved, as it is when the screen starts, so that bringing
+// back one never saved gives the reset's pen and place. Everything else passes
+// unchanged and in order.
 //
 // It follows the engine's parser only as far as it must to see every control
 // sequence the engine would: an escape may be followed by anything it keeps
@@ -36,12 +44,18 @@ public:
     void cancel();
 
 private:
-    enum class State : std::uint8_t { ground, escape, sequence, string };
+    // `ignored` is inside one of the strings swallowed whole.
+    enum class State : std::uint8_t { ground, escape, sequence, string, ignored };
 
     void sequenceByte(char byte, QByteArray& out, int repeatLimit);
+    void ignoredByte(char byte);
+    // Passes on the control sequence held in `m_sequence` with its final
+    // byte; one that sets or resets several modes as one per mode.
+    void endSequence(char final, QByteArray& out) const;
     void textByte(char byte, QByteArray& out);
     // Passes on a character cut short, which the engine replaces.
     void flushPending(QByteArray& out);
+    void setGlyph(QByteArrayView bytes);
     // A sequence other than a repeat ended: what it did may change what the
     // last character would print as.
     void forgetGlyph();
@@ -57,6 +71,11 @@ private:
     int m_parameterCount = 1;
     int m_digits = 0;
     int m_firstValue = 0;
+    // The control sequence after its "ESC [", held until its final byte.
+    QByteArray m_sequence;
+    // Inside a swallowed string: the last byte began a two-byte character,
+    // which the C1 string terminator is in UTF-8.
+    bool m_ignoredLead = false;
     // The last character printed with the marks that joined it, empty when
     // not known, and whether a mark may still join it.
     QByteArray m_glyph;

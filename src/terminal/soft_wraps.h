@@ -1,18 +1,20 @@
 #pragma once
 
-#include <cstddef>
+#include "terminal/scrolled_line.h"
+
 #include <deque>
 #include <optional>
 #include <vector>
 
 // Which lines of a terminal run on into the next one because the text reached
 // the margin, rather than ending in a line break, so that copying joins what
-// the program wrote as one line. The engine keeps no such mark; it is read
-// off the engine's reports in their order: a character put at the start of a
-// line right after one at the end of the line above, with the cursor moved
-// by nothing in between, is the text wrapping. Rows are the engine's (0 at
-// the top of the screen); lines as the screen numbers them (below 0 the
-// scrollback, −1 the newest).
+// the program wrote as one line and a resize lays it out again as one. The
+// engine keeps no such mark; it is read off the engine's reports in their
+// order: a character put at the start of a line right after one that left no
+// room for it at the end of the line above, with the cursor moved by nothing
+// in between, is the text wrapping. Rows are the engine's (0 at the top of the
+// screen); lines as the screen numbers them (below 0 the scrollback, −1 the
+// newest). The marks of scrolled lines are kept with the lines themselves.
 class SoftWraps {
 public:
     // A block of cells, the ends past the last row and column.
@@ -23,7 +25,8 @@ public:
         int endColumn;
     };
 
-    SoftWraps(int rows, int columns, std::size_t scrollbackLimit);
+    // `scrollback` is the screen's, which lines leave the grid into.
+    SoftWraps(int rows, int columns, std::deque<ScrolledLine>& scrollback);
 
     bool runsOn(int line) const;
 
@@ -32,32 +35,40 @@ public:
     void cursorMoved(int row, int column);
     // Whole lines moved, as a scroll moves them.
     void moved(Block to, Block from);
-    // The next line from the top went into the scrollback, before the rows
-    // moved up.
-    void pushed();
-    // The newest line of the scrollback came back above the screen.
-    void popped();
-    // The grid changes size: what the engine redraws for it writes nothing.
+    // The next line from the top goes into the scrollback, before the rows
+    // move up: whether it runs on.
+    bool pushed();
+    // The grid changes size: what the engine reports until it is done writes
+    // nothing.
     void resizing();
+    // Rows cut or added at the bottom, both screens', as the engine resizes
+    // the grid while the alternate screen is shown.
     void resized(int rows, int columns);
+    // The main screen's lines were laid out again for the new size: whether
+    // each row runs on.
+    void laidOut(int columns, std::vector<bool> rows);
     void switchedScreen(bool alternate);
 
 private:
+    // The last character put, when it ends a column or less short of the
+    // margin: its row and the column past it.
+    struct Margin {
+        int row;
+        int end;
+    };
+
     void setRow(int row, bool runsOn);
 
     int m_columns;
-    std::size_t m_scrollbackLimit;
+    std::deque<ScrolledLine>& m_scrollback;
     // For each row of the screen shown: whether it runs on into the row below.
     std::vector<bool> m_rows;
     // The main screen's rows while the alternate screen is shown.
     std::vector<bool> m_mainRows;
-    std::deque<bool> m_scrollback;
-    // The row whose last column was just written, while the cursor waits there
-    // to wrap.
-    std::optional<int> m_atMargin;
-    // Lines pushed since the rows last moved, and lines popped back.
+    // Kept while the cursor waits there for the text to wrap.
+    std::optional<Margin> m_atMargin;
+    // Lines pushed since the rows last moved.
     int m_pushed = 0;
-    std::vector<bool> m_popped;
     bool m_resizing = false;
     bool m_alternate = false;
 };

@@ -1,10 +1,13 @@
 #include "terminal/terminal_screen.h"
 
+#include "terminal/terminal_rewrap.h"
 #include "terminal/width_stand_ins.h"
 
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 // The engine's callbacks reach the screen through this friend, so that the
 // header needs none of the engine's types.
@@ -66,6 +69,13 @@ const VTermScreenCallbacks screenCallbacks = {
     .sb_popline = &TerminalScreenCallbacks::popLine,
 };
 
+// A style's index is 16 bits wide.
+constexpr std::size_t screenStyleLimit = 0x10000;
+// Styles are collected again only after this many lines left the scrollback
+// since the last time, so a table that all scrolled lines still use is not
+// searched for every new line.
+constexpr std::uint64_t screenCollectionLines = 1024;
+
 // The engine marks the column that a wide character to its left covers with
 // this in place of a character.
 constexpr std::uint32_t screenCoveredColumn = 0xFFFFFFFF;
@@ -123,6 +133,49 @@ std::optional<VTermKey> screenKey(int qtKey)
     return std::nullopt;
 }
 
+// The select-graphic-rendition sequence that gives the engine's pen back.
+QByteArray screenPenSequence(const VTermState* state)
+{
+    QByteArray sequence = "\x1b[0";
+    VTermValue value;
+    const auto has = [&](VTermAttr attribute) { return vterm_state_get_penattr(state, attribute, &value) && value.boolean; };
+    for (const auto& [attribute, code] : {std::pair{VTERM_ATTR_BOLD, ";1"}, {VTERM_ATTR_ITALIC, ";3"},
+                                          {VTERM_ATTR_BLINK, ";5"}, {VTERM_ATTR_REVERSE, ";7"},
+                                          {VTERM_ATTR_STRIKE, ";9"}})
+        if (has(attribute))
+            sequence += code;
+    if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value)) {
+        if (value.number == VTERM_UNDERLINE_SINGLE)
+            sequence += ";4";
+        else if (value.number == VTERM_UNDERLINE_DOUBLE)
+            sequence += ";21";
+        else if (value.number == VTERM_UNDERLINE_CURLY)
+            sequence += ";4:3";
+    }
+    if (vterm_state_get_penattr(state, VTERM_ATTR_FONT, &value) && value.number > 0 && value.number < 10)
+        sequence += ';' + QByteArray::number(10 + value.number);
+    for (const auto& [attribute, code] : {std::pair{VTERM_ATTR_FOREGROUND, ";38;"}, {VTERM_ATTR_BACKGROUND, ";48;"}}) {
+        if (!vterm_state_get_penattr(state, attribute, &value) || VTERM_COLOR_IS_DEFAULT_FG(&value.color) ||
+            VTERM_COLOR_IS_DEFAULT_BG(&value.color))
+            continue;
+        const VTermColor& colour = value.color;
+        sequence += code;
+        sequence += VTERM_COLOR_IS_INDEXED(&colour)
+                        ? "5;" + QByteArray::number(colour.indexed.idx)
+                        : "2;" + QByteArray::number(colour.rgb.red) + ';' + QByteArray::number(colour.rgb.green) + ';' +
+                              QByteArray::number(colour.rgb.blue);
+    }
+    return sequence + 'm';
+}
+
+// Whether two cells are drawn in one style: the same pen, and both erased or
+// both written (an erased cell takes only the background).
+bool screenSameLook(const VTermScreenCell& one, const VTermScreenCell& other)
+{
+    return (one.chars[0] == 0) == (other.chars[0] == 0) && std::memcmp(&one.attrs, &other.attrs, sizeof one.attrs) == 0 &&
+           std::memcmp(&one.fg, &other.fg, sizeof one.fg) == 0 && std::memcmp(&one.bg, &other.bg, sizeof one.bg) == 0;
+}
+
 QString screenChars(const std::uint32_t* chars, int from)
 {
     QString text;
@@ -144,7 +197,7 @@ std::size_t TerminalScreen::StyleHash::operator()(const TerminalStyle& style) co
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
     : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
       m_screen(vterm_obtain_screen(m_vterm)), m_rows(std::max(rows, 1)), m_columns(std::max(columns, leastColumns)),
-      m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0))), m_wraps(m_rows, m_columns, m_scrollbackLimit)
+      m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0))), m_wraps(m_rows, m_columns, m_scrollback)
 {
     m_styles.push_back(TerminalStyle{});
     m_styleIndex.emplace(TerminalStyle{}, 0);
@@ -156,6 +209,9 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObje
     // wrapping at the margin can be told from a line break.
     vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_CELL);
     vterm_screen_reset(m_screen, 1);
+    // The engine's saved cursor starts out black on black and hidden; a
+    // program that brings one back without saving it gets the reset's.
+    vterm_input_write(m_vterm, "\x1b" "7", 2);
 }
 
 TerminalScreen::~TerminalScreen()
@@ -176,7 +232,7 @@ void TerminalScreen::write(QByteArrayView bytes)
         m_guarded.resize(0);
         const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
         vterm_input_write(m_vterm, m_guarded.constData(), std::size_t(m_guarded.size()));
-        keepCursorOnGrid(false);
+        keepCursorOnGrid(Region::kept);
         bytes = bytes.sliced(taken);
     }
     vterm_screen_flush_damage(m_screen);
@@ -184,24 +240,30 @@ void TerminalScreen::write(QByteArrayView bytes)
         Q_EMIT changed();
 }
 
-void TerminalScreen::keepCursorOnGrid(bool resized)
+void TerminalScreen::keepCursorOnGrid(Region region)
 {
     // A grid made shorter can leave the engine's cursor above its top, and a
     // cursor saved before brought back below its end, where the next line
-    // operation reads outside the grid. It is put back, and a sequence cut
-    // by a resize is cancelled, as the put-back would cut it.
+    // operation reads outside the grid. It is put back.
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
-    if (!resized && position.row >= 0 && position.row < m_rows && position.col >= 0 && position.col <= m_columns)
+    if (region == Region::kept && position.row >= 0 && position.row < m_rows && position.col >= 0 &&
+        position.col <= m_columns)
         return;
+    placeCursor(position.row, position.col, region);
+}
+
+void TerminalScreen::placeCursor(int row, int column, Region region)
+{
+    // A sequence cut by the move is cancelled, as the move would cut it.
     QByteArray back = "\x18";
     // The engine keeps a scroll region's top on a grid made shorter than it,
     // and its next scroll moves a negative number of lines; after a resize
     // the region is the whole grid again, as xterm makes it.
-    if (resized)
+    if (region == Region::reset)
         back += "\x1b[r";
-    back += "\x1b[" + QByteArray::number(std::clamp(position.row, 0, m_rows - 1) + 1) + ';' +
-            QByteArray::number(std::clamp(position.col, 0, m_columns - 1) + 1) + 'H';
+    back += "\x1b[" + QByteArray::number(std::clamp(row, 0, m_rows - 1) + 1) + ';' +
+            QByteArray::number(std::clamp(column, 0, m_columns - 1) + 1) + 'H';
     m_guard.cancel();
     vterm_input_write(m_vterm, back.constData(), std::size_t(back.size()));
 }
@@ -212,15 +274,85 @@ void TerminalScreen::resize(int rows, int columns)
     columns = std::max(columns, leastColumns);
     if (rows == m_rows && columns == m_columns)
         return;
-    m_rows = rows;
-    m_columns = columns;
     m_wraps.resizing();
-    vterm_set_size(m_vterm, rows, columns);
-    m_wraps.resized(rows, columns);
-    keepCursorOnGrid(true);
-    vterm_screen_flush_damage(m_screen);
+    // A full-screen program on the other screen lays out its own grid
+    // again; the main screen waits there, cut to the new size.
+    if (m_modes.alternateScreen) {
+        m_rows = rows;
+        m_columns = columns;
+        vterm_set_size(m_vterm, rows, columns);
+        m_wraps.resized(rows, columns);
+        keepCursorOnGrid(Region::reset);
+    } else {
+        reflow(rows, columns);
+    }
     m_damaged = false;
     Q_EMIT changed();
+}
+
+void TerminalScreen::reflow(int rows, int columns)
+{
+    m_reflowing = true;
+    VTermState* state = vterm_obtain_state(m_vterm);
+    VTermPos cursor;
+    vterm_state_get_cursorpos(state, &cursor);
+    // Rows the engine adds take its pen; they are added with none, and the
+    // program's pen is given back after.
+    const QByteArray pen = screenPenSequence(state);
+    cursor.row = std::clamp(cursor.row, 0, m_rows - 1);
+    // The rows in use, the cursor's and any written below it, join the
+    // scrollback, and all of it is laid out again at the new width.
+    int last = cursor.row;
+    for (int row = m_rows - 1; row > cursor.row; --row) {
+        if (!vterm_screen_is_eol(m_screen, VTermPos{row, 0})) {
+            last = row;
+            break;
+        }
+    }
+    std::vector<VTermScreenCell> cells(std::size_t(m_columns), VTermScreenCell{});
+    for (int row = 0; row <= last; ++row) {
+        for (int column = 0; column < m_columns; ++column)
+            vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
+        m_scrollback.push_back(
+            packLine(m_columns, cells.data(), row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
+    }
+    RewrapPlace place{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col};
+    // At the same width the lines stay as they are laid out.
+    if (columns != m_columns)
+        m_scrollback = rewrapLines(std::move(m_scrollback), columns, place);
+    // The grid shows the last lines, and the cursor's line among them.
+    std::size_t top = m_scrollback.size() > std::size_t(rows) ? m_scrollback.size() - std::size_t(rows) : 0;
+    if (place.line < top) {
+        top = place.line;
+        m_scrollback.resize(top + std::size_t(rows));
+    }
+    std::vector<bool> continues(std::size_t(rows), false);
+    for (std::size_t line = top; line < m_scrollback.size(); ++line)
+        continues[line - top] = m_scrollback[line].continues;
+    // The engine takes lines back from the scrollback only into rows it
+    // adds above the cursor's: cut to one row, which is blanked, it takes the
+    // grid's lines back as it grows one row past the new size, and that
+    // last row, blank and without the cursor, goes when it shrinks again.
+    m_popBudget = m_scrollback.size() - top;
+    m_rows = rows;
+    m_columns = columns;
+    vterm_set_size(m_vterm, 1, columns);
+    // The scroll region and the cursor are put on the one row first: the
+    // engine keeps both from the taller grid.
+    constexpr std::string_view blank = "\x18\x1b[0m\x1b[r\x1b[H\x1b[2K";
+    vterm_input_write(m_vterm, blank.data(), blank.size());
+    vterm_set_size(m_vterm, rows + 1, columns);
+    vterm_input_write(m_vterm, "\x1b[H", 3);
+    vterm_set_size(m_vterm, rows, columns);
+    m_reflowing = false;
+    m_popBudget = 0;
+    m_wraps.laidOut(columns, std::move(continues));
+    while (m_scrollback.size() > m_scrollbackLimit) {
+        m_scrollback.pop_front();
+        ++m_dropped;
+    }
+    placeCursor(int(place.line - top), place.column, Region::reset);
+    vterm_input_write(m_vterm, pen.constData(), std::size_t(pen.size()));
 }
 
 TerminalStyle TerminalScreen::styleOf(const void* given) const
@@ -233,14 +365,20 @@ TerminalStyle TerminalScreen::styleOf(const void* given) const
         vterm_screen_convert_color_to_rgb(m_screen, &colour);
         rgb = qRgb(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
     };
-    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
-        style.flags |= TerminalStyle::defaultForeground;
-    else
-        colour(cell.fg, style.foreground, style.foregroundIndex);
     if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
         style.flags |= TerminalStyle::defaultBackground;
     else
         colour(cell.bg, style.background, style.backgroundIndex);
+    // The engine erases with the whole pen; an erased cell takes only its
+    // background, as xterm's do.
+    if (cell.chars[0] == 0) {
+        style.flags |= TerminalStyle::defaultForeground;
+        return style;
+    }
+    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
+        style.flags |= TerminalStyle::defaultForeground;
+    else
+        colour(cell.fg, style.foreground, style.foregroundIndex);
     if (cell.attrs.bold)
         style.flags |= TerminalStyle::bold;
     if (cell.attrs.italic)
@@ -271,45 +409,90 @@ std::uint16_t TerminalScreen::styleIndex(const TerminalStyle& style)
         m_lastStyle = found->second;
         return found->second;
     }
-    // A program that paints with more distinct styles than this keeps the
-    // rest of its scrolled lines in the default style.
-    if (m_styles.size() > 0xFFFF)
+    // A scrollback whose lines all use distinct styles, more than the index
+    // can tell apart, keeps the rest in the default style.
+    std::uint16_t index = 0;
+    if (!m_freeStyles.empty()) {
+        index = m_freeStyles.back();
+        m_freeStyles.pop_back();
+        m_styles[index] = style;
+    } else if (m_styles.size() < screenStyleLimit) {
+        index = std::uint16_t(m_styles.size());
+        m_styles.push_back(style);
+    } else {
         return 0;
-    const auto index = std::uint16_t(m_styles.size());
-    m_styles.push_back(style);
+    }
     m_styleIndex.emplace(style, index);
     return index;
 }
 
-void TerminalScreen::pushLine(int columns, const void* given)
+void TerminalScreen::collectStyles()
+{
+    m_droppedAtCollection = m_dropped;
+    std::vector<bool> used(m_styles.size(), false);
+    used[0] = true;
+    for (const ScrolledLine& line : m_scrollback)
+        for (const PackedCell& cell : line.cells)
+            used[cell.style] = true;
+    m_freeStyles.clear();
+    for (std::size_t index = m_styles.size(); index-- > 1;) {
+        if (used[index])
+            continue;
+        // A style freed before may have come back under another index.
+        if (const auto found = m_styleIndex.find(m_styles[index]);
+            found != m_styleIndex.end() && found->second == index)
+            m_styleIndex.erase(found);
+        m_freeStyles.push_back(std::uint16_t(index));
+    }
+    m_lastStyle = 0;
+}
+
+ScrolledLine TerminalScreen::packLine(int columns, const void* given, LineEnd end)
 {
     const auto* cells = static_cast<const VTermScreenCell*>(given);
-    m_wraps.pushed();
-    if (m_scrollbackLimit == 0) {
-        ++m_dropped;
-        return;
-    }
+    // Before a line could run out of styles, those of lines gone are freed.
+    const std::size_t room = m_freeStyles.size() + (screenStyleLimit - m_styles.size());
+    if (room < std::size_t(columns) &&
+        (!m_droppedAtCollection || m_dropped - *m_droppedAtCollection >= screenCollectionLines))
+        collectStyles();
     // A full scrollback lends the line it lets go to the new one, so a long
     // stream of output reuses memory instead of asking for more.
     ScrolledLine line;
-    if (m_scrollback.size() == m_scrollbackLimit) {
+    if (!m_reflowing && m_scrollback.size() == m_scrollbackLimit) {
         line = std::move(m_scrollback.front());
         m_scrollback.pop_front();
         ++m_dropped;
         line.cells.clear();
         line.combining.clear();
     }
+    line.continues = end == LineEnd::runsOn;
     int used = columns;
-    // Blank cells at the end in the default style take no room.
-    while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg) &&
-           !cells[used - 1].attrs.reverse)
+    // Blank cells at the end in the default background take no room; in a
+    // line that runs on they are part of its text, which a resize joins.
+    while (end == LineEnd::broken && used > 0 && cells[used - 1].chars[0] == 0 &&
+           VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg))
         --used;
     line.cells.reserve(std::size_t(used));
+    // Cells come in runs of one look; a cell that looks as the one before it
+    // takes its style without working it out again.
+    const VTermScreenCell* before = nullptr;
+    std::uint16_t beforeStyle = 0;
     for (int column = 0; column < used; ++column) {
         const VTermScreenCell& cell = cells[column];
         PackedCell packed;
-        packed.style = styleIndex(styleOf(&cell));
-        if (cell.chars[0] == screenCoveredColumn) {
+        // The engine leaves the covered column's pen as it was; it is drawn
+        // as the wide character's.
+        const bool covered = cell.chars[0] == screenCoveredColumn;
+        if (covered && !line.cells.empty()) {
+            packed.style = line.cells.back().style;
+        } else if (before && screenSameLook(*before, cell)) {
+            packed.style = beforeStyle;
+        } else {
+            packed.style = styleIndex(styleOf(&cell));
+            before = &cell;
+            beforeStyle = packed.style;
+        }
+        if (covered) {
             packed.width = 0;
         } else {
             packed.width = std::uint8_t(cell.width);
@@ -325,16 +508,30 @@ void TerminalScreen::pushLine(int columns, const void* given)
     // for a once-wide screen would waste its room for the whole scrollback.
     if (line.cells.capacity() > std::size_t(columns) * 2)
         line.cells.shrink_to_fit();
-    m_scrollback.push_back(std::move(line));
+    return line;
+}
+
+void TerminalScreen::pushLine(int columns, const void* cells)
+{
+    // Rows that leave the grid while it is laid out again are in the
+    // scrollback already.
+    if (m_reflowing)
+        return;
+    const LineEnd end = m_wraps.pushed() ? LineEnd::runsOn : LineEnd::broken;
+    if (m_scrollbackLimit == 0) {
+        ++m_dropped;
+        return;
+    }
+    m_scrollback.push_back(packLine(columns, cells, end));
     m_damaged = true;
 }
 
 bool TerminalScreen::popLine(int columns, void* given)
 {
     auto* cells = static_cast<VTermScreenCell*>(given);
-    if (m_scrollback.empty())
+    if (m_popBudget == 0 || m_scrollback.empty())
         return false;
-    m_wraps.popped();
+    --m_popBudget;
     const ScrolledLine line = std::move(m_scrollback.back());
     m_scrollback.pop_back();
     bool afterWide = false;
@@ -370,10 +567,16 @@ bool TerminalScreen::popLine(int columns, void* given)
         cell.attrs.underline = style.has(TerminalStyle::underline) ? VTERM_UNDERLINE_SINGLE : VTERM_UNDERLINE_OFF;
         cell.attrs.reverse = style.has(TerminalStyle::reverse);
         cell.attrs.strike = style.has(TerminalStyle::strike);
+        const auto colour = [](VTermColor& colour, QRgb rgb, std::int16_t index) {
+            if (index >= 0)
+                vterm_color_indexed(&colour, std::uint8_t(index));
+            else
+                vterm_color_rgb(&colour, std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb)));
+        };
         if (!style.has(TerminalStyle::defaultForeground))
-            vterm_color_rgb(&cell.fg, qRed(style.foreground), qGreen(style.foreground), qBlue(style.foreground));
+            colour(cell.fg, style.foreground, style.foregroundIndex);
         if (!style.has(TerminalStyle::defaultBackground))
-            vterm_color_rgb(&cell.bg, qRed(style.background), qGreen(style.background), qBlue(style.background));
+            colour(cell.bg, style.background, style.backgroundIndex);
     }
     m_damaged = true;
     return true;
@@ -386,7 +589,10 @@ TerminalCell TerminalScreen::cell(int line, int column) const
         if (line >= m_rows || column < 0 || column >= m_columns ||
             !vterm_screen_get_cell(m_screen, VTermPos{line, column}, &cell))
             return {};
-        return WidthStandIns::shown(fromVterm(&cell));
+        TerminalCell result = WidthStandIns::shown(fromVterm(&cell));
+        if (result.width == 0 && column > 0)
+            result.style = this->cell(line, column - 1).style;
+        return result;
     }
     const int index = scrollbackSize() + line;
     if (index < 0 || column < 0)

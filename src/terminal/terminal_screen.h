@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/escape_guard.h"
+#include "terminal/scrolled_line.h"
 #include "terminal/soft_wraps.h"
 #include "terminal/terminal_cell.h"
 #include "terminal/terminal_modes.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -80,18 +82,6 @@ Q_SIGNALS:
     void modesChanged();
 
 private:
-    // A cell as the scrollback keeps it: 8 bytes, the style shared by index.
-    // Characters that combine with the base one are rare and kept aside.
-    struct PackedCell {
-        char32_t character = 0;
-        std::uint16_t style = 0;
-        std::uint8_t width = 1;
-        std::uint8_t combined = 0;
-    };
-    struct ScrolledLine {
-        std::vector<PackedCell> cells;
-        std::vector<std::pair<int, QString>> combining;
-    };
     struct StyleHash {
         std::size_t operator()(const TerminalStyle& style) const;
     };
@@ -102,11 +92,19 @@ private:
     TerminalCell fromVterm(const void* cell) const;
     TerminalStyle styleOf(const void* cell) const;
     std::uint16_t styleIndex(const TerminalStyle& style);
+    // Frees the styles no scrolled line uses any more, for new ones.
+    void collectStyles();
+    enum class LineEnd : std::uint8_t { broken, runsOn };
+    ScrolledLine packLine(int columns, const void* cells, LineEnd end);
     void pushLine(int columns, const void* cells);
     bool popLine(int columns, void* cells);
     void setProperty(int property, const void* value);
-    // After a resize the scroll region goes back to the whole grid too.
-    void keepCursorOnGrid(bool resized);
+    void reflow(int rows, int columns);
+    enum class Region : std::uint8_t { kept, reset };
+    void keepCursorOnGrid(Region region);
+    // Puts the engine's cursor at (row, column), cancelling a sequence cut
+    // by the move.
+    void placeCursor(int row, int column, Region region);
 
     EscapeGuard m_guard;
     // The last write as the engine takes it, its room kept for the next.
@@ -116,12 +114,19 @@ private:
     int m_rows;
     int m_columns;
     std::size_t m_scrollbackLimit;
-    SoftWraps m_wraps;
     std::deque<ScrolledLine> m_scrollback;
+    SoftWraps m_wraps;
     std::uint64_t m_dropped = 0;
     std::vector<TerminalStyle> m_styles;
     std::unordered_map<TerminalStyle, std::uint16_t, StyleHash> m_styleIndex;
     std::size_t m_lastStyle = 0;
+    std::vector<std::uint16_t> m_freeStyles;
+    // droppedLines() at the last collection of styles, if any.
+    std::optional<std::uint64_t> m_droppedAtCollection;
+    // While the grid is laid out again, rows leaving it are already kept,
+    // and this many lines go back from the scrollback to the grid.
+    bool m_reflowing = false;
+    std::size_t m_popBudget = 0;
     std::function<void(QByteArrayView)> m_output;
     TerminalModes m_modes;
     QString m_title;

@@ -2,6 +2,8 @@
 
 #include "terminal/character_width.h"
 
+#include <QList>
+
 #include <vterm.h>
 
 #include <algorithm>

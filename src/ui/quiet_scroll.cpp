@@ -125,7 +125,7 @@ void QuietScroll::setTint(std::optional<QColor> tint)
     overlay_->update();
 }
 
-void QuietScroll::onNearEnd(double reach, std::function<void()> more)
+void QuietScroll::onNearEnd(double reach, std::function<void()> more, AfterLayout afterLayout)
 {
     QScrollBar* bar = verticalScrollBar();
     const auto check = [this, bar, reach, more = std::move(more)] {
@@ -133,7 +133,8 @@ void QuietScroll::onNearEnd(double reach, std::function<void()> more)
             more();
     };
     connect(bar, &QScrollBar::valueChanged, this, check);
-    connect(bar, &QScrollBar::rangeChanged, this, check);
+    connect(bar, &QScrollBar::rangeChanged, this, check,
+            afterLayout == AfterLayout::checkNextTurn ? Qt::QueuedConnection : Qt::AutoConnection);
 }
 
 void QuietScroll::setThumbWidth(double width)

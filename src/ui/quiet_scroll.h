@@ -40,8 +40,11 @@ public:
     void setMarks(std::optional<QList<ScrollMark>> marks);
     // Runs `more` after a scroll, or a change of the content's length, that
     // leaves the end of the content within `reach` viewport heights: a list
-    // that makes its rows in batches makes the next one there.
-    void onNearEnd(double reach, std::function<void()> more);
+    // that makes its rows in batches makes the next one there. A list whose
+    // first screen should paint before anything beyond it is made checks a
+    // change of length, which comes from a layout, at the next turn.
+    enum class AfterLayout { checkAtOnce, checkNextTurn };
+    void onNearEnd(double reach, std::function<void()> more, AfterLayout afterLayout = AfterLayout::checkAtOnce);
 
     std::optional<QColor> tint() const { return tint_; }
     double thumbWidth() const { return width_; }

@@ -21,6 +21,7 @@
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -480,22 +481,37 @@ void reconnectingIdlers(quint16 port, int count, const std::atomic<bool>& stop)
         ::close(idler.fd);
 }
 
+// What one request on a connection of its own got back.
+struct Exchanged {
+    QByteArray reply;
+    // The server's side acknowledged the request's bytes: they were waiting
+    // in its receive queue. A client connection is in the server's table from
+    // the handshake on, so a client that has not yet sent (its thread held up
+    // between connect and send on a busy machine) is as silent as an idler
+    // and may be closed before its request leaves.
+    bool arrived = false;
+};
+
 // One request on a connection of its own, and the whole reply.
-QByteArray requested(quint16 port, const QByteArray& request)
+Exchanged requested(quint16 port, const QByteArray& request)
 {
     const int fd = dialled(port);
     if (fd < 0)
         return {};
     timeval patience{.tv_sec = 30, .tv_usec = 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    QByteArray reply;
+    Exchanged exchanged;
     if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
         char buffer[4096];
         for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-            reply.append(buffer, got);
+            exchanged.reply.append(buffer, got);
     }
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    exchanged.arrived = ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+                        info.tcpi_bytes_acked >= quint64(request.size());
     ::close(fd);
-    return reply;
+    return exchanged;
 }
 
 } // namespace
@@ -515,21 +531,27 @@ TEST_F(LocalAPIServerTest, ReconnectingIdlersNeverEvictAClientWhoseRequestIsWait
         reconnectingIdlers(port, 200, stop);
         idlersGone = true;
     });
+    // Requests that reached the server; one closed before its bytes arrived
+    // proves nothing here and is sent again.
     constexpr int requests = 60;
     std::atomic<int> finished = 0;
+    std::atomic<bool> clientGone = false;
     QList<QByteArray> failed;
     std::thread client([&] {
-        for (int i = 0; i < requests; ++i) {
-            const QByteArray reply = requested(port, request);
-            if (!reply.startsWith("HTTP/1.1 200 OK"))
-                failed << reply.left(40);
+        while (finished < requests && !stop) {
+            const Exchanged exchanged = requested(port, request);
+            if (!exchanged.arrived)
+                continue;
+            if (!exchanged.reply.startsWith("HTTP/1.1 200 OK"))
+                failed << exchanged.reply.left(40);
             ++finished;
         }
+        clientGone = true;
     });
     const bool done = waitUntil([&] { return finished == requests; }, 120s);
     stop = true;
     // The threads end once the loop has taken their last connections.
-    (void)waitUntil([&] { return finished == requests && idlersGone; }, 60s);
+    (void)waitUntil([&] { return clientGone && idlersGone; }, 60s);
     client.join();
     idlers.join();
     ASSERT_TRUE(done);

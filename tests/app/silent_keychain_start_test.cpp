@@ -35,7 +35,8 @@ TEST_F(TavrinProcess, AKeychainThatNeverAnswersHoldsNeitherTheFirstWindowNorTheQ
         return log.contains("Opening " + project.toUtf8()) || app.state() == QProcess::NotRunning;
     });
     ASSERT_TRUE(up && app.state() == QProcess::Running) << log.constData();
-    EXPECT_GT(keychain.calls(), 0) << "the keychain was never asked";
+    // The keychain is asked without waiting, so its call may come after.
+    EXPECT_TRUE(waitUntil([&] { return keychain.calls() > 0; })) << "the keychain was never asked";
 
     // Its agent endpoint is published, and goes with the quit, as what is
     // hooked to the quit runs. The app answers on it while the keychain

@@ -4,7 +4,7 @@
 #include "app/app_wide.h"
 #include "cloud/bench_file.h"
 #include "cloud/whole_bench.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/token_store.h"
 #include "model/bench_schema.h"
 #include "model/category.h"

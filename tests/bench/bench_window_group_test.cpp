@@ -26,7 +26,7 @@
 #include "status/status_fetch.h"
 #include "account/tavrin_client.h"
 #include "forge/gitlab_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "support/account/stand_in_session.h"
 #include "support/gitlab_stand_in.h"
 #include "support/secret_service_test.h"
@@ -348,6 +348,18 @@ TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
         EXPECT_TRUE(waitUntil([&] { return account.webApi().receivedTokens() == QStringList{u"gho_dropped"_s}; }));
         EXPECT_FALSE(tokens.accessToken(Provider::github));
     }
+}
+
+// The tray's clock waits for the first window's paint, which it is no part of.
+TEST_F(BenchWindowGroupTest, TheTrayClockComesOnceTheFirstWindowHasPainted)
+{
+    app.wide().setShowsMenuBarClock(true);
+    const auto restore = qScopeGuard([&] { app.wide().setShowsMenuBarClock(false); });
+    TavrinApp started;
+    EXPECT_EQ(started.menuBarClock(), nullptr);
+    Windows windows(started);
+    windows.group.restore();
+    EXPECT_TRUE(waitUntil([&] { return started.menuBarClock() != nullptr; }));
 }
 
 // The tray's stopwatch reads on the desktop's panel: dark on the light panel

@@ -57,7 +57,7 @@ protected:
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
     AppWide wide{defaults};
     ContactStandIn server;
-    ContactClient client{server.baseAddress()};
+    ContactClient client{server.baseAddress(), wide.transport()};
     std::atomic<int> logReads = 0;
     BugReport report{wide, client, versions, [this] {
                          const int read = ++logReads;
@@ -366,8 +366,9 @@ TEST(ContactClientReach, WhatKeptAMessageFromTheServiceIsSaidInTheAppsWords)
         {"a server that hangs up", local(hangsUp.serverPort()),
          QStringLiteral("Tavrin's service did not answer. Try again in a few minutes.")},
     };
+    HTTPTransport transport;
     for (const Case& c : cases) {
-        ContactClient client(c.base);
+        ContactClient client(c.base, transport);
         std::optional<std::expected<void, ContactError>> outcome;
         client.send({.topic = QStringLiteral("bug"),
                      .message = QStringLiteral("The board froze."),
@@ -408,9 +409,11 @@ TEST(ContactClientAddress, TheBaseAddressIsASettingWithABuiltInDefault)
         defaults.setString(DefaultsKeys::accountSiteURL, stored);
         EXPECT_EQ(ContactClient::configuredBase(defaults), expected) << stored.toStdString();
     }
-    EXPECT_EQ(ContactClient(QUrl("https://example.org/web")).contactAddress(),
+    HTTPTransport transport;
+    EXPECT_EQ(ContactClient(QUrl("https://example.org/web"), transport).contactAddress(),
               QUrl("https://example.org/web/api/contact"));
-    EXPECT_EQ(ContactClient(QUrl("https://example.org/")).contactAddress(), QUrl("https://example.org/api/contact"));
+    EXPECT_EQ(ContactClient(QUrl("https://example.org/"), transport).contactAddress(),
+              QUrl("https://example.org/api/contact"));
 }
 
 // A site address may be plain http to another machine (the setting allows
@@ -436,9 +439,10 @@ TEST(ContactClientToken, TheTokenTravelsOnlyToThisMachineOverPlainHttp)
                     socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             });
     });
-    const auto sendTo = [&received](const QString& host, quint16 port) {
+    HTTPTransport transport;
+    const auto sendTo = [&received, &transport](const QString& host, quint16 port) {
         received.clear();
-        ContactClient client(QUrl(QStringLiteral("http://%1:%2/").arg(host).arg(port)));
+        ContactClient client(QUrl(QStringLiteral("http://%1:%2/").arg(host).arg(port)), transport);
         std::optional<std::expected<void, ContactError>> outcome;
         client.send({.topic = QStringLiteral("bug"), .message = QStringLiteral("The board froze."),
                      .path = QStringLiteral("test")},

@@ -42,7 +42,7 @@ protected:
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
     AppWide wide{defaults};
     ContactStandIn server;
-    ContactClient client{server.baseAddress()};
+    ContactClient client{server.baseAddress(), wide.transport()};
     BugReport report{wide, client, QStringLiteral("Tavrin 1.0 (7) on Debian GNU/Linux 12 (bookworm)"),
                      [] { return QStringList{QStringLiteral("14:03:07 [store] notice Saved.")}; }};
     BugReportView view{report};
@@ -149,11 +149,10 @@ TEST(BugReportAccount, ASignedInReportAsksNoSenderAndTravelsWithTheSessionsToken
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
     AppWide wide{defaults};
-    HTTPTransport transport;
-    const std::unique_ptr<SupabaseAuth> session = standInSession(backend, transport);
+    const std::unique_ptr<SupabaseAuth> session = standInSession(backend, wide.transport());
     SupabaseAuth& account = *session;
     wide.setAccount(&account);
-    ContactClient client{backend.baseAddress()};
+    ContactClient client{backend.baseAddress(), wide.transport()};
     QPointer<BugReportView> view = BugReportView::open(wide, client);
     const auto close = qScopeGuard([&] { delete view.data(); });
     auto* name = view->findChild<QLineEdit*>(QStringLiteral("name"));

@@ -770,6 +770,11 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
     {
         CodeTwin twin(gears);
         twin.showPanel(CodeWorkspace::SidebarMode::git);
+        // The list and the field show once the twin has read git's state.
+        ASSERT_TRUE(waitUntil([&] {
+            return twin.changeList()->isVisibleTo(twin.changeList()->window()) &&
+                   twin.commitMessage()->isVisibleTo(twin.commitMessage()->window());
+        })) << "the twin's git panel never showed its list and commit field";
         const auto toField = twin.tabs(twin.changeList(), twin.commitMessage());
         ASSERT_GT(toField.second, 0) << "Tab never reaches the commit field in the twin";
         stillScreen();

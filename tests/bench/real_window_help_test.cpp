@@ -28,7 +28,7 @@ ReportFields measureReportFields(QSize size)
     QTemporaryDir dir;
     Defaults defaults(dir.filePath(u"settings.ini"_s));
     AppWide wide(defaults);
-    ContactClient unused{QUrl(u"http://127.0.0.1:1/"_s)};
+    ContactClient unused{QUrl(u"http://127.0.0.1:1/"_s), wide.transport()};
     BugReport report(wide, unused, QString(), [] { return QStringList{}; });
     auto* twin = new BugReportView(report);
     const std::unique_ptr<BugReportView> owned(twin);

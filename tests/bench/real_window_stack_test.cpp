@@ -10,7 +10,7 @@
 #include "app/bench_section.h"
 #include "app/tavrin_tab.h"
 #include "bench/single_window.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "model/remote_source.h"
 #include "platform/defaults_keys.h"
 #include "settings/settings_tabs.h"

@@ -8,7 +8,7 @@
 
 #include "app/agent_api_call.h"
 #include "app/sync_marks.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -103,7 +103,7 @@ TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNext
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"todo.txt\\*"_s).isEmpty(); }));
     ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+s"_s}));
     EXPECT_TRUE(waitUntil([&] { return read() == "eggs buy milk\r\n"; })) << read().constData();
-    EXPECT_FALSE(shownWindow(u"todo.txt"_s).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !shownWindow(u"todo.txt"_s).isEmpty(); }));
 
     // The next launch brings the window back by itself.
     relaunch({});

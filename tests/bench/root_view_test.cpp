@@ -11,7 +11,7 @@
 #include "bench/section_area.h"
 #include "stackview/dashboard_view.h"
 #include "codeview/code_view.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/token_store.h"
 #include "support/ready_package.h"
 #include "support/secret_service_test.h"

@@ -2,7 +2,7 @@
 
 #include "codeview/outside_change_banner.h"
 #include "codeview/tab_bar.h"
-#include "loose/language_tools_question.h"
+#include "screenkit/language_tools_question.h"
 #include "support/render_screens.h"
 
 #include <QThreadPool>

@@ -3,7 +3,7 @@
 #include "forge/forge_services.h"
 
 #include "forge/github_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 

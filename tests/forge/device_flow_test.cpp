@@ -1,6 +1,6 @@
 #include "forge/device_flow.h"
 
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 

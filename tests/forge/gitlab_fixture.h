@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forge/gitlab_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/token_store.h"
 
 #include "forge_call.h"

@@ -2,7 +2,7 @@
 
 #include "forge/deploy_watch.h"
 #include "forge/github_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "model/bench_schema.h"
 #include "model/project.h"
 #include "model/project_task.h"

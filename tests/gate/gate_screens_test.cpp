@@ -1,6 +1,6 @@
 #include "forge/deploy_watch.h"
 #include "forge/github_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "gate/base_picker.h"
 #include "gate/gate_header.h"
 #include "gate/gate_placeholder.h"

@@ -12,7 +12,7 @@
 #include "gate/retarget_button.h"
 #include "forge/deploy_watch.h"
 #include "forge/github_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "open_change_fixture.h"
 #include "model/review_record.h"
 #include "support/git_fixture.h"

@@ -1,7 +1,7 @@
 #include "gate_side_fixture.h"
 
 #include "forge/github_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "gate/closed_merge_plate.h"
 #include "gate/gate_screen.h"
 #include "gate/gate_view.h"

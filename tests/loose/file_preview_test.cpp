@@ -1,7 +1,7 @@
 #include "loose_fixture.h"
 
-#include "loose/file_preview.h"
-#include "loose/pdf_pages.h"
+#include "screenkit/file_preview.h"
+#include "screenkit/pdf_pages.h"
 #include "support/render_screens.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"

@@ -1,6 +1,7 @@
 #include "lsp/language_tool_installer.h"
 #include "lsp/tool_environment.h"
 
+#include "support/loopback_http_server.h"
 #include "support/scoped_home.h"
 
 #include <QDir>
@@ -334,6 +335,18 @@ TEST_F(LanguageToolInstallerTest, AnHttpErrorIsADownloadFailure)
     const auto fetched = Installer::fetch(QUrl(u"http://127.0.0.1:%1/x.tgz"_s.arg(server.serverPort())));
     ASSERT_FALSE(fetched);
     EXPECT_EQ(text(fetched.error().message()), "it couldn't be downloaded (the server said 404).");
+}
+
+// A server that would send more than any archive is refused at its first
+// bytes, not read into memory to the end.
+TEST_F(LanguageToolInstallerTest, AnArchivePastTheSizeCapIsADownloadFailure)
+{
+    LoopbackHttpServer::Answer endless{.status = 200, .headers = {}, .body = "\x1f\x8b"};
+    endless.declaredLength = qsizetype(1) << 32;
+    LoopbackHttpServer server([&endless](const LoopbackHttpServer::Request&) { return endless; });
+    const auto fetched = Installer::fetch(server.baseAddress().resolved(QUrl(u"x.tgz"_s)));
+    ASSERT_FALSE(fetched);
+    EXPECT_EQ(text(fetched.error().message()), "it couldn't be downloaded (it is over 256 MiB).");
 }
 
 TEST(ToolEnvironment, PutsTheProgramNodeAndTheUsualFoldersFirstEachOnce)

@@ -6,7 +6,7 @@
 #include "forge/github_reach.h"
 #include "forge/github_router.h"
 #include "forge/gitlab_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/token_store.h"
 #include "model/remote_source.h"
 #include "project/new_change_flow.h"

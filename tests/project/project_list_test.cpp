@@ -294,4 +294,27 @@ TEST_F(ProjectListTest, RowsAreMadeAsTheListScrollsUntilEveryProjectHasOne)
     EXPECT_EQ(names(list->rows()), expected);
 }
 
+// Opening the list makes the rows of its first screen alone, so the screen
+// paints without waiting for rows no one sees yet; the next batch follows at
+// the next turn.
+TEST_F(ProjectListTest, TheFirstScreenIsMadeAloneAndTheNextBatchFollowsAtTheNextTurn)
+{
+    for (int index = 0; index < 3 * int(ProjectListView::rowBatch); ++index)
+        makeProject(QStringLiteral("Project %1").arg(index, 3, 10, QLatin1Char('0')));
+    ASSERT_TRUE(context->save());
+    auto* list = new ProjectListView(state, *context, figures, &host);
+    list->resize(host.size());
+    host.show();
+    auto* scroll = list->findChild<QuietScroll*>();
+    ASSERT_NE(scroll, nullptr);
+    const QList<ProjectRow*> first = list->rows();
+    ASSERT_GE(first.size(), 2);
+    const auto bottom = [scroll](const ProjectRow* row) {
+        return row->mapTo(scroll->viewport(), QPoint(0, row->height())).y();
+    };
+    EXPECT_GE(bottom(first.back()), scroll->viewport()->height()) << "the first screen is full";
+    EXPECT_LT(bottom(first[first.size() - 2]), scroll->viewport()->height()) << "and holds nothing beyond it";
+    EXPECT_TRUE(waitUntil([&] { return list->rows().size() >= first.size() + ProjectListView::rowBatch; }));
+}
+
 } // namespace

@@ -3,7 +3,7 @@
 #include "forge/forge_auth.h"
 #include "forge/github_client.h"
 #include "forge/gitlab_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "platform/defaults_keys.h"
 #include "settings/forge_page.h"
 #include "settings/problem_box.h"

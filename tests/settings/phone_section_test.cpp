@@ -3,7 +3,7 @@
 #include "settings_fixture.h"
 
 #include "account/supabase_auth.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/token_store.h"
 #include "platform/defaults_keys.h"
 #include "relay/relay_devices.h"

@@ -8,7 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
+#include "platform/http_transport.h"
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ protected:
         int answers = 0;
         // A shorter limit, so the silent registry's case waits two seconds, not ten.
         RegistrySearch::search(
-            query, registry, m_network, m_defaults, &m_registry,
+            query, registry, m_transport, m_defaults, &m_registry,
             [&](QList<RegistryHit> hits) {
                 answer = std::move(hits);
                 ++answers;
@@ -48,7 +48,7 @@ protected:
     QTemporaryDir m_folder;
     Defaults m_defaults{m_folder.filePath(u"settings.ini"_s)};
     StandInRegistry m_registry;
-    QNetworkAccessManager m_network;
+    HTTPTransport m_transport;
 };
 
 struct ShapeCase {

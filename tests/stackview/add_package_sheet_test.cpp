@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +37,7 @@ protected:
     void open()
     {
         sheet = std::make_unique<AddPackageSheet>(
-            environment(), AddPackageState::Search{.network = &network, .defaults = &defaults}, dismisser(), [] {},
+            environment(), AddPackageState::Search{.transport = &transport, .defaults = &defaults}, dismisser(), [] {},
             &window);
         window.show();
         ASSERT_TRUE(waitUntil([&] { return name()->hasFocus(); }));
@@ -70,7 +69,6 @@ protected:
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_s)};
     StandInRegistry registry;
-    QNetworkAccessManager network;
     std::unique_ptr<AddPackageSheet> sheet;
 };
 

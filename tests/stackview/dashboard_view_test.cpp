@@ -20,7 +20,6 @@
 #include "ui/palette_ground.h"
 
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTest>
 
@@ -39,7 +38,7 @@ protected:
         defaults.setString(DefaultsKeys::npmSearchURL, registry.base());
         auto view = std::make_unique<DashboardView>(*state, *bench,
                                                     DashboardView::Services{.account = account.value_or(sectionEnvironment()),
-                                                                            .search = {.network = &network,
+                                                                            .search = {.transport = &transport,
                                                                                        .defaults = &defaults},
                                                                             .openLink = [](const QUrl&) {},
                                                                             .openSettings = [this] { ++settingsOpened; }},
@@ -77,7 +76,6 @@ protected:
 
     int settingsOpened = 0;
     StandInRegistry registry;
-    QNetworkAccessManager network;
 };
 
 TEST_F(DashboardViewTest, TheHeaderCountsEverythingWhileTheGroupsFollowTheFilter)

@@ -3,6 +3,7 @@
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/http_transport.h"
 #include "platform/log_ring.h"
 #include "platform/notifier.h"
 #include "status/service_watch.h"
@@ -50,7 +51,7 @@ class ServiceWatchTest : public testing::Test {
 protected:
     ServiceWatchTest()
         : defaults(folder.filePath(u"settings.ini"_s)),
-          watch(defaults, ServiceWatch::Hooks{
+          watch(defaults, transport, ServiceWatch::Hooks{
                               .fetch =
                                   [this](const QList<ServiceDef>& entries, QObject*, StatusFetch::Done done) {
                                       fetched.append(entries);
@@ -75,6 +76,7 @@ protected:
 
     QTemporaryDir folder;
     Defaults defaults;
+    HTTPTransport transport;
     QHash<QString, ServiceState> next;
     bool holding = false;
     StatusFetch::Done held;
@@ -236,7 +238,8 @@ TEST(ServiceWatchOnTheDesktop, AnOutageReachesTheDesktopAndItsClickOpensServices
     QObject::connect(&Notifier::shared(), &Notifier::opened, &server,
                      [&opened](const NotificationDestination& destination) { opened.append(destination); });
 
-    ServiceWatch watch(defaults);
+    HTTPTransport transport;
+    ServiceWatch watch(defaults, transport);
     watch.setWatched({watching(u"github"_s)});
     ASSERT_TRUE(waitUntil([&] { return server.shown().size() == 1; }));
     EXPECT_EQ(server.shown()[0].summary, majorTitle);

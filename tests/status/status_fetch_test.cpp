@@ -9,8 +9,6 @@
 #include "support/loopback_http_server.h"
 #include "support/wait_until.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,9 +28,6 @@ protected:
               return routes.value(request.path(), Answer::json(404, "{}"));
           })
     {
-        QObject::connect(&network, &QNetworkAccessManager::finished, &network, [this](QNetworkReply* reply) {
-            endings.insert(reply->url().path(), u"%1 (%2)"_s.arg(reply->errorString()).arg(reply->error()));
-        });
     }
 
     // The catalog entry of `id`, read from this server: a standard page under
@@ -50,18 +45,15 @@ protected:
         std::optional<QHash<QString, ServiceState>> result;
         QObject context;
         StatusFetch::fetchAll(
-            network, entries, &context, [&result](QHash<QString, ServiceState> states) { result = std::move(states); },
+            transport, entries, &context, [&result](QHash<QString, ServiceState> states) { result = std::move(states); },
             options);
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
         return result.value_or(QHash<QString, ServiceState>());
     }
 
-    // How the client saw each request end, by the feed's path: the reason a
-    // feed read as unreachable, for the message of a failed expectation.
-    QHash<QString, QString> endings;
     QHash<QByteArray, std::optional<Answer>> routes;
     LoopbackHttpServer server;
-    QNetworkAccessManager network;
+    HTTPTransport transport;
 };
 
 TEST_F(StatusFetchTest, EachFeedReadsOnItsOwnWhateverTheOthersDo)
@@ -116,9 +108,7 @@ TEST_F(StatusFetchTest, EachFeedReadsOnItsOwnWhateverTheOthersDo)
         const ServiceState state = states.value(id);
         EXPECT_EQ(state.id, id);
         EXPECT_EQ(state.indicator, indicator) << qPrintable(id);
-        EXPECT_EQ(state.detail, detail) << qPrintable(id) << ": "
-                                        << qPrintable(endings.value(
-                                               ServiceStatus::feedURL(entry(id)).value_or(QUrl()).path()));
+        EXPECT_EQ(state.detail, detail) << qPrintable(id);
         if (indicator == ServiceIndicator::unknown) {
             EXPECT_TRUE(state.incidents.isEmpty()) << qPrintable(id);
         }
@@ -169,8 +159,7 @@ TEST_F(StatusFetchTest, AFeedWaitingForItsTurnAtABusyHostReadsAsIfAlone)
 
         for (const QString& id : first)
             EXPECT_EQ(states.value(id).detail, StatusFetch::unreachable) << qPrintable(id);
-        EXPECT_EQ(states.value(u"supabase"_s).indicator, ServiceIndicator::major)
-            << qPrintable(endings.value(u"/supabase/api/v2/summary.json"_s));
+        EXPECT_EQ(states.value(u"supabase"_s).indicator, ServiceIndicator::major);
         EXPECT_EQ(server.requests().size() - before, 7);
     }
 }
@@ -179,7 +168,7 @@ TEST_F(StatusFetchTest, AnEmptyBatchAnswersAtOnce)
 {
     bool answered = false;
     QObject context;
-    StatusFetch::fetchAll(network, {}, &context,
+    StatusFetch::fetchAll(transport, {}, &context,
                           [&answered](const QHash<QString, ServiceState>& states) { answered = states.isEmpty(); });
     EXPECT_TRUE(answered);
 }
@@ -189,7 +178,7 @@ TEST_F(StatusFetchTest, EndingTheContextStopsTheBatch)
     routes.insert("/github/api/v2/summary.json", std::nullopt);
     bool answered = false;
     auto context = std::make_unique<QObject>();
-    StatusFetch::fetchAll(network, {entry(u"github"_s)}, context.get(),
+    StatusFetch::fetchAll(transport, {entry(u"github"_s)}, context.get(),
                           [&answered](const QHash<QString, ServiceState>&) { answered = true; });
     ASSERT_TRUE(waitUntil([this] { return server.requests().size() == 1; }));
     context.reset();

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,15 @@ GitFixture::Finished GitFixture::start(const QString& folder, const QStringList&
             fixed.insert(variable.key(), variable.value());
     process.setProcessEnvironment(fixed);
     process.setWorkingDirectory(path(folder));
+    // git writes its answer into a file rather than a pipe: on a loaded
+    // machine a short answer read back through the pipe now and then came
+    // back empty with status 0, which no test here should have to guess at.
+    QTemporaryFile answer(QDir::tempPath() + QStringLiteral("/git-answer-XXXXXX"));
+    if (!answer.open()) {
+        ADD_FAILURE() << "no file for git's answer: " << answer.errorString().toStdString();
+        return {};
+    }
+    process.setStandardOutputFile(answer.fileName());
     process.start(gitExecutable(), arguments);
     if (!process.waitForStarted()) {
         ADD_FAILURE() << "git " << arguments.join(u' ').toStdString() << ": " << process.errorString().toStdString();
@@ -82,7 +92,8 @@ GitFixture::Finished GitFixture::start(const QString& folder, const QStringList&
         return {};
     }
     const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return {process.readAllStandardOutput(), process.readAllStandardError(), status};
+    answer.seek(0);
+    return {answer.readAll(), process.readAllStandardError(), status};
 }
 
 GitFixture::Output GitFixture::run(const QString& folder, const QStringList& arguments) const

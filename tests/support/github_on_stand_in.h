@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forge/github_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "forge/sync_service.h"
 #include "support/github_stand_in.h"
 

@@ -154,6 +154,30 @@ TEST(TerminalScreenNarrow, AScrollRegionBelowAGridMadeShorterScrollsNothingBackw
     EXPECT_EQ(screen.lineText(1), QStringLiteral("ok"));
 }
 
+// Inputs the fuzzer found, written as it writes them: the first byte gives
+// the piece size less one, the second the grid (here 1 × 2), the rest is the
+// output. A privacy message the engine did not know printed its text, and a
+// C1 control in it moved the cursor off the grid's left edge; the next erase
+// wrote through a null pointer.
+TEST(TerminalScreenNarrow, StringsTheEngineDoesNotKnowKeepTheCursorOnTheGrid)
+{
+    const char* inputs[] = {
+        "ygAAG17CwopUmgDCisIbW1jtvoq7",
+        "wAAAAAAAAhteAAAAworAAAAAAAACG14AAADCigDCigDCihtbMztYLDJtdXP+G1sxOzMwbZN+WzAbWzAxOzQ0bWRpGiAeAABUG1tkaRs=",
+    };
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        const QByteArray data = QByteArray::fromBase64(input);
+        const qsizetype piece = qsizetype(static_cast<unsigned char>(data[0])) + 1;
+        const QByteArray output = data.sliced(2);
+        TerminalScreen screen(1, 2);
+        for (qsizetype at = 0; at < output.size(); at += piece)
+            screen.write(output.sliced(at, std::min(piece, output.size() - at)));
+        screen.write("\x18\x1b\\\x1b[Hok");
+        EXPECT_EQ(screen.lineText(0), QStringLiteral("ok"));
+    }
+}
+
 // Whatever the character printed before it, a repeat ends: the engine would
 // spin on any it gives no column.
 TEST(TerminalScreenRepeat, EndsAfterEveryCharacter)

@@ -27,6 +27,7 @@ const CopyCase copyCases[] = {
     {"theScrollbackKeepsTheWrap", {"abcdefghijKLM\r\n1\r\n2\r\n3\r\n4"}, -2, -1, QStringLiteral("abcdefghijKLM")},
     {"aClearedScreenForgetsIt", {"abcdefghijKLM", "\x1b[2J\x1b[Hab\r\ncd"}, 0, 1, QStringLiteral("ab\ncd")},
     {"aRowWrittenAnewBreaks", {"abcdefghijKLM", "\x1b[2;1H\x1b[2K\rxyz"}, 0, 1, QStringLiteral("abcdefghij\nxyz")},
+    {"aCharacterWrittenOverTheWrappedOneKeepsIt", {"abcdefghijKLM\x1b[2;1HX"}, 0, 1, QStringLiteral("abcdefghijXLM")},
     {"theMainScreenKeepsItUnderTheAlternate", {"abcdefghijKLM", "\x1b[?1049h\x1b[Hfull\x1b[?1049h\x1b[?1049l"}, 0, 1,
      QStringLiteral("abcdefghijKLM")},
 };

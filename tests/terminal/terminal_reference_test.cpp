@@ -7,19 +7,57 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSize>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct StreamCase {
-    const char* name;
+const int referenceRows = 8;
+const int referenceColumns = 20;
+
+// The grid resized to `size` (columns, rows), then `bytes` written.
+struct StreamStep {
+    QSize size;
     QByteArray bytes;
 };
 
-const int referenceRows = 8;
-const int referenceColumns = 20;
+struct StreamCase {
+    const char* name;
+    QByteArray bytes;
+    QList<StreamStep> steps = {};
+    int rows = referenceRows;
+    int columns = referenceColumns;
+    int scrollback = 100;
+    // Written in pieces this long, as a pseudo-terminal may hand them over;
+    // 0 for all at once.
+    qsizetype piece = 0;
+};
+
+// A shell's prompt, a command and its output line of 150 characters, then
+// the prompt again.
+QByteArray longOutputLine()
+{
+    QByteArray line;
+    for (int i = 0; i < 15; ++i)
+        line += "word" + QByteArray::number(i % 10) + "-abc";
+    return "$ cat notes\r\n" + line + "\r\n$ ";
+}
+
+// A true-colour gradient of more distinct styles than a 16-bit index holds,
+// one character each, scrolled through the grid.
+QByteArray gradient()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 70'000; ++i) {
+        bytes += "\x1b[38;2;" + QByteArray::number(i % 256) + ';' + QByteArray::number(i / 256 % 256) + ';' +
+                 QByteArray::number(i / 65'536) + "m#";
+        if (i % referenceColumns == referenceColumns - 1)
+            bytes += "\r\n";
+    }
+    return bytes + "\x1b[m";
+}
 
 // Byte streams that exercise what full-screen programs lean on.
 const StreamCase referenceCases[] = {
@@ -45,6 +83,43 @@ const StreamCase referenceCases[] = {
     {"scrollsOffTheTop", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10"},
     // Emoji newer than the engine's own tables, one wrapped at the margin.
     {"newerEmoji", "a\xf0\x9f\xa5\xba|\xf0\x9f\xa7\x81\r\n123456789012345678x\xf0\x9f\xa5\xba|"},
+    // Narrowed and widened back, the window shows its text as before.
+    {.name = "longLineNarrowedAndWidened", .bytes = longOutputLine(),
+     .steps = {{{53, 8}, ""}, {{133, 8}, "ls"}}, .columns = 133},
+    // Lines run into the scrollback when narrowed and come back out widened;
+    // a line the program broke at the edge stays broken.
+    {.name = "narrowedIntoTheScrollback",
+     .bytes = "first line is long enough to wrap\r\nabcdefghijklmnopqrst\r\nshort\r\n\x1b[31m\xe4\xb8\xad\xe6\x96\x87 "
+              "wide text here\x1b[m\r\n> ",
+     .steps = {{{9, 4}, "x"}, {{20, 4}, "y"}, {{26, 6}, "z"}}, .rows = 4},
+    // A wrapped line erased in part stays one line, its blanks kept where
+    // they were; a character written over the start of the row it wrapped
+    // into keeps it whole; a row erased whole breaks it.
+    {.name = "wrappedLinesEditedThenResized",
+     .bytes = "abcdefghijklmnopqrstUVWXYZ\x1b[1;6H\x1b[K\x1b[2;3H\x1b[1K\x1b[3;1H"
+              "ABCDEFGHIJKLMNOPQRSTuvw\x1b[4;1HX\x1b[5;1H0123456789012345678901\x1b[6;1H\x1b[2K\x1b[7;1H$ ",
+     .steps = {{{30, 8}, "a"}}},
+    // Bringing back a cursor that was never saved: the reset's pen and
+    // place, the cursor still shown.
+    {"restoreNeverSaved", "\x1b[5;5Hbefore\x1b" "8after"},
+    {"leaveAlternateNeverEntered", "\x1b[3;3Hprompt$ \x1b[?1049lls"},
+    {"restoreAfterFullReset", "\x1b[31m\x1b[4;4H\x1b" "7\x1b" "c\x1b" "8text"},
+    // ncurses turns mouse reporting on with its encoding in one list, and
+    // off again the same way.
+    {"mouseModesJoined", "\x1b[?1049h\x1b[?1006;1000h\x1b[?25l\x1b[Hhtop"},
+    {"mouseModesResetJoined", "\x1b[?1049h\x1b[?1006;1000h\x1b[?1000;1006l\x1b[?1049;25lshell"},
+    {"modeListWithAutowrapOff", "\x1b[?1002;7;25l\x1b[?7;1002hABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    // Erasing takes the background from the pen, nothing else.
+    {"erasedCellsTakeOnlyTheBackground",
+     "\x1b[1;4;7;31;44mabcdef\x1b[1;3H\x1b[K\x1b[2;1Hline\x1b[1G\x1b[2X\x1b[2@\x1b[3;1H\x1b[L\x1b[0m"},
+    // More distinct styles than the table holds: lines scrolled off keep
+    // their colours once the first ones are gone.
+    {.name = "gradientBeyondTheStyleTable", .bytes = gradient(), .scrollback = 50},
+    // Graphics probes and the other strings are swallowed, even cut.
+    {.name = "applicationStringsSwallowed",
+     .bytes = "a\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\b\x1b^privacy\x07still\x1b\\c\x1bXstart\x1b\\d"
+              "\xc2\x9f" "apc\xc2\x9c" "e\xc2\x9e" "pm\x1b\\f\xc2\x98sos\x18g",
+     .piece = 3},
 };
 
 QString referenceColour(const TerminalStyle& style, bool foreground)
@@ -75,10 +150,18 @@ QString referenceCell(const TerminalCell& cell)
 QJsonArray referenceGrids()
 {
     QJsonArray cases;
-    for (const StreamCase& streamCase : referenceCases)
-        cases.append(QJsonObject{{QStringLiteral("rows"), referenceRows},
-                                 {QStringLiteral("cols"), referenceColumns},
-                                 {QStringLiteral("bytes"), QString::fromLatin1(streamCase.bytes.toBase64())}});
+    for (const StreamCase& streamCase : referenceCases) {
+        QJsonArray steps;
+        for (const StreamStep& step : streamCase.steps)
+            steps.append(QJsonObject{{QStringLiteral("rows"), step.size.height()},
+                                     {QStringLiteral("cols"), step.size.width()},
+                                     {QStringLiteral("bytes"), QString::fromLatin1(step.bytes.toBase64())}});
+        cases.append(QJsonObject{{QStringLiteral("rows"), streamCase.rows},
+                                 {QStringLiteral("cols"), streamCase.columns},
+                                 {QStringLiteral("scrollback"), streamCase.scrollback},
+                                 {QStringLiteral("bytes"), QString::fromLatin1(streamCase.bytes.toBase64())},
+                                 {QStringLiteral("steps"), steps}});
+    }
     QProcess node;
     node.start(QStandardPaths::findExecutable(QStringLiteral("node")),
                {QStringLiteral(XTERM_GRID_SCRIPT), QStringLiteral(TAVRIN_TEST_PEERS)});
@@ -105,23 +188,66 @@ protected:
     static inline QJsonArray s_grids;
 };
 
+void writeInPieces(TerminalScreen& screen, const QByteArray& bytes, qsizetype piece)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += piece > 0 ? piece : bytes.size())
+        screen.write(bytes.sliced(at, std::min(piece > 0 ? piece : bytes.size(), bytes.size() - at)));
+}
+
+// Lines of the screen against the reference's, the first of them numbered
+// `first`.
+void expectLines(const TerminalScreen& screen, const QJsonArray& lines, int first)
+{
+    for (int line = 0; line < lines.size(); ++line) {
+        const QJsonArray cells = lines.at(line).toArray();
+        for (int column = 0; column < screen.columns(); ++column)
+            EXPECT_EQ(referenceCell(screen.cell(first + line, column)).toStdString(),
+                      cells.at(column).toString().toStdString())
+                << "line " << first + line << ", column " << column;
+    }
+}
+
+const char* referenceMouse(TerminalModes::Mouse mouse)
+{
+    switch (mouse) {
+    case TerminalModes::Mouse::off:
+        return "off";
+    case TerminalModes::Mouse::click:
+        return "click";
+    case TerminalModes::Mouse::drag:
+        return "drag";
+    case TerminalModes::Mouse::motion:
+        return "motion";
+    }
+    return "";
+}
+
 TEST_P(TerminalReference, GridMatchesTheReferenceCellByCell)
 {
+    const StreamCase& streamCase = GetParam();
     const auto index = std::distance(std::begin(referenceCases),
-                                      std::ranges::find(referenceCases, GetParam().name, &StreamCase::name));
+                                      std::ranges::find(referenceCases, streamCase.name, &StreamCase::name));
     const QJsonObject expected = s_grids.at(index).toObject();
-    TerminalScreen screen(referenceRows, referenceColumns);
-    screen.write(GetParam().bytes);
-    const QJsonArray rows = expected.value(QStringLiteral("rows")).toArray();
-    ASSERT_EQ(rows.size(), referenceRows);
-    for (int line = 0; line < referenceRows; ++line) {
-        const QJsonArray cells = rows.at(line).toArray();
-        for (int column = 0; column < referenceColumns; ++column)
-            EXPECT_EQ(referenceCell(screen.cell(line, column)).toStdString(), cells.at(column).toString().toStdString())
-                << "line " << line << ", column " << column;
+    TerminalScreen screen(streamCase.rows, streamCase.columns, streamCase.scrollback);
+    writeInPieces(screen, streamCase.bytes, streamCase.piece);
+    for (const StreamStep& step : streamCase.steps) {
+        screen.resize(step.size.height(), step.size.width());
+        writeInPieces(screen, step.bytes, streamCase.piece);
     }
+    const QJsonArray rows = expected.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), screen.rows());
+    expectLines(screen, rows, 0);
+    const QJsonArray scrollback = expected.value(QStringLiteral("scrollback")).toArray();
+    ASSERT_EQ(screen.scrollbackSize(), scrollback.size());
+    expectLines(screen, scrollback, -screen.scrollbackSize());
     const QJsonArray cursor = expected.value(QStringLiteral("cursor")).toArray();
     EXPECT_EQ(screen.cursor(), QPoint(cursor.at(0).toInt(), cursor.at(1).toInt()));
+    const QJsonObject modes = expected.value(QStringLiteral("modes")).toObject();
+    EXPECT_EQ(referenceMouse(screen.modes().mouse), modes.value(QStringLiteral("mouse")).toString().toStdString());
+    EXPECT_EQ(screen.modes().alternateScreen, modes.value(QStringLiteral("alternateScreen")).toBool());
+    if (const QJsonValue visible = modes.value(QStringLiteral("cursorVisible")); visible.isBool()) {
+        EXPECT_EQ(screen.modes().cursorVisible, visible.toBool());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, TerminalReference, testing::ValuesIn(referenceCases),

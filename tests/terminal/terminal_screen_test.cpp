@@ -4,6 +4,13 @@
 
 namespace {
 
+// What a program writes, and the text the screen is to show for it.
+struct WrittenCase {
+    const char* name;
+    QByteArray bytes;
+    QString expected;
+};
+
 TEST(TerminalScreenScrollback, KeepsTheNewestLinesUpToItsLimitWithTheirLooks)
 {
     TerminalScreen screen(4, 20, 5);
@@ -41,26 +48,108 @@ TEST(TerminalScreenScrollback, AGrowingScreenTakesItsLinesBackFromTheScrollback)
 // blank.
 TEST(TerminalScreenScrollback, ALineComesBackWithoutHalfAWideCharacter)
 {
-    struct Case {
-        const char* name;
-        QByteArray line;
-        QString comesBack;
-    };
-    const Case cases[] = {
+    const WrittenCase cases[] = {
         {"WideCharacterAcrossTheNewEnd", "abcde\xe4\xb8\xadz", QStringLiteral("abcde")},
         {"CoveredHalfFirst", "\xe4\xb8\xadxy\r\x1b[P", QStringLiteral(" xy")},
     };
-    for (const Case& c : cases) {
+    for (const WrittenCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalScreen screen(2, 20);
-        screen.write(c.line + "\r\n\r\n");
+        screen.write(c.bytes + "\r\n\r\n");
         ASSERT_EQ(screen.scrollbackSize(), 1);
         screen.resize(4, 6);
         EXPECT_EQ(screen.scrollbackSize(), 0);
-        EXPECT_EQ(screen.lineText(0), c.comesBack);
+        EXPECT_EQ(screen.lineText(0), c.expected);
         screen.write("\x1b[Hok");
         EXPECT_EQ(screen.lineText(0).first(2), QStringLiteral("ok"));
     }
+}
+
+// A resize lays the lines out again; the cursor stays on the character it
+// was on, inside a line that ran over several rows or at its end.
+TEST(TerminalScreenResize, TheCursorStaysOnItsCharacter)
+{
+    const WrittenCase cases[] = {
+        {"InsideAWrappedLine", "0123456789abcdefghijklmnopqrstuvwxyz\x1b[2;14H", QStringLiteral("x")},
+        {"OnAWideCharacter", "0123456789abcdefgh\xe4\xb8\xad\xe6\x96\x87xyz\x1b[1;19H", QStringLiteral("中")},
+        {"AfterTheLastCharacter", "\r\n0123456789abcdefghijklmnopqrstuvwxyz", QString()},
+    };
+    for (const WrittenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(8, 20);
+        screen.write(c.bytes);
+        for (const int columns : {11, 7, 30, 20}) {
+            SCOPED_TRACE(columns);
+            screen.resize(8, columns);
+            const QPoint cursor = screen.cursor();
+            EXPECT_EQ(screen.cell(cursor.y(), cursor.x()).text, c.expected);
+        }
+    }
+}
+
+// Rows the program filled to the edge and then broke stay apart; rows that
+// ran on are joined, through the scrollback as well as on the grid.
+TEST(TerminalScreenResize, JoinsOnlyTheRowsThatRanOn)
+{
+    TerminalScreen screen(3, 10);
+    screen.write("0123456789\r\nabcdefghijklmno\r\n1\r\n2\r\n3");
+    ASSERT_EQ(screen.scrollbackSize(), 3);
+    screen.resize(3, 20);
+    EXPECT_EQ(screen.scrollbackSize(), 2);
+    EXPECT_EQ(screen.lineText(-2), QStringLiteral("0123456789"));
+    EXPECT_EQ(screen.lineText(-1), QStringLiteral("abcdefghijklmno"));
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("1"));
+    EXPECT_EQ(screen.cursor(), QPoint(1, 2));
+    screen.resize(3, 5);
+    EXPECT_EQ(screen.scrollbackSize(), 5);
+    EXPECT_EQ(screen.lineText(-5), QStringLiteral("01234"));
+    EXPECT_EQ(screen.lineText(-4), QStringLiteral("56789"));
+    EXPECT_EQ(screen.lineText(-3), QStringLiteral("abcde"));
+    EXPECT_EQ(screen.lineText(-1), QStringLiteral("klmno"));
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("1"));
+}
+
+// Characters newer than the engine's own tables keep the widths the programs
+// give them through narrowing and widening: the emoji two columns, moved
+// whole to the next row when one column is left, the mark on its character,
+// and copying still gives the line as it was written.
+TEST(TerminalScreenResize, NewerCharactersKeepTheirWidths)
+{
+    struct Step {
+        int columns;
+        QPoint emoji;
+        QPoint marked;
+    };
+    const Step steps[] = {
+        {10, {8, 0}, {0, 1}}, {5, {3, 1}, {0, 2}}, {9, {0, 1}, {2, 1}}, {20, {8, 0}, {10, 0}}, {10, {8, 0}, {0, 1}},
+    };
+    const QString written = QStringLiteral("abcdefgh\U0001F97Ae\u1AB0xyz");
+    TerminalScreen screen(6, 10);
+    screen.write(written.toUtf8());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.columns);
+        screen.resize(6, step.columns);
+        const TerminalCell emoji = screen.cell(step.emoji.y(), step.emoji.x());
+        EXPECT_EQ(emoji.text, QStringLiteral("\U0001F97A"));
+        EXPECT_EQ(emoji.width, 2);
+        EXPECT_EQ(screen.cell(step.emoji.y(), step.emoji.x() + 1).width, 0);
+        EXPECT_EQ(screen.cell(step.marked.y(), step.marked.x()).text, QStringLiteral("e\u1AB0"));
+        EXPECT_EQ(screen.text({0, 0}, {screen.columns() - 1, screen.cursor().y()}), written);
+    }
+}
+
+// Laying the grid out again adds rows; they come blank, whatever the pen,
+// and the program goes on with its pen as it was.
+TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)
+{
+    TerminalScreen screen(6, 20);
+    screen.write("hello\r\n\x1b[1;3;4;7;38;5;9;48;2;1;2;3m$ ");
+    const TerminalStyle pen = screen.cell(1, 0).style;
+    screen.resize(6, 15);
+    for (int line = 2; line < screen.rows(); ++line)
+        EXPECT_EQ(screen.cell(line, 0).style, TerminalStyle{}) << "line " << line;
+    screen.write("x");
+    EXPECT_EQ(screen.cell(1, 2).style, pen);
 }
 
 } // namespace

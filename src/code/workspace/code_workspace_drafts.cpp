@@ -4,7 +4,7 @@ void CodeWorkspace::restoreDraft(OpenFile* tab)
 {
     if (!m_checkout || tab->document().unreadable)
         return;
-    const std::optional<Drafts::Draft> draft = m_openTabs.drafts().load(tab->path(), *m_checkout);
+    const std::optional<Drafts::Draft> draft = m_openTabs.writtenDrafts().load(tab->path(), *m_checkout);
     if (!draft)
         return;
     CodeDocument document = tab->document();

@@ -10,7 +10,7 @@ void CodeWorkspace::restoreTabs()
     const OpenTabs::Stored stored = m_openTabs.stored();
     QStringList paths = stored.paths;
     const QSet<QString> previews(stored.previews.cbegin(), stored.previews.cend());
-    const QStringList draftList = m_openTabs.drafts().loadAll(*m_checkout);
+    const QStringList draftList = m_openTabs.writtenDrafts().loadAll(*m_checkout);
     const QSet<QString> drafted(draftList.cbegin(), draftList.cend());
 
     QStringList extra;

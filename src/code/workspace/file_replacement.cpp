@@ -36,6 +36,8 @@ struct ReplacedFile {
     std::optional<std::expected<TextSearch::Replaced, TextSearch::Failure>> replaced;
     // The new bytes for the disk; none when the encoding has no form for them.
     std::optional<QByteArray> encoded;
+    // Its place in the batch, or nothing when it could not be staged.
+    std::optional<qsizetype> staged;
 };
 
 void workOutReplacement(ReplacedFile& file, const QString& checkout, const TextSearch::Pattern& pattern,
@@ -101,6 +103,18 @@ FileReplacement::Outcome FileReplacement::run(const QString& checkout, const QLi
         QtConcurrent::blockingMap(&replacementWorkers(), files, [&](ReplacedFile& file) {
             workOutReplacement(file, checkout, pattern, templateText, only);
         });
+        // The files before a stop are staged side by side too: writing a
+        // thousand new files one after another takes longer than the rest.
+        const auto stop = std::ranges::find_if(files, [](const ReplacedFile& file) {
+            return file.replaced && !*file.replaced;
+        });
+        QtConcurrent::blockingMap(&replacementWorkers(), files.begin(), stop, [&](ReplacedFile& file) {
+            if (file.encoded) {
+                if (const auto place = batch.stage(file.target, *file.encoded))
+                    file.staged = *place;
+                file.encoded.reset();
+            }
+        });
         for (ReplacedFile& file : files) {
             if (!file.replaced)
                 continue;
@@ -115,12 +129,7 @@ FileReplacement::Outcome FileReplacement::run(const QString& checkout, const QLi
                 outcome.tabs.append({file.job->path, *file.job->editorText, std::move(replaced.text), replaced.count});
                 continue;
             }
-            std::optional<qsizetype> staged;
-            if (file.encoded) {
-                if (const auto place = batch.stage(file.target, *file.encoded))
-                    staged = *place;
-            }
-            writes.append({file.job->path, replaced.count, staged});
+            writes.append({file.job->path, replaced.count, file.staged});
         }
     }
     return finishAll();

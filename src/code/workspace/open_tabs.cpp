@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -31,6 +32,19 @@ QStringList storedTexts(const QJsonValue& value)
     return texts;
 }
 
+// Drafts are written on a thread of their own, one after another in the order
+// asked: a large file's draft takes long to encode and write, and typing goes
+// on meanwhile.
+QThreadPool& draftWriter()
+{
+    static QThreadPool& writer = []() -> QThreadPool& {
+        static QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        return pool;
+    }();
+    return writer;
+}
+
 } // namespace
 
 OpenTabs::OpenTabs(Defaults& defaults, Drafts drafts, DraftTiming draftTiming,
@@ -42,6 +56,14 @@ OpenTabs::OpenTabs(Defaults& defaults, Drafts drafts, DraftTiming draftTiming,
 OpenTabs::~OpenTabs()
 {
     qDeleteAll(m_tabs);
+    // What was asked is on disk before the drafts' folder is anyone else's.
+    draftWriter().waitForDone();
+}
+
+const Drafts& OpenTabs::writtenDrafts() const
+{
+    draftWriter().waitForDone();
+    return m_drafts;
 }
 
 OpenFile* OpenTabs::tab(const QString& path) const
@@ -224,10 +246,17 @@ void OpenTabs::writeDraft(OpenFile* tab, const QString& checkout)
     const std::optional<QString> text = tab->editor().text();
     // Edits undone back to the file's text leave nothing to keep.
     if (!document.isDirty || !text) {
-        m_drafts.remove(document.path, checkout);
+        removeDraft(document.path, checkout);
         return;
     }
-    m_drafts.save({document.path, document.disk, *text, m_draftTiming.now()}, checkout);
+    draftWriter().start([drafts = m_drafts, draft = Drafts::Draft{document.path, document.disk, *text,
+                                                                   m_draftTiming.now()},
+                         checkout] { drafts.save(draft, checkout); });
+}
+
+void OpenTabs::removeDraft(const QString& path, const QString& checkout)
+{
+    draftWriter().start([drafts = m_drafts, path, checkout] { drafts.remove(path, checkout); });
 }
 
 void OpenTabs::keepDraft(OpenFile* tab)
@@ -236,6 +265,7 @@ void OpenTabs::keepDraft(OpenFile* tab)
     tab->draftTimer().disconnect(this);
     if (const std::optional<QString> checkout = m_checkout())
         writeDraft(tab, *checkout);
+    draftWriter().waitForDone();
 }
 
 void OpenTabs::discardDraft(OpenFile* tab)
@@ -243,7 +273,8 @@ void OpenTabs::discardDraft(OpenFile* tab)
     tab->draftTimer().stop();
     tab->draftTimer().disconnect(this);
     if (const std::optional<QString> checkout = m_checkout())
-        m_drafts.remove(tab->path(), *checkout);
+        removeDraft(tab->path(), *checkout);
+    draftWriter().waitForDone();
 }
 
 void OpenTabs::setSelectedPath(const std::optional<QString>& path)

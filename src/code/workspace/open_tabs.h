@@ -100,7 +100,8 @@ public:
     void keepDraft(OpenFile* tab);
     // Drops the tab's draft and any pending write of it.
     void discardDraft(OpenFile* tab);
-    const Drafts& drafts() const { return m_drafts; }
+    // The drafts, once every write asked for so far is on disk.
+    const Drafts& writtenDrafts() const;
 
 Q_SIGNALS:
     // The tabs, their order or their kinds changed.
@@ -115,7 +116,9 @@ Q_SIGNALS:
 
 private:
     void setSelectedPath(const std::optional<QString>& path);
+    // Both go to the drafts' writer, after the writes asked before them.
     void writeDraft(OpenFile* tab, const QString& checkout);
+    void removeDraft(const QString& path, const QString& checkout);
 
     Defaults& m_defaults;
     Drafts m_drafts;

@@ -467,9 +467,9 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         if (!object->stored_ || !inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
-        auto statement =
-            prepared(*state, state->remove,
-                     QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(sqlIdentifier(state->description->name())));
+        auto statement = prepared(*state, state->remove, [&] {
+            return QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(sqlIdentifier(state->description->name()));
+        });
         if (!statement)
             return std::unexpected(statement.error());
         (*statement)->bind(1, QVariant(object->rowId_));
@@ -480,16 +480,17 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         if (object->deleted_ || !inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
-        const QStringList names = columnNames(*state->description);
-        QStringList quotedNames{QStringLiteral("rowid")}, marks{QStringLiteral("?1")};
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            quotedNames << sqlIdentifier(names[i]);
-            marks << QStringLiteral("?%1").arg(i + 2);
-        }
-        auto statement = prepared(*state, state->insert,
-                                  QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(sqlIdentifier(state->description->name()),
-                                           quotedNames.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        auto statement = prepared(*state, state->insert, [state] {
+            const QStringList names = columnNames(*state->description);
+            QStringList quotedNames{QStringLiteral("rowid")}, marks{QStringLiteral("?1")};
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                quotedNames << sqlIdentifier(names[i]);
+                marks << QStringLiteral("?%1").arg(i + 2);
+            }
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(sqlIdentifier(state->description->name()), quotedNames.join(QStringLiteral(", ")),
+                     marks.join(QStringLiteral(", ")));
+        });
         if (!statement)
             return std::unexpected(statement.error());
         (*statement)->bind(1, QVariant(object->rowId_));
@@ -501,15 +502,15 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         if (object->deleted_ || !inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
-        const QStringList names = columnNames(*state->description);
-        QStringList assignments;
-        for (qsizetype i = 0; i < names.size(); ++i)
-            assignments << QStringLiteral("%1 = ?%2").arg(sqlIdentifier(names[i])).arg(i + 1);
-        auto statement =
-            prepared(*state, state->update,
-                     QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                         .arg(sqlIdentifier(state->description->name()), assignments.join(QStringLiteral(", ")))
-                         .arg(names.size() + 1));
+        auto statement = prepared(*state, state->update, [state] {
+            const QStringList names = columnNames(*state->description);
+            QStringList assignments;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                assignments << QStringLiteral("%1 = ?%2").arg(sqlIdentifier(names[i])).arg(i + 1);
+            return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                .arg(sqlIdentifier(state->description->name()), assignments.join(QStringLiteral(", ")))
+                .arg(names.size() + 1);
+        });
         if (!statement)
             return std::unexpected(statement.error());
         const int last = bindRow(**statement, *object, 1);
@@ -531,10 +532,10 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
                         index = i;
                 if (index < 0 || toOnes[index].get(*child) != object)
                     continue;
-                auto statement =
-                    prepared(*state, state->clearReference[size_t(index)],
-                             QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = ?1")
-                                 .arg(sqlIdentifier(state->description->name()), sqlIdentifier(inverse.toOneName)));
+                auto statement = prepared(*state, state->clearReference[size_t(index)], [&] {
+                    return QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = ?1")
+                        .arg(sqlIdentifier(state->description->name()), sqlIdentifier(inverse.toOneName));
+                });
                 if (!statement)
                     return std::unexpected(statement.error());
                 (*statement)->bind(1, QVariant(child->rowId_));
@@ -711,9 +712,10 @@ std::expected<void, StoreError> ModelContext::reread(ModelObject& object)
 {
     EntityState* state = stateOf(object);
     const EntityDescription& description = *state->description;
-    auto select = prepared(*state, state->fault,
-                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                               .arg(state->selectColumns, sqlIdentifier(description.name())));
+    auto select = prepared(*state, state->fault, [&] {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+            .arg(state->selectColumns, sqlIdentifier(description.name()));
+    });
     if (!select)
         return std::unexpected(select.error());
     (*select)->bind(1, QVariant(object.rowId_));

@@ -186,8 +186,10 @@ private:
                                        std::vector<qint64>& references);
     std::expected<void, StoreError> resolve(EntityState& state, ModelObject& object,
                                             const std::vector<qint64>& references);
+    // The statement kept in `slot`, prepared from `sql` the first time only:
+    // its text is built once, not for every row written or read.
     std::expected<SqliteStatement*, StoreError> prepared(EntityState& state, std::optional<SqliteStatement>& slot,
-                                                         const QString& sql);
+                                                         const std::function<QString()>& sql);
     void loadInverse(ModelObject& parent, qsizetype index);
     // Where the parent's inverse list `index` is read from; none when it has
     // nothing in the store to read (the list then counts as loaded).

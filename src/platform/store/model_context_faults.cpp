@@ -12,10 +12,10 @@
 #include <vector>
 
 std::expected<SqliteStatement*, StoreError>
-ModelContext::prepared(EntityState& state, std::optional<SqliteStatement>& slot, const QString& sql)
+ModelContext::prepared(EntityState& state, std::optional<SqliteStatement>& slot, const std::function<QString()>& sql)
 {
     if (!slot) {
-        auto made = state.store->db->prepare(sql);
+        auto made = state.store->db->prepare(sql());
         if (!made)
             return std::unexpected(made.error());
         slot.emplace(std::move(*made));
@@ -68,9 +68,10 @@ std::expected<ModelObject*, StoreError> ModelContext::fault(EntityState& state, 
 {
     if (ModelObject* found = state.objects.find(row))
         return found;
-    auto select = prepared(state, state.fault,
-                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                               .arg(state.selectColumns, sqlIdentifier(state.description->name())));
+    auto select = prepared(state, state.fault, [&] {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+            .arg(state.selectColumns, sqlIdentifier(state.description->name()));
+    });
     if (!select)
         return std::unexpected(select.error());
     (*select)->bind(1, QVariant(row));
@@ -186,10 +187,11 @@ void ModelContext::loadInverse(ModelObject& parent, qsizetype index)
         return;
     }
     EntityState& state = *source->state;
-    auto select = prepared(state, state.referrers[size_t(source->slot)],
-                           QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY rowid")
-                               .arg(state.selectColumns, sqlIdentifier(state.description->name()),
-                                    sqlIdentifier(state.description->toOnes()[source->slot].name)));
+    auto select = prepared(state, state.referrers[size_t(source->slot)], [&] {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY rowid")
+            .arg(state.selectColumns, sqlIdentifier(state.description->name()),
+                 sqlIdentifier(state.description->toOnes()[source->slot].name));
+    });
     // The list stays unloaded while its rows are read, so nothing joins it twice.
     QList<ModelObject*> stored;
     std::expected<void, StoreError> read = select ? std::expected<void, StoreError>() : std::unexpected(select.error());

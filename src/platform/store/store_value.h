@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/json_writer.h"
 #include "platform/store/sqlite_database.h"
 
 #include <QByteArray>
@@ -102,12 +103,21 @@ template <> struct StoreValue<QByteArray> {
     static QByteArray read(const QVariant& v) { return v.toByteArray(); }
 };
 
-// A list of texts is kept as a JSON array.
+// A list of texts is kept as a JSON array. It is written text by text, in
+// the bytes a compact QJsonDocument gives, without a document made for every
+// row saved.
 template <> struct StoreValue<QStringList> {
     static constexpr const char* sqlType = "TEXT";
     static QVariant write(const QStringList& v)
     {
-        return QVariant(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(v)).toJson(QJsonDocument::Compact)));
+        QByteArray out("[");
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            JsonWriter::appendString(out, v[i], JsonWriter::Slashes::Plain);
+        }
+        out += ']';
+        return QVariant(QString::fromUtf8(out));
     }
     static QStringList read(const QVariant& v)
     {

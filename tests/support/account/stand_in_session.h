@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/supabase_auth.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "support/account/account_stand_in.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"

@@ -1,4 +1,4 @@
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 
 #include "support/loopback_http_server.h"
 #include "support/test_certificate.h"
@@ -87,7 +87,7 @@ TEST(HTTPTransport, FailsWithTheKindOfFailureWhenNoHTTPAnswerComes)
     }
     const auto refused = sendAndWait(transport, {.url = closedAddress});
     ASSERT_TRUE(refused && !refused->has_value());
-    EXPECT_EQ(refused->error().kind, TransportError::Kind::offline);
+    EXPECT_EQ(refused->error().kind, TransportError::Kind::refused);
     EXPECT_FALSE(refused->error().message().isEmpty());
 
     // A status line, then the connection closes halfway through the body: the
@@ -97,7 +97,39 @@ TEST(HTTPTransport, FailsWithTheKindOfFailureWhenNoHTTPAnswerComes)
     });
     const auto halfway = sendAndWait(transport, {.url = cut.baseAddress()});
     ASSERT_TRUE(halfway && !halfway->has_value());
-    EXPECT_EQ(halfway->error().kind, TransportError::Kind::offline);
+    EXPECT_EQ(halfway->error().kind, TransportError::Kind::closed);
+}
+
+TEST(HTTPTransport, RefusesABodyPastItsLimitByItsBytesOrItsDeclaredLength)
+{
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool refused;
+    };
+    const qint64 limit = 64 * 1024;
+    Answer declaredHuge{.status = 200, .headers = {}, .body = "{}"};
+    declaredHuge.declaredLength = qsizetype(1) << 30;
+    const std::vector<Case> cases{
+        {"at the limit", {.status = 200, .headers = {}, .body = QByteArray(limit, 'x')}, false},
+        {"one byte past it", {.status = 200, .headers = {}, .body = QByteArray(limit + 1, 'x')}, true},
+        {"an error page past it", {.status = 500, .headers = {}, .body = QByteArray(4 * limit, 'x')}, true},
+        {"a length declared past it", declaredHuge, true},
+    };
+    HTTPTransport transport;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        LoopbackHttpServer server([&row](const LoopbackHttpServer::Request&) { return row.answer; });
+        const auto outcome = sendAndWait(transport, {.url = server.baseAddress(), .bodyLimit = limit});
+        ASSERT_TRUE(outcome);
+        if (row.refused) {
+            ASSERT_FALSE(outcome->has_value());
+            EXPECT_EQ(outcome->error().kind, TransportError::Kind::tooLarge);
+        } else {
+            ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+            EXPECT_EQ((*outcome)->body.size(), limit);
+        }
+    }
 }
 
 TEST(HTTPTransport, DestroyingTheContextAbortsTheRequestWithoutAnAnswer)

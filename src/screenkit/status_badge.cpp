@@ -1,4 +1,4 @@
-#include "loose/status_badge.h"
+#include "screenkit/status_badge.h"
 
 #include "ui/gs_font.h"
 

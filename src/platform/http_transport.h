@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forge/transport_error.h"
+#include "platform/transport_error.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,13 +11,15 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <utility>
 
-// The one way the forge clients and the sign-in send web requests. The client
+// The one way the app sends web requests. The client
 // builds every header and judges the status itself: every HTTP status comes
 // back as an answer, 4xx and 5xx included; only a request that got no HTTP
 // answer fails. Certificates are always verified, and a refused certificate
-// fails the request. Nothing is retried.
+// fails the request. Redirects are followed unless they lead from https to
+// http. Nothing is retried.
 class HTTPTransport : public QObject {
     Q_OBJECT
 
@@ -31,6 +33,11 @@ public:
         QByteArray body;
         // How long the transfer may stall before it fails as timed out.
         std::chrono::milliseconds timeout = std::chrono::seconds(60);
+        // The most body bytes the caller takes; a longer body, or a longer
+        // declared length, fails the request as too large as soon as it
+        // shows, so a hostile server cannot fill the memory. None takes any
+        // size.
+        std::optional<qint64> bodyLimit;
     };
 
     struct Response {

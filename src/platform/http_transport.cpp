@@ -1,4 +1,4 @@
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -15,10 +16,13 @@ TransportError::Kind transportKind(QNetworkReply::NetworkError error)
     const auto among = [error](std::initializer_list<Error> errors) {
         return std::find(errors.begin(), errors.end(), error) != errors.end();
     };
-    if (among({Error::ConnectionRefusedError, Error::RemoteHostClosedError, Error::HostNotFoundError,
-               Error::TemporaryNetworkFailureError, Error::NetworkSessionFailedError,
-               Error::ProxyConnectionRefusedError, Error::ProxyNotFoundError}))
+    if (among({Error::HostNotFoundError, Error::TemporaryNetworkFailureError, Error::NetworkSessionFailedError,
+               Error::ProxyNotFoundError}))
         return TransportError::Kind::offline;
+    if (among({Error::ConnectionRefusedError, Error::ProxyConnectionRefusedError}))
+        return TransportError::Kind::refused;
+    if (error == Error::RemoteHostClosedError)
+        return TransportError::Kind::closed;
     // Qt ends a transfer that stalls past its time-out as cancelled; a request
     // cancelled with its context never reaches this point.
     if (among({Error::TimeoutError, Error::ProxyTimeoutError, Error::OperationCanceledError}))
@@ -39,7 +43,10 @@ QByteArray HTTPTransport::Response::header(QByteArrayView name) const
     return {};
 }
 
-HTTPTransport::HTTPTransport(QObject* parent) : QObject(parent), m_network(this) {}
+HTTPTransport::HTTPTransport(QObject* parent) : QObject(parent), m_network(this)
+{
+    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
 
 void HTTPTransport::send(const Request& request, const QObject* context, Done done)
 {
@@ -52,6 +59,18 @@ void HTTPTransport::send(const Request& request, const QObject* context, Done do
     networkRequest.setSslConfiguration(tls);
 
     QNetworkReply* reply = m_network.sendCustomRequest(networkRequest, request.method, request.body);
+    auto tooLarge = std::make_shared<bool>(false);
+    if (request.bodyLimit) {
+        // A declared length past the limit is refused with the first bytes,
+        // before the body is waited for.
+        connect(reply, &QNetworkReply::downloadProgress, reply,
+                [reply, tooLarge, limit = *request.bodyLimit](qint64 received, qint64 declared) {
+                    if ((received <= limit && declared <= limit) || *tooLarge)
+                        return;
+                    *tooLarge = true;
+                    reply->abort();
+                });
+    }
     // Aborting emits `finished` at once, while the context is still being
     // destroyed; it must not reach `done`.
     connect(context, &QObject::destroyed, reply, [reply] {
@@ -59,8 +78,10 @@ void HTTPTransport::send(const Request& request, const QObject* context, Done do
         reply->abort();
         reply->deleteLater();
     });
-    connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, context, [reply, tooLarge, done = std::move(done)] {
         reply->deleteLater();
+        if (*tooLarge)
+            return done(std::unexpected(TransportError{TransportError::Kind::tooLarge, {}}));
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
         // An HTTP answer with an error status is still an answer; Qt reports

@@ -1,10 +1,12 @@
 #include "app/save_before_quit.h"
+#include "app/tavrin_app.h"
 #include "app/tavrin_app_delegate.h"
+#include "bench/file_window_group.h"
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
 #include "platform/defaults.h"
+#include "support/scoped_home.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,9 +14,11 @@
 
 namespace {
 
-// Real file windows with typed edits, asked about the way a quit asks.
+// Real file windows with typed edits, lent to the app as main.cpp lends them,
+// and asked about the way its quit asks.
 class QuitWithFileWindows : public testing::Test {
 protected:
+    void SetUp() override { m_app.setFileWindows(FileWindowGroup::install(m_app, m_windows)); }
     void TearDown() override { SaveBeforeQuit::fileWindows = nullptr; }
 
     LooseFileWindow* openEdited(const QString& name)
@@ -24,7 +28,8 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("on disk\n");
         file.close();
-        LooseFileWindow* window = m_windows.open(path);
+        m_app.open({path});
+        LooseFileWindow* window = m_windows.windows().constLast();
         window->file().editor().edit(QStringLiteral("edited\n"));
         return window;
     }
@@ -33,14 +38,21 @@ protected:
         QFile file(m_dir.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    SaveQuestion answering(QList<SaveAnswer> answers)
+    bool quitAnswering(QList<SaveAnswer> answers)
     {
-        return [this, answers](const SavePrompt& prompt) mutable {
-            m_asked.append(prompt.message + QStringLiteral(" / ") + prompt.informativeText);
-            return answers.isEmpty() ? SaveAnswer::cancel : answers.takeFirst();
-        };
+        return TavrinAppDelegate::confirmQuit({
+            .askToSave =
+                [this, answers](const SavePrompt& prompt) mutable {
+                    m_asked.append(prompt.message + QStringLiteral(" / ") + prompt.informativeText);
+                    return answers.isEmpty() ? SaveAnswer::cancel : answers.takeFirst();
+                },
+            .confirmAgents = [](const TavrinAppDelegate::AgentsPrompt&) { return true; },
+        });
     }
 
+    // Files opened from outside go on the desktop's recent list, here a home of the test's own.
+    ScopedHome m_home;
+    TavrinApp m_app;
     QTemporaryDir m_dir;
     Defaults m_defaults{m_dir.filePath(QStringLiteral("settings.ini"))};
     LooseFileWindows m_windows{m_defaults, LooseFileWindows::Remembering::no};
@@ -51,9 +63,9 @@ TEST_F(QuitWithFileWindows, CancelAtTheFirstWindowKeepsEveryEditAndAsksNoFurther
 {
     LooseFileWindow* first = openEdited(QStringLiteral("first.txt"));
     LooseFileWindow* second = openEdited(QStringLiteral("second.txt"));
-    SaveBeforeQuit::fileWindows = [this] { return SaveBeforeQuit::fileWindowEdits(m_windows); };
+    ASSERT_NE(first, second);
 
-    EXPECT_FALSE(saveBeforeQuit(answering({SaveAnswer::cancel})));
+    EXPECT_FALSE(quitAnswering({SaveAnswer::cancel}));
     EXPECT_EQ(m_asked, QStringList{QStringLiteral(
                            "Save your changes to first.txt? / They are only in this window until you do.")});
     EXPECT_TRUE(first->file().isDirty());
@@ -66,9 +78,8 @@ TEST_F(QuitWithFileWindows, EachWindowIsAskedInTheOrderItOpenedAndSavedInPlace)
 {
     openEdited(QStringLiteral("first.txt"));
     LooseFileWindow* second = openEdited(QStringLiteral("second.txt"));
-    SaveBeforeQuit::fileWindows = [this] { return SaveBeforeQuit::fileWindowEdits(m_windows); };
 
-    EXPECT_TRUE(saveBeforeQuit(answering({SaveAnswer::dontSave, SaveAnswer::save})));
+    EXPECT_TRUE(quitAnswering({SaveAnswer::dontSave, SaveAnswer::save}));
     EXPECT_EQ(m_asked.size(), 2);
     EXPECT_TRUE(m_asked[1].startsWith(QStringLiteral("Save your changes to second.txt?")));
     EXPECT_EQ(read(QStringLiteral("first.txt")), "on disk\n");
@@ -83,8 +94,7 @@ TEST_F(QuitWithFileWindows, ASaveThatIsRefusedStopsTheQuit)
     ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
     changed.write("changed elsewhere\n");
     changed.close();
-    SaveBeforeQuit::fileWindows = [this] { return SaveBeforeQuit::fileWindowEdits(m_windows); };
-    EXPECT_FALSE(saveBeforeQuit(answering({SaveAnswer::save})));
+    EXPECT_FALSE(quitAnswering({SaveAnswer::save}));
     EXPECT_EQ(read(QStringLiteral("first.txt")), "changed elsewhere\n");
 }
 

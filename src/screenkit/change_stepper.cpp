@@ -1,6 +1,6 @@
-#include "loose/change_stepper.h"
+#include "screenkit/change_stepper.h"
 
-#include "loose/change_step_button.h"
+#include "screenkit/change_step_button.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "loose/pdf_pages.h"
+#include "screenkit/pdf_pages.h"
 
 #include "platform/background_work.h"
 

@@ -1,4 +1,4 @@
-#include "loose/language_tools_question.h"
+#include "screenkit/language_tools_question.h"
 
 #include "ui/accent_button.h"
 #include "ui/gs_font.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loose/status_badge.h"
+#include "screenkit/status_badge.h"
 #include "text/syntax_issue.h"
 
 // The header's count of a file's problems: red when one is an error, else

@@ -1,4 +1,4 @@
-#include "forge/transport_error.h"
+#include "platform/transport_error.h"
 
 QString TransportError::message() const
 {
@@ -7,12 +7,18 @@ QString TransportError::message() const
     switch (kind) {
     case Kind::offline:
         return QStringLiteral("The server could not be reached.");
+    case Kind::refused:
+        return QStringLiteral("The server refused the connection.");
+    case Kind::closed:
+        return QStringLiteral("The server closed the connection.");
     case Kind::timedOut:
         return QStringLiteral("The request timed out.");
     case Kind::certificateRefused:
         return QStringLiteral("The server's certificate could not be verified.");
     case Kind::badServerResponse:
         return QStringLiteral("The server's answer was not an HTTP response.");
+    case Kind::tooLarge:
+        return QStringLiteral("The server's answer was too large.");
     case Kind::failed:
         return QStringLiteral("The request failed.");
     }

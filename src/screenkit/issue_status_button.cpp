@@ -1,4 +1,4 @@
-#include "loose/issue_status_button.h"
+#include "screenkit/issue_status_button.h"
 
 #include "ui/status_colors.h"
 

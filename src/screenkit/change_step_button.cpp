@@ -1,4 +1,4 @@
-#include "loose/change_step_button.h"
+#include "screenkit/change_step_button.h"
 
 #include "ui/command_keys.h"
 #include "ui/font_faces.h"

@@ -1,4 +1,4 @@
-#include "loose/file_header_frame.h"
+#include "screenkit/file_header_frame.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "loose/file_preview.h"
+#include "screenkit/file_preview.h"
 
-#include "loose/pdf_pages.h"
 #include "platform/user_file_reader.h"
+#include "screenkit/pdf_pages.h"
 #include "ui/gs_font.h"
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"

@@ -6,13 +6,19 @@
 // a client judges 4xx and 5xx itself.
 struct TransportError {
     enum class Kind {
-        // No route to the server: no network, refused connection, unknown host.
+        // No route to the server: no network, unknown host.
         offline,
+        // The server's host turned the connection away.
+        refused,
+        // The connection was made, then closed before the whole answer came.
+        closed,
         timedOut,
         // The server's certificate did not verify; the request was not sent.
         certificateRefused,
         // The answer was not an HTTP response (another scheme, or garbage).
         badServerResponse,
+        // The body passed the size the request allows; the rest was not read.
+        tooLarge,
         failed,
     };
 

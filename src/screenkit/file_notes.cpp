@@ -1,7 +1,7 @@
-#include "loose/file_notes.h"
+#include "screenkit/file_notes.h"
 
-#include "loose/issue_status_button.h"
 #include "lsp/language_server_spec.h"
+#include "screenkit/issue_status_button.h"
 #include "ui/gs_font.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
