@@ -112,7 +112,8 @@ protected:
         click(signIn.password, settingsWindow);
         ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"5"_s, accountPassword}));
         ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s}));
-        ASSERT_TRUE(settles(DefaultsKeys::syncEmail.toString(), accountEmail)) << "the account never signed in";
+        ASSERT_TRUE(settles(DefaultsKeys::syncEmail.toString(), accountEmail))
+            << "the account never signed in\n" << m_app->readAllStandardError().constData();
         ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+w"_s}));
         ASSERT_TRUE(waitUntil([&] { return shownWindow(u"Settings"_s).isEmpty(); }));
     }
