@@ -25,6 +25,10 @@ struct SignInPlaces {
 
 inline SignInPlaces measureSignIn(QSize size, SupabaseAuth& session)
 {
+    // The form shows once the session's keychain has said it holds nothing;
+    // a block that comes after the window is laid out is not placed yet.
+    if (!waitUntil([&] { return session.phase().kind != SupabaseAuth::Phase::Kind::signingIn; }))
+        return {};
     QTemporaryDir dir;
     Defaults defaults(dir.filePath(u"settings.ini"_s));
     AppWide wide(defaults);
