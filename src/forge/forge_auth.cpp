@@ -24,9 +24,8 @@ AuthController& ForgeAuth::controller(Provider provider)
         return *slot;
     // A further GitHub login's client answers with that login's own token.
     AuthController::ClientMaker client = [this](const QString& token) -> std::shared_ptr<const Forge> {
-        return std::make_shared<GitHubClient>(
-            m_transport, [token] { return TokenStore::Lookup(token); },
-            GitHubClient::apiBaseAddress(m_defaults));
+        return std::make_shared<GitHubClient>(m_transport, TokenStore::known(token),
+                                              GitHubClient::apiBaseAddress(m_defaults));
     };
     const std::optional<QString> login =
         provider == Provider::github ? m_defaults.stringValue(DefaultsKeys::githubLogin) : std::nullopt;

@@ -69,6 +69,18 @@ void TokenStore::lookup(const QString& account, const QObject* context, LookupDo
                     });
 }
 
+TokenStore::Source TokenStore::source(const QString& account) const
+{
+    return [store = *this, account](const QObject* context, LookupDone done) {
+        store.lookup(account, context, std::move(done));
+    };
+}
+
+TokenStore::Source TokenStore::known(const QString& token)
+{
+    return [token](const QObject*, const LookupDone& done) { done(token); };
+}
+
 std::optional<QString> TokenStore::read(const QString& account) const
 {
     const Lookup found = lookup(account);

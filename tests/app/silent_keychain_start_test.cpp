@@ -1,5 +1,5 @@
 #include "agent_api_call.h"
-#include "silent_secret_service.h"
+#include "support/silent_secret_service.h"
 #include "tavrin_process.h"
 
 #include "platform/defaults.h"

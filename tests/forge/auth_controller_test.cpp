@@ -48,7 +48,7 @@ public:
         defaults.setString(DefaultsKeys::githubWebURL, flowStandIn->baseAddress().toString());
     }
 
-    std::shared_ptr<const Forge> clientOf(std::function<QString()> token)
+    std::shared_ptr<const Forge> clientOf(TokenStore::Source token)
     {
         return std::make_shared<GitHubClient>(transport, std::move(token), github.baseAddress());
     }
@@ -58,8 +58,8 @@ public:
         const TokenStore keys = store;
         auto made = std::make_unique<AuthController>(
             Provider::github, std::move(login),
-            clientOf([keys] { return keys.accessToken(Provider::github).value_or(QString()); }), transport, defaults,
-            store, [this](const QString& token) { return clientOf([token] { return token; }); });
+            clientOf(keys.source(TokenStore::accessTokenAccount(Provider::github))), transport, defaults, store,
+            [this](const QString& token) { return clientOf(TokenStore::known(token)); });
         made->setClock([this] { return clock(); });
         made->setSleep([this](Seconds wait, QObject* context, std::function<void()> then) {
             waits.append(wait.count());

@@ -118,7 +118,7 @@ protected:
 
     GitHubStandIn github;
     HTTPTransport transport;
-    GitHubClient client{transport, [] { return u"t"_s; }, github.baseAddress()};
+    GitHubClient client{transport, TokenStore::known(u"t"_s), github.baseAddress()};
     OpenChangeFixture change{headB};
     std::unique_ptr<ModelContext>& context = change.context;
     Project*& project = change.project;

@@ -128,7 +128,7 @@ protected:
             subject.finish = GateSubject::Finish{.merged = true, .at = QDateTime::currentDateTimeUtc()};
         screen = std::make_unique<GateScreen>(
             context(), *change.project, subject, open ? &cache() : nullptr,
-            std::make_shared<GitHubClient>(transport, [] { return u"t"_s; }, github.baseAddress()),
+            std::make_shared<GitHubClient>(transport, TokenStore::known(u"t"_s), github.baseAddress()),
             GateLoader::Window{
                 .owner = &host,
                 .showStatus = [](const QString&) {},

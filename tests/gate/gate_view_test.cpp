@@ -77,7 +77,7 @@ protected:
         };
         screen = std::make_unique<GateScreen>(
             *context, *project, subject, isOpen ? cache : nullptr,
-            std::make_shared<GitHubClient>(transport, [] { return u"t"_s; }, github.baseAddress()),
+            std::make_shared<GitHubClient>(transport, TokenStore::known(u"t"_s), github.baseAddress()),
             std::move(window),
             GateScreen::Settings{.coolingHours = 0,
                                  .backTo = u"board"_s,

@@ -270,7 +270,7 @@ protected:
     GitHubStandIn github;
     HTTPTransport transport;
     std::shared_ptr<const Forge> client = std::make_shared<GitHubClient>(
-        transport, [] { return u"t"_s; }, github.baseAddress());
+        transport, TokenStore::known(u"t"_s), github.baseAddress());
     PullRequestCache* cache = nullptr;
     std::unique_ptr<GateScreen> screen;
 };

@@ -49,7 +49,7 @@ protected:
     std::shared_ptr<const Forge> stalledForge()
     {
         return std::make_shared<GitLabClient>(
-            forges.transport, [] { return std::optional(QStringLiteral("t-gl")); }, stalled.baseAddress(),
+            forges.transport, TokenStore::known(QStringLiteral("t-gl")), stalled.baseAddress(),
             forges.tokens);
     }
 
