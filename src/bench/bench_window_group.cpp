@@ -142,7 +142,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         }, MacLink::PhonePullRequest::Setup{
             .context = &app.context(),
             .forge = m_forges->forgeFactory(),
-            .pushTokens = [forges = m_forges.get()](const RemoteSource* remote) { return forges->pushTokens(remote); },
+            .pushTokens = m_forges->pushTokensHook(),
         });
         m_phoneRelay->dispatcher().serveServers(m_phoneServers.get());
         m_phoneRelay->watch(*m_account);

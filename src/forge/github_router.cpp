@@ -159,12 +159,20 @@ bool GitHubRouter::mainLoginRejected(const Login& login, const ClientError& erro
     return !login.name && error.kind == ClientError::Kind::unauthorized;
 }
 
-std::optional<QString> GitHubRouter::pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach)
+void GitHubRouter::pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach,
+                             const QObject* context, std::function<void(std::optional<QString>)> done)
 {
-    if (const std::optional<QString> remembered = reach.remembered(slug);
-        remembered && tokens.extraLogins().contains(*remembered))
-        return tokens.loginToken(*remembered);
-    return tokens.accessToken(Provider::github);
+    const auto read = [tokens, context, done = std::move(done)](const QString& account) {
+        tokens.lookup(account, context, [done](const TokenStore::Lookup& token) {
+            done(token ? *token : std::nullopt);
+        });
+    };
+    const std::optional<QString> remembered = reach.remembered(slug);
+    if (!remembered)
+        return read(TokenStore::accessTokenAccount(Provider::github));
+    tokens.extraLogins(context, [read, login = *remembered](const QStringList& logins) {
+        read(logins.contains(login) ? TokenStore::loginAccount(login) : TokenStore::accessTokenAccount(Provider::github));
+    });
 }
 
 void GitHubRouter::withForgeFor(const RepoSlug& slug, const QObject* context,

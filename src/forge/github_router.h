@@ -47,8 +47,10 @@ public:
     static bool mainLoginRejected(const Login& login, const ClientError& error);
     // The token of the login that reaches the repository, for a push to it:
     // the remembered further login's when it is signed in, else the main
-    // one's. Never another login's.
-    static std::optional<QString> pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach);
+    // one's. Never another login's. Answered on the context's thread without
+    // waiting on the keychain; none when it holds no such token or cannot say.
+    static void pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach,
+                          const QObject* context, std::function<void(std::optional<QString>)> done);
 
     void login(const QObject* context, Done<std::optional<QString>> done) const override;
     void loginReaching(const RepoSlug& slug, const QObject* context, Done<std::optional<QString>> done) const override;

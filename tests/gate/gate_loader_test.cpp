@@ -79,7 +79,7 @@ protected:
             .showStatus = [this](const QString& text) { statuses.append(text); },
             .localClone = localClone,
             .checkoutOnBranch = checkoutOnBranch,
-            .pushTokens = [] { return QStringList(); },
+            .pushTokens = [](const QObject*, const std::function<void(QStringList)>& done) { done({}); },
             .mergedBranch = [this](const GateLoader::MergedBranch& branch) { mergedBranch = branch; },
             .deploys = &deploys,
             .leaveGate = [this] { ++left; },

@@ -134,7 +134,7 @@ protected:
                 .showStatus = [](const QString&) {},
                 .localClone = [](const QString&) { return std::optional<QString>(); },
                 .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
-                .pushTokens = [] { return QStringList(); },
+                .pushTokens = [](const QObject*, const std::function<void(QStringList)>& done) { done({}); },
                 .mergedBranch = [](const GateLoader::MergedBranch&) {},
                 .deploys = {},
                 .leaveGate = [] {},

@@ -69,7 +69,7 @@ protected:
             .showStatus = [this](const QString& text) { statuses.append(text); },
             .localClone = [](const QString&) { return std::optional<QString>(); },
             .checkoutOnBranch = checkoutOnBranch,
-            .pushTokens = [] { return QStringList(); },
+            .pushTokens = [](const QObject*, const std::function<void(QStringList)>& done) { done({}); },
             .mergedBranch = [](const GateLoader::MergedBranch&) {},
             .deploys = {},
             .leaveGate = [this] { ++left; },

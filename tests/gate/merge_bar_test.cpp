@@ -246,7 +246,7 @@ protected:
             .showStatus = [](const QString&) {},
             .localClone = [](const QString&) { return std::optional<QString>(); },
             .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
-            .pushTokens = [] { return QStringList(); },
+            .pushTokens = [](const QObject*, const std::function<void(QStringList)>& done) { done({}); },
             .mergedBranch = [](const GateLoader::MergedBranch&) {},
             // What follows a merge is the loader's, tested with it.
             .deploys = nullptr,

@@ -51,7 +51,7 @@ struct ForgeStandIns {
     NewChangeFlow::Services changeServices()
     {
         return {.forge = [this](Provider provider) { return forge(provider); },
-                .pushTokens = [](const RemoteSource*) { return QStringList(); }};
+                .pushTokens = [](const RemoteSource*, const QObject*, const std::function<void(QStringList)>& done) { done({}); }};
     }
 
     Defaults& defaults;

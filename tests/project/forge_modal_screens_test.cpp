@@ -189,7 +189,7 @@ TEST_F(ForgeModalScreensTest, RendersTheOpenChangeModal)
         link(projects[1], "harbor", "kiln", Provider::gitlab);
         NewChangeModal* modal = changeModal(
             projects[1], std::nullopt,
-            {.forge = [this](Provider) { return stalledForge(); }, .pushTokens = [](const RemoteSource*) { return QStringList(); }});
+            {.forge = [this](Provider) { return stalledForge(); }, .pushTokens = [](const RemoteSource*, const QObject*, const std::function<void(QStringList)>& done) { done({}); }});
         renderEveryLook(host, QStringLiteral("change-busy"));
         delete modal;
     }
