@@ -41,7 +41,7 @@ struct ForgeBenchServer {
     }
     GitHubStandIn github;
     HTTPTransport transport;
-    GitHubClient client{transport, [] { return std::optional(u"t"_s); }, github.baseAddress()};
+    GitHubClient client{transport, TokenStore::known(u"t"_s), github.baseAddress()};
 };
 
 // A fresh store with every project linked to its repository.

@@ -97,14 +97,18 @@ private:
 
     void push()
     {
-        const QStringList tokens =
-            m_services.forges && project() ? m_services.forges->pushTokens(project()->remote()) : QStringList();
-        runInBackground(
-            this,
-            [publish = m_services.publish, handoff = m_handoff, worktree = m_worktree, tokens] {
-                return publish(handoff, worktree, tokens);
-            },
-            [this](const AgentHandoff::Published& published) { pushed(published); });
+        const auto publish = [this](const QStringList& tokens) {
+            runInBackground(
+                this,
+                [publish = m_services.publish, handoff = m_handoff, worktree = m_worktree, tokens] {
+                    return publish(handoff, worktree, tokens);
+                },
+                [this](const AgentHandoff::Published& published) { pushed(published); });
+        };
+        if (m_services.forges && project())
+            m_services.forges->pushTokens(project()->remote(), this, publish);
+        else
+            publish({});
     }
 
     void pushed(const AgentHandoff::Published& published)

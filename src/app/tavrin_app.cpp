@@ -334,10 +334,10 @@ void TavrinApp::open(const QStringList& requests)
     outside_->openAll(requests);
 }
 
-bool TavrinApp::quit()
+bool TavrinApp::quit(QuitQuestions questions)
 {
     windows_.keepEdits();
-    if (!confirmQuit())
+    if (questions == QuitQuestions::ask && !confirmQuit())
         return false;
     // Quitting closes every window before the app ends; the file windows'
     // list must not shrink with each one.

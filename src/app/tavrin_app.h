@@ -92,9 +92,13 @@ public:
     // brings a window to the front.
     void open(const QStringList& requests);
 
-    // Asks the quit questions and, when they say yes, closes the windows and
-    // ends the app; false when the user stays.
-    bool quit();
+    // Whether the quit asks its questions first: the session's request to end
+    // the app (SIGTERM) means now, and nobody may be there to answer.
+    enum class QuitQuestions { ask, skip };
+    // Keeps the edits typed so far, asks the quit questions unless told not
+    // to and, when they say yes, closes the windows, which keep what they
+    // showed for the next start, and ends the app; false when the user stays.
+    bool quit(QuitQuestions questions = QuitQuestions::ask);
     // The menu commands every window offers beside its own.
     MenuCommands::Actions menuActions();
 

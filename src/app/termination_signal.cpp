@@ -37,6 +37,10 @@ TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
         while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {
         }
         m_requested = true;
+        if (m_quit)
+            return quit();
+        // The start still waits in a loop of its own: that loop ends, and
+        // the main loop quits as soon as it runs.
         QCoreApplication::exit(0);
     });
     struct sigaction action {};
@@ -49,8 +53,16 @@ TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
 int TerminationSignal::exec()
 {
     if (m_requested)
-        QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+        QTimer::singleShot(0, this, &TerminationSignal::quit);
     return QCoreApplication::exec();
+}
+
+void TerminationSignal::quit()
+{
+    if (m_quit)
+        m_quit();
+    else
+        QCoreApplication::exit(0);
 }
 
 TerminationSignal::~TerminationSignal()

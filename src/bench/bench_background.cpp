@@ -76,9 +76,11 @@ void BenchBackground::start()
 {
     showBadge();
     scheduleCheck(++m_checkGeneration);
-    // The first stack read of the run; the first sync joins it once it is there.
-    if (m_reader)
+    // Signed in, the work starts with a sync and the stack read.
+    if (m_reader) {
+        runCloudSync();
         readPackages();
+    }
     // A lead that takes over later in the run reads at once when a read was
     // already asked for.
     else if (m_wide.packagesToken() > 0)

@@ -118,6 +118,7 @@ public:
     // app's forge services. A new read replaces one in flight: what the older
     // one brought in stays in the store, but only the newer reports.
     void readForges();
+    void readConnectedForges();
     // The short status a finished forge read shows.
     static QString readStatusText(int repositoriesRead, const QStringList& repositoriesMissing);
 

@@ -29,6 +29,16 @@ QString BenchBackground::readStatusText(int repositoriesRead, const QStringList&
 void BenchBackground::readForges()
 {
     ForgeServices* forges = m_wide.forges();
+    if (forges)
+        // The read starts once the keychain has said which forges are
+        // signed in, so a token that comes late is still read with.
+        return forges->auth().whenRead(this, [this] { readConnectedForges(); });
+    readConnectedForges();
+}
+
+void BenchBackground::readConnectedForges()
+{
+    ForgeServices* forges = m_wide.forges();
     if (!forges || !forges->auth().firstConnected()) {
         // A keychain that cannot be read looks like no sign-in; say so.
         std::optional<QString> trouble;

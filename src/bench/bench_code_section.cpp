@@ -100,15 +100,20 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     // A push sends only the token of the login that reaches the repository,
     // as the review gate's push does.
-    workspace.remoteTokens = [this](const QString& remotePath) -> QStringList {
+    workspace.remoteTokens = [this](const QString& remotePath, const QObject* context,
+                                    CodeWorkspace::TokensDone done) {
         ForgeServices* forges = m_state.wide().forges();
         const std::optional<RepoSlug> slug = RepoSlug::parse(remotePath);
-        return forges && slug ? forges->pushTokens(*slug) : QStringList{};
+        if (!forges || !slug)
+            return done({});
+        forges->pushTokens(*slug, context, std::move(done));
     };
-    workspace.pushTokens = [this]() -> QStringList {
+    workspace.pushTokens = [this](const QObject* context, CodeWorkspace::TokensDone done) {
         const std::optional<CodeRepoLink> repo = m_workspace->currentRepo();
         const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
-        return path ? m_workspace->remoteTokens(*path) : QStringList{};
+        if (!path)
+            return done({});
+        m_workspace->remoteTokens(*path, context, std::move(done));
     };
     // The agents are the app's, in terminals and behind the chats: a
     // checkout's agent is at work whichever way it runs, handed-over tasks

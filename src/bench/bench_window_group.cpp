@@ -142,7 +142,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         }, MacLink::PhonePullRequest::Setup{
             .context = &app.context(),
             .forge = m_forges->forgeFactory(),
-            .pushTokens = [forges = m_forges.get()](const RemoteSource* remote) { return forges->pushTokens(remote); },
+            .pushTokens = m_forges->pushTokensHook(),
         });
         m_phoneRelay->dispatcher().serveServers(m_phoneServers.get());
         m_phoneRelay->watch(*m_account);
@@ -291,9 +291,14 @@ void BenchWindowGroup::followLead()
     followAccount();
     connect(m_account.get(), &SupabaseAuth::phaseChanged, m_background, [this] {
         followAccount();
-        // Signed in since the start: the stack is read for the new session.
-        if (m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn)
+        // Signed in since the work started, by the user or by a session the
+        // keychain handed over only now: the session starts as a signed-in
+        // start does, with a sync and a stack read. The window may have
+        // become active before, while nothing was signed in to sync.
+        if (m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn) {
+            m_app.wide().setCloudToken(m_app.wide().cloudToken() + 1);
             m_app.wide().setPackagesToken(m_app.wide().packagesToken() + 1);
+        }
     });
     m_background->start();
 }

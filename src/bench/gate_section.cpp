@@ -37,7 +37,10 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
             [defaults = &state.defaults()](const QString& remotePath, const QString& branch) {
                 return CodeWorkspace::checkoutOnBranch(*defaults, remotePath, branch);
             },
-        .pushTokens = [forges, project = &project] { return forges->pushTokens(project->remote()); },
+        .pushTokens =
+            [forges, project = &project](const QObject* context, std::function<void(QStringList)> done) {
+                forges->pushTokens(project->remote(), context, std::move(done));
+            },
         .mergedBranch =
             [window](const GateLoader::MergedBranch& merged) {
                 window->codeRequests().setMergedBranch(

@@ -64,7 +64,7 @@ RepoPickerState::Sources pickerSources(ForgeServices& forges)
 NewChangeFlow::Services changeServices(ForgeServices& forges)
 {
     return {.forge = forges.forgeFactory(),
-            .pushTokens = [&forges](const RemoteSource* remote) { return forges.pushTokens(remote); }};
+            .pushTokens = forges.pushTokensHook()};
 }
 
 // The peek's card wears what it wears on the projects tab: its severity line

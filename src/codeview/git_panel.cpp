@@ -510,11 +510,16 @@ void GitPanel::publish()
     const std::optional<GitState>& state = m_workspace.git().state();
     if (!state || !state->branch || m_workspace.git().busy())
         return;
-    const QStringList tokens = m_workspace.pushTokens ? m_workspace.pushTokens() : QStringList{};
-    m_workspace.git().perform(QStringLiteral("Publishing…"),
-                              [branch = *state->branch, tokens](const QString& checkout, std::stop_token stop) {
-                                  return fromMessage(GitBranches::push(branch, checkout, tokens, std::move(stop)));
-                              });
+    const auto publish = [this, branch = *state->branch](const QStringList& tokens) {
+        m_workspace.git().perform(QStringLiteral("Publishing…"),
+                                  [branch, tokens](const QString& checkout, std::stop_token stop) {
+                                      return fromMessage(GitBranches::push(branch, checkout, tokens, std::move(stop)));
+                                  });
+    };
+    if (m_workspace.pushTokens)
+        m_workspace.pushTokens(this, publish);
+    else
+        publish({});
 }
 
 void GitPanel::updateFromDefault()

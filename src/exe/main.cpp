@@ -73,6 +73,7 @@ int main(int argc, char** argv)
                                                                                    : BenchWindowGroup::Launch::byUser);
     tavrin.setBenchWindows(windows.hooks());
     tavrin.setFileWindows(FileWindowGroup::install(tavrin, LooseFileWindows::shared()));
+    termination.setQuit([&tavrin] { tavrin.quit(TavrinApp::QuitQuestions::skip); });
     QObject::connect(&guard, &SingleInstanceGuard::received, &tavrin,
                      [&tavrin](const QStringList& forwarded) { tavrin.open(forwarded); });
     tavrin.showFirstWindow();

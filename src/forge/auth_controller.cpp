@@ -27,10 +27,35 @@ AuthController::AuthController(Provider provider, std::optional<QString> login, 
       m_client(std::move(client)), m_reach(defaults), m_sleep(sleepOnTimer),
       m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
-    if (tokenSaved())
-        m_phase = Connected{std::move(login)};
+    readSavedState(std::move(login));
+}
+
+void AuthController::readSavedState(std::optional<QString> login)
+{
+    m_store.lookup(TokenStore::accessTokenAccount(m_provider), this,
+                   [this, login = std::move(login)](const TokenStore::Lookup& token) {
+                       if (!token) {
+                           qCWarning(lcAuth, "Could not read the %s token: %s", qPrintable(providerName()),
+                                     qPrintable(token.error().message()));
+                           m_readFailure = token.error();
+                       }
+                       // A token saved or removed meanwhile is newer than this answer.
+                       if (m_saved == SavedToken::unknown)
+                           m_saved = token && *token ? SavedToken::present : SavedToken::absent;
+                       // A sign-in begun meanwhile keeps its phase.
+                       if (std::holds_alternative<ReadingToken>(m_phase))
+                           setPhase(m_saved == SavedToken::present ? Phase(Connected{login}) : restingPhase());
+                   });
     if (m_provider == Provider::github)
-        m_otherLogins = m_store.extraLogins();
+        m_store.extraLogins(this, [this](const QStringList& logins) {
+            // A login added meanwhile stays listed.
+            QStringList merged = logins;
+            for (const QString& added : m_otherLogins)
+                if (!merged.contains(added))
+                    merged.append(added);
+            std::ranges::sort(merged);
+            setOtherLogins(std::move(merged));
+        });
 }
 
 AuthController::~AuthController() = default;
@@ -40,9 +65,17 @@ QString AuthController::providerName() const
     return forgeDisplayName(m_provider);
 }
 
-bool AuthController::tokenSaved() const
+AuthController::Phase AuthController::restingPhase() const
 {
-    return m_store.accessToken(m_provider).has_value();
+    switch (m_saved) {
+    case SavedToken::unknown:
+        return ReadingToken{};
+    case SavedToken::present:
+        return Connected{};
+    case SavedToken::absent:
+        return Disconnected{};
+    }
+    return Disconnected{};
 }
 
 void AuthController::setPhase(Phase phase)
@@ -182,7 +215,7 @@ void AuthController::fail(const QString& message)
         return setPhase(Failed{message});
     setAddingLogin(false);
     setLoginProblem(message);
-    setPhase(tokenSaved() ? Phase(Connected{}) : Phase(Disconnected{}));
+    setPhase(restingPhase());
 }
 
 void AuthController::finishSignIn(quint64 task, const DeviceFlow::Granted& granted)
@@ -191,13 +224,17 @@ void AuthController::finishSignIn(quint64 task, const DeviceFlow::Granted& grant
     if (m_addingLogin)
         return addLogin(task, granted);
     stopTask();
-    if (const auto saved = m_store.save(granted.accessToken, TokenStore::accessTokenAccount(m_provider)); !saved)
-        return setPhase(Failed{saved.error().message()});
-    m_freshGrant = Grant{granted.accessToken, granted.refreshToken};
-    Q_EMIT changed();
-    m_forge->login(this, [this](Forge::Result<std::optional<QString>> login) {
-        setPhase(Connected{login ? *login : std::nullopt});
-    });
+    m_store.save(granted.accessToken, TokenStore::accessTokenAccount(m_provider), this,
+                 [this, granted](const std::expected<void, KeychainError>& saved) {
+                     if (!saved)
+                         return setPhase(Failed{saved.error().message()});
+                     m_saved = SavedToken::present;
+                     m_freshGrant = Grant{granted.accessToken, granted.refreshToken};
+                     Q_EMIT changed();
+                     m_forge->login(this, [this](Forge::Result<std::optional<QString>> login) {
+                         setPhase(Connected{login ? *login : std::nullopt});
+                     });
+                 });
 }
 
 void AuthController::addLogin(quint64 task, const DeviceFlow::Granted& granted)
@@ -221,18 +258,21 @@ void AuthController::addLogin(quint64 task, const DeviceFlow::Granted& granted)
                     u"That's "_qs + login +
                     u", which is already connected. Sign in to GitHub in your browser as the other account, then add it again."_qs);
             }
-            if (const auto saved = m_store.save(granted.accessToken, TokenStore::loginAccount(login)); !saved)
-                return fail(saved.error().message());
-            if (!m_otherLogins.contains(login)) {
-                QStringList logins = m_otherLogins;
-                logins.append(login);
-                std::ranges::sort(logins);
-                setOtherLogins(std::move(logins));
-            }
-            m_freshGrant = Grant{granted.accessToken, granted.refreshToken};
-            Q_EMIT changed();
-            setAddingLogin(false);
-            setPhase(Connected{});
+            m_store.save(granted.accessToken, TokenStore::loginAccount(login), this,
+                         [this, granted, login](const std::expected<void, KeychainError>& saved) {
+                             if (!saved)
+                                 return fail(saved.error().message());
+                             if (!m_otherLogins.contains(login)) {
+                                 QStringList logins = m_otherLogins;
+                                 logins.append(login);
+                                 std::ranges::sort(logins);
+                                 setOtherLogins(std::move(logins));
+                             }
+                             m_freshGrant = Grant{granted.accessToken, granted.refreshToken};
+                             Q_EMIT changed();
+                             setAddingLogin(false);
+                             setPhase(Connected{});
+                         });
         });
     });
 }
@@ -241,7 +281,7 @@ void AuthController::cancelSignIn()
 {
     stopTask();
     setAddingLogin(false);
-    setPhase(tokenSaved() ? Phase(Connected{}) : Phase(Disconnected{}));
+    setPhase(restingPhase());
 }
 
 void AuthController::revokeLater(const std::optional<QString>& token)
@@ -253,11 +293,25 @@ void AuthController::revokeLater(const std::optional<QString>& token)
         });
 }
 
+void AuthController::revokeSaved(const QString& account)
+{
+    if (m_provider != Provider::github || !revokeGitHubToken)
+        return;
+    // The keychain answers in the order it is asked, so this read comes
+    // before a removal asked for after it.
+    m_store.lookup(account, this, [this](const TokenStore::Lookup& token) {
+        if (token)
+            revokeLater(*token);
+    });
+}
+
 void AuthController::disconnect()
 {
     stopTask();
-    revokeLater(m_store.accessToken(m_provider));
-    m_store.remove(m_provider);
+    const QString account = TokenStore::accessTokenAccount(m_provider);
+    revokeSaved(account);
+    m_store.removeAccount(account, this);
+    m_saved = SavedToken::absent;
     setPhase(Disconnected{});
     promoteNextLogin();
     // Signed out here, signed out in the app's browser too.
@@ -273,31 +327,45 @@ void AuthController::promoteNextLogin()
     if (m_otherLogins.isEmpty())
         return;
     const QString next = m_otherLogins.first();
-    const auto token = m_store.loginToken(next);
-    if (!token)
-        return;
-    // A failed save is not shown: the login simply stays a further one.
-    if (!m_store.save(*token, TokenStore::accessTokenAccount(m_provider)))
-        return;
-    m_store.removeAccount(TokenStore::loginAccount(next));
-    setOtherLogins(m_otherLogins.mid(1));
-    m_reach.forget(next);
-    setPhase(Connected{next});
+    m_store.lookup(TokenStore::loginAccount(next), this, [this, next](const TokenStore::Lookup& token) {
+        // A sign-in or a forgotten login meanwhile leaves the logins as they are.
+        if (!token || !*token || m_saved != SavedToken::absent || m_task || !m_otherLogins.contains(next))
+            return;
+        m_store.save(**token, TokenStore::accessTokenAccount(m_provider), this,
+                     [this, next](const std::expected<void, KeychainError>& saved) {
+                         // A failed save is not shown: the login simply stays a further one.
+                         if (!saved)
+                             return;
+                         m_saved = SavedToken::present;
+                         m_store.removeAccount(TokenStore::loginAccount(next), this);
+                         QStringList logins = m_otherLogins;
+                         logins.removeAll(next);
+                         setOtherLogins(std::move(logins));
+                         m_reach.forget(next);
+                         setPhase(Connected{next});
+                     });
+    });
 }
 
 void AuthController::disconnectLogin(const QString& login)
 {
-    revokeLater(m_store.loginToken(login));
+    revokeSaved(TokenStore::loginAccount(login));
     forgetLogin(login);
 }
 
 void AuthController::forgetLogin(const QString& login)
 {
-    m_store.removeAccount(TokenStore::loginAccount(login));
+    m_store.removeAccount(TokenStore::loginAccount(login), this);
     m_reach.forget(login);
     QStringList logins = m_otherLogins;
     logins.removeAll(login);
     setOtherLogins(std::move(logins));
+}
+
+void AuthController::dropSavedToken()
+{
+    m_store.removeAccount(TokenStore::accessTokenAccount(m_provider), this);
+    m_saved = SavedToken::absent;
 }
 
 void AuthController::recheckSavedToken(std::function<void()> done)
@@ -314,12 +382,12 @@ void AuthController::recheckSavedToken(std::function<void()> done)
             return finish();
         if (login.error().kind == ClientError::Kind::unauthorized) {
             qCInfo(lcAuth, "%s rejected the saved token; dropping it", qPrintable(providerName()));
-            m_store.remove(m_provider);
+            dropSavedToken();
             setPhase(Failed{providerName() + u" no longer accepts this computer's sign-in — it expired or was revoked. "
                                              u"Connect again for a fresh one."_qs});
         } else if (login.error().kind == ClientError::Kind::renewalRefused && m_provider == Provider::gitlab) {
             // Tavrin's account no longer holds a GitLab link to renew from.
-            m_store.remove(m_provider);
+            dropSavedToken();
             setPhase(Failed{u"GitLab's connection through Tavrin is gone, so this computer's token can't be renewed. "
                             u"Connect again."_qs});
         }
@@ -340,15 +408,18 @@ void AuthController::recheckNext(QStringList logins, std::function<void()> done)
         return;
     }
     const QString login = logins.takeFirst();
-    const auto token = m_store.loginToken(login);
-    if (!token)
-        return recheckNext(std::move(logins), std::move(done));
-    const std::shared_ptr<const Forge> forge = m_client(*token);
-    forge->login(this, [this, forge, login, logins, done](Forge::Result<std::optional<QString>> answer) {
-        if (!answer && answer.error().kind == ClientError::Kind::unauthorized) {
-            forgetLogin(login);
-            setLoginProblem(u"GitHub no longer accepts "_qs + login + u" on this computer. Add it again."_qs);
-        }
-        recheckNext(logins, done);
-    });
+    m_store.lookup(TokenStore::loginAccount(login), this,
+                   [this, login, logins = std::move(logins), done = std::move(done)](const TokenStore::Lookup& token) {
+                       if (!token || !*token)
+                           return recheckNext(logins, done);
+                       const std::shared_ptr<const Forge> forge = m_client(**token);
+                       forge->login(this, [this, forge, login, logins, done](Forge::Result<std::optional<QString>> answer) {
+                           if (!answer && answer.error().kind == ClientError::Kind::unauthorized) {
+                               forgetLogin(login);
+                               setLoginProblem(u"GitHub no longer accepts "_qs + login +
+                                               u" on this computer. Add it again."_qs);
+                           }
+                           recheckNext(logins, done);
+                       });
+                   });
 }

@@ -28,6 +28,11 @@ class AuthController : public QObject {
     Q_OBJECT
 
 public:
+    // The keychain has not yet said whether a token is saved; it is asked
+    // without waiting, as a locked keychain may never answer.
+    struct ReadingToken {
+        bool operator==(const ReadingToken&) const = default;
+    };
     struct Disconnected {
         bool operator==(const Disconnected&) const = default;
     };
@@ -50,7 +55,7 @@ public:
         QString text;
         bool operator==(const Failed&) const = default;
     };
-    using Phase = std::variant<Disconnected, RequestingCode, AwaitingAuthorization, SavingToken, Connected, Failed>;
+    using Phase = std::variant<ReadingToken, Disconnected, RequestingCode, AwaitingAuthorization, SavingToken, Connected, Failed>;
 
     // What the last completed sign-in produced, for the settings to take.
     struct Grant {
@@ -73,7 +78,9 @@ public:
     static inline std::function<void(Provider provider)> forgetWebSignIn;
 
     // `forge` answers whose the saved token is and reads the keychain at every
-    // call; `client` makes the forges of further GitHub logins.
+    // call; `client` makes the forges of further GitHub logins. The saved
+    // token and the further logins are asked for here and come later: the
+    // phase is `ReadingToken` until the keychain answers.
     AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
                    HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
                    QObject* parent = nullptr);
@@ -85,6 +92,8 @@ public:
     bool addingLogin() const { return m_addingLogin; }
     const std::optional<QString>& loginProblem() const { return m_loginProblem; }
     const std::optional<Grant>& freshGrant() const { return m_freshGrant; }
+    // Why the keychain could not say whether a token is saved, when it failed.
+    const std::optional<KeychainError>& readFailure() const { return m_readFailure; }
     bool signingIn() const { return m_task.has_value(); }
 
     // The next sign-in adds a further GitHub login instead of the main one.
@@ -112,13 +121,20 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What the keychain is known to hold for the provider's token account.
+    enum class SavedToken { unknown, present, absent };
+
     QString providerName() const;
-    bool tokenSaved() const;
+    void readSavedState(std::optional<QString> login);
+    // The phase with no sign-in running, from what the keychain holds.
+    Phase restingPhase() const;
     // True while the sign-in task `task` is the running one.
     bool running(quint64 task) const { return m_task == task; }
     void stopTask();
     // Hands a GitHub token to the revocation once this call is over.
     void revokeLater(const std::optional<QString>& token);
+    // Reads that account's token and hands it to the revocation.
+    void revokeSaved(const QString& account);
     void setPhase(Phase phase);
     void setOtherLogins(QStringList logins);
     void fail(const QString& message);
@@ -127,6 +143,7 @@ private:
     void finishSignIn(quint64 task, const DeviceFlow::Granted& granted);
     void addLogin(quint64 task, const DeviceFlow::Granted& granted);
     void promoteNextLogin();
+    void dropSavedToken();
     void recheckNext(QStringList logins, std::function<void()> done);
 
     Provider m_provider;
@@ -138,7 +155,9 @@ private:
     GitHubReach m_reach;
     Sleep m_sleep;
     Clock m_clock;
-    Phase m_phase = Disconnected{};
+    Phase m_phase = ReadingToken{};
+    SavedToken m_saved = SavedToken::unknown;
+    std::optional<KeychainError> m_readFailure;
     QStringList m_otherLogins;
     bool m_addingLogin = false;
     std::optional<QString> m_loginProblem;

@@ -4,6 +4,10 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+
 ForgeAuth::ForgeAuth(HTTPTransport& transport, Defaults& defaults, TokenStore tokens, ForgeMaker forge,
                      QObject* parent)
     : QObject(parent), m_transport(transport), m_defaults(defaults), m_tokens(std::move(tokens)),
@@ -20,9 +24,8 @@ AuthController& ForgeAuth::controller(Provider provider)
         return *slot;
     // A further GitHub login's client answers with that login's own token.
     AuthController::ClientMaker client = [this](const QString& token) -> std::shared_ptr<const Forge> {
-        return std::make_shared<GitHubClient>(
-            m_transport, [token] { return TokenStore::Lookup(token); },
-            GitHubClient::apiBaseAddress(m_defaults));
+        return std::make_shared<GitHubClient>(m_transport, TokenStore::known(token),
+                                              GitHubClient::apiBaseAddress(m_defaults));
     };
     const std::optional<QString> login =
         provider == Provider::github ? m_defaults.stringValue(DefaultsKeys::githubLogin) : std::nullopt;
@@ -43,4 +46,22 @@ std::optional<Provider> ForgeAuth::firstConnected()
         if (isConnected(provider))
             return provider;
     return std::nullopt;
+}
+
+void ForgeAuth::whenRead(const QObject* context, std::function<void()> then)
+{
+    const auto reading = [this] {
+        return std::ranges::any_of(std::array{Provider::github, Provider::gitlab}, [this](Provider provider) {
+            return std::holds_alternative<AuthController::ReadingToken>(controller(provider).phase());
+        });
+    };
+    if (!reading())
+        return then();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &ForgeAuth::changed, context, [reading, connection, then = std::move(then)] {
+        if (reading())
+            return;
+        QObject::disconnect(*connection);
+        then();
+    });
 }

@@ -34,6 +34,9 @@ public:
     bool isConnected(Provider provider);
     // The first connected provider, GitHub before GitLab.
     std::optional<Provider> firstConnected();
+    // Calls `then` on `context` once neither controller is still reading its
+    // saved token from the keychain: at once when both have their answer.
+    void whenRead(const QObject* context, std::function<void()> then);
 
 Q_SIGNALS:
     // A controller's state changed.

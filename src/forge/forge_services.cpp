@@ -24,22 +24,33 @@ std::shared_ptr<const Forge> ForgeServices::forgeFor(const RemoteSource* remote)
 
 std::optional<QString> ForgeServices::signInTrouble(Provider provider) const
 {
-    if (const TokenStore::Lookup token = m_tokens.lookup(TokenStore::accessTokenAccount(provider)); !token)
-        return ClientError::signedOut(token).message();
+    // What the sign-in's own read of the keychain met: asking again here
+    // would wait on the keychain.
+    if (const std::optional<KeychainError>& failure = m_auth->controller(provider).readFailure())
+        return ClientError::signedOut(std::unexpected(*failure)).message();
     return std::nullopt;
 }
 
-QStringList ForgeServices::pushTokens(const RemoteSource* remote) const
+void ForgeServices::pushTokens(const RemoteSource* remote, const QObject* context, TokensDone done) const
 {
     if (!remote || remote->provider() != Provider::github)
-        return {};
-    return pushTokens(RepoSlug{remote->owner(), remote->repo()});
+        return done({});
+    pushTokens(RepoSlug{remote->owner(), remote->repo()}, context, std::move(done));
 }
 
-QStringList ForgeServices::pushTokens(const RepoSlug& slug) const
+ForgeServices::PushTokens ForgeServices::pushTokensHook() const
 {
-    const std::optional<QString> token = GitHubRouter::pushToken(slug, m_tokens, GitHubReach(m_defaults));
-    return token ? QStringList{*token} : QStringList{};
+    return [this](const RemoteSource* remote, const QObject* context, TokensDone done) {
+        pushTokens(remote, context, std::move(done));
+    };
+}
+
+void ForgeServices::pushTokens(const RepoSlug& slug, const QObject* context, TokensDone done) const
+{
+    GitHubRouter::pushToken(slug, m_tokens, GitHubReach(m_defaults), context,
+                            [done = std::move(done)](const std::optional<QString>& token) {
+                                done(token ? QStringList{*token} : QStringList{});
+                            });
 }
 
 QString ForgeServices::absentMessage()

@@ -37,13 +37,18 @@ public:
     const SyncService::ForgeFactory& forgeFactory() const { return m_forge; }
     SyncService syncService() const { return SyncService(m_forge); }
 
+    using TokensDone = std::function<void(QStringList)>;
     // What a push of this repository may send: the token of the GitHub login
     // remembered for it, else the main login's; nothing for another forge or
     // no repository. Never every login's token, since any one of them would
-    // then reach a repository its owner never let it.
-    QStringList pushTokens(const RemoteSource* remote) const;
+    // then reach a repository its owner never let it. Answered on the
+    // context's thread without waiting on the keychain.
+    void pushTokens(const RemoteSource* remote, const QObject* context, TokensDone done) const;
     // The same for a GitHub repository named by its owner and name.
-    QStringList pushTokens(const RepoSlug& slug) const;
+    void pushTokens(const RepoSlug& slug, const QObject* context, TokensDone done) const;
+    // The first, for the flows that push, which outlive no services.
+    using PushTokens = std::function<void(const RemoteSource* remote, const QObject* context, TokensDone done)>;
+    PushTokens pushTokensHook() const;
     // Why a forge seems not signed in when the keychain, not the user, is the
     // cause: the failure to read the provider's saved sign-in, as a sentence.
     std::optional<QString> signInTrouble(Provider provider) const;

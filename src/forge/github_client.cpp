@@ -92,55 +92,65 @@ std::optional<QDateTime> GitHubClient::budgetResetAt(const HTTPTransport::Respon
     return QDateTime::fromMSecsSinceEpoch(qint64(*reset * 1000), Qt::UTC);
 }
 
+void GitHubClient::authorized(std::function<HTTPTransport::Request(const QString& token)> build,
+                              const QObject* context, Done<HTTPTransport::Response> done) const
+{
+    m_token(context, [&transport = m_transport, build = std::move(build), context,
+                      done = std::move(done)](const TokenStore::Lookup& token) {
+        if (!token || !*token)
+            return done(std::unexpected(ClientError::signedOut(token)));
+        HTTPReply::send(transport, build(**token), context, [done](Result<HTTPTransport::Response> answer) {
+            if (!answer)
+                return done(std::unexpected(answer.error()));
+            if (const Result<void> status = checkStatus(*answer); !status)
+                return done(std::unexpected(status.error()));
+            done(std::move(*answer));
+        });
+    });
+}
+
 void GitHubClient::post(const QString& document, const QObject* context, Done<HTTPTransport::Response> done) const
 {
-    const TokenStore::Lookup token = m_token();
-    if (!token || !*token)
-        return done(std::unexpected(ClientError::signedOut(token)));
     const auto body =
         JsonWriter::write(QJsonObject{{QStringLiteral("query"), document}}, {.slashes = JsonWriter::Slashes::Plain});
-    HTTPTransport::Request request{
-        .url = graphQLEndpoint(),
-        .method = "POST",
-        .headers = {{"Authorization", bearer(**token)}, {"Content-Type", "application/json"}, {"User-Agent", "Tavrin"}},
-        .body = body.value_or(QByteArray()),
-        .timeout = requestTimeout,
-    };
-    send(request, context, [done = std::move(done)](Result<HTTPTransport::Response> answer) {
-        if (!answer)
-            return done(std::unexpected(answer.error()));
-        if (const Result<void> status = checkStatus(*answer); !status)
-            return done(std::unexpected(status.error()));
-        done(std::move(*answer));
-    });
+    authorized(
+        [url = graphQLEndpoint(), body = body.value_or(QByteArray())](const QString& token) {
+            return HTTPTransport::Request{
+                .url = url,
+                .method = "POST",
+                .headers = {{"Authorization", bearer(token)},
+                            {"Content-Type", "application/json"},
+                            {"User-Agent", "Tavrin"}},
+                .body = body,
+                .timeout = requestTimeout,
+            };
+        },
+        context, std::move(done));
 }
 
 void GitHubClient::get(const QString& path, const QObject* context, Done<QList<ChangedFile>> done) const
 {
-    const TokenStore::Lookup token = m_token();
-    if (!token || !*token)
-        return done(std::unexpected(ClientError::signedOut(token)));
     QString base = m_apiBase.toString(QUrl::FullyEncoded);
     if (base.endsWith(u'/'))
         base.chop(1);
     const QUrl url(base + path, QUrl::StrictMode);
     if (!url.isValid())
         return done(std::unexpected(ClientError::http(0, QStringLiteral("Could not build ") + path)));
-    HTTPTransport::Request request{
-        .url = url,
-        .method = "GET",
-        .headers = {{"Authorization", bearer(**token)},
-                    {"Accept", "application/vnd.github+json"},
-                    {"X-GitHub-Api-Version", "2022-11-28"},
-                    {"User-Agent", "Tavrin"}},
-        .body = {},
-        .timeout = requestTimeout,
+    const auto request = [url](const QString& token) {
+        return HTTPTransport::Request{
+            .url = url,
+            .method = "GET",
+            .headers = {{"Authorization", bearer(token)},
+                        {"Accept", "application/vnd.github+json"},
+                        {"X-GitHub-Api-Version", "2022-11-28"},
+                        {"User-Agent", "Tavrin"}},
+            .body = {},
+            .timeout = requestTimeout,
+        };
     };
-    send(request, context, [done = std::move(done)](Result<HTTPTransport::Response> answer) {
+    authorized(request, context, [done = std::move(done)](Result<HTTPTransport::Response> answer) {
         if (!answer)
             return done(std::unexpected(answer.error()));
-        if (const Result<void> status = checkStatus(*answer); !status)
-            return done(std::unexpected(status.error()));
         const auto list = JsonReader::read(answer->body, {.top = JsonReader::Top::Array});
         if (!list)
             return done(std::unexpected(ClientError::undecodable(list.error())));

@@ -14,12 +14,12 @@ class Defaults;
 
 // The forge of one GitHub login: GraphQL for everything but a pull request's
 // changed files, which come from the REST API page by page. It asks its token
-// source at the start of every request, so a new sign-in takes effect at the
-// next call, and holds nothing between calls. A rate limit fails the call at
+// source at the start of every request, without waiting on the keychain, so a
+// new sign-in takes effect at the next call, and holds nothing between calls. A rate limit fails the call at
 // once with its error; nothing is retried.
 class GitHubClient final : public Forge {
 public:
-    using TokenSource = std::function<TokenStore::Lookup()>;
+    using TokenSource = TokenStore::Source;
     template <typename T> using Reply = GraphQLEnvelope::Reply<T>;
 
     // One REST read gives at most this many files; the read stops after
@@ -91,6 +91,9 @@ public:
                   const QObject* context, Done<void> done) const override;
 
 private:
+    // Sends the request `build` makes with the token and gives a 2xx answer.
+    void authorized(std::function<HTTPTransport::Request(const QString& token)> build, const QObject* context,
+                    Done<HTTPTransport::Response> done) const;
     // Sends the document and gives a 2xx answer.
     void post(const QString& document, const QObject* context, Done<HTTPTransport::Response> done) const;
     // A mutation whose reply is not read; errors beside its data fail it.

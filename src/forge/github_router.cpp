@@ -131,17 +131,18 @@ void readNext(std::shared_ptr<BatchRead> batch)
 
 GitHubRouter::GitHubRouter(Logins logins, GitHubReach reach) : m_logins(std::move(logins)), m_reach(reach) {}
 
-QList<GitHubRouter::Login> GitHubRouter::defaultLogins(HTTPTransport& transport, const TokenStore& tokens,
-                                                       const QUrl& apiBase)
+void GitHubRouter::defaultLogins(HTTPTransport& transport, const TokenStore& tokens, const QUrl& apiBase,
+                                 const QObject* context, LoginsDone done)
 {
-    QList<Login> logins{
-        {std::nullopt, std::make_shared<GitHubClient>(
-                           transport, [tokens] { return tokens.lookup(TokenStore::accessTokenAccount(Provider::github)); },
-                           apiBase)}};
-    for (const QString& name : tokens.extraLogins())
-        logins.append({name, std::make_shared<GitHubClient>(
-                                 transport, [tokens, name] { return tokens.lookup(TokenStore::loginAccount(name)); }, apiBase)});
-    return logins;
+    tokens.extraLogins(context, [&transport, tokens, apiBase, done = std::move(done)](const QStringList& names) {
+        QList<Login> logins{
+            {std::nullopt, std::make_shared<GitHubClient>(
+                               transport, tokens.source(TokenStore::accessTokenAccount(Provider::github)), apiBase)}};
+        for (const QString& name : names)
+            logins.append(
+                {name, std::make_shared<GitHubClient>(transport, tokens.source(TokenStore::loginAccount(name)), apiBase)});
+        done(logins);
+    });
 }
 
 GitHubRouter::Login GitHubRouter::pick(const RepoSlug& slug, const QList<Login>& logins, const GitHubReach& reach)
@@ -158,112 +159,149 @@ bool GitHubRouter::mainLoginRejected(const Login& login, const ClientError& erro
     return !login.name && error.kind == ClientError::Kind::unauthorized;
 }
 
-std::optional<QString> GitHubRouter::pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach)
+void GitHubRouter::pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach,
+                             const QObject* context, std::function<void(std::optional<QString>)> done)
 {
-    if (const std::optional<QString> remembered = reach.remembered(slug);
-        remembered && tokens.extraLogins().contains(*remembered))
-        return tokens.loginToken(*remembered);
-    return tokens.accessToken(Provider::github);
+    const auto read = [tokens, context, done = std::move(done)](const QString& account) {
+        tokens.lookup(account, context, [done](const TokenStore::Lookup& token) {
+            done(token ? *token : std::nullopt);
+        });
+    };
+    const std::optional<QString> remembered = reach.remembered(slug);
+    if (!remembered)
+        return read(TokenStore::accessTokenAccount(Provider::github));
+    tokens.extraLogins(context, [read, login = *remembered](const QStringList& logins) {
+        read(logins.contains(login) ? TokenStore::loginAccount(login) : TokenStore::accessTokenAccount(Provider::github));
+    });
 }
 
-std::shared_ptr<const Forge> GitHubRouter::forgeFor(const RepoSlug& slug) const
+void GitHubRouter::withForgeFor(const RepoSlug& slug, const QObject* context,
+                                std::function<void(const std::shared_ptr<const Forge>&)> then) const
 {
-    return pick(slug, m_logins(), m_reach).forge;
+    m_logins(context, [slug, reach = m_reach, then = std::move(then)](const QList<Login>& logins) {
+        then(pick(slug, logins, reach).forge);
+    });
 }
 
 void GitHubRouter::login(const QObject* context, Done<std::optional<QString>> done) const
 {
-    const std::shared_ptr<const Forge> main = m_logins().front().forge;
-    main->login(context, std::move(done));
+    m_logins(context, [context, done = std::move(done)](const QList<Login>& logins) {
+        logins.front().forge->login(context, done);
+    });
 }
 
 void GitHubRouter::loginReaching(const RepoSlug& slug, const QObject* context, Done<std::optional<QString>> done) const
 {
-    forgeFor(slug)->login(context, std::move(done));
+    withForgeFor(slug, context, [context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->login(context, done);
+    });
 }
 
 void GitHubRouter::repositories(const QObject* context, Done<QList<RepositorySummary>> done) const
 {
-    const QList<Login> logins = m_logins();
-    if (logins.size() == 1)
-        return logins.front().forge->repositories(context, std::move(done));
-    listNext(std::make_shared<Listing>(
-        Listing{.logins = logins, .reach = m_reach, .context = context, .done = std::move(done)}));
+    m_logins(context, [reach = m_reach, context, done = std::move(done)](const QList<Login>& logins) {
+        if (logins.size() == 1)
+            return logins.front().forge->repositories(context, done);
+        listNext(std::make_shared<Listing>(Listing{.logins = logins, .reach = reach, .context = context, .done = done}));
+    });
 }
 
 void GitHubRouter::read(const QList<RepoSlug>& slugs, const QObject* context, Done<ForgeRead> done) const
 {
-    const QList<Login> logins = m_logins();
-    if (logins.size() == 1)
-        return logins.front().forge->read(slugs, context, std::move(done));
-    readNext(std::make_shared<BatchRead>(BatchRead{
-        .logins = logins, .reach = m_reach, .context = context, .done = std::move(done), .remaining = slugs}));
+    m_logins(context, [reach = m_reach, slugs, context, done = std::move(done)](const QList<Login>& logins) {
+        if (logins.size() == 1)
+            return logins.front().forge->read(slugs, context, done);
+        readNext(std::make_shared<BatchRead>(
+            BatchRead{.logins = logins, .reach = reach, .context = context, .done = done, .remaining = slugs}));
+    });
 }
 
 void GitHubRouter::changedFiles(const RepoSlug& slug, qint64 number, const QObject* context,
                                 Done<QList<ChangedFile>> done) const
 {
-    forgeFor(slug)->changedFiles(slug, number, context, std::move(done));
+    withForgeFor(slug, context, [slug, number, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->changedFiles(slug, number, context, done);
+    });
 }
 
 void GitHubRouter::branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const
 {
-    forgeFor(slug)->branches(slug, context, std::move(done));
+    withForgeFor(slug, context, [slug, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->branches(slug, context, done);
+    });
 }
 
 void GitHubRouter::closedChanges(const RepoSlug& slug, int limit, const QObject* context,
                                  Done<QList<ClosedChange>> done) const
 {
-    forgeFor(slug)->closedChanges(slug, limit, context, std::move(done));
+    withForgeFor(slug, context, [slug, limit, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->closedChanges(slug, limit, context, done);
+    });
 }
 
 void GitHubRouter::createBranch(const RepoSlug& slug, const QString& repositoryID, const QString& name,
                                 const QString& oid, const QString& base, const QObject* context, Done<void> done) const
 {
-    forgeFor(slug)->createBranch(slug, repositoryID, name, oid, base, context, std::move(done));
+    withForgeFor(slug, context, [slug, repositoryID, name, oid, base, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->createBranch(slug, repositoryID, name, oid, base, context, done);
+    });
 }
 
 void GitHubRouter::openChange(const RepoSlug& slug, const QString& repositoryID, const QString& head,
                               const QString& base, const QString& title, const QString& body, const QObject* context,
                               Done<OpenedChange> done) const
 {
-    forgeFor(slug)->openChange(slug, repositoryID, head, base, title, body, context, std::move(done));
+    withForgeFor(slug, context, [slug, repositoryID, head, base, title, body, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->openChange(slug, repositoryID, head, base, title, body, context, done);
+    });
 }
 
 void GitHubRouter::merge(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& expectedHeadOid,
                          MergeMethod method, const std::optional<MergeMessage>& message, const QObject* context,
                          Done<QString> done) const
 {
-    forgeFor(slug)->merge(slug, number, nodeID, expectedHeadOid, method, message, context, std::move(done));
+    withForgeFor(slug, context, [slug, number, nodeID, expectedHeadOid, method, message, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->merge(slug, number, nodeID, expectedHeadOid, method, message, context, done);
+    });
 }
 
 void GitHubRouter::pipeline(const RepoSlug& slug, const QString& oid, const QObject* context,
                             Done<CommitPipeline> done) const
 {
-    forgeFor(slug)->pipeline(slug, oid, context, std::move(done));
+    withForgeFor(slug, context, [slug, oid, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->pipeline(slug, oid, context, done);
+    });
 }
 
 void GitHubRouter::openDraftChange(const RepoSlug& slug, const QString& repositoryID, const QString& head,
                                    const QString& base, const QString& title, const QString& body,
                                    const QObject* context, Done<OpenedChange> done) const
 {
-    forgeFor(slug)->openDraftChange(slug, repositoryID, head, base, title, body, context, std::move(done));
+    withForgeFor(slug, context, [slug, repositoryID, head, base, title, body, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->openDraftChange(slug, repositoryID, head, base, title, body, context, done);
+    });
 }
 
 void GitHubRouter::markReady(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& title,
                              const QObject* context, Done<void> done) const
 {
-    forgeFor(slug)->markReady(slug, number, nodeID, title, context, std::move(done));
+    withForgeFor(slug, context, [slug, number, nodeID, title, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->markReady(slug, number, nodeID, title, context, done);
+    });
 }
 
 void GitHubRouter::updateDescription(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& body,
                                      const QObject* context, Done<void> done) const
 {
-    forgeFor(slug)->updateDescription(slug, number, nodeID, body, context, std::move(done));
+    withForgeFor(slug, context, [slug, number, nodeID, body, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->updateDescription(slug, number, nodeID, body, context, done);
+    });
 }
 
 void GitHubRouter::retarget(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& base,
                             const QObject* context, Done<void> done) const
 {
-    forgeFor(slug)->retarget(slug, number, nodeID, base, context, std::move(done));
+    withForgeFor(slug, context, [slug, number, nodeID, base, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
+        forge->retarget(slug, number, nodeID, base, context, done);
+    });
 }

@@ -20,7 +20,7 @@ class TokenStore;
 // read asks each login for its own repositories, then the others for what is
 // still missing, and remembers which login found them. Logins are asked one
 // after another, never two at once. The logins and the remembered map are
-// read afresh for every call.
+// read afresh for every call, the logins without waiting on the keychain.
 class GitHubRouter final : public Forge {
 public:
     struct Login {
@@ -28,15 +28,18 @@ public:
         std::optional<QString> name;
         std::shared_ptr<const Forge> forge;
     };
-    // The current logins, the main one first.
-    using Logins = std::function<QList<Login>()>;
+    using LoginsDone = std::function<void(QList<Login>)>;
+    // The current logins, the main one first, answered on the context's
+    // thread unless the context is gone by then.
+    using Logins = std::function<void(const QObject* context, LoginsDone done)>;
 
     GitHubRouter(Logins logins, GitHubReach reach);
 
     // The main login, then one per further login in the keychain in
     // ascending order, each with a client over `transport` that reads its
     // token from `tokens` at every request.
-    static QList<Login> defaultLogins(HTTPTransport& transport, const TokenStore& tokens, const QUrl& apiBase);
+    static void defaultLogins(HTTPTransport& transport, const TokenStore& tokens, const QUrl& apiBase,
+                              const QObject* context, LoginsDone done);
     // The login remembered for the repository when it is among `logins`,
     // else the main login (the first).
     static Login pick(const RepoSlug& slug, const QList<Login>& logins, const GitHubReach& reach);
@@ -44,8 +47,10 @@ public:
     static bool mainLoginRejected(const Login& login, const ClientError& error);
     // The token of the login that reaches the repository, for a push to it:
     // the remembered further login's when it is signed in, else the main
-    // one's. Never another login's.
-    static std::optional<QString> pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach);
+    // one's. Never another login's. Answered on the context's thread without
+    // waiting on the keychain; none when it holds no such token or cannot say.
+    static void pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach,
+                          const QObject* context, std::function<void(std::optional<QString>)> done);
 
     void login(const QObject* context, Done<std::optional<QString>> done) const override;
     void loginReaching(const RepoSlug& slug, const QObject* context, Done<std::optional<QString>> done) const override;
@@ -77,8 +82,10 @@ public:
                   const QObject* context, Done<void> done) const override;
 
 private:
-    // The picked login's forge for the repository, kept alive for the call.
-    std::shared_ptr<const Forge> forgeFor(const RepoSlug& slug) const;
+    // Hands the picked login's forge for the repository to `then`, which
+    // keeps it alive for its call.
+    void withForgeFor(const RepoSlug& slug, const QObject* context,
+                      std::function<void(const std::shared_ptr<const Forge>&)> then) const;
 
     Logins m_logins;
     GitHubReach m_reach;

@@ -166,7 +166,7 @@ QUrl GitLabClient::hostAddress(const Defaults& defaults)
 
 GitLabClient::TokenSource GitLabClient::savedToken(TokenStore store)
 {
-    return [store = std::move(store)] { return store.lookup(TokenStore::accessTokenAccount(Provider::gitlab)); };
+    return store.source(TokenStore::accessTokenAccount(Provider::gitlab));
 }
 
 QString GitLabClient::projectPath(const RepoSlug& slug)
@@ -239,9 +239,6 @@ Checked GitLabClient::checkStatus(const HTTPTransport::Response& response)
 void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& token)> build, const QObject* context,
                            Done<QByteArray> done) const
 {
-    const TokenStore::Lookup token = m_token();
-    if (!token || !*token)
-        return done(std::unexpected(ClientError::signedOut(token).from(Provider::gitlab)));
     const auto judged = [](Done<QByteArray> done) {
         return [done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) {
             if (!answer)
@@ -251,21 +248,28 @@ void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& t
             done(std::move(answer->body));
         };
     };
-    send(build(**token), context,
-         [client = *this, build, context, judged,
-          done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) mutable {
-             if (!answer || answer->status != 401 || !tokenRenewal)
-                 return judged(std::move(done))(std::move(answer));
-             tokenRenewal(context, [client, build, context, judged,
-                                    done = std::move(done)](Forge::Result<QString> fresh) mutable {
-                 if (!fresh)
-                     return done(std::unexpected(fresh.error()));
-                 // The fresh token is kept even when the repeat fails; a
-                 // refused save only costs a renewal next time.
-                 (void)client.m_store.save(*fresh, TokenStore::accessTokenAccount(Provider::gitlab));
-                 client.send(build(*fresh), context, judged(std::move(done)));
-             });
-         });
+    m_token(context, [client = *this, build, context, judged,
+                      done = std::move(done)](const TokenStore::Lookup& token) mutable {
+        if (!token || !*token)
+            return done(std::unexpected(ClientError::signedOut(token).from(Provider::gitlab)));
+        client.send(build(**token), context,
+                    [client, build, context, judged,
+                     done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) mutable {
+                        if (!answer || answer->status != 401 || !tokenRenewal)
+                            return judged(std::move(done))(std::move(answer));
+                        tokenRenewal(context, [client, build, context, judged,
+                                               done = std::move(done)](Forge::Result<QString> fresh) mutable {
+                            if (!fresh)
+                                return done(std::unexpected(fresh.error()));
+                            // The fresh token is kept even when the repeat
+                            // fails; a refused save only costs a renewal next
+                            // time. The repeat does not wait for the keychain.
+                            client.m_store.save(*fresh, TokenStore::accessTokenAccount(Provider::gitlab), context,
+                                                [](const std::expected<void, KeychainError>&) {});
+                            client.send(build(*fresh), context, judged(std::move(done)));
+                        });
+                    });
+    });
 }
 
 void GitLabClient::getBody(const QString& path, const QObject* context, Done<QByteArray> done) const

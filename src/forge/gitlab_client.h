@@ -33,7 +33,7 @@ template <typename T> inline constexpr bool isQList<QList<T>> = true;
 // retried otherwise or logged.
 class GitLabClient final : public Forge {
 public:
-    using TokenSource = std::function<TokenStore::Lookup()>;
+    using TokenSource = TokenStore::Source;
     using Form = QList<std::pair<QString, QString>>;
     // Gives a fresh GitLab token from Tavrin's account.
     using Renewal = std::function<void(const QObject* context, Done<QString> done)>;

@@ -18,8 +18,9 @@ SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, De
         switch (provider) {
         case Provider::github:
             return std::make_shared<GitHubRouter>(
-                [&transport, tokens, apiBase = GitHubClient::apiBaseAddress(defaults)] {
-                    return GitHubRouter::defaultLogins(transport, tokens, apiBase);
+                [&transport, tokens, apiBase = GitHubClient::apiBaseAddress(defaults)](
+                    const QObject* context, GitHubRouter::LoginsDone done) {
+                    GitHubRouter::defaultLogins(transport, tokens, apiBase, context, std::move(done));
                 },
                 GitHubReach(defaults));
         case Provider::gitlab:

@@ -69,6 +69,18 @@ void TokenStore::lookup(const QString& account, const QObject* context, LookupDo
                     });
 }
 
+TokenStore::Source TokenStore::source(const QString& account) const
+{
+    return [store = *this, account](const QObject* context, LookupDone done) {
+        store.lookup(account, context, std::move(done));
+    };
+}
+
+TokenStore::Source TokenStore::known(const QString& token)
+{
+    return [token](const QObject*, const LookupDone& done) { done(token); };
+}
+
 std::optional<QString> TokenStore::read(const QString& account) const
 {
     const Lookup found = lookup(account);
@@ -130,11 +142,23 @@ void TokenStore::removeAccount(const QString& account, const QObject* context) c
 
 QStringList TokenStore::extraLogins() const
 {
-    const QString prefix = loginAccount(QString());
-    QStringList logins;
-    for (const QString& account : secretServiceAccounts(m_keychain.service()))
-        if (account.startsWith(prefix))
-            logins.append(account.sliced(prefix.size()));
-    logins.sort();
-    return logins;
+    return waitForAnswer<QStringList>(
+               [this](const QObject* context, std::function<void(QStringList)> done) {
+                   extraLogins(context, std::move(done));
+               },
+               Keychain::answerLimit)
+        .value_or(QStringList{});
+}
+
+void TokenStore::extraLogins(const QObject* context, std::function<void(QStringList)> done) const
+{
+    secretServiceAccounts(m_keychain.service(), context, [done = std::move(done)](const QStringList& accounts) {
+        const QString prefix = loginAccount(QString());
+        QStringList logins;
+        for (const QString& account : accounts)
+            if (account.startsWith(prefix))
+                logins.append(account.sliced(prefix.size()));
+        logins.sort();
+        done(logins);
+    });
 }

@@ -22,6 +22,9 @@ public:
     // the keychain's failure to answer, which the user must be told of.
     using Lookup = std::expected<std::optional<QString>, KeychainError>;
     using LookupDone = std::function<void(Lookup)>;
+    // Where a forge client takes its token at the start of every request:
+    // answered on the context's thread, unless the context is gone by then.
+    using Source = std::function<void(const QObject* context, LookupDone done)>;
 
     // The keychain items of the app's earlier name.
     static constexpr QStringView formerService = u"com.brindlecove.TavrBench";
@@ -49,6 +52,10 @@ public:
     // As `lookup`, answered on `context`'s thread without waiting, unless the
     // context is gone by then.
     void lookup(const QString& account, const QObject* context, LookupDone done) const;
+    // That account's token, read afresh without waiting at every request.
+    Source source(const QString& account) const;
+    // A token already read, for a client that must use that one.
+    static Source known(const QString& token);
     std::optional<QString> accessToken(Provider provider) const { return read(accessTokenAccount(provider)); }
     std::optional<QString> loginToken(const QString& login) const { return read(loginAccount(login)); }
     // True when the provider's access token is gone afterwards.
@@ -60,6 +67,8 @@ public:
     // The further GitHub logins that have an item, in ascending order. Items
     // under the former service are not listed.
     QStringList extraLogins() const;
+    // As `extraLogins`, answered on `context`'s thread without waiting.
+    void extraLogins(const QObject* context, std::function<void(QStringList)> done) const;
 
 private:
     static Lookup secretOf(const std::expected<QByteArray, KeychainError>& data);

@@ -351,20 +351,20 @@ void GateLoader::push(Done done)
         done(m_subject.headRefName + u" isn't checked out on this computer."_s);
         return;
     }
-    runInBackground(
-        this,
-        [branch = m_subject.headRefName, folder = *m_checkout, tokens = m_window.pushTokens()] {
-            return GitBranches::push(branch, folder, tokens);
-        },
-        [this, done = std::move(done)](std::optional<QString> problem) {
-            if (problem) {
-                done(std::move(problem));
-                return;
-            }
-            m_window.showStatus(u"Pushed "_s + m_subject.headRefName + u". Asking "_s + forgeName() +
-                                u" whether it merges now\u2026"_s);
-            refreshLocalBranch([done] { done(std::nullopt); });
-        });
+    m_window.pushTokens(this, [this, folder = *m_checkout, done = std::move(done)](const QStringList& tokens) {
+        runInBackground(
+            this,
+            [branch = m_subject.headRefName, folder, tokens] { return GitBranches::push(branch, folder, tokens); },
+            [this, done](std::optional<QString> problem) {
+                if (problem) {
+                    done(std::move(problem));
+                    return;
+                }
+                m_window.showStatus(u"Pushed "_s + m_subject.headRefName + u". Asking "_s + forgeName() +
+                                    u" whether it merges now\u2026"_s);
+                refreshLocalBranch([done] { done(std::nullopt); });
+            });
+    });
 }
 
 void GateLoader::openInCode()

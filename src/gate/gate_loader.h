@@ -55,8 +55,9 @@ public:
         std::function<std::optional<QString>(const QString& remotePath)> localClone;
         // The folder of such a clone that has the branch checked out.
         std::function<std::optional<QString>(const QString& remotePath, const QString& branch)> checkoutOnBranch;
-        // The tokens a push to GitHub tries first, in order.
-        std::function<QStringList()> pushTokens;
+        // The tokens a push to GitHub tries first, in order, handed to `done`
+        // on the context's thread once the keychain has answered.
+        std::function<void(const QObject* context, std::function<void(QStringList)> done)> pushTokens;
         std::function<void(const MergedBranch&)> mergedBranch;
         // The app's watch of merged commits' checks and deployments.
         QPointer<DeployWatch> deploys;

@@ -29,8 +29,10 @@ public:
     struct Services {
         // The provider's forge; kept alive until its answer arrives.
         std::function<std::shared_ptr<const Forge>(Provider)> forge;
-        // The tokens a push of the repository may send, in order.
-        std::function<QStringList(const RemoteSource*)> pushTokens;
+        // The tokens a push of the repository may send, in order, handed to
+        // `done` on the context's thread once the keychain has answered.
+        std::function<void(const RemoteSource*, const QObject* context, std::function<void(QStringList)> done)>
+            pushTokens;
         // The waits before each attempt to find an opened change among the
         // project's requests, about 19 seconds in all: the forge lists a new
         // change a moment after it opens it.

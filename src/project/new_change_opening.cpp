@@ -28,14 +28,16 @@ void NewChangeOpening::start()
         return;
     }
     const Project* project = fetchProject(m_projectID, m_context);
-    NewChangeFlow::pushBranch(local->name, local->checkout.toLocalFile(),
-                              m_services.pushTokens(project ? project->remote() : nullptr), this,
-                              [this](std::optional<QString> problem) {
-                                  if (problem)
-                                      fail(*problem);
-                                  else
-                                      send();
-                              });
+    m_services.pushTokens(project ? project->remote() : nullptr, this,
+                          [this, branch = local->name, folder = local->checkout.toLocalFile()](const QStringList& tokens) {
+                              NewChangeFlow::pushBranch(branch, folder, tokens, this,
+                                                        [this](std::optional<QString> problem) {
+                                                            if (problem)
+                                                                fail(*problem);
+                                                            else
+                                                                send();
+                                                        });
+                          });
 }
 
 void NewChangeOpening::send()

@@ -77,17 +77,19 @@ void PhonePullRequest::open(const QString& checkout, const Reply& reply)
                         Project* project = projectOf(m_setup.context, facts.origin);
                         if (!project)
                             return reply(std::unexpected(notConnected(facts.origin)));
-                        const QStringList tokens = m_setup.pushTokens(project->remote());
                         const QUuid id = project->id();
-                        runInBackground(
-                            this,
-                            [checkout, branch = *facts.branch, tokens] {
-                                return GitBranches::push(branch, checkout, tokens);
-                            },
-                            [this, facts, id, reply](std::optional<QString> problem) {
-                                pushed(facts, id, std::move(problem), reply);
-                            },
-                            PoolPriority::userInitiated);
+                        m_setup.pushTokens(project->remote(), this, [this, checkout, facts, id,
+                                                                     reply](const QStringList& tokens) {
+                            runInBackground(
+                                this,
+                                [checkout, branch = *facts.branch, tokens] {
+                                    return GitBranches::push(branch, checkout, tokens);
+                                },
+                                [this, facts, id, reply](std::optional<QString> problem) {
+                                    pushed(facts, id, std::move(problem), reply);
+                                },
+                                PoolPriority::userInitiated);
+                        });
                     },
                     PoolPriority::userInitiated);
 }

@@ -35,8 +35,10 @@ public:
         ModelContext* context = nullptr;
         // The provider's forge; kept alive until its answer arrives.
         std::function<std::shared_ptr<const Forge>(Provider)> forge;
-        // The tokens a push of the repository may send, in order.
-        std::function<QStringList(const RemoteSource*)> pushTokens;
+        // The tokens a push of the repository may send, in order, handed to
+        // `done` on the context's thread once the keychain has answered.
+        std::function<void(const RemoteSource*, const QObject* context, std::function<void(QStringList)> done)>
+            pushTokens;
     };
 
     explicit PhonePullRequest(Setup setup, QObject* parent = nullptr);

@@ -135,7 +135,9 @@ QWidget* AccountSection::phaseBlock()
     return std::visit(
         [&](const auto& phase) -> QWidget* {
             using Phase = std::decay_t<decltype(phase)>;
-            if constexpr (std::is_same_v<Phase, AuthController::Disconnected>) {
+            if constexpr (std::is_same_v<Phase, AuthController::ReadingToken>) {
+                return note(QStringLiteral("Reading the %1 sign-in from the keyring\u2026").arg(name), &Palette::ink2);
+            } else if constexpr (std::is_same_v<Phase, AuthController::Disconnected>) {
                 AccentButton* connectButton =
                     SettingsText::accentButton(QStringLiteral("Connect"), QStringLiteral("connect"));
                 connect(connectButton, &AccentButton::clicked, &auth, &AuthController::beginSignIn);

@@ -145,9 +145,12 @@ QList<TavrinLinkedAccount> ScannerAccountsBlock::shownAccounts() const
     return shown;
 }
 
-std::optional<QString> ScannerAccountsBlock::savedGitHubToken() const
+void ScannerAccountsBlock::savedGitHubToken(std::function<void(std::optional<QString>)> then)
 {
-    return m_forges.tokens().accessToken(Provider::github);
+    m_forges.tokens().lookup(TokenStore::accessTokenAccount(Provider::github), this,
+                             [then = std::move(then)](const TokenStore::Lookup& token) {
+                                 then(token ? *token : std::nullopt);
+                             });
 }
 
 bool ScannerAccountsBlock::isAccountSite(const QUrl& url) const
@@ -240,24 +243,27 @@ void ScannerAccountsBlock::addInstallation()
 {
     setWorking(true);
     recheckForge([this](bool holds) {
-        const std::optional<QString> token = holds ? savedGitHubToken() : std::nullopt;
-        if (!token)
+        if (!holds)
             return setWorking(false);
-        client().registerGitHub(
-            *token, m_account,
-            [self = QPointer(this)](std::expected<WebReplies::GitHubRegistration, SupabaseError> registered) {
-                if (!self)
-                    return;
-                if (!registered)
-                    return self->fail(registered.error().errorDescription());
-                // The page is offered whatever is installed already: the
-                // user is adding one more.
-                if (const std::optional<QUrl> page = self->installAddress(registered->slug))
-                    self->openSheet(*page);
-                else
-                    self->m_problem = noAddressWords;
-                self->setWorking(false);
-            });
+        savedGitHubToken([this](const std::optional<QString>& token) {
+            if (!token)
+                return setWorking(false);
+            client().registerGitHub(
+                *token, m_account,
+                [self = QPointer(this)](std::expected<WebReplies::GitHubRegistration, SupabaseError> registered) {
+                    if (!self)
+                        return;
+                    if (!registered)
+                        return self->fail(registered.error().errorDescription());
+                    // The page is offered whatever is installed already: the
+                    // user is adding one more.
+                    if (const std::optional<QUrl> page = self->installAddress(registered->slug))
+                        self->openSheet(*page);
+                    else
+                        self->m_problem = noAddressWords;
+                    self->setWorking(false);
+                });
+        });
     });
 }
 
@@ -269,16 +275,19 @@ void ScannerAccountsBlock::finishInstall()
     if (m_provider == Provider::gitlab)
         return;
     recheckForge([this](bool holds) {
-        const std::optional<QString> token = holds ? savedGitHubToken() : std::nullopt;
-        if (!token)
+        if (!holds)
             return;
-        // Each login sees what it can: the further logins go first, so the
-        // main hand-over's answer is read with everything they reach.
-        handOverLogins(m_forges.controller(Provider::github).otherLogins(),
-                       [self = QPointer(this), token = *token] {
-                           if (self)
-                               self->handOver(token, std::nullopt, true);
-                       });
+        savedGitHubToken([this](const std::optional<QString>& token) {
+            if (!token)
+                return;
+            // Each login sees what it can: the further logins go first, so the
+            // main hand-over's answer is read with everything they reach.
+            handOverLogins(m_forges.controller(Provider::github).otherLogins(),
+                           [self = QPointer(this), token = *token] {
+                               if (self)
+                                   self->handOver(token, std::nullopt, true);
+                           });
+        });
     });
 }
 
@@ -287,15 +296,18 @@ void ScannerAccountsBlock::handOverLogins(QStringList logins, std::function<void
     if (logins.isEmpty() || !signedIn())
         return then();
     const QString login = logins.takeFirst();
-    const std::optional<QString> token = m_forges.tokens().loginToken(login);
-    if (!token)
-        return handOverLogins(std::move(logins), std::move(then));
-    client().registerGitHub(*token, m_account,
-                            [self = QPointer(this), logins, then](
-                                const std::expected<WebReplies::GitHubRegistration, SupabaseError>&) {
-                                if (self)
-                                    self->handOverLogins(logins, then);
-                            });
+    m_forges.tokens().lookup(
+        TokenStore::loginAccount(login), this,
+        [this, logins = std::move(logins), then = std::move(then)](const TokenStore::Lookup& token) {
+            if (!token || !*token)
+                return handOverLogins(logins, then);
+            client().registerGitHub(**token, m_account,
+                                    [self = QPointer(this), logins, then](
+                                        const std::expected<WebReplies::GitHubRegistration, SupabaseError>&) {
+                                        if (self)
+                                            self->handOverLogins(logins, then);
+                                    });
+        });
 }
 
 void ScannerAccountsBlock::recheckForge(std::function<void(bool)> then)
@@ -418,7 +430,8 @@ void ScannerAccountsBlock::refresh()
         if (auto* button = row->findChild<QuietButton*>(); button && button->objectName() == focused)
             button->setFocus(Qt::TabFocusReason);
     }
-    m_add->setVisible(m_provider == Provider::github && !shown.isEmpty() && savedGitHubToken());
+    m_add->setVisible(m_provider == Provider::github && !shown.isEmpty() &&
+                      std::holds_alternative<AuthController::Connected>(m_forges.controller(Provider::github).phase()));
     m_add->setEnabled(!m_working);
     m_problemLine->setVisible(m_problem.has_value());
     m_problemLine->setText(m_problem.value_or(QString()));

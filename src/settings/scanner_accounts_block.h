@@ -53,7 +53,9 @@ private:
     bool signedIn() const;
     TavrinClient client() const;
     QList<TavrinLinkedAccount> shownAccounts() const;
-    std::optional<QString> savedGitHubToken() const;
+    // The main GitHub login's saved token, none when there is none or the
+    // keychain cannot say; answered later, as the keychain may be slow.
+    void savedGitHubToken(std::function<void(std::optional<QString>)> then);
     // Whether a page the sheet reaches is on the account's own site, which
     // the installation comes back to.
     bool isAccountSite(const QUrl& url) const;

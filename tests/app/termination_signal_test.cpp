@@ -10,7 +10,8 @@
 #include <csignal>
 
 // SIGTERM that comes while the start still waits in a loop of its own, as
-// the keychain's calls wait for an answer, before the main loop has run.
+// the keychain's calls wait for an answer, before the main loop has run and
+// before the app's own quit is handed over, which then is what ends it.
 TEST(TerminationSignal, ASignalBeforeTheMainLoopRunsEndsItAsSoonAsItRunsAndTheQuitHooksRun)
 {
     TerminationSignal termination;
@@ -18,6 +19,11 @@ TEST(TerminationSignal, ASignalBeforeTheMainLoopRunsEndsItAsSoonAsItRunsAndTheQu
     QEventLoop waiting;
     QTimer::singleShot(0, &waiting, [] { ::raise(SIGTERM); });
     waiting.exec();
+    int appQuits = 0;
+    termination.setQuit([&] {
+        ++appQuits;
+        QCoreApplication::quit();
+    });
 
     // A limit for a main loop that never ends, not a wait: the test fails
     // through it rather than hang.
@@ -31,5 +37,6 @@ TEST(TerminationSignal, ASignalBeforeTheMainLoopRunsEndsItAsSoonAsItRunsAndTheQu
     limit.start(std::chrono::seconds(60));
     EXPECT_EQ(termination.exec(), 0);
     EXPECT_FALSE(limitReached);
+    EXPECT_EQ(appQuits, 1);
     EXPECT_EQ(quitting.size(), 1);
 }

@@ -80,6 +80,22 @@ TEST_F(BenchCloudSync, RequestsDuringARoundGiveExactlyOneMoreRoundAfterIt)
     EXPECT_EQ(wide.syncTrouble(), std::nullopt);
 }
 
+// Signed in, the work starts with a round, as a lead that takes over starts
+// afresh; signed out it starts none.
+TEST_F(BenchCloudSync, ASignedInStartRunsARound)
+{
+    background->start();
+    EXPECT_EQ(rounds.started, 0);
+
+    int reads = 0;
+    auto lead = std::make_unique<BenchBackground>(wide, *context);
+    lead->setCloudSync(rounds.round());
+    lead->setAccount([&reads](const std::function<void(BenchBackground::ReadResult)>&) { ++reads; });
+    lead->start();
+    EXPECT_EQ(rounds.started, 1);
+    EXPECT_EQ(reads, 1);
+}
+
 TEST_F(BenchCloudSync, FailuresAreShownAndKeepTheMarks)
 {
     CloudStore::Marks before;

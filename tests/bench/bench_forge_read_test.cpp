@@ -68,6 +68,7 @@ TEST_F(BenchForgeReadTest, ReadGitHubReadsEveryLinkedRepositoryIntoTheStoreAndSa
     forges->github.addRepository({u"acme"_s, u"site"_s, {u"octo"_s}, false, u"2026-03-01T10:00:00Z"_s, 2});
     Project* site = linkedProject(u"site"_s);
     Project* gone = linkedProject(u"gone"_s);
+    ASSERT_TRUE(forges->readSignIns());
     background->start();
     EXPECT_TRUE(forges->github.requests().isEmpty()) << "nothing is read before it is asked for";
 
@@ -99,6 +100,7 @@ TEST_F(BenchForgeReadTest, ReadGitHubReadsEveryLinkedRepositoryIntoTheStoreAndSa
 TEST_F(BenchForgeReadTest, WithoutAConnectedForgeAReadOnlyAsksToConnectOne)
 {
     linkedProject(u"site"_s);
+    ASSERT_TRUE(forges->readSignIns());
     background->start();
     wide.setRefreshToken(1);
     EXPECT_EQ(wide.readStatus(), u"Connect a forge first \u2014 Settings, then GitHub or GitLab."_s);
@@ -112,6 +114,7 @@ TEST_F(BenchForgeReadTest, ATokenTheForgeRefusesIsDroppedAfterTheRead)
     // Saved, but GitHub knows no login with it.
     (void)forges->tokens.save(u"revoked"_s, TokenStore::accessTokenAccount(Provider::github));
     linkedProject(u"site"_s);
+    ASSERT_TRUE(forges->readSignIns());
     ASSERT_TRUE(forges->services->auth().isConnected(Provider::github));
     LogLines log;
     wide.setRefreshToken(1);
@@ -127,6 +130,7 @@ TEST_F(BenchForgeReadTest, AReadThatGetsNothingBackShowsWhyAndRecordsNoRead)
 {
     forges->signIn(u"t-gh"_s, u"octo"_s);
     Project* site = linkedProject(u"site"_s);
+    ASSERT_TRUE(forges->readSignIns());
     forges->github.answerNext(LoopbackHttpServer::Answer::json(502, R"({"message":"Bad gateway"})"));
     wide.setRefreshToken(1);
     ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
@@ -142,6 +146,7 @@ TEST_F(BenchForgeReadTest, ALeadThatTakesOverReadsAtOnceAndOneThatGoesLeavesNoRe
     forges->signIn(u"t-gh"_s, u"octo"_s);
     forges->github.addRepository({u"acme"_s, u"site"_s, {u"octo"_s}, false, u"2026-03-01T10:00:00Z"_s, 1});
     Project* site = linkedProject(u"site"_s);
+    ASSERT_TRUE(forges->readSignIns());
     background.reset();
     wide.setRefreshToken(1);
     EXPECT_FALSE(wide.isReading()) << "no lead, no read";
@@ -163,12 +168,14 @@ TEST_F(BenchForgeReadTest, ALeadThatTakesOverReadsAtOnceAndOneThatGoesLeavesNoRe
 TEST_F(BenchForgeReadTest, BecomingActiveAsksForAStaleReadOnlyWithAForgeSignedIn)
 {
     wide.setLastReadAt(QDateTime::currentDateTimeUtc().addSecs(-61));
+    ASSERT_TRUE(forges->readSignIns());
     background->becameActive();
     EXPECT_EQ(wide.refreshToken(), 0) << "no forge is signed in";
 
     // Forges whose sign-in state is read after the token was saved.
     StandInForges signedIn(defaults);
     signedIn.signIn(u"t-gh"_s, u"octo"_s);
+    ASSERT_TRUE(signedIn.readSignIns());
     wide.setForges(signedIn.services.get());
     background->becameActive();
     EXPECT_EQ(wide.refreshToken(), 1);

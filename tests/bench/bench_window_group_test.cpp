@@ -325,6 +325,33 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
     app.wide().setSyncEmail(std::nullopt);
 }
 
+// A session that comes once the window is up and active, as one the keychain
+// hands over late does, starts with a round, as a signed-in start does: the
+// window's activation found nothing signed in to sync, and the feed asks only
+// for changes made after it joined.
+TEST_F(BenchWindowGroupTest, ASessionThatComesAfterTheWindowIsActiveStartsWithASync)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& account = *made;
+    account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    useBackend(account);
+    Windows windows(app);
+    windows.group.restore();
+    SupabaseAuth& session = *app.wide().account();
+    ASSERT_TRUE(waitUntil([&] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive &&
+               session.phase().kind == SupabaseAuth::Phase::Kind::signedOut;
+    }));
+    ASSERT_FALSE(app.wide().lastCloudSyncFinishedAt());
+
+    ASSERT_TRUE(signInAndWait(session, u"ada@example.com"_s, u"hunter2 hunter2"_s));
+    ASSERT_TRUE(waitUntil([&] { return app.wide().lastCloudSyncFinishedAt().has_value(); }))
+        << "the session never synced";
+    EXPECT_EQ(app.wide().syncTrouble(), std::nullopt);
+}
+
 // Dropping the GitHub sign-in hands its token to the account, which revokes it
 // at GitHub.
 TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)

@@ -25,6 +25,10 @@ struct SignInPlaces {
 
 inline SignInPlaces measureSignIn(QSize size, SupabaseAuth& session)
 {
+    // The form shows once the session's keychain has said it holds nothing;
+    // a block that comes after the window is laid out is not placed yet.
+    if (!waitUntil([&] { return session.phase().kind != SupabaseAuth::Phase::Kind::signingIn; }))
+        return {};
     QTemporaryDir dir;
     Defaults defaults(dir.filePath(u"settings.ini"_s));
     AppWide wide(defaults);
@@ -112,7 +116,8 @@ protected:
         click(signIn.password, settingsWindow);
         ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"5"_s, accountPassword}));
         ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s}));
-        ASSERT_TRUE(settles(DefaultsKeys::syncEmail.toString(), accountEmail)) << "the account never signed in";
+        ASSERT_TRUE(settles(DefaultsKeys::syncEmail.toString(), accountEmail))
+            << "the account never signed in\n" << m_app->readAllStandardError().constData();
         ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+w"_s}));
         ASSERT_TRUE(waitUntil([&] { return shownWindow(u"Settings"_s).isEmpty(); }));
     }

@@ -62,7 +62,7 @@ protected:
         ASSERT_EQ(m_second->state(), QProcess::Running) << m_second->readAllStandardError().constData();
         ASSERT_TRUE(waitUntil([&] { return syncedSince(AppHome::settingsPath(m_secondHome), started); },
                               std::chrono::seconds(60)))
-            << "the second app never synced";
+            << "the second app never synced\n" << m_second->readAllStandardError().constData();
     }
 
     // Both apps run a round. A change that comes within two seconds of a
@@ -93,7 +93,7 @@ TEST_F(RealWindowSync, SignsInSyncsAndShowsATaskRenamedInASecondRunningApp)
     ASSERT_NO_FATAL_FAILURE(signInFromSettings(twinSession));
     // The sign-in asks for a round, which takes the demo bench to the account.
     ASSERT_TRUE(waitUntil([&] { return syncedSince(settingsPath(), signingIn); }, std::chrono::seconds(60)))
-        << "the window's app never synced";
+        << "the window's app never synced\n" << m_app->readAllStandardError().constData();
 
     // A task to do of the first project, on that project's page.
     const auto task = store(u"select id from ProjectTask where project = (select rowid from Project order by rowid "

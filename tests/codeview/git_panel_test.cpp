@@ -336,9 +336,9 @@ TEST_F(GitPanelTest, TheSyncRowPushesPullsFetchesAndPublishesThroughALocalBareOr
 
     // A new branch has no upstream until it is published.
     int asked = 0;
-    m_workspace->pushTokens = [&] {
+    m_workspace->pushTokens = [&](const QObject*, const CodeWorkspace::TokensDone& done) {
         ++asked;
-        return QStringList{};
+        done({});
     };
     m_git.git(checkout(), {u"switch"_s, u"-q"_s, u"-c"_s, u"feature"_s});
     ASSERT_TRUE(settle([](const GitState& state) { return state.branch == u"feature"_s; }));

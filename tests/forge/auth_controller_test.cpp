@@ -1,4 +1,6 @@
 #include "forge/auth_controller.h"
+#include "forge/forge_auth.h"
+#include "forge/forge_services.h"
 
 #include "forge/github_client.h"
 #include "platform/http_transport.h"
@@ -46,7 +48,7 @@ public:
         defaults.setString(DefaultsKeys::githubWebURL, flowStandIn->baseAddress().toString());
     }
 
-    std::shared_ptr<const Forge> clientOf(std::function<QString()> token)
+    std::shared_ptr<const Forge> clientOf(TokenStore::Source token)
     {
         return std::make_shared<GitHubClient>(transport, std::move(token), github.baseAddress());
     }
@@ -56,8 +58,8 @@ public:
         const TokenStore keys = store;
         auto made = std::make_unique<AuthController>(
             Provider::github, std::move(login),
-            clientOf([keys] { return keys.accessToken(Provider::github).value_or(QString()); }), transport, defaults,
-            store, [this](const QString& token) { return clientOf([token] { return token; }); });
+            clientOf(keys.source(TokenStore::accessTokenAccount(Provider::github))), transport, defaults, store,
+            [this](const QString& token) { return clientOf(TokenStore::known(token)); });
         made->setClock([this] { return clock(); });
         made->setSleep([this](Seconds wait, QObject* context, std::function<void()> then) {
             waits.append(wait.count());
@@ -65,6 +67,8 @@ public:
                 onWait(waits.size());
             QTimer::singleShot(0, context, std::move(then));
         });
+        // The keychain answers later; the tests start from its answer.
+        EXPECT_TRUE(waitUntil([&] { return !std::holds_alternative<AuthController::ReadingToken>(made->phase()); }));
         return made;
     }
 
@@ -222,7 +226,7 @@ TEST_F(AuthControllerTest, AddsFurtherLoginsInOrderAndRefusesTheMainOne)
     ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
     ASSERT_TRUE(store.save(u"t-old-bob"_qs, TokenStore::loginAccount(u"bob"_qs)));
     const auto auth = controller();
-    EXPECT_EQ(auth->otherLogins(), QStringList{u"bob"_qs});
+    EXPECT_TRUE(waitUntil([&] { return auth->otherLogins() == QStringList{u"bob"_qs}; }));
     QStringList revoked;
     AuthController::revokeGitHubToken = [&](const QString& token) { revoked.append(token); };
     const auto unhook = qScopeGuard([] { AuthController::revokeGitHubToken = {}; });
@@ -263,8 +267,9 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
     AuthController::forgetWebSignIn = [&](Provider provider) { signedOutOfTheWeb.append(provider); };
     const auto unhook = qScopeGuard([] { AuthController::forgetWebSignIn = {}; });
 
+    ASSERT_TRUE(waitUntil([&] { return auth->otherLogins().size() == 2; }));
     auth->disconnect();
-    EXPECT_EQ(auth->phase(), Phase(AuthController::Connected{u"alice"_qs}));
+    ASSERT_TRUE(waitUntil([&] { return auth->phase() == Phase(AuthController::Connected{u"alice"_qs}); }));
     EXPECT_EQ(store.accessToken(Provider::github), u"t-alice"_qs);
     EXPECT_EQ(store.loginToken(u"alice"_qs), std::nullopt);
     EXPECT_EQ(auth->otherLogins(), QStringList{u"bob"_qs});
@@ -275,9 +280,27 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
     auth->disconnect();
     EXPECT_EQ(auth->phase(), Phase(AuthController::Disconnected{}));
     EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
-    EXPECT_EQ(store.extraLogins(), QStringList());
+    EXPECT_TRUE(waitUntil([&] { return store.extraLogins().isEmpty(); }));
     // Each disconnect signs the app's browser out of GitHub's site too.
     EXPECT_TRUE(waitUntil([&] { return signedOutOfTheWeb == QList<Provider>{Provider::github, Provider::github}; }));
+}
+
+// The app's forge services make the controllers as they are first asked for,
+// which must not wait on the keychain: a locked one may never answer.
+TEST_F(AuthControllerTest, SaysTheTokenIsBeingReadUntilTheKeychainAnswersAndThenIsConnected)
+{
+    ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
+    ForgeServices forges(defaults, store);
+    const AuthController& auth = forges.auth().controller(Provider::github);
+    EXPECT_EQ(auth.phase(), Phase(AuthController::ReadingToken{}));
+    EXPECT_FALSE(forges.auth().isConnected(Provider::github));
+    bool read = false;
+    forges.auth().whenRead(&forges, [&] { read = true; });
+    EXPECT_FALSE(read);
+    ASSERT_TRUE(waitUntil([&] { return read; }));
+    EXPECT_TRUE(forges.auth().isConnected(Provider::github));
+    EXPECT_FALSE(forges.auth().isConnected(Provider::gitlab));
+    EXPECT_EQ(forges.signInTrouble(Provider::gitlab), std::nullopt);
 }
 
 TEST_F(AuthControllerTest, RecheckDropsOnlyATokenTheForgeRefuses)
@@ -286,6 +309,7 @@ TEST_F(AuthControllerTest, RecheckDropsOnlyATokenTheForgeRefuses)
     ASSERT_TRUE(store.save(u"t-alice"_qs, TokenStore::loginAccount(u"alice"_qs)));
     ASSERT_TRUE(store.save(u"t-gone"_qs, TokenStore::loginAccount(u"bob"_qs)));
     const auto auth = controller(u"mona"_qs);
+    ASSERT_TRUE(waitUntil([&] { return auth->otherLogins().size() == 2; }));
     const auto recheck = [&](auto call) {
         bool done = false;
         call([&] { done = true; });

@@ -36,7 +36,8 @@ protected:
     GitHubStandIn github;
     HTTPTransport transport;
     TokenStore::Lookup token = QStringLiteral("t-main");
-    GitHubClient client{transport, [this] { return token; }, github.baseAddress()};
+    GitHubClient client{transport, [this](const QObject*, const TokenStore::LookupDone& done) { done(token); },
+                        github.baseAddress()};
     const RepoSlug slug{QStringLiteral("acme"), QStringLiteral("shop")};
 };
 
@@ -267,7 +268,7 @@ TEST_F(GitHubClientTest, CallsAnUnreachableServerOffline)
     address.setPort(closed.serverPort());
     closed.close();
     const GitHubClient unreachable(
-        transport, [] { return QStringLiteral("t"); }, address);
+        transport, TokenStore::known(QStringLiteral("t")), address);
     const auto outcome =
         forgeCall<std::optional<QString>>([&](auto c, auto done) { unreachable.login(c, std::move(done)); });
     EXPECT_EQ(outcome.error(), ClientError::of(ClientError::Kind::offline));
@@ -365,7 +366,7 @@ TEST(GitHubEndpoint, KeepsTheAPIBasesPath)
     };
     for (const auto& [base, graphQL] : cases) {
         const GitHubClient client(
-            transport, [] { return QStringLiteral("t"); }, QUrl(QString::fromUtf8(base)));
+            transport, TokenStore::known(QStringLiteral("t")), QUrl(QString::fromUtf8(base)));
         EXPECT_EQ(client.graphQLEndpoint().toString().toStdString(), graphQL) << base;
     }
 }

@@ -24,7 +24,7 @@ protected:
 
     GitHubStandIn github;
     HTTPTransport transport;
-    GitHubClient client{transport, [] { return QStringLiteral("t"); }, github.baseAddress()};
+    GitHubClient client{transport, TokenStore::known(QStringLiteral("t")), github.baseAddress()};
     const RepoSlug slug{QStringLiteral("acme"), QStringLiteral("shop")};
 };
 

@@ -31,11 +31,11 @@ protected:
     {
         return {std::move(name),
                 std::make_shared<GitHubClient>(
-                    transport, [token] { return token; }, address.isEmpty() ? github.baseAddress() : address)};
+                    transport, TokenStore::known(token), address.isEmpty() ? github.baseAddress() : address)};
     }
     GitHubRouter router(QList<Login> logins) const
     {
-        return GitHubRouter([logins] { return logins; }, reach);
+        return GitHubRouter([logins](const QObject*, const GitHubRouter::LoginsDone& done) { done(logins); }, reach);
     }
     GitHubRouter both() { return router({login(std::nullopt, u"t-main"_qs), login(u"bea"_qs, u"t-bea"_qs)}); }
 

@@ -35,6 +35,7 @@ protected:
     HTTPTransport transport;
     std::optional<QString> token = QStringLiteral("t-gl");
     TokenStore store{keychain};
-    GitLabClient client{transport, [this] { return token; }, gitlab.baseAddress(), store};
+    GitLabClient client{transport, [this](const QObject*, const TokenStore::LookupDone& done) { done(token); },
+                        gitlab.baseAddress(), store};
     const RepoSlug slug{QStringLiteral("acme"), QStringLiteral("web-app")};
 };

@@ -39,6 +39,8 @@ protected:
         made->setSleep([](DeviceFlow::Seconds, QObject* context, std::function<void()> then) {
             QTimer::singleShot(0, context, std::move(then));
         });
+        // The keychain answers later; the tests start from its answer.
+        EXPECT_TRUE(waitUntil([&] { return !std::holds_alternative<AuthController::ReadingToken>(made->phase()); }));
         return made;
     }
     void recheck(AuthController& auth)

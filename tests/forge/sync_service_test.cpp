@@ -53,7 +53,9 @@ protected:
 
     GitHubStandIn github;
     QString githubToken = u"t-gh"_s;
-    GitHubClient githubClient{transport, [this] { return std::optional(githubToken); }, github.baseAddress()};
+    GitHubClient githubClient{transport,
+                              [this](const QObject*, const TokenStore::LookupDone& done) { done(githubToken); },
+                              github.baseAddress()};
     QHash<Provider, int> reads;
     std::unique_ptr<ModelContext> bench = syncBench();
     const QDateTime now = QDateTime::currentDateTimeUtc();

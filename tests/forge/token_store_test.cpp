@@ -5,6 +5,7 @@
 #include "model/remote_source.h"
 
 #include "platform/defaults.h"
+#include "platform/wait_for_answer.h"
 
 #include "support/secret_service_test.h"
 #include "support/self_probe.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -77,27 +80,44 @@ TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
     const RepoSlug old{QStringLiteral("carl"), QStringLiteral("old")};
     reach.remember(
         {{QStringLiteral("bea/lab"), QStringLiteral("bea")}, {QStringLiteral("carl/old"), QStringLiteral("carl")}});
-    EXPECT_EQ(GitHubRouter::pushToken(lab, store, reach), std::nullopt);
+    // Both are answered once the keychain has.
+    const auto pushToken = [&](const RepoSlug& slug) {
+        return waitForAnswer<std::optional<QString>>(
+                   [&](const QObject* context, std::function<void(std::optional<QString>)> done) {
+                       GitHubRouter::pushToken(slug, store, reach, context, std::move(done));
+                   },
+                   std::chrono::seconds(20))
+            .value_or(u"no answer"_s);
+    };
+    EXPECT_EQ(pushToken(lab), std::nullopt);
 
     ASSERT_TRUE(store.save(QStringLiteral("gho_bea"), TokenStore::loginAccount(QStringLiteral("bea"))));
-    EXPECT_EQ(GitHubRouter::pushToken(shop, store, reach), std::nullopt);
-    EXPECT_EQ(GitHubRouter::pushToken(lab, store, reach), QStringLiteral("gho_bea"));
+    EXPECT_EQ(pushToken(shop), std::nullopt);
+    EXPECT_EQ(pushToken(lab), QStringLiteral("gho_bea"));
 
     ASSERT_TRUE(store.save(QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
-    EXPECT_EQ(GitHubRouter::pushToken(shop, store, reach), QStringLiteral("gho_main"));
-    EXPECT_EQ(GitHubRouter::pushToken(lab, store, reach), QStringLiteral("gho_bea"));
+    EXPECT_EQ(pushToken(shop), QStringLiteral("gho_main"));
+    EXPECT_EQ(pushToken(lab), QStringLiteral("gho_bea"));
     // A login no longer signed in leaves the repository to the main login.
-    EXPECT_EQ(GitHubRouter::pushToken(old, store, reach), QStringLiteral("gho_main"));
+    EXPECT_EQ(pushToken(old), QStringLiteral("gho_main"));
 
     // The app's pushes take the same one token, never every login's.
     const ForgeServices forges(defaults, store);
+    const auto pushTokens = [&](const RemoteSource* remote) {
+        return waitForAnswer<QStringList>(
+                   [&](const QObject* context, ForgeServices::TokensDone done) {
+                       forges.pushTokens(remote, context, std::move(done));
+                   },
+                   std::chrono::seconds(20))
+            .value_or(QStringList{u"no answer"_s});
+    };
     const RemoteSource labRemote(QStringLiteral("bea"), QStringLiteral("lab"), QString(), Provider::github);
     const RemoteSource shopRemote(QStringLiteral("acme"), QStringLiteral("shop"), QString(), Provider::github);
     const RemoteSource gitlabRemote(QStringLiteral("bea"), QStringLiteral("lab"), QString(), Provider::gitlab);
-    EXPECT_EQ(forges.pushTokens(&labRemote), QStringList{QStringLiteral("gho_bea")});
-    EXPECT_EQ(forges.pushTokens(&shopRemote), QStringList{QStringLiteral("gho_main")});
-    EXPECT_EQ(forges.pushTokens(&gitlabRemote), QStringList());
-    EXPECT_EQ(forges.pushTokens(nullptr), QStringList());
+    EXPECT_EQ(pushTokens(&labRemote), QStringList{QStringLiteral("gho_bea")});
+    EXPECT_EQ(pushTokens(&shopRemote), QStringList{QStringLiteral("gho_main")});
+    EXPECT_EQ(pushTokens(&gitlabRemote), QStringList());
+    EXPECT_EQ(pushTokens(nullptr), QStringList());
 }
 
 // Asks the app's forge services why GitHub seems signed out, on a bus where

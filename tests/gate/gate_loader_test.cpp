@@ -79,7 +79,7 @@ protected:
             .showStatus = [this](const QString& text) { statuses.append(text); },
             .localClone = localClone,
             .checkoutOnBranch = checkoutOnBranch,
-            .pushTokens = [] { return QStringList(); },
+            .pushTokens = [](const QObject*, const std::function<void(QStringList)>& done) { done({}); },
             .mergedBranch = [this](const GateLoader::MergedBranch& branch) { mergedBranch = branch; },
             .deploys = &deploys,
             .leaveGate = [this] { ++left; },
@@ -118,7 +118,7 @@ protected:
 
     GitHubStandIn github;
     HTTPTransport transport;
-    GitHubClient client{transport, [] { return u"t"_s; }, github.baseAddress()};
+    GitHubClient client{transport, TokenStore::known(u"t"_s), github.baseAddress()};
     OpenChangeFixture change{headB};
     std::unique_ptr<ModelContext>& context = change.context;
     Project*& project = change.project;

@@ -128,13 +128,13 @@ protected:
             subject.finish = GateSubject::Finish{.merged = true, .at = QDateTime::currentDateTimeUtc()};
         screen = std::make_unique<GateScreen>(
             context(), *change.project, subject, open ? &cache() : nullptr,
-            std::make_shared<GitHubClient>(transport, [] { return u"t"_s; }, github.baseAddress()),
+            std::make_shared<GitHubClient>(transport, TokenStore::known(u"t"_s), github.baseAddress()),
             GateLoader::Window{
                 .owner = &host,
                 .showStatus = [](const QString&) {},
                 .localClone = [](const QString&) { return std::optional<QString>(); },
                 .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
-                .pushTokens = [] { return QStringList(); },
+                .pushTokens = [](const QObject*, const std::function<void(QStringList)>& done) { done({}); },
                 .mergedBranch = [](const GateLoader::MergedBranch&) {},
                 .deploys = {},
                 .leaveGate = [] {},

@@ -69,7 +69,7 @@ protected:
             .showStatus = [this](const QString& text) { statuses.append(text); },
             .localClone = [](const QString&) { return std::optional<QString>(); },
             .checkoutOnBranch = checkoutOnBranch,
-            .pushTokens = [] { return QStringList(); },
+            .pushTokens = [](const QObject*, const std::function<void(QStringList)>& done) { done({}); },
             .mergedBranch = [](const GateLoader::MergedBranch&) {},
             .deploys = {},
             .leaveGate = [this] { ++left; },
@@ -77,7 +77,7 @@ protected:
         };
         screen = std::make_unique<GateScreen>(
             *context, *project, subject, isOpen ? cache : nullptr,
-            std::make_shared<GitHubClient>(transport, [] { return u"t"_s; }, github.baseAddress()),
+            std::make_shared<GitHubClient>(transport, TokenStore::known(u"t"_s), github.baseAddress()),
             std::move(window),
             GateScreen::Settings{.coolingHours = 0,
                                  .backTo = u"board"_s,

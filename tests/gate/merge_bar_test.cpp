@@ -246,7 +246,7 @@ protected:
             .showStatus = [](const QString&) {},
             .localClone = [](const QString&) { return std::optional<QString>(); },
             .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
-            .pushTokens = [] { return QStringList(); },
+            .pushTokens = [](const QObject*, const std::function<void(QStringList)>& done) { done({}); },
             .mergedBranch = [](const GateLoader::MergedBranch&) {},
             // What follows a merge is the loader's, tested with it.
             .deploys = nullptr,
@@ -270,7 +270,7 @@ protected:
     GitHubStandIn github;
     HTTPTransport transport;
     std::shared_ptr<const Forge> client = std::make_shared<GitHubClient>(
-        transport, [] { return u"t"_s; }, github.baseAddress());
+        transport, TokenStore::known(u"t"_s), github.baseAddress());
     PullRequestCache* cache = nullptr;
     std::unique_ptr<GateScreen> screen;
 };

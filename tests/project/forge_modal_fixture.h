@@ -31,14 +31,15 @@ struct ForgeStandIns {
     {
         if (provider == Provider::gitlab)
             return std::make_shared<GitLabClient>(
-                transport, [] { return std::optional(QStringLiteral("t-gl")); }, gitlab.baseAddress(), tokens);
+                transport, TokenStore::known(QStringLiteral("t-gl")), gitlab.baseAddress(), tokens);
         const auto login = [this](const char* token) {
             return std::make_shared<GitHubClient>(
-                transport, [token] { return std::optional(QString::fromLatin1(token)); }, github.baseAddress());
+                transport, TokenStore::known(QString::fromLatin1(token)), github.baseAddress());
         };
         const QList<GitHubRouter::Login> logins{{std::nullopt, login("t-main")},
                                                 {QStringLiteral("bea"), login("t-bea")}};
-        return std::make_shared<GitHubRouter>([logins] { return logins; }, GitHubReach(defaults));
+        return std::make_shared<GitHubRouter>(
+            [logins](const QObject*, const GitHubRouter::LoginsDone& done) { done(logins); }, GitHubReach(defaults));
     }
 
     RepoPickerState::Sources pickerSources()
@@ -50,7 +51,7 @@ struct ForgeStandIns {
     NewChangeFlow::Services changeServices()
     {
         return {.forge = [this](Provider provider) { return forge(provider); },
-                .pushTokens = [](const RemoteSource*) { return QStringList(); }};
+                .pushTokens = [](const RemoteSource*, const QObject*, const std::function<void(QStringList)>& done) { done({}); }};
     }
 
     Defaults& defaults;

@@ -49,7 +49,7 @@ protected:
     std::shared_ptr<const Forge> stalledForge()
     {
         return std::make_shared<GitLabClient>(
-            forges.transport, [] { return std::optional(QStringLiteral("t-gl")); }, stalled.baseAddress(),
+            forges.transport, TokenStore::known(QStringLiteral("t-gl")), stalled.baseAddress(),
             forges.tokens);
     }
 
@@ -189,7 +189,7 @@ TEST_F(ForgeModalScreensTest, RendersTheOpenChangeModal)
         link(projects[1], "harbor", "kiln", Provider::gitlab);
         NewChangeModal* modal = changeModal(
             projects[1], std::nullopt,
-            {.forge = [this](Provider) { return stalledForge(); }, .pushTokens = [](const RemoteSource*) { return QStringList(); }});
+            {.forge = [this](Provider) { return stalledForge(); }, .pushTokens = [](const RemoteSource*, const QObject*, const std::function<void(QStringList)>& done) { done({}); }});
         renderEveryLook(host, QStringLiteral("change-busy"));
         delete modal;
     }

@@ -62,7 +62,7 @@ protected:
         pull = std::make_unique<MacLink::PhonePullRequest>(MacLink::PhonePullRequest::Setup{
             .context = context.get(),
             .forge = forges.services->forgeFactory(),
-            .pushTokens = [](const RemoteSource*) { return QStringList(); }});
+            .pushTokens = [](const RemoteSource*, const QObject*, const std::function<void(QStringList)>& done) { done({}); }});
     }
 
     Answer ask()

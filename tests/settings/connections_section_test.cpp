@@ -52,8 +52,7 @@ protected:
         auth = std::make_unique<ForgeAuth>(transport, defaults, tokens, [this](Provider provider) {
             return provider == Provider::github
                        ? std::shared_ptr<const Forge>(std::make_shared<GitHubClient>(
-                             transport,
-                             [keys = tokens] { return keys.accessToken(Provider::github).value_or(QString()); },
+                             transport, tokens.source(TokenStore::accessTokenAccount(Provider::github)),
                              github.baseAddress()))
                        : std::shared_ptr<const Forge>(std::make_shared<GitLabClient>(
                              transport, GitLabClient::savedToken(tokens), gitlab.baseAddress(), tokens));

@@ -140,6 +140,7 @@ protected:
 
 TEST_F(ScannerAccountsTest, ListsTheLinkedAccountsAndUnlinksOnTheSecondPress)
 {
+    ASSERT_TRUE(forges.readSignIns());
     linkRows("tavrin_github_accounts", {QJsonObject{{u"username"_s, u"mona"_s}, {u"account_type"_s, u"Organization"_s}},
                                         QJsonObject{{u"username"_s, u"hubot"_s}}});
     linkRows("tavrin_gitlab_accounts", {QJsonObject{{u"username"_s, u"tanuki"_s}}});
@@ -149,7 +150,7 @@ TEST_F(ScannerAccountsTest, ListsTheLinkedAccountsAndUnlinksOnTheSecondPress)
     EXPECT_TRUE(shows(u"@mona"_s));
     EXPECT_TRUE(shows(u"organization"_s)) << "the account's type, lower-cased";
     EXPECT_FALSE(shownTexts().contains(u"@tanuki"_s)) << "GitLab's accounts are the other block's";
-    EXPECT_TRUE(addShown());
+    EXPECT_TRUE(waitUntil([&] { return addShown(); }));
     render(u"scanner-accounts"_s);
 
     // The first press only asks; a press on another row moves the question.
@@ -176,6 +177,8 @@ TEST_F(ScannerAccountsTest, ListsTheLinkedAccountsAndUnlinksOnTheSecondPress)
     auto* elsewhere = new QLineEdit;
     window.layout()->addWidget(elsewhere);
     elsewhere->setFocus(Qt::TabFocusReason);
+    // The field takes the keyboard once it is shown.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == elsewhere; }));
     forgeAuth().controller(Provider::gitlab).disconnect();
     EXPECT_EQ(QApplication::focusWidget(), elsewhere);
 

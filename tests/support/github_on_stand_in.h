@@ -21,5 +21,5 @@ struct GitHubOnStandIn {
 
     GitHubStandIn github;
     HTTPTransport transport;
-    GitHubClient client{transport, [] { return std::optional(QStringLiteral("t-gh")); }, github.baseAddress()};
+    GitHubClient client{transport, TokenStore::known(QStringLiteral("t-gh")), github.baseAddress()};
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "forge/forge_auth.h"
 #include "forge/forge_services.h"
 #include "forge/token_store.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "support/github_stand_in.h"
 #include "support/secret_service_test.h"
+#include "support/wait_until.h"
 
 #include <memory>
 
@@ -24,6 +26,15 @@ struct StandInForges {
     {
         github.addLogin(token, login);
         (void)tokens.save(token, TokenStore::accessTokenAccount(Provider::github));
+    }
+
+    // Makes the sign-in controllers and waits until they have the keychain's
+    // answer, as a user's app has long before anyone acts on it.
+    [[nodiscard]] bool readSignIns()
+    {
+        auto read = std::make_shared<bool>(false);
+        services->auth().whenRead(services.get(), [read] { *read = true; });
+        return waitUntil([read] { return *read; });
     }
 
     GitHubStandIn github;

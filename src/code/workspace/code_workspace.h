@@ -333,9 +333,12 @@ public:
         publishBranch = [](const AgentHandoff::Handoff& handoff, const QString& worktree, const QStringList& tokens) {
             return AgentHandoff::publish(handoff, worktree, tokens);
         };
+    // What a push may send, handed to `done` on the context's thread once
+    // the keychain has answered.
+    using TokensDone = std::function<void(QStringList)>;
     // What a push to the repository `remotePath` (owner/name) may send: the
     // token of the login that reaches it; set by the window. Nothing without.
-    std::function<QStringList(const QString& remotePath)> remoteTokens;
+    std::function<void(const QString& remotePath, const QObject* context, TokensDone done)> remoteTokens;
     // Opens the draft pull request of a handed-off branch for `agent`, then
     // answers its number or why it could not; set by the window. No draft is
     // opened without it.
@@ -355,7 +358,7 @@ public:
     SourceControl& git() { return m_git; }
     // What a push of the open repository may send: the token of the login
     // that reaches it; set by the window. Nothing is sent without it.
-    std::function<QStringList()> pushTokens;
+    std::function<void(const QObject* context, TokensDone done)> pushTokens;
     const SourceControl& git() const { return m_git; }
 
     // The open tabs. Selecting one marks its file seen and shares it with the

@@ -54,19 +54,23 @@ void CodeWorkspace::publishAfterTurn(const QString& path)
     }
     publishingNow().insert(key);
     const AgentHandoff::Handoff record = *found;
-    const QStringList tokens =
-        record.remotePath && remoteTokens ? remoteTokens(*record.remotePath) : QStringList();
     // The run outlives a window closed meanwhile, so the bookkeeping ends.
-    runInBackground(
-        QCoreApplication::instance(),
-        [publish = publishBranch, record, key, tokens] { return publish(record, key, tokens); },
-        [self = QPointer(this), key, record, chosen = agent(key)](const AgentHandoff::Published& published) {
-            qCWarning(lcHandoff).noquote() << "After a turn on" << record.branch + u':' << published.text();
-            if (self)
-                self->afterTurnPublished(key, record, chosen, published);
-            else
-                finishAfterTurn(key, nullptr);
-        });
+    const auto run = [self = QPointer(this), publish = publishBranch, record, key,
+                      chosen = agent(key)](const QStringList& tokens) {
+        runInBackground(
+            QCoreApplication::instance(), [publish, record, key, tokens] { return publish(record, key, tokens); },
+            [self, key, record, chosen](const AgentHandoff::Published& published) {
+                qCWarning(lcHandoff).noquote() << "After a turn on" << record.branch + u':' << published.text();
+                if (self)
+                    self->afterTurnPublished(key, record, chosen, published);
+                else
+                    finishAfterTurn(key, nullptr);
+            });
+    };
+    if (record.remotePath && remoteTokens)
+        remoteTokens(*record.remotePath, QCoreApplication::instance(), run);
+    else
+        run({});
 }
 
 void CodeWorkspace::afterTurnPublished(const QString& path, const AgentHandoff::Handoff& record, CodingAgent agent,

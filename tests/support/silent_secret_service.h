@@ -30,7 +30,14 @@ public:
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForReadyRead(10'000))
             return std::unexpected(QStringLiteral("dbus-daemon did not start"));
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        return take(QString::fromUtf8(m_daemon.readLine()).trimmed());
+    }
+
+    // Takes the Secret Service's name on the bus at `address`, one that
+    // outlives the process (a session bus the test runs in: a bus that goes
+    // first ends a process whose keychain is connected to it).
+    std::expected<QString, QString> take(const QString& address)
+    {
         QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName());
         m_connected = true;
         if (!bus.isConnected())
