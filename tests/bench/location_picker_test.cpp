@@ -251,7 +251,7 @@ TEST_F(LocationPickerTest, Screens)
     const int threads = pool.maxThreadCount();
     for (int index = 0; index < threads; ++index)
         pool.start([&release] { release.acquire(); });
-    picker()->choice().requestSwitch(u"old"_s, false);
+    picker()->choice().requestSwitch(u"old"_s, GitBranches::Creating::no);
     EXPECT_EQ(picker()->branchButton()->title(), u"Switching…"_s);
     EXPECT_FALSE(picker()->branchButton()->isEnabled());
     renderScreens(*m_window, u"panels"_s, u"location-picker-busy"_s, m_window.get());
