@@ -249,8 +249,10 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
         QAction* tools = menu->addAction(QStringLiteral("Run Language Tools Here"));
         tools->setCheckable(true);
         tools->setChecked(m_workspace.languageTools().answer() == LanguageTrust::Answer::allowed);
-        connect(tools, &QAction::toggled, this,
-                [this](bool allowed) { m_workspace.languageTools().setAnswer(allowed); });
+        connect(tools, &QAction::toggled, this, [this](bool allowed) {
+            m_workspace.languageTools().setAnswer(allowed ? LanguageTrust::Answer::allowed
+                                                          : LanguageTrust::Answer::refused);
+        });
     }
     menu->addAction(QStringLiteral("Add a Repository\u2026"), this, [this] { m_workspace.chooseRepository(); });
     if (repository) {

@@ -127,7 +127,7 @@ public:
 
     // Language tools.
     bool offersLanguageTools() const;
-    void answerLanguageTools(bool allow);
+    void answerLanguageTools(LanguageTrust::Answer answer);
     void setWantsLanguage(bool wants) { m_wantsLanguage = wants; }
     bool wantsLanguage() const { return m_wantsLanguage; }
     void startLanguage();
