@@ -239,7 +239,7 @@ TEST_F(LocationPickerTest, TheKeyboardOpensTheMenus)
 // on an unborn branch.
 TEST_F(LocationPickerTest, Screens)
 {
-    auto* category = context->insert(ModelObject::make<Category>(u"Tools"_s, 3, 0, false));
+    auto* category = context->insert(ModelObject::make<Category>(u"Tools"_s, 3, 0, Category::GitHubLinks::no));
     for (Project* project : context->fetch<Project>().value_or(QList<Project*>{}))
         project->setCategory(category);
     view().refresh();
