@@ -41,18 +41,18 @@ void JsonFields::adopt(const std::optional<ReadFailure>& failure)
         m_failure = failure;
 }
 
-std::optional<QJsonValue> JsonFields::present(const QString& key, QJsonValue::Type type, bool required)
+std::optional<QJsonValue> JsonFields::present(const QString& key, QJsonValue::Type type, Need need)
 {
     if (m_failure)
         return std::nullopt;
     const auto found = m_object.constFind(key);
     if (found == m_object.constEnd()) {
-        if (required)
+        if (need == Need::required)
             fail(ReadFailure::Kind::missingKey, key);
         return std::nullopt;
     }
     if (found->isNull()) {
-        if (required)
+        if (need == Need::required)
             fail(ReadFailure::Kind::wrongType, key);
         return std::nullopt;
     }
@@ -65,18 +65,18 @@ std::optional<QJsonValue> JsonFields::present(const QString& key, QJsonValue::Ty
 
 QString JsonFields::text(const QString& key)
 {
-    return present(key, QJsonValue::String, true).value_or(QJsonValue()).toString();
+    return present(key, QJsonValue::String, Need::required).value_or(QJsonValue()).toString();
 }
 
 std::optional<QString> JsonFields::optionalText(const QString& key)
 {
-    const auto value = present(key, QJsonValue::String, false);
+    const auto value = present(key, QJsonValue::String, Need::optional);
     return value ? std::optional(value->toString()) : std::nullopt;
 }
 
 std::optional<qint64> JsonFields::optionalInteger(const QString& key)
 {
-    const auto value = present(key, QJsonValue::Double, false);
+    const auto value = present(key, QJsonValue::Double, Need::optional);
     if (!value)
         return std::nullopt;
     // QJsonValue keeps whole numbers exactly; a fraction is another type.
@@ -90,13 +90,13 @@ std::optional<qint64> JsonFields::optionalInteger(const QString& key)
 
 std::optional<QJsonArray> JsonFields::optionalList(const QString& key)
 {
-    const auto value = present(key, QJsonValue::Array, false);
+    const auto value = present(key, QJsonValue::Array, Need::optional);
     return value ? std::optional(value->toArray()) : std::nullopt;
 }
 
 std::optional<QJsonObject> JsonFields::optionalObject(const QString& key)
 {
-    const auto value = present(key, QJsonValue::Object, false);
+    const auto value = present(key, QJsonValue::Object, Need::optional);
     return value ? std::optional(value->toObject()) : std::nullopt;
 }
 
@@ -108,31 +108,31 @@ void JsonFields::failWith(const QString& key, const QString& detail)
 
 qint64 JsonFields::integer(const QString& key)
 {
-    if (!present(key, QJsonValue::Double, true))
+    if (!present(key, QJsonValue::Double, Need::required))
         return 0;
     return optionalInteger(key).value_or(0);
 }
 
 std::optional<bool> JsonFields::optionalBool(const QString& key)
 {
-    const auto value = present(key, QJsonValue::Bool, false);
+    const auto value = present(key, QJsonValue::Bool, Need::optional);
     return value ? std::optional(value->toBool()) : std::nullopt;
 }
 
 bool JsonFields::flag(const QString& key)
 {
-    return present(key, QJsonValue::Bool, true).value_or(QJsonValue(false)).toBool();
+    return present(key, QJsonValue::Bool, Need::required).value_or(QJsonValue(false)).toBool();
 }
 
 std::optional<double> JsonFields::optionalNumber(const QString& key)
 {
-    const auto value = present(key, QJsonValue::Double, false);
+    const auto value = present(key, QJsonValue::Double, Need::optional);
     return value ? std::optional(value->toDouble()) : std::nullopt;
 }
 
 double JsonFields::number(const QString& key)
 {
-    return present(key, QJsonValue::Double, true).value_or(QJsonValue(0)).toDouble();
+    return present(key, QJsonValue::Double, Need::required).value_or(QJsonValue(0)).toDouble();
 }
 
 std::optional<QUuid> JsonFields::identifierIn(const std::optional<QJsonValue>& value, const QString& key)
@@ -147,17 +147,17 @@ std::optional<QUuid> JsonFields::identifierIn(const std::optional<QJsonValue>& v
 
 QUuid JsonFields::identifier(const QString& key)
 {
-    return identifierIn(present(key, QJsonValue::String, true), key).value_or(QUuid());
+    return identifierIn(present(key, QJsonValue::String, Need::required), key).value_or(QUuid());
 }
 
 std::optional<QUuid> JsonFields::optionalIdentifier(const QString& key)
 {
-    return identifierIn(present(key, QJsonValue::String, false), key);
+    return identifierIn(present(key, QJsonValue::String, Need::optional), key);
 }
 
 std::optional<QDateTime> JsonFields::optionalDate(const QString& key)
 {
-    const auto value = present(key, QJsonValue::String, false);
+    const auto value = present(key, QJsonValue::String, Need::optional);
     if (!value)
         return std::nullopt;
     const std::optional<QDateTime> date = parseInternetDate(value->toString());
@@ -168,7 +168,7 @@ std::optional<QDateTime> JsonFields::optionalDate(const QString& key)
 
 QDateTime JsonFields::date(const QString& key)
 {
-    if (!present(key, QJsonValue::String, true))
+    if (!present(key, QJsonValue::String, Need::required))
         return {};
     return optionalDate(key).value_or(QDateTime());
 }
@@ -192,7 +192,7 @@ std::optional<QStringList> JsonFields::optionalTextList(const QString& key)
 
 QStringList JsonFields::textList(const QString& key)
 {
-    if (!present(key, QJsonValue::Array, true))
+    if (!present(key, QJsonValue::Array, Need::required))
         return {};
     return optionalTextList(key).value_or(QStringList());
 }

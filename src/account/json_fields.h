@@ -61,12 +61,12 @@ public:
     // element and its path; the first failure is kept.
     template <typename Record, typename Read> QList<Record> records(const QString& key, Read read)
     {
-        return recordsOf<Record>(key, present(key, QJsonValue::Array, true), read);
+        return recordsOf<Record>(key, present(key, QJsonValue::Array, Need::required), read);
     }
     template <typename Record, typename Read>
     std::optional<QList<Record>> optionalRecords(const QString& key, Read read)
     {
-        const auto value = present(key, QJsonValue::Array, false);
+        const auto value = present(key, QJsonValue::Array, Need::optional);
         if (!value)
             return std::nullopt;
         return recordsOf<Record>(key, value, read);
@@ -97,8 +97,10 @@ private:
     // A failure told by `detail`, at `key` of this record.
     void failWith(const QString& key, const QString& detail);
     std::optional<QUuid> identifierIn(const std::optional<QJsonValue>& value, const QString& key);
+    // Whether a missing or null key fails the record.
+    enum class Need { optional, required };
     // The value of a present, non-null key of the wanted type, else none.
-    std::optional<QJsonValue> present(const QString& key, QJsonValue::Type type, bool required);
+    std::optional<QJsonValue> present(const QString& key, QJsonValue::Type type, Need need);
     void fail(ReadFailure::Kind kind, const QString& key);
 
     QJsonObject m_object;

@@ -38,18 +38,20 @@ QString configPath()
            QStringLiteral("/Claude/claude_desktop_config.json");
 }
 
-bool locate()
+Install locate()
 {
     if (QFileInfo(QFileInfo(configPath()).path()).isDir())
-        return true;
-    return !QStandardPaths::locate(QStandardPaths::ApplicationsLocation,
-                                   QStringLiteral("com.anthropic.claudefordesktop.desktop"))
-                .isEmpty();
+        return Install::present;
+    return QStandardPaths::locate(QStandardPaths::ApplicationsLocation,
+                                  QStringLiteral("com.anthropic.claudefordesktop.desktop"))
+                   .isEmpty()
+               ? Install::absent
+               : Install::present;
 }
 
-State state(const QString& command, const QString& config, bool installed)
+State state(const QString& command, const QString& config, Install install)
 {
-    if (!installed && !QFileInfo::exists(config))
+    if (install == Install::absent && !QFileInfo::exists(config))
         return State::of(State::Kind::notInstalled);
     const auto bytes = readFile(config);
     if (!bytes || bytes->isEmpty())

@@ -41,11 +41,12 @@ struct Problem {
 // "Claude/claude_desktop_config.json" in the user's configuration folder.
 QString configPath();
 
+enum class Install { absent, present };
 // Whether the desktop app is on this computer: its settings folder exists, or a
 // desktop entry carries its application id.
-bool locate();
+Install locate();
 
-State state(const QString& command, const QString& config, bool installed);
+State state(const QString& command, const QString& config, Install install);
 
 // Adds or repairs the bench's entry under "mcpServers", keeping every other
 // server and key. A file that is not a JSON object is left alone.

@@ -92,10 +92,12 @@ struct WorkingFolder {
     std::optional<QString> branch;
 };
 
-std::optional<WorkingFolder> folderOfLines(const QList<QByteArrayView>& lines, bool lastFirst)
+enum class LinesFrom { first, last };
+
+std::optional<WorkingFolder> folderOfLines(const QList<QByteArrayView>& lines, LinesFrom from)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArrayView line = lines[lastFirst ? lines.size() - 1 - i : i];
+        const QByteArrayView line = lines[from == LinesFrom::last ? lines.size() - 1 - i : i];
         if (!line.contains(QByteArrayView("\"cwd\"")))
             continue;
         const auto parsed = TranscriptLines::object(line);
@@ -123,14 +125,14 @@ std::optional<WorkingFolder> workingFolder(const QString& file, SearchTail searc
     if (searchTail == SearchTail::yes) {
         input.seek(std::max<qint64>(0, size - TranscriptLines::window));
         const QByteArray tail = input.readAll();
-        if (auto found = folderOfLines(TranscriptLines::cut(tail), true))
+        if (auto found = folderOfLines(TranscriptLines::cut(tail), LinesFrom::last))
             return found;
         if (size <= TranscriptLines::window)
             return std::nullopt;
     }
     input.seek(0);
     const QByteArray head = input.read(TranscriptLines::window);
-    return folderOfLines(TranscriptLines::cut(head), false);
+    return folderOfLines(TranscriptLines::cut(head), LinesFrom::first);
 }
 
 std::optional<Conversation> claudeConversation(const File& file)

@@ -99,21 +99,20 @@ void startInChat(ClaudeSessions& sessions, const HandedAgent::Chat& chat, const 
 
 namespace HandedAgent {
 
-bool usesChat(const ClaudeSessions& sessions, const HeadlessSessions& chats, const CodeWorkspace::AgentStart& start,
-              bool preferred)
+bool usesChat(const ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start)
 {
-    if (!start.inChat && !preferred)
+    if (!chat.sessions || (!start.inChat && !chat.preferred))
         return false;
     const ClaudeSession* session = sessions.session(start.folder);
     if ((session ? session->agent() : start.agent) != CodingAgent::claude)
         return false;
-    return !sessions.isRunning(start.folder) || !chats.terminalConversation(start.folder);
+    return !sessions.isRunning(start.folder) || !chat.sessions->terminalConversation(start.folder);
 }
 
 void giveDraft(ClaudeSessions& sessions, const Chat& chat, const QString& folder, CodingAgent agent,
                const QString& draft)
 {
-    if (chat.sessions && usesChat(sessions, *chat.sessions, {.folder = folder, .agent = agent}, chat.preferred)) {
+    if (usesChat(sessions, chat, {.folder = folder, .agent = agent})) {
         chat.sessions->drafts().hand(folder, draft);
         return;
     }
@@ -123,7 +122,7 @@ void giveDraft(ClaudeSessions& sessions, const Chat& chat, const QString& folder
 void start(ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start,
            std::function<void()> taken)
 {
-    if (chat.sessions && usesChat(sessions, *chat.sessions, start, chat.preferred)) {
+    if (usesChat(sessions, chat, start)) {
         startInChat(sessions, chat, start, std::move(taken));
         return;
     }

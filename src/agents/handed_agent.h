@@ -34,8 +34,7 @@ void start(ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::Agen
 // input line, starting that agent when it has none.
 void giveDraft(ClaudeSessions& sessions, const Chat& chat, const QString& folder, CodingAgent agent,
                const QString& draft);
-// Whether the task of `start` goes to the chat.
-bool usesChat(const ClaudeSessions& sessions, const HeadlessSessions& chats, const CodeWorkspace::AgentStart& start,
-              bool preferred);
+// Whether the task of `start` goes to the chat; never without chat sessions.
+bool usesChat(const ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start);
 
 } // namespace HandedAgent

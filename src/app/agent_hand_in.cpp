@@ -141,8 +141,12 @@ private:
         read([this] { afterFirstRead(); });
     }
 
+    // Whether the hand-in marked its branch as having a change opened for it,
+    // a mark a failure takes away.
+    enum class Opening { no, yes };
+
     // Reads the project's repository from its forge, then goes on.
-    void read(std::function<void()> then, bool opening = false)
+    void read(std::function<void()> then, Opening opening = Opening::no)
     {
         if (!project() || !m_services.forges || !m_services.context)
             return fail(gone, opening);
@@ -168,23 +172,23 @@ private:
         AgentHandoff::openingBranches().insert(m_handoff.branch);
         Project* current = project();
         if (!current)
-            return fail(gone, true);
+            return fail(gone, Opening::yes);
         const auto repository = SyncService::repository(*current);
         if (!repository)
-            return fail(repository.error().message(), true);
+            return fail(repository.error().message(), Opening::yes);
         const QString cachedBase = repository->remote->cachedDefaultBranch();
         const std::shared_ptr<const Forge> forge = m_services.forges->forgeFor(repository->remote);
         forge->openChange(repository->slug, repository->remote->nodeID(), m_handoff.branch,
                           cachedBase.isEmpty() ? m_handoff.base : cachedBase, m_handoff.title, m_body, this,
                           [this, forge](Forge::Result<OpenedChange> opened) {
                               if (!opened)
-                                  return fail(opened.error().message(), true);
+                                  return fail(opened.error().message(), Opening::yes);
                               read(
                                   [this] {
                                       AgentHandoff::openingBranches().remove(m_handoff.branch);
                                       announce(std::nullopt, std::nullopt);
                                   },
-                                  true);
+                                  Opening::yes);
                           });
     }
 
@@ -239,9 +243,9 @@ private:
     }
 
     // Tells the person what stopped the hand-in; the task stays where it is.
-    void fail(const QString& message, bool opening = false)
+    void fail(const QString& message, Opening opening = Opening::no)
     {
-        if (opening)
+        if (opening == Opening::yes)
             AgentHandoff::openingBranches().remove(m_handoff.branch);
         m_services.notify(m_agent + u"'s hand-in didn't go through"_s, m_handoff.title + u": "_s + message,
                           NotificationDestination::toCheckout(m_worktree));

@@ -309,10 +309,10 @@ void AppWide::setCloudStatus(std::optional<QString> value)
     update(cloudStatus_, std::move(value), Field::cloudStatus);
 }
 
-void AppWide::setCloudStatus(const QString& text, bool sticky)
+void AppWide::setCloudStatus(const QString& text, Sticky sticky)
 {
     setCloudStatus(std::optional(text));
-    if (!sticky)
+    if (sticky == Sticky::no)
         cloudStatusClearing_.start();
 }
 

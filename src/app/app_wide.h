@@ -201,7 +201,8 @@ public:
     std::optional<QString> cloudStatus() const { return cloudStatus_; }
     void setCloudStatus(std::optional<QString> value);
     // Shows a sync outcome; unless sticky, it clears itself 6 seconds later.
-    void setCloudStatus(const QString& text, bool sticky);
+    enum class Sticky { no, yes };
+    void setCloudStatus(const QString& text, Sticky sticky);
     qint64 cloudToken() const { return cloudToken_; }
     void setCloudToken(qint64 value);
     std::optional<QDateTime> lastCloudSyncFinishedAt() const { return lastCloudSyncFinishedAt_; }

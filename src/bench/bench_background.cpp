@@ -235,7 +235,7 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
         const CloudStore::Problem* problem = result.error().problem();
         m_wide.setBenchBelongsToAnotherAccount(problem && problem->kind == CloudStore::Problem::Kind::anotherAccount);
         m_wide.setSyncTrouble(text);
-        m_wide.setCloudStatus(text, true);
+        m_wide.setCloudStatus(text, AppWide::Sticky::yes);
         return;
     }
     m_wide.setCloudMarks(result->marks);
@@ -261,7 +261,7 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
     m_wide.setLastCloudSyncFinishedAt(now);
     m_wide.setBenchBelongsToAnotherAccount(false);
     m_wide.setSyncTrouble(std::nullopt);
-    m_wide.setCloudStatus(syncSummary(result->outcome.pulled, result->outcome.removed), false);
+    m_wide.setCloudStatus(syncSummary(result->outcome.pulled, result->outcome.removed), AppWide::Sticky::no);
 }
 
 QString BenchBackground::syncSummary(qint64 pulled, qint64 removed)

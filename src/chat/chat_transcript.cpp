@@ -312,14 +312,14 @@ std::optional<ChatTranscript::Hit> ChatTranscript::hitAt(QPointF position) const
     return Hit{index, position - rowOrigin(index), picture(index), offsets(index)};
 }
 
-std::optional<ChatTranscript::Point> ChatTranscript::pointAt(QPointF position, bool nearest)
+std::optional<ChatTranscript::Point> ChatTranscript::pointAt(QPointF position, Snap snap)
 {
     const auto hit = hitAt(position);
     if (!hit)
         return std::nullopt;
     if (const auto place = hit->picture.placeAt(hit->local, hit->offsets))
         return Point{hit->row, place->text, place->position};
-    if (!nearest)
+    if (snap == Snap::exact)
         return std::nullopt;
     const ChatPicture::Place place = hit->picture.nearestPlace(hit->local, hit->offsets);
     if (place.text < 0)
@@ -422,7 +422,7 @@ void ChatTranscript::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    m_anchor = pointAt(position, false);
+    m_anchor = pointAt(position, Snap::exact);
     m_focus = m_anchor;
     m_selecting = m_anchor.has_value();
     update();
@@ -443,7 +443,8 @@ void ChatTranscript::mouseMoveEvent(QMouseEvent* event)
             setOffset(offset() + position.y());
         else if (position.y() > height())
             setOffset(offset() + position.y() - height());
-        if (const auto point = pointAt(QPointF(position.x(), std::clamp(position.y(), 0.0, height() - 1.0)), true))
+        if (const auto point =
+                pointAt(QPointF(position.x(), std::clamp(position.y(), 0.0, height() - 1.0)), Snap::nearest))
             m_focus = point;
         update();
         return;
@@ -480,7 +481,7 @@ void ChatTranscript::mouseReleaseEvent(QMouseEvent* event)
 void ChatTranscript::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // A word, as text views pick one.
-    const auto point = pointAt(event->position(), false);
+    const auto point = pointAt(event->position(), Snap::exact);
     if (!point)
         return;
     const QString text = ChatText::shownText(picture(point->row).texts[std::size_t(point->text)]);
@@ -507,8 +508,9 @@ QList<ChatTranscript::Target> ChatTranscript::targets(qsizetype row)
     return found;
 }
 
-void ChatTranscript::moveTarget(bool forward)
+void ChatTranscript::moveTarget(Toward toward)
 {
+    const bool forward = toward == Toward::next;
     if (rows().isEmpty()) {
         focusNextPrevChild(forward);
         return;
@@ -598,9 +600,9 @@ void ChatTranscript::keyPressEvent(QKeyEvent* event)
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
-        return moveTarget(true);
+        return moveTarget(Toward::next);
     if ((event->key() == Qt::Key_Backtab) || (event->key() == Qt::Key_Tab && modifiers == Qt::ShiftModifier))
-        return moveTarget(false);
+        return moveTarget(Toward::previous);
     if (m_target && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         if (!event->isAutoRepeat())
             activate(*m_target);
@@ -655,7 +657,7 @@ void ChatTranscript::focusInEvent(QFocusEvent* event)
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (m_keyboardFocus && !m_target) {
         m_target.reset();
-        moveTarget(event->reason() == Qt::TabFocusReason);
+        moveTarget(event->reason() == Qt::TabFocusReason ? Toward::next : Toward::previous);
         if (!hasFocus())
             return;
     }

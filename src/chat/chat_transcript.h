@@ -4,6 +4,7 @@
 #include "chat/chat_picture.h"
 #include "chat/chat_row.h"
 #include "screenkit/address_opener.h"
+#include "text/toward.h"
 #include "ui/kit_widget.h"
 
 #include <QHash>
@@ -138,11 +139,13 @@ private:
     void shiftBoxes(qsizetype index, double dx, std::optional<int> only);
     // How far each of a row's boxes is scrolled sideways.
     std::vector<double> offsets(qsizetype index) const;
-    std::optional<Point> pointAt(QPointF position, bool nearest);
+    // Whether a point off any text gives none or the nearest place.
+    enum class Snap { exact, nearest };
+    std::optional<Point> pointAt(QPointF position, Snap snap);
     std::vector<std::optional<ChatPicture::Selected>> selectionOf(qsizetype index) const;
     void follow(const QString& address);
     QList<Target> targets(qsizetype row);
-    void moveTarget(bool forward);
+    void moveTarget(Toward toward);
     void activate(const Target& target);
     std::optional<QRectF> targetRect(const Target& target);
     QRectF thumbRect() const;

@@ -108,7 +108,8 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
             landing, *categories, row,
             [&] {
                 return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index),
-                                                   row.links_to_github);
+                                                   row.links_to_github ? Category::GitHubLinks::yes
+                                                                       : Category::GitHubLinks::no);
             },
             [&](Category& category) { row.apply(category); });
 

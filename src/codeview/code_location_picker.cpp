@@ -101,17 +101,17 @@ CodeLocationPicker::CodeLocationPicker(CodeWorkspace& workspace, ModelContext& c
     };
     confirmSwitch = [this](const BranchChoice::Pending& pending) {
         QList<std::pair<QString, QMessageBox::ButtonRole>> buttons;
-        if (!pending.create)
+        const bool creates = pending.creating == GitBranches::Creating::yes;
+        if (!creates)
             buttons.append({QStringLiteral("Open in a New Worktree"), QMessageBox::AcceptRole});
         buttons.append({QStringLiteral("Switch Anyway"), QMessageBox::DestructiveRole});
         buttons.append({QStringLiteral("Cancel"), QMessageBox::RejectRole});
-        const QString message =
-            QStringLiteral("Switching to ") + pending.name +
-            QStringLiteral(" here changes the files under it mid-task.") +
-            (pending.create ? QString() : QStringLiteral(" A new worktree leaves them as they are."));
+        const QString message = QStringLiteral("Switching to ") + pending.name +
+                                QStringLiteral(" here changes the files under it mid-task.") +
+                                (creates ? QString() : QStringLiteral(" A new worktree leaves them as they are."));
         const qsizetype chosen = AlertQuestion::ask(window(), QStringLiteral("Claude is working in this checkout"),
                                                     message, buttons, buttons.size() - 1);
-        const qsizetype offset = pending.create ? 1 : 0;
+        const qsizetype offset = creates ? 1 : 0;
         if (chosen + offset == 0)
             return BranchChoice::Answer::newWorktree;
         if (chosen + offset == 1)
@@ -249,8 +249,10 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
         QAction* tools = menu->addAction(QStringLiteral("Run Language Tools Here"));
         tools->setCheckable(true);
         tools->setChecked(m_workspace.languageTools().answer() == LanguageTrust::Answer::allowed);
-        connect(tools, &QAction::toggled, this,
-                [this](bool allowed) { m_workspace.languageTools().setAnswer(allowed); });
+        connect(tools, &QAction::toggled, this, [this](bool allowed) {
+            m_workspace.languageTools().setAnswer(allowed ? LanguageTrust::Answer::allowed
+                                                          : LanguageTrust::Answer::refused);
+        });
     }
     menu->addAction(QStringLiteral("Add a Repository\u2026"), this, [this] { m_workspace.chooseRepository(); });
     if (repository) {
@@ -285,13 +287,14 @@ QMenu* CodeLocationPicker::branchMenu(QWidget* parent)
         const QString title = name == current ? name + currentMark
                               : elsewhere     ? name + QStringLiteral("  \u2014 its worktree")
                                               : name;
-        QAction* entry = menu->addAction(title, this, [this, name] { m_choice.requestSwitch(name, false); });
+        QAction* entry =
+            menu->addAction(title, this, [this, name] { m_choice.requestSwitch(name, GitBranches::Creating::no); });
         entry->setEnabled(name != current);
     }
     if (!branches.remoteOnly.isEmpty()) {
         menu->addSection(QStringLiteral("On origin"));
         for (const QString& name : branches.remoteOnly.first(std::min(remoteLimit, branches.remoteOnly.size())))
-            menu->addAction(name, this, [this, name] { m_choice.requestSwitch(name, false); });
+            menu->addAction(name, this, [this, name] { m_choice.requestSwitch(name, GitBranches::Creating::no); });
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("New Branch\u2026"), this, [this] {

@@ -145,7 +145,7 @@ void CodeMain::refreshQuestion()
         return;
     m_questionName = *name;
     m_question = new LanguageToolsQuestion(
-        *name, [this](bool allowed) { m_workspace.languageTools().setAnswer(allowed); }, this);
+        *name, [this](LanguageTrust::Answer answer) { m_workspace.languageTools().setAnswer(answer); }, this);
     m_column->insertWidget(m_column->indexOf(m_tabBar), m_question);
     m_question->show();
 }

@@ -217,8 +217,9 @@ void FileTreeList::paintEvent(QPaintEvent* event)
         const QRectF frame = lineRect(line);
         const FileTree::Row& row = *each.row;
         if (row.folder)
-            SidebarRowPainter::paintFolder(painter, frame, row.name, row.depth, m_workspace.isFolderOpen(*row.folder),
-                                           line == m_hovered, shown, font);
+            SidebarRowPainter::paintFolder(
+                painter, frame, row.name, row.depth,
+                {.isOpen = m_workspace.isFolderOpen(*row.folder), .hovered = line == m_hovered}, shown, font);
         else if (row.file)
             SidebarRowPainter::paintFile(painter, frame, *row.file, row.name, row.depth, fileLook(line), shown, font);
         if (line == keyed && m_keyboardShown && hasFocus())

@@ -302,15 +302,15 @@ QList<GitChangeList::Action> GitPanel::actionsOf(const Line& line)
     const std::optional<GitState>& state = m_workspace.git().state();
     if (!state)
         return {};
-    const bool isUnborn = state->isUnborn;
+    const GitState::Head head = state->head;
     if (!line.change) {
         switch (line.section) {
         case Section::conflicts:
             return {};
         case Section::staged:
-            return {{unstageGlyph, QStringLiteral("Unstage all"), [this, isUnborn] {
-                         m_workspace.git().perform(QStringLiteral("Unstaging…"), [isUnborn](const QString& checkout) {
-                             return SourceControl::unstageAll(isUnborn, checkout);
+            return {{unstageGlyph, QStringLiteral("Unstage all"), [this, head] {
+                         m_workspace.git().perform(QStringLiteral("Unstaging…"), [head](const QString& checkout) {
+                             return SourceControl::unstageAll(head, checkout);
                          });
                      }}};
         case Section::changes:
@@ -329,8 +329,7 @@ QList<GitChangeList::Action> GitPanel::actionsOf(const Line& line)
     case Section::conflicts:
         return {{resolvedGlyph, QStringLiteral("Mark resolved"), [this, change] { markResolved(change.path); }}};
     case Section::staged:
-        return {
-            {unstageGlyph, QStringLiteral("Unstage"), [this, change, isUnborn] { unstage(change.path, isUnborn); }}};
+        return {{unstageGlyph, QStringLiteral("Unstage"), [this, change, head] { unstage(change.path, head); }}};
     case Section::changes:
         break;
     }
@@ -355,7 +354,7 @@ QMenu* GitPanel::menuOf(const Line& line)
         return menu;
     }
     const GitChange change = *line.change;
-    const bool isUnborn = m_workspace.git().state() && m_workspace.git().state()->isUnborn;
+    const GitState::Head head = m_workspace.git().state() ? m_workspace.git().state()->head : GitState::Head::born;
     menu->addAction(QStringLiteral("Open ") + GitPanelTexts::fileName(change.path), this,
                     [this, path = change.path] { openFile(path); });
     menu->addSeparator();
@@ -369,8 +368,7 @@ QMenu* GitPanel::menuOf(const Line& line)
                         [this, path = change.path] { takeSide(SourceControl::Side::incoming, path); });
         break;
     case Section::staged:
-        menu->addAction(QStringLiteral("Unstage"), this,
-                        [this, path = change.path, isUnborn] { unstage(path, isUnborn); });
+        menu->addAction(QStringLiteral("Unstage"), this, [this, path = change.path, head] { unstage(path, head); });
         break;
     case Section::changes:
         menu->addAction(QStringLiteral("Stage"), this, [this, path = change.path] { stage(path); });
@@ -403,10 +401,10 @@ void GitPanel::stage(const QString& path)
     });
 }
 
-void GitPanel::unstage(const QString& path, bool isUnborn)
+void GitPanel::unstage(const QString& path, GitState::Head head)
 {
-    m_workspace.git().perform(QStringLiteral("Unstaging…"), [path, isUnborn](const QString& checkout) {
-        return SourceControl::unstage({path}, isUnborn, checkout);
+    m_workspace.git().perform(QStringLiteral("Unstaging…"), [path, head](const QString& checkout) {
+        return SourceControl::unstage({path}, head, checkout);
     });
 }
 
@@ -483,12 +481,13 @@ void GitPanel::commit()
         continueOperation(GitOperation::Kind::merge);
         return;
     }
-    const bool stageAll = offer->kind == Kind::everything;
+    const SourceControl::Scope scope =
+        offer->kind == Kind::everything ? SourceControl::Scope::everything : SourceControl::Scope::staged;
     // The message of the checkout committed goes, not of one shown since.
     const std::optional<QString> checkout = git.checkout();
     m_workspace.git().perform(
         QStringLiteral("Committing…"),
-        [message, stageAll](const QString& folder) { return SourceControl::commit(message, stageAll, folder); },
+        [message, scope](const QString& folder) { return SourceControl::commit(message, scope, folder); },
         [this, checkout] {
             if (m_workspace.git().checkout() == checkout)
                 m_workspace.git().setMessage(QString());

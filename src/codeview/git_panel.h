@@ -62,7 +62,7 @@ public:
     // The file operations of the rows and the operation under way.
     void openFile(const QString& path);
     void stage(const QString& path);
-    void unstage(const QString& path, bool isUnborn);
+    void unstage(const QString& path, GitState::Head head);
     void takeSide(SourceControl::Side side, const QString& path);
     void confirmDiscard(const QList<GitChange>& changes);
     void markResolved(const QString& path);

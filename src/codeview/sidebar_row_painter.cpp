@@ -73,16 +73,16 @@ void SidebarRowPainter::paintGlyph(QPainter& painter, const QRectF& line, int de
     painter.drawText(slot, Qt::AlignCenter, QString(QChar(glyph == Glyph::file ? 0xF15B : 0xF07B)));
 }
 
-void SidebarRowPainter::paintFolder(QPainter& painter, const QRectF& row, const QString& name, int depth, bool isOpen,
-                                    bool hovered, const Look& look, const QFont& nameFont)
+void SidebarRowPainter::paintFolder(QPainter& painter, const QRectF& row, const QString& name, int depth,
+                                    FolderLook state, const Look& look, const QFont& nameFont)
 {
-    if (hovered)
+    if (state.hovered)
         painter.fillRect(row, halfOf(look.palette.cardh));
     const QRectF chevron(row.left() + indent(depth), row.top(), rowChevronWidth, row.height());
     KitPainting::drawChevron(painter, chevron,
-                             isOpen ? KitPainting::ChevronPoint::down : KitPainting::ChevronPoint::right,
+                             state.isOpen ? KitPainting::ChevronPoint::down : KitPainting::ChevronPoint::right,
                              look.palette.dim);
-    paintGlyph(painter, row, depth, isOpen ? Glyph::openFolder : Glyph::closedFolder, look);
+    paintGlyph(painter, row, depth, state.isOpen ? Glyph::openFolder : Glyph::closedFolder, look);
     const QRectF text(row.left() + nameLeft(depth), row.top(), row.width() - nameLeft(depth) - rowTrailing,
                       row.height());
     // A long chain loses its beginning, so the folder itself stays in view.

@@ -29,7 +29,12 @@ void paintGlyph(QPainter& painter, const QRectF& line, int depth, Glyph glyph, c
 // The height of a folder or file row with names in `nameFont`.
 double rowHeight(const QFont& nameFont);
 
-void paintFolder(QPainter& painter, const QRectF& row, const QString& name, int depth, bool isOpen, bool hovered,
+struct FolderLook {
+    bool isOpen = false;
+    bool hovered = false;
+};
+
+void paintFolder(QPainter& painter, const QRectF& row, const QString& name, int depth, FolderLook state,
                  const Look& look, const QFont& nameFont);
 
 struct FileLook {

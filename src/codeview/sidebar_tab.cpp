@@ -22,12 +22,11 @@ SidebarTab::SidebarTab(const QString& title, QChar glyph, const QString& help, Q
     describe();
 }
 
-void SidebarTab::setBadge(const std::optional<QString>& badge, bool isWarning)
+void SidebarTab::setBadge(const Badge& badge)
 {
-    if (badge == m_badge && isWarning == m_warning)
+    if (badge == m_badge)
         return;
     m_badge = badge;
-    m_warning = isWarning;
     describe();
     updateGeometry();
     update();
@@ -44,7 +43,7 @@ void SidebarTab::setActive(bool active)
 
 void SidebarTab::describe()
 {
-    setAccessibleName(m_badge ? m_title + QStringLiteral(", ") + *m_badge : m_title);
+    setAccessibleName(m_badge.text ? m_title + QStringLiteral(", ") + *m_badge.text : m_title);
     setAccessibleDescription(m_active ? QStringLiteral("selected") : QString());
 }
 
@@ -64,8 +63,8 @@ QColor SidebarTab::labelColour() const
 QSize SidebarTab::sizeHint() const
 {
     double width = tabInset * 2 + KitPainting::textSize(QString(m_glyph), glyphFont()).width();
-    if (m_badge)
-        width += tabBadgeGap + KitPainting::textSize(*m_badge, styled(GSFont::monoTiny).font()).width();
+    if (m_badge.text)
+        width += tabBadgeGap + KitPainting::textSize(*m_badge.text, styled(GSFont::monoTiny).font()).width();
     return {int(std::ceil(width)), tabHeight};
 }
 
@@ -84,9 +83,9 @@ void SidebarTab::paintEvent(QPaintEvent*)
     const QFont glyph = glyphFont();
     const double glyphWidth = KitPainting::textSize(QString(m_glyph), glyph).width();
     KitPainting::drawText(painter, QRectF(tabInset, 0, glyphWidth, height()), QString(m_glyph), glyph, colour);
-    if (m_badge) {
+    if (m_badge.text) {
         const QFont badge = styled(GSFont::monoTiny).font();
-        KitPainting::drawText(painter, QRectF(tabInset + glyphWidth + tabBadgeGap, 0, width(), height()), *m_badge,
-                              badge, m_warning ? themeAmber(shown.theme) : colour);
+        KitPainting::drawText(painter, QRectF(tabInset + glyphWidth + tabBadgeGap, 0, width(), height()), *m_badge.text,
+                              badge, m_badge.isWarning ? themeAmber(shown.theme) : colour);
     }
 }

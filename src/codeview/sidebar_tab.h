@@ -11,13 +11,20 @@ class SidebarTab : public KitButton {
     Q_OBJECT
 
 public:
+    struct Badge {
+        std::optional<QString> text;
+        bool isWarning = false;
+
+        friend bool operator==(const Badge&, const Badge&) = default;
+    };
+
     SidebarTab(const QString& title, QChar glyph, const QString& help, QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
-    const std::optional<QString>& badge() const { return m_badge; }
+    const std::optional<QString>& badge() const { return m_badge.text; }
     bool isActive() const { return m_active; }
-    bool badgeIsWarning() const { return m_warning; }
-    void setBadge(const std::optional<QString>& badge, bool isWarning);
+    bool badgeIsWarning() const { return m_badge.isWarning; }
+    void setBadge(const Badge& badge);
     void setActive(bool active);
 
     QSize sizeHint() const override;
@@ -33,7 +40,6 @@ private:
 
     QString m_title;
     QChar m_glyph;
-    std::optional<QString> m_badge;
-    bool m_warning = false;
+    Badge m_badge;
     bool m_active = false;
 };

@@ -69,7 +69,7 @@ SidebarTabs::SidebarTabs(CodeWorkspace& workspace, QWidget* parent)
     follow();
 }
 
-SidebarTabs::GitBadge SidebarTabs::gitBadge(const std::optional<GitState>& state)
+SidebarTab::Badge SidebarTabs::gitBadge(const std::optional<GitState>& state)
 {
     if (!state)
         return {};
@@ -81,13 +81,12 @@ SidebarTabs::GitBadge SidebarTabs::gitBadge(const std::optional<GitState>& state
 
 void SidebarTabs::setPullCount(int count)
 {
-    m_tabs[qsizetype(Mode::pulls)]->setBadge(count >= 1 ? std::optional(QString::number(count)) : std::nullopt, false);
+    m_tabs[qsizetype(Mode::pulls)]->setBadge({count >= 1 ? std::optional(QString::number(count)) : std::nullopt});
 }
 
 void SidebarTabs::follow()
 {
-    const GitBadge git = gitBadge(m_workspace.git().state());
-    m_tabs[qsizetype(Mode::git)]->setBadge(git.text, git.isWarning);
+    m_tabs[qsizetype(Mode::git)]->setBadge(gitBadge(m_workspace.git().state()));
     for (qsizetype index = 0; index < m_tabs.size(); ++index)
         m_tabs[index]->setActive(tabSpecs[index].mode == m_workspace.sidebarMode());
 }

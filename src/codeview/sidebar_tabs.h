@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codeview/sidebar_tab.h"
 #include "git/git_state.h"
 #include "ui/kit_widget.h"
 
@@ -21,13 +22,7 @@ public:
     // The git tab's badge: "!" and the count of conflicted files, as a
     // warning; else the count of staged and unstaged files; none when the
     // status is not read or nothing changed.
-    struct GitBadge {
-        std::optional<QString> text;
-        bool isWarning = false;
-
-        friend bool operator==(const GitBadge&, const GitBadge&) = default;
-    };
-    static GitBadge gitBadge(const std::optional<GitState>& state);
+    static SidebarTab::Badge gitBadge(const std::optional<GitState>& state);
 
     explicit SidebarTabs(CodeWorkspace& workspace, QWidget* parent = nullptr);
 

@@ -73,7 +73,7 @@ void TabButton::refresh()
                                     : QString()));
     setAccessibleName(name());
     m_close->setAccessibleName(QStringLiteral("Close ") + name());
-    m_close->setState(m_tab->document().isDirty, m_isActive || isHovering());
+    m_close->setState({.isDirty = m_tab->document().isDirty, .shown = m_isActive || isHovering()});
     updateGeometry();
     place();
     update();

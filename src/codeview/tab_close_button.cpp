@@ -15,26 +15,25 @@ const QString tabCloseGlyph = QString(QChar(0xf00d));
 TabCloseButton::TabCloseButton(QWidget* parent) : KitButton(parent)
 {
     setFixedSize(18, 18);
-    setState(false, false);
+    setState({});
 }
 
-void TabCloseButton::setState(bool isDirty, bool shown)
+void TabCloseButton::setState(State state)
 {
-    m_isDirty = isDirty;
-    m_shown = shown;
-    setToolTip(isDirty ? QStringLiteral("Unsaved changes \u2014 close") : QStringLiteral("Close"));
+    m_state = state;
+    setToolTip(state.isDirty ? QStringLiteral("Unsaved changes \u2014 close") : QStringLiteral("Close"));
     update();
 }
 
 bool TabCloseButton::showsUnsavedDot() const
 {
-    return m_isDirty && !isHovering();
+    return m_state.isDirty && !isHovering();
 }
 
 double TabCloseButton::crossOpacity() const
 {
     // The keyboard on it shows it too, so what Space would close is seen.
-    return m_shown || isHovering() || hasFocus() ? 1 : 0;
+    return m_state.shown || isHovering() || hasFocus() ? 1 : 0;
 }
 
 bool TabCloseButton::event(QEvent* event)

@@ -10,8 +10,12 @@ class TabCloseButton : public KitButton {
 public:
     explicit TabCloseButton(QWidget* parent = nullptr);
 
-    // `shown`: the tab is in front or under the pointer.
-    void setState(bool isDirty, bool shown);
+    struct State {
+        bool isDirty = false;
+        // The tab is in front or under the pointer.
+        bool shown = false;
+    };
+    void setState(State state);
     bool showsUnsavedDot() const;
     // How strongly the cross is drawn now: 0 or 1.
     double crossOpacity() const;
@@ -23,6 +27,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_isDirty = false;
-    bool m_shown = false;
+    State m_state;
 };

@@ -36,7 +36,7 @@ TerminalPanel::TerminalPanel(CodeWorkspace& workspace, TerminalSessions& session
     m_stripRow->setContentsMargins(panelLeadingPadding, 0, 0, 0);
     m_stripRow->setSpacing(2);
     m_stripRow->addStretch();
-    m_hide->setState(false, true);
+    m_hide->setState({.shown = true});
     connect(m_new, &QuietButton::clicked, this, [this] {
         if (m_checkout)
             m_sessions.open(*m_checkout);

@@ -50,7 +50,7 @@ void TerminalTab::setActive(bool active)
 void TerminalTab::refresh()
 {
     setToolTip(m_session.title());
-    m_close->setState(false, m_active || isHovering());
+    m_close->setState({.shown = m_active || isHovering()});
     m_close->setToolTip(QStringLiteral("Close this terminal \u2014 and whatever is running in it"));
     update();
 }

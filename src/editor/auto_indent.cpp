@@ -75,7 +75,7 @@ QString indentUnit(QStringView text)
     return QString(best, u' ');
 }
 
-Edit newline(QStringView text, TextRange selection, QStringView unit, bool indentsAfterColon)
+Edit newline(QStringView text, TextRange selection, QStringView unit, AfterColon afterColon)
 {
     const qsizetype location = selection.location;
     const qsizetype lineStart = startOfLine(text, location);
@@ -100,7 +100,7 @@ Edit newline(QStringView text, TextRange selection, QStringView unit, bool inden
         const QString opened = u'\n' + indent + unit.toString();
         return {range, opened + u'\n' + indent, location + opened.size()};
     }
-    const bool deeper = closer.has_value() || (last == u':' && indentsAfterColon);
+    const bool deeper = closer.has_value() || (last == u':' && afterColon == AfterColon::indent);
     const QString replacement = u'\n' + indent + (deeper ? unit.toString() : QString());
     return {range, replacement, location + replacement.size()};
 }

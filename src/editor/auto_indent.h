@@ -29,10 +29,13 @@ struct Edit {
 // indented lines in spaces (the smaller on a tie), else four spaces.
 QString indentUnit(QStringView text);
 
+// Whether a line ending in ":" opens an indented block, as in Python.
+enum class AfterColon { keepIndent, indent };
+
 // Return: the line's indentation carried over, one unit deeper after an
 // opening bracket (or a colon where the language indents after one), and an
 // empty bracket pair split over three lines. Blanks after the caret go.
-Edit newline(QStringView text, TextRange selection, QStringView unit, bool indentsAfterColon);
+Edit newline(QStringView text, TextRange selection, QStringView unit, AfterColon afterColon);
 
 // Tab with a space unit: spaces to the next multiple of the unit's width;
 // none for a tab unit or a selection over several lines.

@@ -107,7 +107,7 @@ void DiffEditorView::textTyped(const QString& typed)
         m_assistant->textInserted(typed);
 }
 
-void DiffEditorView::textWillChange(TextRange range, qsizetype inserted, bool undoing)
+void DiffEditorView::textWillChange(TextRange range, qsizetype inserted, Undoing undoing)
 {
     if (m_assistant)
         m_assistant->textWillChange(range, inserted, undoing);
@@ -347,9 +347,8 @@ void DiffEditorView::refreshOccurrences()
     QList<TextRange> brackets;
     if (text.size() <= longestMarkedText) {
         const TextRange selected = buffer.selection().range();
-        const bool hyphens = m_language && m_language->hyphenatedWords;
-        if (const std::optional<QString> word = occurrenceWord(selected, text, hyphens)) {
-            occurrences = wholeWordRanges(*word, text, hyphens, mostOccurrences);
+        if (const std::optional<QString> word = occurrenceWord(selected, text, hyphens())) {
+            occurrences = wholeWordRanges(*word, text, hyphens(), mostOccurrences);
             // A word that stands once is not marked.
             if (occurrences.size() < 2)
                 occurrences.clear();

@@ -5,6 +5,7 @@
 #include "editor/diff_editor_style.h"
 #include "editor/hunk_frame.h"
 #include "editor/overview_ruler.h"
+#include "editor/undoing.h"
 #include "text/conflict_region.h"
 #include "text/syntax_tokenizer.h"
 #include "text/text_lines.h"
@@ -74,6 +75,8 @@ public:
     const TextLines& base() const { return m_base; }
     const UnifiedDiff& diff() const { return m_diff; }
     const std::optional<SyntaxLanguage>& language() const { return m_language; }
+    // How the language treats a "-" inside a word; plain text splits.
+    Hyphens hyphens() const { return m_language ? m_language->hyphens : Hyphens::split; }
     std::optional<int> current() const { return m_current; }
     const QList<SyntaxIssue>& issues() const { return m_issues; }
 
@@ -148,7 +151,7 @@ public:
     // Called by the text view: typed text after it went in, and every change
     // of the text before it happens (an undo or redo as `undoing`).
     void textTyped(const QString& typed);
-    void textWillChange(TextRange range, qsizetype inserted, bool undoing);
+    void textWillChange(TextRange range, qsizetype inserted, Undoing undoing);
     // The snippet stops to draw as placeholders, in text order.
     QList<TextRange> placeholders() const;
     // Called by the text view when it scrolled or got a new size.

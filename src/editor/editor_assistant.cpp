@@ -61,10 +61,10 @@ EditorAssistant::EditorAssistant(DiffEditorView& host, UnifiedTextView& text, co
     setStyle(style);
     for (QTimer* timer : {&m_typingPause, &m_resolvePause, &m_signaturePause, &m_hoverPause})
         timer->setSingleShot(true);
-    connect(&m_typingPause, &QTimer::timeout, this, [this] { requestCompletion(std::nullopt, false); });
+    connect(&m_typingPause, &QTimer::timeout, this, [this] { requestCompletion(std::nullopt, Asked::byTyping); });
     connect(&m_hoverPause, &QTimer::timeout, this, &EditorAssistant::askHover);
     connect(&m_resolvePause, &QTimer::timeout, this, &EditorAssistant::askResolve);
-    connect(&m_signaturePause, &QTimer::timeout, this, [this] { askSignature(m_pausedTrigger, true); });
+    connect(&m_signaturePause, &QTimer::timeout, this, [this] { askSignature(m_pausedTrigger, Retrigger::yes); });
     m_text.installEventFilter(this);
     m_text.viewport()->installEventFilter(this);
     m_text.viewport()->setMouseTracking(true);
@@ -94,10 +94,10 @@ LanguageAssist* EditorAssistant::activeSource() const
     return source && source->isReady() && m_text.isEditable() ? source : nullptr;
 }
 
-bool EditorAssistant::hyphens() const
+Hyphens EditorAssistant::hyphens() const
 {
     const LanguageAssist* source = m_source ? m_source() : nullptr;
-    return source && source->hyphenatedWords();
+    return source ? source->hyphens() : Hyphens::split;
 }
 
 qsizetype EditorAssistant::caret() const
@@ -110,7 +110,7 @@ bool EditorAssistant::handleKey(QKeyEvent* event)
     hideHover();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Space) {
-        requestCompletion(std::nullopt, true);
+        requestCompletion(std::nullopt, Asked::explicitly);
         return true;
     }
     if (m_list->isHidden() || (modifiers & ~Qt::ShiftModifier))
@@ -150,7 +150,7 @@ void EditorAssistant::textInserted(const QString& typed)
         return;
     const QString& text = m_text.text();
     if (source->completionTriggers().contains(typed)) {
-        requestCompletion(typed, false);
+        requestCompletion(typed, Asked::byTyping);
     } else if (typed.size() == 1 && CompletionRanking::isWordCharacter(typed.front().unicode(), hyphens())) {
         if (m_list->isHidden()) {
             const qsizetype start = CompletionRanking::wordStart(caret(), text, hyphens());
@@ -166,10 +166,10 @@ void EditorAssistant::textInserted(const QString& typed)
         closeList();
     }
     if (source->signatureTriggers().contains(typed))
-        requestSignature(typed, !m_signature->isHidden(), 0ms);
+        requestSignature(typed, m_signature->isHidden() ? Retrigger::no : Retrigger::yes, 0ms);
     else if (!m_signature->isHidden())
-        requestSignature(source->signatureRetriggers().contains(typed) ? std::optional(typed) : std::nullopt, true,
-                         0ms);
+        requestSignature(source->signatureRetriggers().contains(typed) ? std::optional(typed) : std::nullopt,
+                         Retrigger::yes, 0ms);
 }
 
 void EditorAssistant::scheduleCompletion(std::chrono::milliseconds delay)
@@ -177,7 +177,7 @@ void EditorAssistant::scheduleCompletion(std::chrono::milliseconds delay)
     restart(m_typingPause, delay);
 }
 
-void EditorAssistant::requestCompletion(const std::optional<QString>& trigger, bool explicitly)
+void EditorAssistant::requestCompletion(const std::optional<QString>& trigger, Asked asked)
 {
     LanguageAssist* source = activeSource();
     if (!source)
@@ -189,8 +189,8 @@ void EditorAssistant::requestCompletion(const std::optional<QString>& trigger, b
     const qsizetype start = CompletionRanking::wordStart(at, m_text.text(), hyphens());
     const quint64 generation = ++m_completionGeneration;
     QPointer guard(this);
-    m_completionRequest = source->completion(
-        at, trigger, [guard, generation, start, explicitly](std::optional<CompletionItem::List> answer) {
+    m_completionRequest =
+        source->completion(at, trigger, [guard, generation, start, asked](std::optional<CompletionItem::List> answer) {
             if (!guard || generation != guard->m_completionGeneration || !answer)
                 return;
             const EditorBuffer::Selection selection = guard->m_text.buffer().selection();
@@ -200,17 +200,17 @@ void EditorAssistant::requestCompletion(const std::optional<QString>& trigger, b
             guard->m_resolved.clear();
             guard->m_listStart = start;
             guard->m_listIsIncomplete = answer->isIncomplete;
-            guard->refilter(explicitly);
+            guard->refilter(asked);
         });
 }
 
 void EditorAssistant::textDidChange()
 {
     if (!m_applying && !m_list->isHidden())
-        refilter(false);
+        refilter(Asked::byTyping);
 }
 
-void EditorAssistant::refilter(bool explicitly)
+void EditorAssistant::refilter(Asked asked)
 {
     const QString& text = m_text.text();
     const qsizetype at = caret();
@@ -222,7 +222,7 @@ void EditorAssistant::refilter(bool explicitly)
     m_shownOrder = CompletionRanking::rankCompletions(m_items, prefix);
     if (m_shownOrder.isEmpty())
         return closeList();
-    if (!explicitly && m_shownOrder.size() == 1) {
+    if (asked == Asked::byTyping && m_shownOrder.size() == 1) {
         const CompletionItem& only = m_items[m_shownOrder.first()];
         if (only.filterText.value_or(only.label) == prefix && !only.isSnippet)
             return closeList();
@@ -333,7 +333,7 @@ void EditorAssistant::apply(CompletionItem item, qsizetype start)
     m_applying = false;
 
     if (source && edit.text.contains(u'(') && source->signatureTriggers().contains(u"("_s))
-        requestSignature(u"("_s, false, 0ms);
+        requestSignature(u"("_s, Retrigger::no, 0ms);
 }
 
 void EditorAssistant::select(TextRange range)
@@ -410,14 +410,14 @@ void EditorAssistant::selectionChanged()
     if (!m_list->isHidden() && (!selection.isEmpty() || selection.start() < m_listStart))
         closeList();
     if (!m_signature->isHidden())
-        requestSignature(std::nullopt, true, selectionSignaturePause);
+        requestSignature(std::nullopt, Retrigger::yes, selectionSignaturePause);
 }
 
-void EditorAssistant::textWillChange(TextRange range, qsizetype inserted, bool undoing)
+void EditorAssistant::textWillChange(TextRange range, qsizetype inserted, Undoing undoing)
 {
     if (m_applying || !m_snippet)
         return;
-    if (undoing)
+    if (undoing == Undoing::yes)
         return setSnippet(std::nullopt);
     SnippetSession next = *m_snippet;
     setSnippet(next.noteEdit(range.location, range.length, inserted) ? std::optional(next) : std::nullopt);
@@ -440,12 +440,12 @@ void EditorAssistant::scrolled()
         place(*m_signature, caret(), Side::above);
 }
 
-bool EditorAssistant::moveStop(bool forward)
+bool EditorAssistant::moveStop(Toward toward)
 {
     if (!m_snippet)
         return false;
     SnippetSession next = *m_snippet;
-    if (forward) {
+    if (toward == Toward::next) {
         if (next.current + 1 >= next.stops.size()) {
             const qsizetype end = std::min(next.span.end(), m_text.text().size());
             setSnippet(std::nullopt);
@@ -464,7 +464,7 @@ bool EditorAssistant::moveStop(bool forward)
     if (next.current == next.stops.size() - 1 && stop.range.length == 0)
         setSnippet(std::nullopt);
     if (!m_signature->isHidden())
-        requestSignature(std::nullopt, true, 0ms);
+        requestSignature(std::nullopt, Retrigger::yes, 0ms);
     return true;
 }
 
@@ -481,7 +481,7 @@ QList<TextRange> EditorAssistant::placeholderRanges() const
     return ranges;
 }
 
-void EditorAssistant::requestSignature(const std::optional<QString>& trigger, bool retrigger,
+void EditorAssistant::requestSignature(const std::optional<QString>& trigger, Retrigger retrigger,
                                        std::chrono::milliseconds delay)
 {
     if (!activeSource())
@@ -498,7 +498,7 @@ void EditorAssistant::requestSignature(const std::optional<QString>& trigger, bo
     askSignature(trigger, retrigger);
 }
 
-void EditorAssistant::askSignature(const std::optional<QString>& trigger, bool retrigger)
+void EditorAssistant::askSignature(const std::optional<QString>& trigger, Retrigger retrigger)
 {
     LanguageAssist* source = activeSource();
     if (!source)
@@ -696,9 +696,9 @@ bool EditorAssistant::eventFilter(QObject* watched, QEvent* event)
             if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
                 return cancel() || activeSource();
             if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
-                return moveStop(true);
+                return moveStop(Toward::next);
             if (key->key() == Qt::Key_Backtab)
-                return moveStop(false);
+                return moveStop(Toward::previous);
         }
         return false;
     }

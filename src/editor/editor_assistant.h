@@ -1,10 +1,12 @@
 #pragma once
 
 #include "editor/diff_editor_style.h"
+#include "editor/undoing.h"
 #include "lsp/completion_item.h"
 #include "lsp/lsp_request.h"
 #include "lsp/snippet_session.h"
 #include "text/text_range.h"
+#include "text/toward.h"
 
 #include <QHash>
 #include <QObject>
@@ -40,6 +42,9 @@ class EditorAssistant : public QObject {
 
 public:
     using Source = std::function<LanguageAssist*()>;
+    // Whether the user asked for the list (Ctrl+Space, the menu) or typing
+    // opened it; only an explicit list stays open on an exact single match.
+    enum class Asked { byTyping, explicitly };
 
     EditorAssistant(DiffEditorView& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source);
     ~EditorAssistant() override;
@@ -68,15 +73,15 @@ public:
     void selectionChanged();
     // Before a change of the text: `inserted` units replace `range`; an undo
     // or redo ends the snippet stops.
-    void textWillChange(TextRange range, qsizetype inserted, bool undoing);
+    void textWillChange(TextRange range, qsizetype inserted, Undoing undoing);
     // Escape: closes the first thing open (list, signature, hover, stops).
     bool cancel();
-    void requestCompletion(const std::optional<QString>& trigger, bool explicitly);
+    void requestCompletion(const std::optional<QString>& trigger, Asked asked);
     // Closes the list and both cards; snippet stops stay.
     void dismiss();
     void scrolled();
     // Tab and Shift-Tab while snippet stops are active.
-    bool moveStop(bool forward);
+    bool moveStop(Toward toward);
     // The stops to draw as placeholders, in stop order.
     QList<TextRange> placeholderRanges() const;
     // Pointer positions are in the text view's viewport.
@@ -101,18 +106,18 @@ protected:
 private:
     // Whether a key press would be taken by the assistant as things are.
     bool takesKey(const QKeyEvent* event) const;
-    bool hyphens() const;
+    Hyphens hyphens() const;
     qsizetype caret() const;
     void scheduleCompletion(std::chrono::milliseconds delay);
-    void refilter(bool explicitly);
+    void refilter(Asked asked);
     void closeList();
     void resolveSelected();
     void askResolve();
     void apply(CompletionItem item, qsizetype start);
     void select(TextRange range);
     void setSnippet(std::optional<SnippetSession> snippet);
-    void requestSignature(const std::optional<QString>& trigger, bool retrigger, std::chrono::milliseconds delay);
-    void askSignature(const std::optional<QString>& trigger, bool retrigger);
+    void requestSignature(const std::optional<QString>& trigger, Retrigger retrigger, std::chrono::milliseconds delay);
+    void askSignature(const std::optional<QString>& trigger, Retrigger retrigger);
     void hideSignature();
     void askHover();
     // The list, the signature card and the hover card, bottom to top.

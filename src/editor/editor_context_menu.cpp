@@ -56,7 +56,7 @@ QMenu* open(UnifiedTextView& text, EditorAssistant* assistant, QPoint global)
                     return;
                 case Action::suggest:
                     if (helper)
-                        helper->requestCompletion(std::nullopt, true);
+                        helper->requestCompletion(std::nullopt, EditorAssistant::Asked::explicitly);
                     return;
                 }
             });

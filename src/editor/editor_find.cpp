@@ -58,13 +58,15 @@ bool perform(Action action)
     FindBar& bar = FindBar::of(*editor);
     switch (action) {
     case Action::showFind:
+        bar.open(FindBar::Rows::findOnly);
+        break;
     case Action::showReplace:
-        bar.open(action == Action::showReplace);
+        bar.open(FindBar::Rows::withReplace);
         break;
     case Action::nextMatch:
     case Action::previousMatch:
         text->setFocus(Qt::ShortcutFocusReason);
-        bar.step(action == Action::nextMatch);
+        bar.step(action == Action::nextMatch ? Toward::next : Toward::previous);
         break;
     case Action::setSearchString:
         bar.useSelection();

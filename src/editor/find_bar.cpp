@@ -71,10 +71,10 @@ FindBar::FindBar(DiffEditorView& editor)
         refreshCount();
         reportFind();
     });
-    connect(m_find, &QLineEdit::returnPressed, this, [this] { step(true); });
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { step(Toward::next); });
     connect(m_replace, &QLineEdit::returnPressed, this, &FindBar::replace);
-    connect(previous, &QuietButton::clicked, this, [this] { step(false); });
-    connect(next, &QuietButton::clicked, this, [this] { step(true); });
+    connect(previous, &QuietButton::clicked, this, [this] { step(Toward::previous); });
+    connect(next, &QuietButton::clicked, this, [this] { step(Toward::next); });
     connect(done, &QuietButton::clicked, this, &FindBar::close);
     connect(replaceOne, &QuietButton::clicked, this, &FindBar::replace);
     connect(replaceEvery, &QuietButton::clicked, this, &FindBar::replaceAll);
@@ -117,9 +117,9 @@ void FindBar::refreshCount()
     update();
 }
 
-void FindBar::open(bool withReplace)
+void FindBar::open(Rows rows)
 {
-    m_replaceRow->setVisible(withReplace);
+    m_replaceRow->setVisible(rows == Rows::withReplace);
     place();
     show();
     raise();
@@ -141,10 +141,10 @@ void FindBar::reportFind()
     m_editor.setFindString(isHidden() ? std::nullopt : std::optional(m_find->text()));
 }
 
-void FindBar::step(bool forward)
+void FindBar::step(Toward toward)
 {
     const QList<TextRange> found = matches();
-    const std::optional<qsizetype> at = TextFinder::step(found, selection(), forward);
+    const std::optional<qsizetype> at = TextFinder::step(found, selection(), toward);
     if (at) {
         const TextRange match = found[*at];
         m_editor.textView().select({match.location, match.end()});
@@ -170,7 +170,7 @@ void FindBar::replace()
                                       {selected.location + replacement.size(), selected.location + replacement.size()},
                                       QStringLiteral("Replace"));
     }
-    step(true);
+    step(Toward::next);
 }
 
 void FindBar::replaceAll()
@@ -222,7 +222,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == m_find && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers().testFlag(Qt::ShiftModifier)) {
-            step(false);
+            step(Toward::previous);
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/text_range.h"
+#include "text/toward.h"
 #include "ui/kit_widget.h"
 
 #include <QList>
@@ -30,12 +31,13 @@ public:
     // "3 of 12", "12 found" or "Not found"; empty without a search string.
     QString count() const;
 
+    enum class Rows { findOnly, withReplace };
     // Shows the bar with the keys in its find field (and its replace row when
     // asked for).
-    void open(bool withReplace);
+    void open(Rows rows);
     void close();
     // Selects the next (or previous) match, going round.
-    void step(bool forward);
+    void step(Toward toward);
     // The editor's selection becomes the search string.
     void useSelection();
     // Replaces the selected match and selects the next one.

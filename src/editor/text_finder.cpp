@@ -15,11 +15,11 @@ QList<TextRange> matches(const QString& text, const QString& query, std::optiona
     return found;
 }
 
-std::optional<qsizetype> step(const QList<TextRange>& matches, TextRange selection, bool forward)
+std::optional<qsizetype> step(const QList<TextRange>& matches, TextRange selection, Toward toward)
 {
     if (matches.isEmpty())
         return std::nullopt;
-    if (forward) {
+    if (toward == Toward::next) {
         for (qsizetype index = 0; index < matches.size(); ++index)
             if (matches[index].location >= selection.end() && matches[index] != selection)
                 return index;

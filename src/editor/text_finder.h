@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/text_range.h"
+#include "text/toward.h"
 
 #include <QList>
 #include <QString>
@@ -14,8 +15,8 @@ namespace TextFinder {
 // At most `limit` matches, the first ones, when a limit is given.
 QList<TextRange> matches(const QString& text, const QString& query, std::optional<qsizetype> limit = std::nullopt);
 
-// The match after the selection (`forward`), or before it, going round; none
-// when there is no match.
-std::optional<qsizetype> step(const QList<TextRange>& matches, TextRange selection, bool forward);
+// The match after the selection, or before it, going round; none when there
+// is no match.
+std::optional<qsizetype> step(const QList<TextRange>& matches, TextRange selection, Toward toward);
 
 } // namespace TextFinder

@@ -215,9 +215,9 @@ void UnifiedTextView::measureWidest()
 void UnifiedTextView::applyEdit(TextRange range, const QString& replacement, EditorBuffer::Selection after,
                                 const QString& name)
 {
-    m_owner->textWillChange(range, replacement.size(), false);
+    m_owner->textWillChange(range, replacement.size(), Undoing::no);
     m_buffer.replace(range, replacement, after, EditorBuffer::Step::named, name);
-    changed();
+    changed(Undoing::no);
     selectionChanged();
 }
 
@@ -229,9 +229,9 @@ void UnifiedTextView::applyLineEdit(const LineEdits::Edit& edit, const QString& 
 
 void UnifiedTextView::insertTyped(TextRange range, const QString& replacement, EditorBuffer::Selection after)
 {
-    m_owner->textWillChange(range, replacement.size(), false);
+    m_owner->textWillChange(range, replacement.size(), Undoing::no);
     m_buffer.replace(range, replacement, after, EditorBuffer::Step::typing);
-    changed();
+    changed(Undoing::no);
     selectionChanged();
     ensureVisible(m_buffer.selection().position);
 }
@@ -248,9 +248,9 @@ void UnifiedTextView::undo()
 {
     if (!m_buffer.canUndo())
         return;
-    m_owner->textWillChange({}, 0, true);
+    m_owner->textWillChange({}, 0, Undoing::yes);
     m_buffer.undo();
-    changed(true);
+    changed(Undoing::yes);
     selectionChanged();
     ensureVisible(m_buffer.selection().position);
 }
@@ -259,18 +259,18 @@ void UnifiedTextView::redo()
 {
     if (!m_buffer.canRedo())
         return;
-    m_owner->textWillChange({}, 0, true);
+    m_owner->textWillChange({}, 0, Undoing::yes);
     m_buffer.redo();
-    changed(true);
+    changed(Undoing::yes);
     selectionChanged();
     ensureVisible(m_buffer.selection().position);
 }
 
-void UnifiedTextView::changed(bool anywhere)
+void UnifiedTextView::changed(Undoing undoing)
 {
     // A view off screen lays its rows out once it is shown.
     if (m_breaker) {
-        if (anywhere)
+        if (undoing == Undoing::yes)
             relayRows();
         else
             relayChangedRows();
@@ -663,10 +663,15 @@ QString UnifiedTextView::indentUnit() const
     return AutoIndent::indentUnit(m_buffer.text());
 }
 
-void UnifiedTextView::moveTo(qsizetype position, bool extend)
+UnifiedTextView::Anchor UnifiedTextView::anchorFor(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers.testFlag(Qt::ShiftModifier) ? Anchor::stays : Anchor::drops;
+}
+
+void UnifiedTextView::moveTo(qsizetype position, Anchor anchor)
 {
     const EditorBuffer::Selection selection = m_buffer.selection();
-    select({extend ? selection.anchor : position, position});
+    select({anchor == Anchor::stays ? selection.anchor : position, position});
     ensureVisible(position);
 }
 
@@ -701,7 +706,7 @@ qsizetype UnifiedTextView::verticalStep(qsizetype position, int rows) const
 
 bool UnifiedTextView::handleMovementKey(QKeyEvent* event)
 {
-    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    const Anchor anchor = anchorFor(event->modifiers());
     const bool word = event->modifiers().testFlag(Qt::ControlModifier);
     const EditorBuffer::Selection selection = m_buffer.selection();
     const qsizetype position = selection.position;
@@ -714,37 +719,37 @@ bool UnifiedTextView::handleMovementKey(QKeyEvent* event)
     case Qt::Key_Right: {
         const bool left = event->key() == Qt::Key_Left;
         m_desiredX.reset();
-        if (!extend && !selection.isEmpty() && !word) {
-            moveTo(left ? selection.start() : selection.end(), false);
+        if (anchor == Anchor::drops && !selection.isEmpty() && !word) {
+            moveTo(left ? selection.start() : selection.end(), Anchor::drops);
             return true;
         }
         if (word) {
             qsizetype at = position;
             if (left) {
-                while (at > 0 && !wordRange(text, at - 1, false))
+                while (at > 0 && !wordRange(text, at - 1, Hyphens::split))
                     --at;
-                while (at > 0 && wordRange(text, at - 1, false))
+                while (at > 0 && wordRange(text, at - 1, Hyphens::split))
                     --at;
             } else {
-                while (at < text.size() && !wordRange(text, at, false))
+                while (at < text.size() && !wordRange(text, at, Hyphens::split))
                     ++at;
-                while (at < text.size() && wordRange(text, at, false))
+                while (at < text.size() && wordRange(text, at, Hyphens::split))
                     ++at;
             }
-            moveTo(at, extend);
+            moveTo(at, anchor);
             return true;
         }
         if (left && position == start && block > 0) {
-            moveTo(position - 1, extend);
+            moveTo(position - 1, anchor);
             return true;
         }
         if (!left && position == m_buffer.blockEnd(block) && block + 1 < m_buffer.blockCount()) {
-            moveTo(position + 1, extend);
+            moveTo(position + 1, anchor);
             return true;
         }
         const auto layout = blockLayout(block);
         const int inBlock = int(position - start);
-        moveTo(start + (left ? layout->previousCursorPosition(inBlock) : layout->nextCursorPosition(inBlock)), extend);
+        moveTo(start + (left ? layout->previousCursorPosition(inBlock) : layout->nextCursorPosition(inBlock)), anchor);
         return true;
     }
     case Qt::Key_Up:
@@ -758,17 +763,17 @@ bool UnifiedTextView::handleMovementKey(QKeyEvent* event)
                          : event->key() == Qt::Key_PageUp ? -page
                                                           : page;
         const std::optional<double> keep = m_desiredX;
-        moveTo(verticalStep(position, rows), extend);
+        moveTo(verticalStep(position, rows), anchor);
         m_desiredX = keep;
         return true;
     }
     case Qt::Key_Home:
         m_desiredX.reset();
-        moveTo(start, extend);
+        moveTo(start, anchor);
         return true;
     case Qt::Key_End:
         m_desiredX.reset();
-        moveTo(m_buffer.blockEnd(block), extend);
+        moveTo(m_buffer.blockEnd(block), anchor);
         return true;
     }
     return false;
@@ -783,11 +788,11 @@ bool UnifiedTextView::handleCommandKey(QKeyEvent* event)
     const TextRange selected = m_buffer.selection().range();
     const QStringView text = m_buffer.text();
     if (command && event->key() == Qt::Key_End) {
-        moveTo(text.size(), false);
+        moveTo(text.size(), Anchor::drops);
         return true;
     }
     if (command && event->key() == Qt::Key_Home) {
-        moveTo(0, false);
+        moveTo(0, Anchor::drops);
         return true;
     }
     const bool edits = m_editable;
@@ -907,8 +912,9 @@ void UnifiedTextView::typeText(const QString& typed)
 void UnifiedTextView::newline()
 {
     const std::optional<SyntaxLanguage>& language = m_owner->language();
-    const AutoIndent::Edit edit = AutoIndent::newline(m_buffer.text(), m_buffer.selection().range(), indentUnit(),
-                                                      language && language->indentsAfterColon);
+    const AutoIndent::Edit edit = AutoIndent::newline(
+        m_buffer.text(), m_buffer.selection().range(), indentUnit(),
+        language && language->indentsAfterColon ? AutoIndent::AfterColon::indent : AutoIndent::AfterColon::keepIndent);
     insertTyped(edit.range, edit.replacement, {edit.caret, edit.caret});
 }
 
@@ -921,7 +927,7 @@ void UnifiedTextView::tab()
         return;
     }
     if (const std::optional<qsizetype> past = AutoIndent::stepOver(text, selected)) {
-        moveTo(*past, false);
+        moveTo(*past, Anchor::drops);
         return;
     }
     if (const auto edit = AutoIndent::tab(text, selected, indentUnit())) {
@@ -1042,7 +1048,7 @@ void UnifiedTextView::mousePressEvent(QMouseEvent* event)
     m_desiredX.reset();
     m_wordAnchor.reset();
     const qsizetype at = offsetAt(contentPoint(event->position()));
-    moveTo(at, event->modifiers().testFlag(Qt::ShiftModifier));
+    moveTo(at, anchorFor(event->modifiers()));
 }
 
 void UnifiedTextView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -1050,10 +1056,9 @@ void UnifiedTextView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const qsizetype at = offsetAt(contentPoint(event->position()));
-    const bool hyphens = m_owner->language() && m_owner->language()->hyphenatedWords;
-    m_wordAnchor = wordRange(m_buffer.text(), at, hyphens);
+    m_wordAnchor = wordRange(m_buffer.text(), at, m_owner->hyphens());
     if (!m_wordAnchor && at > 0)
-        m_wordAnchor = wordRange(m_buffer.text(), at - 1, hyphens);
+        m_wordAnchor = wordRange(m_buffer.text(), at - 1, m_owner->hyphens());
     if (m_wordAnchor)
         select({m_wordAnchor->location, m_wordAnchor->end()});
 }
@@ -1068,8 +1073,7 @@ void UnifiedTextView::mouseMoveEvent(QMouseEvent* event)
         ensureVisible(at);
         return;
     }
-    const bool hyphens = m_owner->language() && m_owner->language()->hyphenatedWords;
-    const std::optional<TextRange> word = wordRange(m_buffer.text(), at, hyphens);
+    const std::optional<TextRange> word = wordRange(m_buffer.text(), at, m_owner->hyphens());
     const TextRange under = word.value_or(TextRange{at, 0});
     const qsizetype start = std::min(m_wordAnchor->location, under.location);
     const qsizetype end = std::max(m_wordAnchor->end(), under.end());

@@ -3,6 +3,7 @@
 #include "editor/editor_buffer.h"
 #include "editor/row_breaker.h"
 #include "editor/row_layouts.h"
+#include "editor/undoing.h"
 #include "editor/wrap_rows.h"
 #include "text/line_edits.h"
 
@@ -147,7 +148,11 @@ private:
     QPointF contentPoint(QPointF viewportPoint) const;
     bool handleCommandKey(QKeyEvent* event);
     bool handleMovementKey(QKeyEvent* event);
-    void moveTo(qsizetype position, bool extend);
+    // Whether a move keeps the selection's anchor (Shift held) or collapses
+    // the selection to the new position.
+    enum class Anchor { drops, stays };
+    static Anchor anchorFor(Qt::KeyboardModifiers modifiers);
+    void moveTo(qsizetype position, Anchor anchor);
     qsizetype verticalStep(qsizetype position, int rows) const;
     void typeText(const QString& typed);
     void insertTyped(TextRange range, const QString& replacement, EditorBuffer::Selection after);
@@ -159,7 +164,7 @@ private:
     QString indentUnit() const;
     // After every change of the text; an undo or redo may have touched
     // blocks all over it.
-    void changed(bool anywhere = false);
+    void changed(Undoing undoing);
     void selectionChanged();
 
     DiffEditorView* m_owner;

@@ -7,29 +7,29 @@ bool isPlainWordUnit(QChar unit)
     return unit.isLetterOrNumber() || unit == u'$' || unit == u'_' || unit.isSurrogate();
 }
 
-bool isWordAt(QStringView text, qsizetype index, bool hyphens)
+bool isWordAt(QStringView text, qsizetype index, Hyphens hyphens)
 {
     const QChar unit = text.at(index);
     if (isPlainWordUnit(unit))
         return true;
-    return hyphens && unit == u'-' && index + 1 < text.size() &&
+    return hyphens == Hyphens::join && unit == u'-' && index + 1 < text.size() &&
            (isPlainWordUnit(text.at(index + 1)) || text.at(index + 1) == u'-');
 }
 
 // The boundary of a whole word is ASCII only: a letter of another script
 // next to the word does not stop a match.
-bool isBoundaryUnit(QChar unit, bool hyphens)
+bool isBoundaryUnit(QChar unit, Hyphens hyphens)
 {
     const char16_t code = unit.unicode();
     return (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z') || (code >= u'0' && code <= u'9') ||
-           code == u'_' || code == u'$' || (hyphens && code == u'-');
+           code == u'_' || code == u'$' || (hyphens == Hyphens::join && code == u'-');
 }
 
 constexpr qsizetype longestMarkedSelection = 100;
 
 } // namespace
 
-std::optional<TextRange> wordRange(QStringView text, qsizetype index, bool hyphens)
+std::optional<TextRange> wordRange(QStringView text, qsizetype index, Hyphens hyphens)
 {
     if (index < 0 || index >= text.size() || !isWordAt(text, index, hyphens))
         return std::nullopt;
@@ -40,13 +40,13 @@ std::optional<TextRange> wordRange(QStringView text, qsizetype index, bool hyphe
         --start;
     qsizetype end = index + 1;
     while (end < text.size() &&
-           (isPlainWordUnit(text.at(end)) ||
-            (hyphens && text.at(end) == u'-' && end + 1 < text.size() && isPlainWordUnit(text.at(end + 1)))))
+           (isPlainWordUnit(text.at(end)) || (hyphens == Hyphens::join && text.at(end) == u'-' &&
+                                              end + 1 < text.size() && isPlainWordUnit(text.at(end + 1)))))
         ++end;
     return TextRange{start, end - start};
 }
 
-QList<TextRange> wholeWordRanges(QStringView word, QStringView text, bool hyphens, qsizetype limit)
+QList<TextRange> wholeWordRanges(QStringView word, QStringView text, Hyphens hyphens, qsizetype limit)
 {
     QList<TextRange> ranges;
     if (word.isEmpty())
@@ -69,7 +69,7 @@ QList<TextRange> wholeWordRanges(QStringView word, QStringView text, bool hyphen
     return ranges;
 }
 
-std::optional<QString> occurrenceWord(TextRange selection, QStringView text, bool hyphens)
+std::optional<QString> occurrenceWord(TextRange selection, QStringView text, Hyphens hyphens)
 {
     if (selection.length == 0) {
         std::optional<TextRange> word = wordRange(text, selection.location, hyphens);

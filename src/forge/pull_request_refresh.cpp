@@ -39,7 +39,8 @@ void update(PullRequestCache& row, const PullRequest& request)
 
 } // namespace
 
-void refreshPullRequests(const QList<PullRequest>& pullRequests, bool complete, Project& project, ModelContext& context)
+void refreshPullRequests(const QList<PullRequest>& pullRequests, ListExtent listing, Project& project,
+                         ModelContext& context)
 {
     QHash<QString, PullRequestCache*> unmatched;
     for (PullRequestCache* row : project.pullRequests())
@@ -56,7 +57,7 @@ void refreshPullRequests(const QList<PullRequest>& pullRequests, bool complete, 
             request.headRefName, request.isDraft, request.mergeable, request.createdAt, request.updatedAt,
             int(request.fileCount), cachedCommits(request), request.checksState(), request.body, &project);
     }
-    if (!complete)
+    if (listing == ListExtent::partial)
         return;
     for (PullRequestCache* gone : std::as_const(unmatched)) {
         const QString nodeID = gone->nodeID();

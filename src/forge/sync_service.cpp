@@ -177,9 +177,7 @@ void SyncService::makeTaskBranch(const QString& name, const Project& project, co
                     });
 }
 
-SyncService::SyncService(ForgeFactory forge, bool pullRequestsOnly)
-    : m_forge(std::move(forge)), m_pullRequestsOnly(pullRequestsOnly)
-{}
+SyncService::SyncService(ForgeFactory forge, Reach reach) : m_forge(std::move(forge)), m_reach(reach) {}
 
 void SyncService::sync(const QList<Project*>& projects, ModelContext& context, const QDateTime& now,
                        const QObject* receiver, Done done) const
@@ -200,12 +198,14 @@ std::optional<SyncService::TipMove> SyncService::applyFacts(const RepositoryFact
     RemoteSource* remote = project.remote();
     if (!remote)
         return std::nullopt;
-    const bool complete =
-        !facts.pullRequests.totalCount || facts.pullRequests.nodes.size() >= *facts.pullRequests.totalCount;
-    if (m_pullRequestsOnly) {
+    const ListExtent listing =
+        !facts.pullRequests.totalCount || facts.pullRequests.nodes.size() >= *facts.pullRequests.totalCount
+            ? ListExtent::complete
+            : ListExtent::partial;
+    if (m_reach == Reach::pullRequestsOnly) {
         if (remote->nodeID().isEmpty())
             remote->setNodeID(facts.id);
-        refreshPullRequests(facts.pullRequests.nodes, complete, project, context);
+        refreshPullRequests(facts.pullRequests.nodes, listing, project, context);
         return std::nullopt;
     }
 
@@ -227,7 +227,7 @@ std::optional<SyncService::TipMove> SyncService::applyFacts(const RepositoryFact
                                          : std::nullopt);
         }
     }
-    refreshPullRequests(facts.pullRequests.nodes, complete, project, context);
+    refreshPullRequests(facts.pullRequests.nodes, listing, project, context);
     if (facts.issues)
         importIssues(facts.issues->totalCount, facts.issues->nodes, project);
 

@@ -74,7 +74,10 @@ public:
     void makeTaskBranch(const QString& name, const Project& project, const QObject* receiver,
                         Forge::Done<void> done) const;
 
-    explicit SyncService(ForgeFactory forge, bool pullRequestsOnly = false);
+    // What a sync writes: the whole link, or only the pull request rows (and
+    // an empty node id).
+    enum class Reach { everything, pullRequestsOnly };
+    explicit SyncService(ForgeFactory forge, Reach reach = Reach::everything);
 
     // The factory every caller passes: GitLab's client on the configured host
     // with its saved token, or GitHub's router across the saved logins, both
@@ -98,5 +101,5 @@ public:
 
 private:
     ForgeFactory m_forge;
-    bool m_pullRequestsOnly = false;
+    Reach m_reach = Reach::everything;
 };

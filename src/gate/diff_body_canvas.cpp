@@ -172,7 +172,7 @@ void DiffBodyCanvas::setHovered(std::optional<qint64> id)
 void DiffBodyCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_selection && (event->buttons() & Qt::LeftButton)) {
-        m_selection->caret = offsetAt(m_selection->row, m_selection->right, event->position());
+        m_selection->caret = offsetAt(m_selection->row, m_selection->side, event->position());
         update();
     }
     const qsizetype row = geometry().rowAt(event->position().y());
@@ -202,45 +202,46 @@ void DiffBodyCanvas::mousePressEvent(QMouseEvent* event)
         return;
     }
     const qsizetype row = geometry().rowAt(event->position().y());
-    const bool right = m_mode == DiffMode::split && event->position().x() >= geometry().halfWidth();
-    if (lineOf(row, right)) {
-        const qsizetype offset = offsetAt(row, right, event->position());
-        m_selection = Selection{row, right, offset, offset};
+    const Side side =
+        m_mode == DiffMode::split && event->position().x() >= geometry().halfWidth() ? Side::right : Side::left;
+    if (lineOf(row, side)) {
+        const qsizetype offset = offsetAt(row, side, event->position());
+        m_selection = Selection{row, side, offset, offset};
     } else {
         m_selection.reset();
     }
     update();
 }
 
-const DiffLine* DiffBodyCanvas::lineOf(qsizetype row, bool right) const
+const DiffLine* DiffBodyCanvas::lineOf(qsizetype row, Side side) const
 {
     if (row < 0 || row >= m_content.rows.size() || !m_content.rows.at(row).isLine())
         return nullptr;
-    return m_content.lineAt(right ? m_content.rows.at(row).right : m_content.rows.at(row).left);
+    return m_content.lineAt(side == Side::right ? m_content.rows.at(row).right : m_content.rows.at(row).left);
 }
 
-QPointF DiffBodyCanvas::codeOrigin(qsizetype row, bool right) const
+QPointF DiffBodyCanvas::codeOrigin(qsizetype row, Side side) const
 {
     const DiffBodyGeometry& rows = geometry();
-    return {(right ? rows.halfWidth() : 0) + rows.codeLeft(), rows.rowRect(row).top()};
+    return {(side == Side::right ? rows.halfWidth() : 0) + rows.codeLeft(), rows.rowRect(row).top()};
 }
 
-qsizetype DiffBodyCanvas::offsetAt(qsizetype row, bool right, QPointF point) const
+qsizetype DiffBodyCanvas::offsetAt(qsizetype row, Side side, QPointF point) const
 {
-    const DiffLine* line = lineOf(row, right);
+    const DiffLine* line = lineOf(row, side);
     if (!line)
         return 0;
     QList<qsizetype> offsets;
     const QString shown = DiffBodyGeometry::shownText(line->text, &offsets);
-    const qsizetype at = geometry().shownOffsetAt(point - codeOrigin(row, right), shown);
+    const qsizetype at = geometry().shownOffsetAt(point - codeOrigin(row, side), shown);
     if (offsets.isEmpty())
         return at;
     return qsizetype(std::upper_bound(offsets.cbegin(), offsets.cend(), at) - offsets.cbegin()) - 1;
 }
 
-std::pair<qsizetype, qsizetype> DiffBodyCanvas::chosenIn(qsizetype row, bool right) const
+std::pair<qsizetype, qsizetype> DiffBodyCanvas::chosenIn(qsizetype row, Side side) const
 {
-    if (!m_selection || m_selection->row != row || m_selection->right != right)
+    if (!m_selection || m_selection->row != row || m_selection->side != side)
         return {0, 0};
     return std::minmax(m_selection->anchor, m_selection->caret);
 }
@@ -249,8 +250,8 @@ QString DiffBodyCanvas::selectedText() const
 {
     if (!m_selection)
         return QString();
-    const auto [from, to] = chosenIn(m_selection->row, m_selection->right);
-    const DiffLine* line = lineOf(m_selection->row, m_selection->right);
+    const auto [from, to] = chosenIn(m_selection->row, m_selection->side);
+    const DiffLine* line = lineOf(m_selection->row, m_selection->side);
     return line ? line->text.mid(from, to - from) : QString();
 }
 
@@ -389,7 +390,7 @@ void DiffBodyCanvas::paintUnified(QPainter& painter, qsizetype row, const QRectF
     painter.setPen(kindColour(line.kind));
     painter.drawText(QRectF(rows.signLeft(), rect.top(), DiffBodyGeometry::signWidth * scale, rows.metrics().lineHeight),
                      Qt::AlignCenter, sign);
-    paintCode(painter, line, QPointF(rows.codeLeft(), rect.top()), exposed, chosenIn(row, false));
+    paintCode(painter, line, QPointF(rows.codeLeft(), rect.top()), exposed, chosenIn(row, Side::left));
 }
 
 void DiffBodyCanvas::paintSplit(QPainter& painter, qsizetype row, const QRectF& exposed) const
@@ -399,7 +400,8 @@ void DiffBodyCanvas::paintSplit(QPainter& painter, qsizetype row, const QRectF& 
     const DiffBodyContent::Row& pair = m_content.rows.at(row);
     const Palette& palette = look().palette;
     const double half = rows.halfWidth();
-    for (const auto& [left, id, isOld] : {std::tuple(0.0, pair.left, true), std::tuple(half, pair.right, false)}) {
+    for (const auto& [left, id, which] :
+         {std::tuple(0.0, pair.left, Side::left), std::tuple(half, pair.right, Side::right)}) {
         const QRectF side(rect.left() + left, rect.top(), half, rect.height());
         const DiffLine* line = m_content.lineAt(id);
         if (!line) {
@@ -409,8 +411,8 @@ void DiffBodyCanvas::paintSplit(QPainter& painter, qsizetype row, const QRectF& 
             continue;
         }
         painter.fillRect(side, rowBackground(line->kind));
-        paintNumber(painter, side.left(), side.top(), isOld ? line->oldNumber : line->newNumber);
-        paintCode(painter, *line, QPointF(side.left() + rows.codeLeft(), side.top()), exposed, chosenIn(row, !isOld));
+        paintNumber(painter, side.left(), side.top(), which == Side::left ? line->oldNumber : line->newNumber);
+        paintCode(painter, *line, QPointF(side.left() + rows.codeLeft(), side.top()), exposed, chosenIn(row, which));
     }
     painter.fillRect(QRectF(half - 1, rect.top(), 1, rect.height()), palette.rule);
 }

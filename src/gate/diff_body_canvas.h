@@ -23,11 +23,14 @@ class QPainter;
 class DiffBodyCanvas : public KitWidget {
     Q_OBJECT
 public:
+    // The side of a split row: the old line on the left, the new on the
+    // right; a unified row has only its left.
+    enum class Side { left, right };
     // A stretch of one line's code chosen with the pointer, in offsets of the
-    // line's text; the right side is a split row's new line.
+    // line's text.
     struct Selection {
         qsizetype row = 0;
-        bool right = false;
+        Side side = Side::left;
         qsizetype anchor = 0;
         qsizetype caret = 0;
         friend bool operator==(const Selection&, const Selection&) = default;
@@ -82,10 +85,10 @@ private:
     qsizetype markerRowAt(QPointF point) const;
     void setHovered(std::optional<qint64> id);
     // The line a side of a row shows, and where its code cell begins.
-    const DiffLine* lineOf(qsizetype row, bool right) const;
-    QPointF codeOrigin(qsizetype row, bool right) const;
+    const DiffLine* lineOf(qsizetype row, Side side) const;
+    QPointF codeOrigin(qsizetype row, Side side) const;
     // The offset into a row side's line nearest to a point.
-    qsizetype offsetAt(qsizetype row, bool right, QPointF point) const;
+    qsizetype offsetAt(qsizetype row, Side side, QPointF point) const;
     void copySelection() const;
     void paintBand(QPainter& painter, const QRectF& rect, const QString& text) const;
     void paintUnified(QPainter& painter, qsizetype row, const QRectF& exposed) const;
@@ -96,7 +99,7 @@ private:
     // `chosen` is the selected stretch of the line's text, empty for none.
     void paintCode(QPainter& painter, const DiffLine& line, QPointF topLeft, const QRectF& exposed,
                    std::pair<qsizetype, qsizetype> chosen) const;
-    std::pair<qsizetype, qsizetype> chosenIn(qsizetype row, bool right) const;
+    std::pair<qsizetype, qsizetype> chosenIn(qsizetype row, Side side) const;
     QColor kindColour(DiffLine::Kind kind) const;
     QColor rowBackground(DiffLine::Kind kind) const;
 

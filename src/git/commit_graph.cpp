@@ -85,7 +85,7 @@ struct CommitGraph::Layer {
     // repeat.
     static std::expected<Layer, GitError> read(const QString& path, const QList<QByteArray>& chain)
     {
-        const std::optional<QByteArray> read = readWholeFile(AT_FDCWD, QFile::encodeName(path), true);
+        const std::optional<QByteArray> read = readWholeFile(AT_FDCWD, QFile::encodeName(path), Link::follow);
         if (!read)
             return std::unexpected(graphDamaged(path, "cannot be read"));
         Layer layer;
@@ -176,7 +176,7 @@ std::expected<std::unique_ptr<CommitGraph>, GitError> CommitGraph::open(const QS
     }
     const QString folder = objectsFolder + QStringLiteral("/info/commit-graphs/");
     const std::optional<QByteArray> chainFile =
-        readWholeFile(AT_FDCWD, QFile::encodeName(folder + QStringLiteral("commit-graph-chain")), true);
+        readWholeFile(AT_FDCWD, QFile::encodeName(folder + QStringLiteral("commit-graph-chain")), Link::follow);
     if (!chainFile)
         return nullptr;
     QList<QByteArray> checksums;

@@ -142,7 +142,7 @@ GitAttributes::Conversion GitAttributes::conversion(QStringView path, QStringVie
         for (const Rule& rule : *list) {
             // A pattern covers a file where an ignore rule with it would
             // ignore the file.
-            if (!GitIgnore::isIgnored(path, name, false, rule.pattern))
+            if (!GitIgnore::isIgnored(path, name, GitIgnore::Entry::file, rule.pattern))
                 continue;
             text = rule.text.value_or(text);
             eol = rule.eol.value_or(eol);

@@ -111,7 +111,7 @@ void fetch(const QString& checkout)
                      .program = *git});
 }
 
-std::optional<QString> switchTo(const QString& branch, bool create, const QString& checkout)
+std::optional<QString> switchTo(const QString& branch, Creating creating, const QString& checkout)
 {
     const auto git = GitCommand::locate();
     if (!git)
@@ -121,7 +121,7 @@ std::optional<QString> switchTo(const QString& branch, bool create, const QStrin
         return refusal(leadIn, branch);
 
     QStringList arguments{QStringLiteral("switch")};
-    if (create)
+    if (creating == Creating::yes)
         arguments << QStringLiteral("-c") << branch;
     else
         arguments << QStringLiteral("--end-of-options") << branch;
@@ -136,7 +136,7 @@ std::optional<QString> switchTo(const QString& branch, bool create, const QStrin
     return leadIn + branch + QStringLiteral(": ") + lines;
 }
 
-Deletion deleteBranch(const QString& branch, bool force, const QString& checkout)
+Deletion deleteBranch(const QString& branch, Force force, const QString& checkout)
 {
     const auto git = GitCommand::locate();
     if (!git)
@@ -145,17 +145,17 @@ Deletion deleteBranch(const QString& branch, bool force, const QString& checkout
     if (!GitRefName::isValidBranch(branch))
         return Deletion::failed(refusal(leadIn, branch));
 
-    const auto output =
-        GitCommand::run({.arguments = {QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"),
-                                       QStringLiteral("--"), branch},
-                         .folder = checkout,
-                         .limit = 10s,
-                         .program = *git});
+    const auto output = GitCommand::run(
+        {.arguments = {QStringLiteral("branch"), force == Force::yes ? QStringLiteral("-D") : QStringLiteral("-d"),
+                       QStringLiteral("--"), branch},
+         .folder = checkout,
+         .limit = 10s,
+         .program = *git});
     if (!output)
         return Deletion::failed(leadIn + branch + QStringLiteral(": ") + output.error().message());
     if (output->status == 0)
         return Deletion::deleted();
-    if (!force && output->stderr.contains(u"not fully merged"))
+    if (force == Force::no && output->stderr.contains(u"not fully merged"))
         return Deletion::unmerged();
     const QString lines = gitLastLines(output->stderr, GitHints::drop);
     if (lines.isEmpty())

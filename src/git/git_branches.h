@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/force.h"
 #include "text/tools.h"
 
 #include <QString>
@@ -52,10 +53,13 @@ QString refSignature(const QString& commonDir);
 // Refreshes origin's branches, dropping those deleted there. Failures are quiet.
 void fetch(const QString& checkout);
 
+// Whether a switch goes to an existing branch or makes it first.
+enum class Creating { no, yes };
+
 // Nothing on success, else the message to show.
-std::optional<QString> switchTo(const QString& branch, bool create, const QString& checkout);
+std::optional<QString> switchTo(const QString& branch, Creating creating, const QString& checkout);
 // `delete` is a keyword, hence the longer name.
-Deletion deleteBranch(const QString& branch, bool force, const QString& checkout);
+Deletion deleteBranch(const QString& branch, Force force, const QString& checkout);
 
 // Commits on `branch` beyond `base`, else beyond origin's copy of the branch.
 std::optional<qint64> commitsAhead(const QString& branch, const QString& folder, const QString& base);

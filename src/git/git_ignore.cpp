@@ -225,7 +225,7 @@ std::optional<QString> GitIgnore::readText(const QString& path)
 
 std::optional<QString> GitIgnore::readText(int folder, const QByteArray& name)
 {
-    const std::optional<QByteArray> bytes = readWholeFile(folder, name, true);
+    const std::optional<QByteArray> bytes = readWholeFile(folder, name, Link::follow);
     if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -301,13 +301,13 @@ std::optional<QString> GitIgnore::globalRules(const std::optional<QString>& conf
     return readText(folder + QStringLiteral("/git/") + name.toString());
 }
 
-bool GitIgnore::isIgnored(QStringView path, QStringView name, bool isFolder, const std::vector<Rule>& rules)
+bool GitIgnore::isIgnored(QStringView path, QStringView name, Entry entry, const std::vector<Rule>& rules)
 {
     const QByteArray pathBytes = FileNameBytes::bytes(path);
     const QByteArray nameBytes = FileNameBytes::bytes(name);
     // The last matching rule decides, so the rules are tried from the last.
     for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
-        if (rule->directoryOnly && !isFolder)
+        if (rule->directoryOnly && entry == Entry::file)
             continue;
         if (!pathBytes.startsWith(rule->base))
             continue;

@@ -62,7 +62,9 @@ struct GitIgnore {
     static std::optional<QString> globalRules(const std::optional<QString>& configured, const QString& root,
                                               QStringView name);
 
+    // What an entry is; a folder-only rule ("build/") passes over files.
+    enum class Entry { file, folder };
     // The decision for one entry: `path` relative to the working tree root,
     // `name` its last component.
-    static bool isIgnored(QStringView path, QStringView name, bool isFolder, const std::vector<Rule>& rules);
+    static bool isIgnored(QStringView path, QStringView name, Entry entry, const std::vector<Rule>& rules);
 };

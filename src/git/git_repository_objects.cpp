@@ -66,7 +66,7 @@ std::expected<std::optional<GitObject>, GitError> GitRepository::looseObject(con
     const QString hex = id.hex();
     const std::optional<QByteArray> compressed = readWholeFile(
         AT_FDCWD, QFile::encodeName(m_commonDir + QStringLiteral("/objects/") + hex.first(2) + u'/' + hex.sliced(2)),
-        true);
+        Link::follow);
     if (!compressed)
         return std::nullopt;
     const auto inflated = LooseObject::inflate(*compressed);

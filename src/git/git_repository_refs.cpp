@@ -55,7 +55,7 @@ std::optional<QString> localBranch(const std::optional<QString>& head)
 std::expected<std::optional<QString>, GitError> headText(const QString& gitDir)
 {
     const std::optional<QByteArray> bytes =
-        readWholeFile(AT_FDCWD, QFile::encodeName(gitDir + QStringLiteral("/HEAD")), true);
+        readWholeFile(AT_FDCWD, QFile::encodeName(gitDir + QStringLiteral("/HEAD")), Link::follow);
     if (!bytes)
         return std::nullopt;
     const QByteArray text = bytes->trimmed();

@@ -14,7 +14,7 @@ void readHeader(QStringView header, GitState& state)
     const QStringView key = header.first(space);
     const QStringView value = header.sliced(space + 1);
     if (key == u"branch.oid") {
-        state.isUnborn = value == u"(initial)";
+        state.head = value == u"(initial)" ? GitState::Head::unborn : GitState::Head::born;
     } else if (key == u"branch.head") {
         state.branch = value == u"(detached)" ? std::nullopt : std::optional(value.toString());
     } else if (key == u"branch.upstream") {

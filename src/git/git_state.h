@@ -23,8 +23,9 @@ struct GitState {
     QList<GitChange> unstaged;
     QList<GitChange> conflicted;
     std::optional<GitOperation> operation;
-    // The branch has no commit yet.
-    bool isUnborn = false;
+    // Whether the branch has a commit yet.
+    enum class Head { born, unborn };
+    Head head = Head::born;
 
     friend bool operator==(const GitState&, const GitState&) = default;
 

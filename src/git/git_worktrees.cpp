@@ -105,14 +105,14 @@ std::expected<QString, WorktreeError> addForTask(const QString& branch, const QS
                           *place, mainFolder);
 }
 
-Deletion remove(const QString& worktree, bool force, const QString& repository)
+Deletion remove(const QString& worktree, Force force, const QString& repository)
 {
     const auto git = GitCommand::locate();
     if (!git)
         return Deletion::failed(missingGit());
 
     QStringList arguments{QStringLiteral("worktree"), QStringLiteral("remove")};
-    if (force)
+    if (force == Force::yes)
         arguments << QStringLiteral("--force");
     arguments << QStringLiteral("--end-of-options") << worktree;
     const auto output = GitCommand::run({.arguments = arguments, .folder = repository, .limit = 60s, .program = *git});
@@ -120,7 +120,7 @@ Deletion remove(const QString& worktree, bool force, const QString& repository)
         return Deletion::failed(output.error().message());
     if (output->status == 0)
         return Deletion::deleted();
-    if (!force && output->stderr.contains(u"modified or untracked files"))
+    if (force == Force::no && output->stderr.contains(u"modified or untracked files"))
         return Deletion::changed();
     return Deletion::failed(QStringLiteral("Couldn't delete ") + QFileInfo(worktree).fileName() + QStringLiteral(": ") +
                             failureText(output->stderr, QStringLiteral("git worktree remove failed.")));
@@ -146,7 +146,7 @@ std::optional<QString> removeMerged(const QString& worktree, const QString& bran
     if (!GitRefName::isValidBranch(branch))
         return GitRefName::invalidBranchReason();
 
-    const Deletion removal = remove(worktree, false, repository);
+    const Deletion removal = remove(worktree, Force::no, repository);
     switch (removal.kind) {
     case Deletion::Kind::failed:
         return removal.message;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/force.h"
 #include "git/worktree_error.h"
 
 #include <QString>
@@ -58,7 +59,7 @@ std::expected<QString, WorktreeError> add(const QString& branch, const QString& 
 // origin lacks it), tracking nothing.
 std::expected<QString, WorktreeError> addForTask(const QString& branch, const QString& base, const QString& mainFolder);
 // Removes the worktree; with `force` also when it holds changes.
-Deletion remove(const QString& worktree, bool force, const QString& repository);
+Deletion remove(const QString& worktree, Force force, const QString& repository);
 // Whether git reports any change, untracked files included; false when it
 // can't tell.
 bool hasChanges(const QString& worktree);

@@ -75,13 +75,15 @@ public:
     // Stages every change of the paths, new and removed files included; of
     // the whole checkout when no path is given.
     static GitCommand::Result stageChanges(const QStringList& paths, const QString& checkout);
-    static GitCommand::Result unstage(const QStringList& paths, bool isUnborn, const QString& checkout);
-    static GitCommand::Result unstageAll(bool isUnborn, const QString& checkout);
+    static GitCommand::Result unstage(const QStringList& paths, GitState::Head head, const QString& checkout);
+    static GitCommand::Result unstageAll(GitState::Head head, const QString& checkout);
     // The side of a conflict a whole file is taken from.
     enum class Side { current, incoming };
     // Checks the file out from one side of the conflict, leaving it unstaged.
     static GitCommand::Result takeSide(Side side, const QString& path, const QString& checkout);
-    static GitCommand::Result commit(const QString& message, bool stageAll, const QString& checkout);
+    // What a commit takes: the index as it is, or every change staged first.
+    enum class Scope { staged, everything };
+    static GitCommand::Result commit(const QString& message, Scope scope, const QString& checkout);
     static GitCommand::Result abort(GitOperation::Kind kind, const QString& checkout);
     static GitCommand::Result continueOperation(GitOperation::Kind kind, const QString& checkout);
     static GitCommand::Result pull(const QString& checkout, std::stop_token stop = {});

@@ -95,11 +95,12 @@ GitCommand::Result SourceControl::stageChanges(const QStringList& paths, const Q
     return git(withPaths({QStringLiteral("add"), QStringLiteral("-A")}, paths), checkout, quickLimit);
 }
 
-GitCommand::Result SourceControl::unstageAll(bool isUnborn, const QString& checkout)
+GitCommand::Result SourceControl::unstageAll(GitState::Head head, const QString& checkout)
 {
-    return git(isUnborn ? QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"),
-                                      QStringLiteral("-q"), QStringLiteral(".")}
-                        : QStringList{QStringLiteral("reset"), QStringLiteral("-q")},
+    return git(head == GitState::Head::unborn
+                   ? QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"),
+                                 QStringLiteral("-q"), QStringLiteral(".")}
+                   : QStringList{QStringLiteral("reset"), QStringLiteral("-q")},
                checkout, quickLimit);
 }
 
@@ -111,20 +112,21 @@ GitCommand::Result SourceControl::takeSide(Side side, const QString& path, const
     return git(withPaths({QStringLiteral("checkout"), which}, {path}), checkout, quickLimit);
 }
 
-GitCommand::Result SourceControl::unstage(const QStringList& paths, bool isUnborn, const QString& checkout)
+GitCommand::Result SourceControl::unstage(const QStringList& paths, GitState::Head head, const QString& checkout)
 {
     if (auto refusal = inexactPath(QStringLiteral("unstage"), paths))
         return *refusal;
     // Before the first commit there is no HEAD to restore the index from.
-    const QStringList command = isUnborn ? QStringList{QStringLiteral("rm"), QStringLiteral("--cached"),
-                                                       QStringLiteral("-r"), QStringLiteral("-q")}
-                                         : QStringList{QStringLiteral("restore"), QStringLiteral("--staged")};
+    const QStringList command =
+        head == GitState::Head::unborn
+            ? QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("-q")}
+            : QStringList{QStringLiteral("restore"), QStringLiteral("--staged")};
     return git(withPaths(command, paths), checkout, quickLimit);
 }
 
-GitCommand::Result SourceControl::commit(const QString& message, bool stageAll, const QString& checkout)
+GitCommand::Result SourceControl::commit(const QString& message, Scope scope, const QString& checkout)
 {
-    if (stageAll) {
+    if (scope == Scope::everything) {
         const auto staged = git({QStringLiteral("add"), QStringLiteral("-A")}, checkout, quickLimit);
         if (!staged.succeeded)
             return staged;

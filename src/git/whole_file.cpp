@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::optional<QByteArray> readWholeFile(int folder, const QByteArray& path, bool followLink)
+std::optional<QByteArray> readWholeFile(int folder, const QByteArray& path, Link link)
 {
-    const int fd = ::openat(folder, path.constData(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    const int fd = ::openat(folder, path.constData(), O_RDONLY | O_CLOEXEC | (link == Link::follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return std::nullopt;
     struct stat info;

@@ -37,7 +37,7 @@ std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink, GitAttri
             return std::nullopt;
         return ObjectID::forBlob(QByteArrayView(target, length));
     }
-    std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, false);
+    std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, Link::refuse);
     if (!bytes)
         return std::nullopt;
     return ObjectID::forBlob(GitAttributes::toGit(std::move(*bytes), conversion, stagedHasCR));

@@ -315,7 +315,8 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
             struct stat dotGit;
             if (::fstatat(fd, (nativeName.toByteArray() + "/.git").constData(), &dotGit, AT_SYMLINK_NOFOLLOW) == 0)
                 continue;
-            const bool ignored = folder.ignored || GitIgnore::isIgnored(path, name, true, folder.rules);
+            const bool ignored =
+                folder.ignored || GitIgnore::isIgnored(path, name, GitIgnore::Entry::folder, folder.rules);
             entry.kind = ignored ? Entry::Kind::ignoredFolder : Entry::Kind::folder;
             entry.folder = std::make_unique<Folder>(Folder{folder.location + '/' + nativeName.toByteArray(),
                                                            std::move(path), folder.rules, folder.attributes, {},
@@ -368,8 +369,8 @@ void WorkingTreeWalk::Gatherer::lookAt(Folder& folder) const
             continue;
         }
         const QStringView name = QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1);
-        if (!tracked &&
-            (isSkippedName(name) || folder.ignored || GitIgnore::isIgnored(file.path, name, false, folder.rules))) {
+        if (!tracked && (isSkippedName(name) || folder.ignored ||
+                         GitIgnore::isIgnored(file.path, name, GitIgnore::Entry::file, folder.rules))) {
             if (!name.startsWith(u'.') || isSkippedName(name)) {
                 entry.kind = Entry::Kind::skipped;
                 continue;

@@ -101,15 +101,15 @@ void LooseFile::load()
     m_disk = text->text;
     m_lineEndings = text->lineEndings;
     m_encoding = text->encoding;
-    loadEditor(false);
+    loadEditor(Scroll::reset);
     scheduleCheck(std::chrono::milliseconds(0));
 }
 
-void LooseFile::loadEditor(bool keepsScroll)
+void LooseFile::loadEditor(Scroll scroll)
 {
     m_editor.load({.base = m_disk,
                    .text = m_disk,
-                   .keepsScroll = keepsScroll,
+                   .keepsScroll = scroll == Scroll::kept,
                    .language = SyntaxLanguage::forPath(path()),
                    .editable = true});
 }

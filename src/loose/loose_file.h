@@ -127,7 +127,7 @@ public:
 
     // Language tools.
     bool offersLanguageTools() const;
-    void answerLanguageTools(bool allow);
+    void answerLanguageTools(LanguageTrust::Answer answer);
     void setWantsLanguage(bool wants) { m_wantsLanguage = wants; }
     bool wantsLanguage() const { return m_wantsLanguage; }
     void startLanguage();
@@ -150,7 +150,9 @@ private:
     std::expected<DecodedText, QString> readText() const;
     void editorChanged();
     void hunksChanged(int count, std::optional<int> current);
-    void loadEditor(bool keepsScroll);
+    // Whether a reload keeps the editor where it was scrolled to.
+    enum class Scroll { reset, kept };
+    void loadEditor(Scroll scroll);
     void setDirty(bool dirty);
     void setDiskChange(std::optional<DiskChange> change);
     void setProblem(std::optional<QString> problem);

@@ -36,7 +36,7 @@ void LooseFile::checkDisk()
         m_disk = text->text;
         m_lineEndings = text->lineEndings;
         m_diskChange.reset();
-        loadEditor(true);
+        loadEditor(Scroll::kept);
         scheduleCheck(std::chrono::milliseconds(0));
         notify();
         return;
@@ -61,7 +61,7 @@ void LooseFile::reload()
     m_isDirty = false;
     m_diskChange.reset();
     m_stamp = Stamp::read(path());
-    loadEditor(true);
+    loadEditor(Scroll::kept);
     scheduleCheck(std::chrono::milliseconds(0));
     notify();
 }

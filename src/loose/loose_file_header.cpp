@@ -112,5 +112,5 @@ void LooseFileHeader::folderMenu(const QPoint& at)
     run->setCheckable(true);
     run->setChecked(m_file.languageTools() == LanguageTrust::Answer::allowed);
     if (menu.exec(m_folder->mapToGlobal(at)) == run)
-        m_file.answerLanguageTools(run->isChecked());
+        m_file.answerLanguageTools(run->isChecked() ? LanguageTrust::Answer::allowed : LanguageTrust::Answer::refused);
 }

@@ -101,9 +101,8 @@ bool LooseFile::offersLanguageTools() const
            looseServerMatch(m_languageRoot.path).has_value();
 }
 
-void LooseFile::answerLanguageTools(bool allow)
+void LooseFile::answerLanguageTools(LanguageTrust::Answer answer)
 {
-    const LanguageTrust::Answer answer = allow ? LanguageTrust::Answer::allowed : LanguageTrust::Answer::refused;
     if (m_languageTools != answer) {
         m_languageTools = answer;
         notify();

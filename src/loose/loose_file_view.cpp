@@ -121,7 +121,8 @@ void LooseFileView::refresh()
         dropLine(m_question);
         if (asks) {
             m_question = new LanguageToolsQuestion(
-                m_file.languageRoot().name, [this](bool allow) { m_file.answerLanguageTools(allow); }, this);
+                m_file.languageRoot().name,
+                [this](LanguageTrust::Answer answer) { m_file.answerLanguageTools(answer); }, this);
             const int after = m_column->indexOf(m_banner ? m_banner : m_problemLine);
             m_column->insertWidget(after + 1, m_question);
         }

@@ -54,7 +54,7 @@ QStringView linePrefix(QStringView text, qsizetype start)
 bool callNotWanted(QStringView text, qsizetype start, qsizetype caret)
 {
     qsizetype after = std::min(caret, text.size());
-    while (after < text.size() && CompletionRanking::isWordCharacter(text[after].unicode(), false))
+    while (after < text.size() && CompletionRanking::isWordCharacter(text[after].unicode(), Hyphens::split))
         ++after;
     if (after < text.size() && (text[after] == u'(' || text[after] == u'<'))
         return true;

@@ -44,11 +44,12 @@ bool isWordStart(QStringView text, qsizetype at)
 }
 
 // The first position from `from` on whose unit folds to `unit`; with
-// `wordStartsOnly` only the start of the text or a word start qualifies.
-std::optional<qsizetype> firstMatch(QStringView text, qsizetype from, char16_t unit, bool wordStartsOnly)
+// `Landing::wordStarts` only the start of the text or a word start qualifies.
+std::optional<qsizetype> firstMatch(QStringView text, qsizetype from, char16_t unit, Landing landing)
 {
     for (qsizetype at = from; at < text.size(); ++at) {
-        if (folded(text[at].unicode()) == folded(unit) && (!wordStartsOnly || at == 0 || isWordStart(text, at)))
+        if (folded(text[at].unicode()) == folded(unit) &&
+            (landing == Landing::anywhere || at == 0 || isWordStart(text, at)))
             return at;
     }
     return std::nullopt;
@@ -65,16 +66,16 @@ bool scalarLess(const QString& left, const QString& right)
 
 } // namespace
 
-bool isWordCharacter(char16_t unit, bool hyphens)
+bool isWordCharacter(char16_t unit, Hyphens hyphens)
 {
     if (unit < 0x80)
         return isUpper(unit) || isLower(unit) || isAsciiDigit(unit) || unit == u'$' || unit == u'_' ||
-               (hyphens && unit == u'-');
+               (hyphens == Hyphens::join && unit == u'-');
     const QChar character(unit);
     return !character.isSurrogate() && (character.isLetterOrNumber() || character.isMark());
 }
 
-qsizetype wordStart(qsizetype caret, QStringView text, bool hyphens)
+qsizetype wordStart(qsizetype caret, QStringView text, Hyphens hyphens)
 {
     qsizetype at = std::clamp<qsizetype>(caret, 0, text.size());
     while (at > 0 && isWordCharacter(text[at - 1].unicode(), hyphens))
@@ -82,7 +83,7 @@ qsizetype wordStart(qsizetype caret, QStringView text, bool hyphens)
     return at;
 }
 
-std::optional<int> completionScore(QStringView query, QStringView candidate, bool preferWordStarts)
+std::optional<int> completionScore(QStringView query, QStringView candidate, Landing landing)
 {
     const qsizetype length = candidate.size();
     int score = 0;
@@ -99,13 +100,13 @@ std::optional<int> completionScore(QStringView query, QStringView candidate, boo
                 score += isWordStart(candidate, *at) ? 5 : 0;
             }
         }
-        if (!at && preferWordStarts) {
-            at = firstMatch(candidate, from, unit, true);
+        if (!at && landing == Landing::wordStarts) {
+            at = firstMatch(candidate, from, unit, Landing::wordStarts);
             if (at)
                 score += *at == 0 ? 8 : 5;
         }
         if (!at) {
-            at = firstMatch(candidate, from, unit, false);
+            at = firstMatch(candidate, from, unit, Landing::anywhere);
             if (!at)
                 return std::nullopt;
             score += *at == 0 ? 8 : (isWordStart(candidate, *at) ? 5 : 0);
@@ -139,9 +140,9 @@ QList<qsizetype> rankCompletions(const QList<CompletionItem>& items, QStringView
         if (!prefix.isEmpty()) {
             if (matchKey.size() < prefix.size())
                 continue;
-            score = completionScore(prefix, matchKey, true);
+            score = completionScore(prefix, matchKey, Landing::wordStarts);
             if (!score)
-                score = completionScore(prefix, matchKey, false);
+                score = completionScore(prefix, matchKey, Landing::anywhere);
             if (!score)
                 continue;
         }

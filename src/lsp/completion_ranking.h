@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lsp/completion_item.h"
+#include "text/hyphens.h"
 
 #include <QList>
 #include <QStringView>
@@ -16,16 +17,19 @@ namespace CompletionRanking {
 // Whether a unit belongs to an identifier; "-" only where the server's
 // language writes hyphenated words. Units outside the Basic Multilingual
 // Plane never count, since a surrogate alone is no letter.
-bool isWordCharacter(char16_t unit, bool hyphens);
+bool isWordCharacter(char16_t unit, Hyphens hyphens);
 
 // Where the identifier that ends at the caret begins; a caret past the end
 // counts as the end.
-qsizetype wordStart(qsizetype caret, QStringView text, bool hyphens);
+qsizetype wordStart(qsizetype caret, QStringView text, Hyphens hyphens);
+
+// Where a query unit may land in a candidate.
+enum class Landing { anywhere, wordStarts };
 
 // The score of `query` against `candidate`, or nothing when the query is not a
 // case-folded subsequence that the chosen strategy finds. With
-// `preferWordStarts` each unit first looks for a word start to land on.
-std::optional<int> completionScore(QStringView query, QStringView candidate, bool preferWordStarts);
+// `Landing::wordStarts` each unit first looks for a word start to land on.
+std::optional<int> completionScore(QStringView query, QStringView candidate, Landing landing);
 
 // The indices of the items to show for the typed prefix, best first; equal
 // scores by sort text, then by list position, so the order is total.

@@ -151,7 +151,7 @@ public:
                           Callback<CompletionItem::List> done);
     LSPRequest resolveCompletion(const CompletionItem& item, Callback<CompletionItem> done);
     LSPRequest signatureHelp(const QUrl& url, qsizetype offset, const std::optional<QString>& trigger,
-                             bool isRetrigger, Callback<std::optional<SignatureHelp>> done);
+                             Retrigger retrigger, Callback<std::optional<SignatureHelp>> done);
     LSPRequest hover(const QUrl& url, qsizetype offset, Callback<std::optional<QString>> done);
     LSPRequest definition(const QUrl& url, qsizetype offset, Callback<QList<LSPLocation>> done);
     LSPRequest documentSymbols(const QUrl& url, Callback<QList<SymbolOutline::Symbol>> done);

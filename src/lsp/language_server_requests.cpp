@@ -136,16 +136,16 @@ LSPRequest LanguageServer::resolveCompletion(const CompletionItem& item, Callbac
 }
 
 LSPRequest LanguageServer::signatureHelp(const QUrl& url, qsizetype offset, const std::optional<QString>& trigger,
-                                         bool isRetrigger, Callback<std::optional<SignatureHelp>> done)
+                                         Retrigger retrigger, Callback<std::optional<SignatureHelp>> done)
 {
     return ask<std::optional<SignatureHelp>>(
         std::move(done),
-        [this, url, offset, trigger, isRetrigger]() -> Plan<std::optional<SignatureHelp>> {
+        [this, url, offset, trigger, retrigger]() -> Plan<std::optional<SignatureHelp>> {
             const JSON* provider = m_capabilities.find(u"signatureHelpProvider"_s);
             auto params = positionParams(url, offset);
             if (!provider || !provider->object() || !params)
                 return std::optional<SignatureHelp>();
-            JSON::Object context{{u"triggerKind"_s, trigger ? 2 : 3}, {u"isRetrigger"_s, isRetrigger}};
+            JSON::Object context{{u"triggerKind"_s, trigger ? 2 : 3}, {u"isRetrigger"_s, retrigger == Retrigger::yes}};
             if (trigger)
                 context.insert(u"triggerCharacter"_s, *trigger);
             JSON::Object request = *params->object();

@@ -65,7 +65,7 @@ QList<LanguageServerSpec> makeAll()
                                                          {u"includeAutomaticOptionalChainCompletions"_s, true}})}})},
              {u"typescript"_s, suggestAutoImports},
              {u"javascript"_s, suggestAutoImports}}),
-        .hyphenatedWords = false,
+        .hyphens = Hyphens::split,
         .completesCalls = true,
     };
 
@@ -83,7 +83,7 @@ QList<LanguageServerSpec> makeAll()
             JSON::object({{u"intelephense"_s,
                            JSON::object({{u"stubs"_s, stringArray(phpStandardStubs + QStringList{u"wordpress"_s})},
                                          {u"files"_s, JSON::object({{u"maxSize"_s, 5000000}})}})}}),
-        .hyphenatedWords = false,
+        .hyphens = Hyphens::split,
         .completesCalls = true,
     };
 
@@ -96,7 +96,7 @@ QList<LanguageServerSpec> makeAll()
         .languages = {{u"css"_s, u"css"_s}, {u"scss"_s, u"scss"_s}, {u"less"_s, u"less"_s}},
         .initializationOptions = nullptr,
         .settings = JSON::object({{u"css"_s, validate}, {u"scss"_s, validate}, {u"less"_s, validate}}),
-        .hyphenatedWords = true,
+        .hyphens = Hyphens::join,
         .completesCalls = false,
     };
 
@@ -115,7 +115,7 @@ QList<LanguageServerSpec> makeAll()
                                        {u"suggest"_s, JSON::object({{u"html5"_s, true}})}})},
              {u"css"_s, validate},
              {u"javascript"_s, JSON::object({{u"validate"_s, JSON::object({{u"enable"_s, true}})}})}}),
-        .hyphenatedWords = true,
+        .hyphens = Hyphens::join,
         .completesCalls = false,
     };
 

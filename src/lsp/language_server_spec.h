@@ -2,6 +2,7 @@
 
 #include "lsp/json.h"
 #include "lsp/language_tool_installer.h"
+#include "text/hyphens.h"
 
 #include <QHash>
 #include <QList>
@@ -28,7 +29,7 @@ struct LanguageServerSpec {
     // Pushed after the handshake and answered to configuration requests.
     JSON settings;
     // The editor counts "-" as part of a word when it completes.
-    bool hyphenatedWords = false;
+    Hyphens hyphens = Hyphens::split;
     // The editor turns an accepted function completion into a call snippet.
     bool completesCalls = false;
 

@@ -9,6 +9,10 @@
 #include <optional>
 #include <utility>
 
+// Whether a signature card already showing asks again after the caret moved
+// or the text changed inside the call.
+enum class Retrigger { no, yes };
+
 // The one call signature the editor shows while the user types a call, with
 // where each parameter sits in its label.
 struct SignatureHelp {

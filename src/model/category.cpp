@@ -2,8 +2,8 @@
 
 #include "model/project.h"
 
-Category::Category(QString name, int hueIndex, int sortIndex, bool linksToGitHub)
-    : name_(std::move(name)), hueIndex_(hueIndex), sortIndex_(sortIndex), linksToGitHub_(linksToGitHub)
+Category::Category(QString name, int hueIndex, int sortIndex, GitHubLinks links)
+    : name_(std::move(name)), hueIndex_(hueIndex), sortIndex_(sortIndex), linksToGitHub_(links == GitHubLinks::yes)
 {}
 
 void Category::setProjects(QList<Project*> projects)

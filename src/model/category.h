@@ -14,7 +14,9 @@ public:
     const EntityDescription& entity() const override { return entityDescription(); }
     QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
-    Category(QString name, int hueIndex, int sortIndex, bool linksToGitHub);
+    // Whether the category's projects have a GitHub repository.
+    enum class GitHubLinks { no, yes };
+    Category(QString name, int hueIndex, int sortIndex, GitHubLinks links);
     explicit Category(LoadingTag tag) : Syncable(tag) {}
 
     QString name() const { return name_; }

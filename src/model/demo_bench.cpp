@@ -46,8 +46,8 @@ std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& conte
     const QList<CategorySpec>& specs = categories();
     for (qsizetype position = 0; position < specs.size(); ++position) {
         const CategorySpec& spec = specs[position];
-        byName.insert(spec.name, context.insert(ModelObject::make<Category>(spec.name, spec.hueIndex, int(position),
-                                                                            spec.linksToGitHub)));
+        byName.insert(spec.name,
+                      context.insert(ModelObject::make<Category>(spec.name, spec.hueIndex, int(position), spec.links)));
     }
     return byName;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/category.h"
 #include "model/next_kind.h"
 #include "model/priority.h"
 #include "model/stage.h"
@@ -54,7 +55,7 @@ struct ProjectSpec {
 struct CategorySpec {
     QString name;
     int hueIndex = 0;
-    bool linksToGitHub = false;
+    Category::GitHubLinks links = Category::GitHubLinks::no;
 };
 
 // The fixed content, built once on first use.

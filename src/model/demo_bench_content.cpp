@@ -7,8 +7,10 @@ using namespace Qt::StringLiterals;
 const QList<CategorySpec>& categories()
 {
     static const QList<CategorySpec> list{
-        {u"Sculpture"_s, 0, false}, {u"Electronics"_s, 1, false}, {u"Print"_s, 2, false},      {u"Software"_s, 3, true},
-        {u"Woodwork"_s, 4, false},  {u"Metalwork"_s, 5, false},   {u"Electrical"_s, 6, false},
+        {u"Sculpture"_s, 0},  {u"Electronics"_s, 1},
+        {u"Print"_s, 2},      {u"Software"_s, 3, Category::GitHubLinks::yes},
+        {u"Woodwork"_s, 4},   {u"Metalwork"_s, 5},
+        {u"Electrical"_s, 6},
     };
     return list;
 }

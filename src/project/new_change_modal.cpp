@@ -273,12 +273,12 @@ void NewChangeModal::showState()
 
     if (!note) {
         const QString head = m_state->head() ? m_state->head()->name : QString();
-        fillBranchList(m_fromList, m_state->fromOffer(), head, false);
+        fillBranchList(m_fromList, m_state->fromOffer(), head, End::head);
         fitList(m_fromScroll, m_fromList, fromListHeight);
         static_cast<IntoChip*>(m_intoChip)->show(m_state->base(), m_state->isChoosingBase());
         m_intoScroll->setVisible(m_state->isChoosingBase());
         if (m_state->isChoosingBase()) {
-            fillBranchList(m_intoList, m_state->intoOffer(), m_state->base(), true);
+            fillBranchList(m_intoList, m_state->intoOffer(), m_state->base(), End::base);
             fitList(m_intoScroll, m_intoList, intoListHeight);
         }
         if (m_title->text() != m_state->title())
@@ -309,13 +309,13 @@ void NewChangeModal::showState()
 }
 
 void NewChangeModal::fillBranchList(QVBoxLayout* list, const QList<BranchSummary>& branches, const QString& selected,
-                                    bool into)
+                                    End end)
 {
     clearRows(list);
     for (const BranchSummary& branch : branches) {
         auto* row = new BranchRow(branch, branch.name == selected);
-        connect(row, &KitButton::clicked, m_state.get(), [this, branch, into] {
-            if (into)
+        connect(row, &KitButton::clicked, m_state.get(), [this, branch, end] {
+            if (end == End::base)
                 m_state->pickBase(branch);
             else
                 m_state->pickHead(branch);

@@ -38,7 +38,9 @@ protected:
 
 private:
     void showState();
-    void fillBranchList(QVBoxLayout* list, const QList<BranchSummary>& branches, const QString& selected, bool into);
+    // Which end of the change a list's branch becomes.
+    enum class End { head, base };
+    void fillBranchList(QVBoxLayout* list, const QList<BranchSummary>& branches, const QString& selected, End end);
 
     AppState& m_appState;
     // Shared with an open under way, which outlives the modal.

@@ -333,7 +333,7 @@ void ProjectDetailView::fillFacts(Project& project)
                 help += QStringLiteral(" — ") + state->detail;
         }
         chip->setToolTip(help);
-        connect(chip, &KitButton::clicked, this, [this] { showInStack(true); });
+        connect(chip, &KitButton::clicked, this, [this] { showInStack(TavrinTab::services); });
         m_facts->addWidget(chip);
     }
     m_facts->addStretch(1);
@@ -398,17 +398,17 @@ void ProjectDetailView::fillFigures(Project& project)
         auto* stack = new HeaderIcon(stackGlyph, behind >= 1 ? std::optional<qint64>(behind) : std::nullopt, hue,
                                      rollupSummaryText(*rollup));
         stack->setObjectName(QStringLiteral("stackIcon"));
-        connect(stack, &KitButton::clicked, this, [this] { showInStack(false); });
+        connect(stack, &KitButton::clicked, this, [this] { showInStack(TavrinTab::projects); });
         m_icons->addWidget(stack);
     }
 }
 
-void ProjectDetailView::showInStack(bool services)
+void ProjectDetailView::showInStack(TavrinTab tab)
 {
     m_state.closeModals();
     m_state.place().setOpenProjectID(std::nullopt);
     m_state.place().setBenchSection(BenchSection::dashboard);
-    m_state.place().setTavrinTab(services ? TavrinTab::services : TavrinTab::projects);
+    m_state.place().setTavrinTab(tab);
 }
 
 void ProjectDetailView::leave()

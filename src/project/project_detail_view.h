@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/tavrin_tab.h"
 #include "model/project_rollup.h"
 #include "screenkit/address_opener.h"
 #include "ui/kit_widget.h"
@@ -60,7 +61,7 @@ private:
     void fillFigures(Project& project);
     void updateDescription(Project& project);
     void descriptionEdited();
-    void showInStack(bool services);
+    void showInStack(TavrinTab tab);
     void leave();
 
     AppState& m_state;

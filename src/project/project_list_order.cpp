@@ -37,12 +37,15 @@ int sign(bool aFirst, bool bFirst)
     return aFirst ? -1 : (bFirst ? 1 : 0);
 }
 
-QList<Project*> ordered(const QList<Project*>& projects, bool finished, const AppWide& wide,
+// Which of the list's two parts a pass keeps.
+enum class Finished { no, yes };
+
+QList<Project*> ordered(const QList<Project*>& projects, Finished finished, const AppWide& wide,
                         const ProjectListOrder::Figures& figures)
 {
     QList<Project*> kept;
     for (Project* project : projects)
-        if (project->isFinished() == finished)
+        if (project->isFinished() == (finished == Finished::yes))
             kept.append(project);
     const NameOrder names;
     const ProjectSort key = wide.listSort();
@@ -98,12 +101,12 @@ bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending
 
 QList<Project*> activeProjects(const QList<Project*>& projects, const AppWide& wide, const Figures& figures)
 {
-    return ordered(projects, false, wide, figures);
+    return ordered(projects, Finished::no, wide, figures);
 }
 
 QList<Project*> finishedProjects(const QList<Project*>& projects, const AppWide& wide, const Figures& figures)
 {
-    return ordered(projects, true, wide, figures);
+    return ordered(projects, Finished::yes, wide, figures);
 }
 
 void chooseSort(AppWide& wide, ProjectSort field)

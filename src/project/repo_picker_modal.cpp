@@ -160,8 +160,9 @@ void RepoPickerModal::fillRows(const QList<RepositorySummary>& repositories)
     const BenchByRepo others = m_state.others();
     const std::optional<QString> selected = m_state.selected() ? std::optional(m_state.selected()->id) : std::nullopt;
     for (const RepositorySummary& repository : repositories) {
-        auto* row = new RepoRow(repository, selected == repository.id, m_state.isCurrent(repository),
-                                m_state.takenBy(repository, others));
+        auto* row = new RepoRow(repository, {.isSelected = selected == repository.id,
+                                             .isCurrent = m_state.isCurrent(repository),
+                                             .takenBy = m_state.takenBy(repository, others)});
         connect(row, &KitButton::clicked, &m_state, [this, repository] { m_state.select(repository); });
         m_rows->insertWidget(m_rows->count() - 1, row);
     }

@@ -20,20 +20,18 @@ constexpr double repoDotSide = 7;
 constexpr double takenOpacity = 0.4;
 } // namespace
 
-RepoRow::RepoRow(RepositorySummary repository, bool isSelected, bool isCurrent, std::optional<QString> takenBy,
-                 QWidget* parent)
-    : KitButton(parent), m_repository(std::move(repository)), m_isSelected(isSelected), m_isCurrent(isCurrent),
-      m_takenBy(std::move(takenBy))
+RepoRow::RepoRow(RepositorySummary repository, Standing standing, QWidget* parent)
+    : KitButton(parent), m_repository(std::move(repository)), m_standing(std::move(standing))
 {
     setObjectName(QStringLiteral("repoRow"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setEnabled(!isTaken());
-    setToolTip(helpText(m_repository, m_takenBy));
+    setToolTip(helpText(m_repository, m_standing.takenBy));
 }
 
 QString RepoRow::secondLine(const QDateTime& now) const
 {
-    return m_takenBy ? QStringLiteral("On ") + *m_takenBy : m_repository.statusLine(now);
+    return m_standing.takenBy ? QStringLiteral("On ") + *m_standing.takenBy : m_repository.statusLine(now);
 }
 
 QString RepoRow::visibilityTag() const
@@ -69,10 +67,10 @@ void RepoRow::paintEvent(QPaintEvent*)
         painter.setOpacity(takenOpacity);
     const QRectF box = rect();
     KitPainting::fillRounded(painter, box, repoRowRadius, isHovering() && !isTaken() ? palette.cardh : palette.card);
-    KitPainting::strokeRoundedInside(painter, box, repoRowRadius, m_isSelected ? palette.accent : palette.rule);
+    KitPainting::strokeRoundedInside(painter, box, repoRowRadius, isSelected() ? palette.accent : palette.rule);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_isSelected ? palette.accent : palette.rule);
+    painter.setBrush(isSelected() ? palette.accent : palette.rule);
     painter.drawEllipse(QRectF(repoRowPadX, (height() - repoDotSide) / 2, repoDotSide, repoDotSide));
 
     const QFont tagFont = styled(repoTagStyle).font();
@@ -90,14 +88,14 @@ void RepoRow::paintEvent(QPaintEvent*)
     double tagRoom = 0;
     const QFont currentFont = styled(repoCurrentStyle).font();
     const QString current = QStringLiteral("CURRENT");
-    if (m_isCurrent)
+    if (isCurrent())
         tagRoom = KitPainting::textSize(current, currentFont).width() + 8;
     const QString fullName = m_repository.ownerLogin + QLatin1Char('/') + m_repository.name;
     const QString shownName = QFontMetricsF(nameFont).elidedText(fullName, Qt::ElideLeft, room - tagRoom);
     const double nameWidth = KitPainting::textSize(shownName, nameFont).width();
     KitPainting::drawText(painter, QRectF(left, repoRowPadY, nameWidth + 1, nameHeight), shownName, nameFont,
                           palette.ink);
-    if (m_isCurrent)
+    if (isCurrent())
         KitPainting::drawText(painter, QRectF(left + nameWidth + 8, repoRowPadY, tagRoom, nameHeight), current,
                               currentFont, palette.accent);
     const QString second =

@@ -12,13 +12,21 @@
 class RepoRow : public KitButton {
     Q_OBJECT
 public:
-    RepoRow(RepositorySummary repository, bool isSelected, bool isCurrent, std::optional<QString> takenBy,
-            QWidget* parent = nullptr);
+    // How the row stands in the picker.
+    struct Standing {
+        bool isSelected = false;
+        // The project's own repository.
+        bool isCurrent = false;
+        // The project that already has the repository.
+        std::optional<QString> takenBy;
+    };
+
+    RepoRow(RepositorySummary repository, Standing standing, QWidget* parent = nullptr);
 
     const RepositorySummary& repository() const { return m_repository; }
-    bool isSelected() const { return m_isSelected; }
-    bool isCurrent() const { return m_isCurrent; }
-    bool isTaken() const { return m_takenBy.has_value(); }
+    bool isSelected() const { return m_standing.isSelected; }
+    bool isCurrent() const { return m_standing.isCurrent; }
+    bool isTaken() const { return m_standing.takenBy.has_value(); }
     QString secondLine(const QDateTime& now) const;
     QString visibilityTag() const;
     static QString helpText(const RepositorySummary& repository, const std::optional<QString>& takenBy);
@@ -30,7 +38,5 @@ protected:
 
 private:
     RepositorySummary m_repository;
-    bool m_isSelected;
-    bool m_isCurrent;
-    std::optional<QString> m_takenBy;
+    Standing m_standing;
 };

@@ -14,8 +14,8 @@ QString LanguageToolsQuestion::text(const QString& repository)
                           "time, and they can run the project's own code, as you.");
 }
 
-LanguageToolsQuestion::LanguageToolsQuestion(const QString& repository, std::function<void(bool)> answer,
-                                             QWidget* parent)
+LanguageToolsQuestion::LanguageToolsQuestion(const QString& repository,
+                                             std::function<void(LanguageTrust::Answer)> answer, QWidget* parent)
     : StripFrame(Rule::below, 12, parent)
 {
     QHBoxLayout& row = this->row();
@@ -24,8 +24,8 @@ LanguageToolsQuestion::LanguageToolsQuestion(const QString& repository, std::fun
     row.addWidget(label, 1, Qt::AlignTop);
     auto* notNow = new QuietButton(QStringLiteral("Not now"), GSFont::small, std::nullopt, this);
     auto* run = new AccentButton(QStringLiteral("Run them"), GSFont::buttonSmall, 10, 4, 5, this);
-    connect(notNow, &QuietButton::clicked, this, [answer] { answer(false); });
-    connect(run, &AccentButton::clicked, this, [answer] { answer(true); });
+    connect(notNow, &QuietButton::clicked, this, [answer] { answer(LanguageTrust::Answer::refused); });
+    connect(run, &AccentButton::clicked, this, [answer] { answer(LanguageTrust::Answer::allowed); });
     row.addWidget(notNow, 0, Qt::AlignTop);
     row.addWidget(run, 0, Qt::AlignTop);
 }

@@ -71,7 +71,7 @@ void CategoriesSection::addCategory()
         used.insert(category->hueIndex());
         sortIndex = std::max(sortIndex, category->sortIndex());
     }
-    m_context.insert(
-        ModelObject::make<Category>(QStringLiteral("New category"), firstFreeCategoryHue(used), sortIndex + 1, false));
+    m_context.insert(ModelObject::make<Category>(QStringLiteral("New category"), firstFreeCategoryHue(used),
+                                                 sortIndex + 1, Category::GitHubLinks::no));
     (void)saveBench(m_context);
 }

@@ -195,10 +195,10 @@ void ScannerAccountsBlock::loadAccounts(std::function<void()> then)
 
 void ScannerAccountsBlock::takeGrant(const AuthController::Grant& grant)
 {
-    handOver(grant.token, grant.refresh, false);
+    handOver(grant.token, grant.refresh, Install::notOffered);
 }
 
-void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QString>& refresh, bool afterInstall)
+void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QString>& refresh, Install install)
 {
     if (!signedIn())
         return;
@@ -221,7 +221,7 @@ void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QS
     }
     client().registerGitHub(
         token, m_account,
-        [self, afterInstall, done](std::expected<WebReplies::GitHubRegistration, SupabaseError> registered) {
+        [self, install, done](std::expected<WebReplies::GitHubRegistration, SupabaseError> registered) {
             if (!self)
                 return;
             if (!registered)
@@ -229,7 +229,7 @@ void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QS
             if (!registered->installations.isEmpty())
                 return self->loadAccounts(done);
             // The installation page is offered once; after it, only words.
-            if (afterInstall)
+            if (install == Install::offered)
                 return self->fail(stillNoInstallationWords);
             const std::optional<QUrl> page = self->installAddress(registered->slug);
             if (!page)
@@ -285,7 +285,7 @@ void ScannerAccountsBlock::finishInstall()
             handOverLogins(m_forges.controller(Provider::github).otherLogins(),
                            [self = QPointer(this), token = *token] {
                                if (self)
-                                   self->handOver(token, std::nullopt, true);
+                                   self->handOver(token, std::nullopt, Install::offered);
                            });
         });
     });

@@ -65,7 +65,10 @@ private:
     // Reads the linked accounts, then calls `then`, if given, whatever the
     // read gave.
     void loadAccounts(std::function<void()> then = {});
-    void handOver(const QString& token, const std::optional<QString>& refresh, bool afterInstall);
+    // Whether a hand-over follows the app's installation page, which is then
+    // not offered again.
+    enum class Install { notOffered, offered };
+    void handOver(const QString& token, const std::optional<QString>& refresh, Install install);
     void addInstallation();
     void finishInstall();
     // Hands the tokens of these further GitHub logins over one after

@@ -49,7 +49,7 @@ void ServiceCardGrid::setPlatforms(const QList<ServiceSnapshot>& platforms,
         previous = m_cards.value(id);
     }
     updateGeometry();
-    place(width(), true);
+    place(width(), Placing::move);
 }
 
 QList<ServiceCard*> ServiceCardGrid::cards() const
@@ -68,7 +68,7 @@ ServiceCardGrid::Columns ServiceCardGrid::columnsFor(int width)
     return {count, each};
 }
 
-int ServiceCardGrid::place(int width, bool move) const
+int ServiceCardGrid::place(int width, Placing placing) const
 {
     const Columns columns = columnsFor(width);
     int top = endPadding;
@@ -77,7 +77,7 @@ int ServiceCardGrid::place(int width, bool move) const
         const qsizetype end = std::min<qsizetype>(start + columns.count, m_order.size());
         for (qsizetype index = start; index < end; ++index)
             rowHeight = std::max(rowHeight, m_cards.value(m_order[index])->heightForWidth(columns.width));
-        for (qsizetype index = start; move && index < end; ++index) {
+        for (qsizetype index = start; placing == Placing::move && index < end; ++index) {
             const int left = sidePadding + int(index - start) * (columns.width + spacing);
             m_cards.value(m_order[index])->setGeometry(left, top, columns.width, rowHeight);
         }
@@ -88,7 +88,7 @@ int ServiceCardGrid::place(int width, bool move) const
 
 int ServiceCardGrid::heightForWidth(int width) const
 {
-    return place(width, false);
+    return place(width, Placing::measure);
 }
 
 QSize ServiceCardGrid::sizeHint() const
@@ -105,12 +105,12 @@ bool ServiceCardGrid::event(QEvent* event)
         QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     if (event->type() == QEvent::LayoutRequest) {
         updateGeometry();
-        place(width(), true);
+        place(width(), Placing::move);
     }
     return QWidget::event(event);
 }
 
 void ServiceCardGrid::resizeEvent(QResizeEvent*)
 {
-    place(width(), true);
+    place(width(), Placing::move);
 }

@@ -46,8 +46,10 @@ private:
     };
     // The room inside the padding.
     static Columns columnsFor(int width);
+    // Whether placing moves the cards or only measures them.
+    enum class Placing { measure, move };
     // Places every card for `width`; gives the height they take.
-    int place(int width, bool move) const;
+    int place(int width, Placing placing) const;
 
     MakeCard m_makeCard;
     QList<QUuid> m_order;

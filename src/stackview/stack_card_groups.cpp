@@ -52,7 +52,10 @@ std::optional<QString> commandOf(const UpgradeStep& step, const QString& registr
     return line ? std::optional(*line) : std::nullopt;
 }
 
-QWidget* packageLine(const CardPackage& card, bool withVerdict, QWidget* parent)
+// Whether a package line ends in the package's verdict pill.
+enum class Verdict { left, shown };
+
+QWidget* packageLine(const CardPackage& card, Verdict verdict, QWidget* parent)
 {
     auto* line = new QWidget(parent);
     auto* row = new QHBoxLayout(line);
@@ -64,25 +67,25 @@ QWidget* packageLine(const CardPackage& card, bool withVerdict, QWidget* parent)
     row->addWidget(name, 0);
     row->addWidget(paperText(card.jumpText(), GSFont::monoTiny, 0.5, line));
     row->addStretch(1);
-    if (withVerdict && card.state)
+    if (verdict == Verdict::shown && card.state)
         row->addWidget(new VerdictPill(*card.state, card.plan.size(), line));
     return line;
 }
 
 // A row's widget and its column, which starts with the package line.
-std::pair<QWidget*, QVBoxLayout*> rowWithLine(const CardPackage& card, bool withVerdict, int spacing, QWidget* parent)
+std::pair<QWidget*, QVBoxLayout*> rowWithLine(const CardPackage& card, Verdict verdict, int spacing, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
-    column->addWidget(packageLine(card, withVerdict, row));
+    column->addWidget(packageLine(card, verdict, row));
     return {row, column};
 }
 
 QWidget* readyRow(const CardPackage& card, QWidget* parent)
 {
-    const auto [row, column] = rowWithLine(card, false, 4, parent);
+    const auto [row, column] = rowWithLine(card, Verdict::left, 4, parent);
     if (!card.to.isEmpty()) {
         if (const auto command = commandOf(UpgradeStep{card.name, card.from, card.to, std::nullopt}, card.registry))
             column->addWidget(new CommandBlock(*command, {}, row));
@@ -92,7 +95,7 @@ QWidget* readyRow(const CardPackage& card, QWidget* parent)
 
 QWidget* verdictRow(const CardPackage& card, QWidget* parent)
 {
-    const auto [row, column] = rowWithLine(card, true, 6, parent);
+    const auto [row, column] = rowWithLine(card, Verdict::shown, 6, parent);
     if (card.plan.size() >= 2) {
         auto* first = new QWidget(row);
         auto* indent = new QHBoxLayout(first);
@@ -116,7 +119,7 @@ using RowMaker = QWidget* (*)(const CardPackage&, QWidget*);
 
 QWidget* behindRow(const CardPackage& card, QWidget* parent)
 {
-    return packageLine(card, false, parent);
+    return packageLine(card, Verdict::left, parent);
 }
 
 QWidget* groupBox(const QString& title, qsizetype count, QWidget* parent, QVBoxLayout*& content)

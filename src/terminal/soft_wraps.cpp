@@ -16,13 +16,13 @@ bool SoftWraps::runsOn(int line) const
     return index >= 0 && m_scrollback[std::size_t(index)].continues;
 }
 
-void SoftWraps::setRow(int row, bool runsOn)
+void SoftWraps::setRow(int row, RunsOn runsOn)
 {
     if (row >= 0 && row < int(m_rows.size()))
-        m_rows[std::size_t(row)] = runsOn;
+        m_rows[std::size_t(row)] = runsOn == RunsOn::yes;
     // Only the main screen's lines go into the scrollback.
     else if (row == -1 && !m_alternate && !m_scrollback.empty())
-        m_scrollback.back().continues = runsOn;
+        m_scrollback.back().continues = runsOn == RunsOn::yes;
 }
 
 void SoftWraps::written(Block block)
@@ -34,7 +34,7 @@ void SoftWraps::written(Block block)
     if (block.endRow == block.startRow + 1 && width <= 2) {
         if (block.startColumn == 0 && m_atMargin && m_atMargin->row == block.startRow - 1 &&
             m_atMargin->end + width > m_columns)
-            setRow(m_atMargin->row, true);
+            setRow(m_atMargin->row, RunsOn::yes);
         // A wide character wraps when the one before it leaves the last
         // column alone. A character written over another at the start of a
         // row, or joined to one there, keeps the line whole.
@@ -48,8 +48,8 @@ void SoftWraps::written(Block block)
     if (block.startColumn != 0 || block.endColumn < m_columns)
         return;
     for (int row = block.startRow; row < block.endRow; ++row) {
-        setRow(row - 1, false);
-        setRow(row, false);
+        setRow(row - 1, RunsOn::no);
+        setRow(row, RunsOn::no);
     }
 }
 

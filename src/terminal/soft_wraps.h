@@ -57,7 +57,8 @@ private:
         int end;
     };
 
-    void setRow(int row, bool runsOn);
+    enum class RunsOn { no, yes };
+    void setRow(int row, RunsOn runsOn);
 
     int m_columns;
     std::deque<ScrolledLine>& m_scrollback;

@@ -729,7 +729,7 @@ void TerminalScreen::mouseMove(int line, int column, Qt::KeyboardModifiers modif
                      screenModifiers(modifiers));
 }
 
-void TerminalScreen::mouseButton(int button, bool pressed, Qt::KeyboardModifiers modifiers)
+void TerminalScreen::mouseButton(int button, Press press, Qt::KeyboardModifiers modifiers)
 {
-    vterm_mouse_button(m_vterm, button, pressed, screenModifiers(modifiers));
+    vterm_mouse_button(m_vterm, button, press == Press::down, screenModifiers(modifiers));
 }

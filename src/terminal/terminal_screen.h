@@ -73,7 +73,8 @@ public:
     // Mouse reports at a zero-based line and column on the screen; buttons
     // are xterm's: 1 to 3, and 4 and 5 for the wheel.
     void mouseMove(int line, int column, Qt::KeyboardModifiers modifiers);
-    void mouseButton(int button, bool pressed, Qt::KeyboardModifiers modifiers);
+    enum class Press { up, down };
+    void mouseButton(int button, Press press, Qt::KeyboardModifiers modifiers);
 
 Q_SIGNALS:
     // The grid, the cursor or the scrollback changed; emitted once per write.

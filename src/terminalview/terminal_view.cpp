@@ -442,7 +442,7 @@ void TerminalView::wheelEvent(QWheelEvent* event)
         if (modes.mouse != TerminalModes::Mouse::off) {
             const QPoint grid = gridPoint(event->position());
             screen.mouseMove(grid.y(), grid.x(), event->modifiers());
-            screen.mouseButton(lines > 0 ? 4 : 5, true, event->modifiers());
+            screen.mouseButton(lines > 0 ? 4 : 5, TerminalScreen::Press::down, event->modifiers());
         } else {
             screen.sendKey(lines > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, {});
         }
@@ -470,7 +470,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
         m_pressedButton = viewButton(event->button());
         m_terminal->screen().mouseMove(grid.y(), grid.x(), event->modifiers());
         if (m_pressedButton)
-            m_terminal->screen().mouseButton(m_pressedButton, true, event->modifiers());
+            m_terminal->screen().mouseButton(m_pressedButton, TerminalScreen::Press::down, event->modifiers());
         return;
     }
     if (event->button() == Qt::LeftButton) {
@@ -502,7 +502,8 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_terminal)
         return;
     if (reportsMouse(event) && m_pressedButton) {
-        m_terminal->screen().mouseButton(std::exchange(m_pressedButton, 0), false, event->modifiers());
+        m_terminal->screen().mouseButton(std::exchange(m_pressedButton, 0), TerminalScreen::Press::up,
+                                         event->modifiers());
         return;
     }
     // Selecting copies to the selection clipboard, as X11 terminals do.

@@ -341,8 +341,9 @@ QString blankComments(const QString& text)
     return blank(text).text;
 }
 
-QList<SyntaxIssue> check(const QString& text, bool allowComments)
+QList<SyntaxIssue> check(const QString& text, Comments comments)
 {
+    const bool allowComments = comments == Comments::allowed;
     Blanked parsed;
     if (allowComments) {
         parsed = blank(text);

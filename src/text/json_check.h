@@ -11,9 +11,10 @@ namespace JsonCheck {
 
 // The first syntax error of `text` as one issue at its line and column in
 // `text` itself, or nothing when the text parses or holds only white space.
-// With `allowComments`, comments and trailing commas are blanked out first, as
-// editors write them in tsconfig.json and jsonc files.
-QList<SyntaxIssue> check(const QString& text, bool allowComments);
+// With `Comments::allowed`, comments and trailing commas are blanked out
+// first, as editors write them in tsconfig.json and jsonc files.
+enum class Comments { refused, allowed };
+QList<SyntaxIssue> check(const QString& text, Comments comments);
 
 // `text` with its comments and trailing commas replaced by blanks, one blank
 // per user-perceived character, so every other character keeps its place.

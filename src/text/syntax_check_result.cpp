@@ -46,10 +46,10 @@ SyntaxCheckResult SyntaxCheckResult::check(const QString& text, const QString& p
     if (extension == u"json") {
         const bool commented =
             std::ranges::any_of(commentedJsonNames, [&](QStringView start) { return name.startsWith(start); });
-        return issues(JsonCheck::check(text, commented));
+        return issues(JsonCheck::check(text, commented ? JsonCheck::Comments::allowed : JsonCheck::Comments::refused));
     }
     if (extension == u"jsonc")
-        return issues(JsonCheck::check(text, true));
+        return issues(JsonCheck::check(text, JsonCheck::Comments::allowed));
     if (isOneOf(extension, {u"ts", u"tsx", u"mts", u"cts", u"js", u"jsx", u"mjs", u"cjs"}))
         return TypeScriptCheck::check(text, path, root, trust, TypeScriptCheck::toolsCompiler());
     if (extension == u"swift")

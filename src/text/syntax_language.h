@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/hyphens.h"
+
 #include <QChar>
 #include <QSet>
 #include <QString>
@@ -50,7 +52,7 @@ struct SyntaxLanguage {
     // A word or string followed by ":" is a key.
     bool keysBeforeColon = false;
     // A "-" between two word characters belongs to the word.
-    bool hyphenatedWords = false;
+    Hyphens hyphens = Hyphens::split;
     std::optional<Markup> markup;
     // The text is Markdown and is tokenized by lines instead of by these rules.
     bool isMarkdown = false;

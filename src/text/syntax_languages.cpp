@@ -79,7 +79,7 @@ const SyntaxLanguage& markup()
     static const SyntaxLanguage table{
         .blockComment = SyntaxLanguage::BlockComment{u"<!--"_s, u"-->"_s},
         .quotes = quotes(u"\"'"),
-        .hyphenatedWords = true,
+        .hyphens = Hyphens::join,
         .markup = SyntaxLanguage::Markup::html,
     };
     return table;
@@ -201,7 +201,7 @@ const SyntaxLanguage& css()
         .keywords = words("important inherit initial none auto"_L1),
         .atWords = true,
         .keysBeforeColon = true,
-        .hyphenatedWords = true,
+        .hyphens = Hyphens::join,
     };
     return table;
 }
@@ -234,7 +234,7 @@ const SyntaxLanguage& yaml()
         .keywords = words("true false null yes no"_L1),
         .indentsAfterColon = true,
         .keysBeforeColon = true,
-        .hyphenatedWords = true,
+        .hyphens = Hyphens::join,
     };
     return table;
 }

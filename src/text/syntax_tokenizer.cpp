@@ -306,7 +306,7 @@ private:
     {
         qsizetype j = i + 1;
         while (j < n && (isWordCharacter(t[j]) ||
-                         (language.hyphenatedWords && t[j] == u'-' && j + 1 < n && isWordCharacter(t[j + 1]))))
+                         (language.hyphens == Hyphens::join && t[j] == u'-' && j + 1 < n && isWordCharacter(t[j + 1]))))
             ++j;
         const QStringView word = text.sliced(i, j - i);
         const std::optional<SyntaxKind> kind = classify(word, i, j);

@@ -76,7 +76,7 @@ bool TimeEntrySheet::commit()
         edited->assign(m_project);
         edited->setNote(m_note);
         m_clock.save();
-        m_clock.update(*edited, m_start, seconds, running);
+        m_clock.update(*edited, m_start, seconds, running ? TimeKeeper::Running::yes : TimeKeeper::Running::no);
         return true;
     }
     ModelContext& context = m_clock.context();

@@ -178,7 +178,8 @@ public:
     TimeEntry* restore(const EntrySnapshot& snapshot);
     // Rewrites the entry's runs as one closed run of the duration from start,
     // plus an open run from now when running, and saves.
-    void update(TimeEntry& entry, const QDateTime& start, double duration, bool running);
+    enum class Running { no, yes };
+    void update(TimeEntry& entry, const QDateTime& start, double duration, Running running);
 
     // -- Work days, totals and combining -------------------------------------
 

@@ -318,7 +318,7 @@ TimeEntry* TimeKeeper::restore(const EntrySnapshot& snapshot)
     return entry;
 }
 
-void TimeKeeper::update(TimeEntry& entry, const QDateTime& start, double duration, bool running)
+void TimeKeeper::update(TimeEntry& entry, const QDateTime& start, double duration, Running running)
 {
     for (TimeSession* session : entry.liveSessions())
         m_context.remove(session);
@@ -326,7 +326,7 @@ void TimeKeeper::update(TimeEntry& entry, const QDateTime& start, double duratio
     const double total = std::isfinite(duration) && duration > 0 ? duration : 0;
     if (total > 0)
         addRun(entry, start, start.addMSecs(std::llround(total * 1000)));
-    if (running)
+    if (running == Running::yes)
         addRun(entry, currentDate(), std::nullopt);
     else if (total == 0)
         addRun(entry, start, start);

@@ -74,7 +74,7 @@ protected:
     }
     Category* addCategory(const QString& name, int sortIndex)
     {
-        return context->insert(ModelObject::make<Category>(name, 0, sortIndex, false));
+        return context->insert(ModelObject::make<Category>(name, 0, sortIndex, Category::GitHubLinks::no));
     }
     void plan(ProjectTask& task, const QDateTime& day, double index)
     {

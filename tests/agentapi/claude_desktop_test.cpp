@@ -41,7 +41,7 @@ TEST_P(ClaudeDesktopSettings, StateAndAdding)
     if (row.file) {
         ASSERT_TRUE(writeFileBytes(config, *row.file));
     }
-    EXPECT_EQ(ClaudeDesktop::state(ourCommand, config, true), row.before);
+    EXPECT_EQ(ClaudeDesktop::state(ourCommand, config, ClaudeDesktop::Install::present), row.before);
 
     const auto added = ClaudeDesktop::add(ourCommand, config);
     if (row.addRefused) {
@@ -52,7 +52,8 @@ TEST_P(ClaudeDesktopSettings, StateAndAdding)
         return;
     }
     ASSERT_TRUE(added.has_value()) << added.error().errorDescription.toStdString();
-    EXPECT_EQ(ClaudeDesktop::state(ourCommand, config, true), ClaudeDesktop::State::of(Kind::added));
+    EXPECT_EQ(ClaudeDesktop::state(ourCommand, config, ClaudeDesktop::Install::present),
+              ClaudeDesktop::State::of(Kind::added));
     const QJsonObject written = QJsonDocument::fromJson(readFileBytes(config)).object();
     EXPECT_EQ(written["mcpServers"]["tavrin"].toObject(),
               (QJsonObject{{"command", ourCommand}, {"args", QJsonArray{"--mcp"}}}));
@@ -113,15 +114,17 @@ TEST(ClaudeDesktopRegistration, PresenceOfTheDesktopApp)
 {
     ScopedHome home;
     const QString config = ClaudeDesktop::configPath();
-    EXPECT_FALSE(ClaudeDesktop::locate());
-    EXPECT_EQ(ClaudeDesktop::state(ourCommand, config, false), ClaudeDesktop::State::of(Kind::notInstalled));
+    EXPECT_EQ(ClaudeDesktop::locate(), ClaudeDesktop::Install::absent);
+    EXPECT_EQ(ClaudeDesktop::state(ourCommand, config, ClaudeDesktop::Install::absent),
+              ClaudeDesktop::State::of(Kind::notInstalled));
 
     ASSERT_TRUE(writeFileBytes(home.path("data/applications/com.anthropic.claudefordesktop.desktop"), "[Desktop Entry]\n"));
-    EXPECT_TRUE(ClaudeDesktop::locate());
+    EXPECT_EQ(ClaudeDesktop::locate(), ClaudeDesktop::Install::present);
     QFile::remove(home.path("data/applications/com.anthropic.claudefordesktop.desktop"));
 
     // A settings file without the app still decides the state.
     ASSERT_TRUE(writeFileBytes(config, R"({"mcpServers":{"tavrin":{"command":"/opt/tavrin/bin/tavrin","args":["--mcp"]}}})"));
-    EXPECT_TRUE(ClaudeDesktop::locate());
-    EXPECT_EQ(ClaudeDesktop::state(ourCommand, config, false), ClaudeDesktop::State::of(Kind::added));
+    EXPECT_EQ(ClaudeDesktop::locate(), ClaudeDesktop::Install::present);
+    EXPECT_EQ(ClaudeDesktop::state(ourCommand, config, ClaudeDesktop::Install::absent),
+              ClaudeDesktop::State::of(Kind::added));
 }

@@ -116,12 +116,14 @@ TEST_F(ChatDeskTest, ATaskHandedToTheChatStartsTheShownSessionAndIsTakenOnceHear
 {
     reply(1, initLine);
     const CodeWorkspace::AgentStart codex{.folder = checkout(), .agent = CodingAgent::codex, .inChat = true};
-    EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, m_sessions, codex, true)) << "Codex has no chat";
+    EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, {.sessions = &m_sessions, .preferred = true}, codex))
+        << "Codex has no chat";
     CodeWorkspace::AgentStart task{.folder = checkout(), .prompt = u"Fix the tiles"_s};
-    EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, m_sessions, task, false));
-    EXPECT_TRUE(HandedAgent::usesChat(m_terminalAgents, m_sessions, task, true)) << "the pane shows a chat";
+    EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, {.sessions = &m_sessions}, task));
+    EXPECT_TRUE(HandedAgent::usesChat(m_terminalAgents, {.sessions = &m_sessions, .preferred = true}, task))
+        << "the pane shows a chat";
     task.inChat = true;
-    ASSERT_TRUE(HandedAgent::usesChat(m_terminalAgents, m_sessions, task, false));
+    ASSERT_TRUE(HandedAgent::usesChat(m_terminalAgents, {.sessions = &m_sessions}, task));
 
     bool taken = false;
     HandedAgent::start(m_terminalAgents, {.sessions = &m_sessions}, task, [&taken] { taken = true; });

@@ -32,7 +32,7 @@ protected:
     void makeStoreWithACategory()
     {
         auto context = StoreContainer::openIn(dir.path(), defaults).context;
-        context->insert(ModelObject::make<Category>(QStringLiteral("Kept"), 1, 0, false));
+        context->insert(ModelObject::make<Category>(QStringLiteral("Kept"), 1, 0, Category::GitHubLinks::no));
         ASSERT_TRUE(context->save());
     }
 };
@@ -109,7 +109,7 @@ TEST_F(StoreContainerTest, AStoreThatIsOnlyUnavailableIsNeverSetAside)
         Defaults caseDefaults(caseDir.filePath(QStringLiteral("settings.ini")));
         {
             auto context = StoreContainer::openIn(caseDir.path(), caseDefaults).context;
-            context->insert(ModelObject::make<Category>(QStringLiteral("Kept"), 1, 0, false));
+            context->insert(ModelObject::make<Category>(QStringLiteral("Kept"), 1, 0, Category::GitHubLinks::no));
             ASSERT_TRUE(context->save());
         }
         StoreHealth::shared().setInMemoryReason(std::nullopt);

@@ -251,7 +251,7 @@ TEST_F(AgentsAtWorkTest, AChatAgentInATurnIsRunningUntilItEnds)
         asked = pending;
         return BranchChoice::Answer::cancel;
     };
-    picker.choice().requestSwitch(u"old"_s, false);
+    picker.choice().requestSwitch(u"old"_s, GitBranches::Creating::no);
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->name, u"old"_s);
     EXPECT_EQ(workspace().currentWorktree(), u"glaze"_s) << "nothing switched";

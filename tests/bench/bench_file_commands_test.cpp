@@ -34,7 +34,7 @@ protected:
             std::make_unique<SupabaseAuth>(BackendConfig{}, TokenStore(freshTestKeychain()), transport, std::nullopt);
         commands = std::make_unique<BenchFileCommands>(*context, wide, *account, transport);
         ASSERT_TRUE(context);
-        auto* category = context->insert(ModelObject::make<Category>(u"Work"_s, 1, 0, false));
+        auto* category = context->insert(ModelObject::make<Category>(u"Work"_s, 1, 0, Category::GitHubLinks::no));
         context->insert(ModelObject::make<Project>(u"Kiln"_s, category, Stage::idea, QString(),
                                                    QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
         ASSERT_TRUE(context->save());

@@ -239,7 +239,7 @@ TEST_F(LocationPickerTest, TheKeyboardOpensTheMenus)
 // on an unborn branch.
 TEST_F(LocationPickerTest, Screens)
 {
-    auto* category = context->insert(ModelObject::make<Category>(u"Tools"_s, 3, 0, false));
+    auto* category = context->insert(ModelObject::make<Category>(u"Tools"_s, 3, 0, Category::GitHubLinks::no));
     for (Project* project : context->fetch<Project>().value_or(QList<Project*>{}))
         project->setCategory(category);
     view().refresh();
@@ -251,7 +251,7 @@ TEST_F(LocationPickerTest, Screens)
     const int threads = pool.maxThreadCount();
     for (int index = 0; index < threads; ++index)
         pool.start([&release] { release.acquire(); });
-    picker()->choice().requestSwitch(u"old"_s, false);
+    picker()->choice().requestSwitch(u"old"_s, GitBranches::Creating::no);
     EXPECT_EQ(picker()->branchButton()->title(), u"Switching…"_s);
     EXPECT_FALSE(picker()->branchButton()->isEnabled());
     renderScreens(*m_window, u"panels"_s, u"location-picker-busy"_s, m_window.get());

@@ -27,7 +27,7 @@ class BenchFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto* category = context->insert(ModelObject::make<Category>(u"Work/Home"_s, 1, 2, true));
+        auto* category = context->insert(ModelObject::make<Category>(u"Work/Home"_s, 1, 2, Category::GitHubLinks::yes));
         project = context->insert(
             ModelObject::make<Project>(u"Kiln"_s, category, Stage::building, u"a/b"_s, at(1), std::nullopt, QString()));
         task = context->insert(ModelObject::make<ProjectTask>(

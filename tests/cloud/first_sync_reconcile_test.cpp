@@ -22,7 +22,10 @@ protected:
         made->setUpdatedAt(changed);
         return made;
     }
-    Category* category(const QString& name) { return context->insert(ModelObject::make<Category>(name, 0, 0, false)); }
+    Category* category(const QString& name)
+    {
+        return context->insert(ModelObject::make<Category>(name, 0, 0, Category::GitHubLinks::no));
+    }
     // The account's category as the apply step leaves it here: a local
     // object with the id of a pulled row.
     Category* pulledCategory(const QString& name)

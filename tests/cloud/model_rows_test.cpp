@@ -52,7 +52,7 @@ template <class T> QHash<QUuid, T*> byIdOf(std::initializer_list<T*> models)
 class ModelRowsTest : public testing::Test {
 protected:
     std::unique_ptr<ModelContext> context = openBench();
-    Category* category = context->insert(ModelObject::make<Category>(u"Work"_s, 3, 2, true));
+    Category* category = context->insert(ModelObject::make<Category>(u"Work"_s, 3, 2, Category::GitHubLinks::yes));
     Project* project = context->insert(ModelObject::make<Project>(u"Kiln"_s, category, Stage::building, u"Fires"_s,
                                                                   msAt(1, 250), msAt(9, 7), u"Done well"_s));
     ProjectTask* task =
@@ -117,7 +117,7 @@ TEST_F(ModelRowsTest, EveryTableRoundTripsFromModelThroughJsonBackIntoAModel)
     };
 
     const auto categoryRow = CloudRows::CategoryRow::of(*category, account);
-    auto* categoryCopy = blank<Category>(categoryRow.id, QString(), 0, 0, false);
+    auto* categoryCopy = blank<Category>(categoryRow.id, QString(), 0, 0, Category::GitHubLinks::no);
     overTheWire(categoryRow).apply(*categoryCopy);
     check("categories", categoryRow, CloudRows::CategoryRow::of(*categoryCopy, account));
 

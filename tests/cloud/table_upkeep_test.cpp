@@ -22,7 +22,7 @@ QDateTime second(int s)
 
 Category* categoryChangedAt(ModelContext& context, const QUuid& id, int s)
 {
-    auto* category = context.insert(ModelObject::make<Category>(u"Work"_s, 0, 0, false));
+    auto* category = context.insert(ModelObject::make<Category>(u"Work"_s, 0, 0, Category::GitHubLinks::no));
     category->setId(id);
     category->setUpdatedAt(second(s));
     return category;

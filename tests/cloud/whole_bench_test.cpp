@@ -25,7 +25,7 @@ class WholeBench : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto* category = context->insert(ModelObject::make<Category>(u"Work"_s, 1, 2, true));
+        auto* category = context->insert(ModelObject::make<Category>(u"Work"_s, 1, 2, Category::GitHubLinks::yes));
         project = context->insert(
             ModelObject::make<Project>(u"Kiln"_s, category, Stage::idea, QString(), at(1), std::nullopt, QString()));
         auto* task = context->insert(ModelObject::make<ProjectTask>(

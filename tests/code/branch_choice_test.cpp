@@ -121,8 +121,8 @@ TEST_F(BranchChoiceTest, AnAgentAtWorkAsksFirst)
     };
     BranchChoice choice(*m_workspace, *m_context);
 
-    choice.requestSwitch(u"other"_s, false);
-    EXPECT_EQ(choice.pending(), (BranchChoice::Pending{u"other"_s, false}));
+    choice.requestSwitch(u"other"_s, GitBranches::Creating::no);
+    EXPECT_EQ(choice.pending(), (BranchChoice::Pending{u"other"_s, GitBranches::Creating::no}));
     EXPECT_FALSE(m_workspace->branchWork().isSwitching());
     choice.answer(BranchChoice::Answer::cancel);
     EXPECT_FALSE(choice.pending());
@@ -130,14 +130,14 @@ TEST_F(BranchChoiceTest, AnAgentAtWorkAsksFirst)
 
     write(u"README.md"_s, "# Changed\n");
     rescanNow(*m_workspace);
-    choice.requestSwitch(u"other"_s, false);
+    choice.requestSwitch(u"other"_s, GitBranches::Creating::no);
     EXPECT_FALSE(choice.pending());
     EXPECT_EQ(m_workspace->notice(), m_workspace->branchWork().switchRefusal());
     m_git.git(u"repo"_s, {u"checkout"_s, u"--"_s, u"README.md"_s});
     rescanNow(*m_workspace);
 
     choice.branchForTask(*m_task, BranchPrefix::none);
-    EXPECT_EQ(choice.pending(), (BranchChoice::Pending{u"12-fix-login-crash"_s, true}));
+    EXPECT_EQ(choice.pending(), (BranchChoice::Pending{u"12-fix-login-crash"_s, GitBranches::Creating::yes}));
     choice.answer(BranchChoice::Answer::cancel);
     EXPECT_FALSE(m_task->branchName());
 

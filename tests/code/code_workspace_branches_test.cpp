@@ -20,7 +20,7 @@ protected:
     }
 
     // Runs a deletion and waits for its outcome.
-    static GitBranches::Deletion deleteBranch(CodeWorkspace& workspace, const QString& branch, bool force)
+    static GitBranches::Deletion deleteBranch(CodeWorkspace& workspace, const QString& branch, Force force)
     {
         std::optional<GitBranches::Deletion> outcome;
         workspace.branchWork().deleteBranch(branch, force, [&](GitBranches::Deletion deletion) { outcome = deletion; });
@@ -79,20 +79,20 @@ TEST_F(BranchesTest, DeletingReportsEachOutcome)
     m_git.git(QStringLiteral("repo"), {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
     auto workspace = openRepository();
 
-    const auto current = deleteBranch(*workspace, QStringLiteral("main"), false);
+    const auto current = deleteBranch(*workspace, QStringLiteral("main"), Force::no);
     EXPECT_EQ(current.kind, GitBranches::Deletion::Kind::failed);
     ASSERT_TRUE(workspace->notice());
     EXPECT_TRUE(workspace->notice()->startsWith(QStringLiteral("Couldn't delete main: ")));
 
-    EXPECT_EQ(deleteBranch(*workspace, QStringLiteral("unmerged"), false), GitBranches::Deletion::unmerged());
+    EXPECT_EQ(deleteBranch(*workspace, QStringLiteral("unmerged"), Force::no), GitBranches::Deletion::unmerged());
     EXPECT_FALSE(workspace->notice());
 
-    EXPECT_EQ(deleteBranch(*workspace, QStringLiteral("merged"), false), GitBranches::Deletion::deleted());
+    EXPECT_EQ(deleteBranch(*workspace, QStringLiteral("merged"), Force::no), GitBranches::Deletion::deleted());
     EXPECT_TRUE(
         waitUntil([&] { return !workspace->branchWork().branches().local.contains(QStringLiteral("merged")); }));
 
     CodeWorkspace closed(m_defaults, Drafts(m_drafts.path()));
-    EXPECT_EQ(deleteBranch(closed, QStringLiteral("unmerged"), false),
+    EXPECT_EQ(deleteBranch(closed, QStringLiteral("unmerged"), Force::no),
               GitBranches::Deletion::failed(QStringLiteral("No checkout is open.")));
 }
 
@@ -122,7 +122,7 @@ TEST_F(BranchesTest, UncommittedChangesRefuseASwitch)
         auto workspace = openRepository();
         EXPECT_EQ(workspace->branchWork().switchRefusal(), each.refusal);
 
-        workspace->branchWork().chooseBranch(QStringLiteral("other"), false);
+        workspace->branchWork().chooseBranch(QStringLiteral("other"), GitBranches::Creating::no);
         EXPECT_FALSE(workspace->branchWork().isSwitching());
         EXPECT_EQ(workspace->notice(), each.refusal);
         EXPECT_NE(m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("--show-current")}),
@@ -135,7 +135,7 @@ TEST_F(BranchesTest, ASwitchGitRefusesLeavesTheCheckoutOpen)
 {
     auto workspace = openRepository();
     OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
-    workspace->branchWork().chooseBranch(QStringLiteral("no-such-branch"), false);
+    workspace->branchWork().chooseBranch(QStringLiteral("no-such-branch"), GitBranches::Creating::no);
     ASSERT_TRUE(waitUntil([&] { return !workspace->branchWork().isSwitching(); }));
     EXPECT_TRUE(workspace->notice());
     EXPECT_EQ(workspace->openTabs().tabs(), QList<OpenFile*>{tab});
@@ -261,7 +261,7 @@ TEST_F(BranchesTest, AWorktreeIsForgottenOnlyOnceGitRemovedIt)
 
         std::optional<GitWorktrees::Deletion> deleted;
         if (test.way == Way::deleteIt) {
-            workspace->branchWork().deleteWorktree(tree, false,
+            workspace->branchWork().deleteWorktree(tree, Force::no,
                                                    [&](GitWorktrees::Deletion deletion) { deleted = deletion; });
             ASSERT_TRUE(waitUntil([&] { return deleted.has_value(); }));
         } else {

@@ -153,11 +153,11 @@ TEST_F(CheckoutsTest, MakingAWorktreeOpensItOrSaysWhyNot)
 TEST_F(CheckoutsTest, ChoosingABranchOpensItsWorktreeOrSwitchesInPlace)
 {
     auto workspace = openRepository();
-    workspace->branchWork().chooseBranch(QStringLiteral("feature"), false);
+    workspace->branchWork().chooseBranch(QStringLiteral("feature"), GitBranches::Creating::no);
     EXPECT_EQ(workspace->checkout(), feature());
 
     // With the create flag the current checkout moves to a new branch.
-    workspace->branchWork().chooseBranch(QStringLiteral("feature-two"), true);
+    workspace->branchWork().chooseBranch(QStringLiteral("feature-two"), GitBranches::Creating::yes);
     EXPECT_TRUE(workspace->branchWork().isSwitching());
     ASSERT_TRUE(waitUntil([&] { return !workspace->branchWork().isSwitching(); }));
     EXPECT_FALSE(workspace->notice());

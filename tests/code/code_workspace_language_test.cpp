@@ -76,7 +76,7 @@ protected:
 
 TEST_F(LanguageAnswerTest, AnAnswerHoldsForItsRepositoryAndNotForOneClonedInItsPlace)
 {
-    open()->languageTools().setAnswer(true);
+    open()->languageTools().setAnswer(LanguageTrust::Answer::allowed);
     EXPECT_EQ(open()->languageTools().answer(), LanguageTrust::Answer::allowed);
 
     ASSERT_TRUE(QDir(m_git.path(u"repo"_s)).removeRecursively());
@@ -90,7 +90,7 @@ TEST_F(LanguageAnswerTest, AnAnswerInOneWindowReachesAnotherOnTheSameRepository)
     const auto first = open();
     const auto second = open();
 
-    first->languageTools().setAnswer(false);
+    first->languageTools().setAnswer(LanguageTrust::Answer::refused);
 
     EXPECT_EQ(second->languageTools().answer(), LanguageTrust::Answer::refused);
 }
@@ -150,7 +150,7 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
     EXPECT_TRUE(m_workspace->languageTools().isWanted());
     EXPECT_EQ(m_workspace->languageTools().servers()->readyServer(u"style.css"_s), nullptr);
 
-    m_workspace->languageTools().setAnswer(true);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
 
     ASSERT_TRUE(waitUntil([&] { return tab->issuesFromServer() && !tab->issues().isEmpty(); }, serverWait));
     EXPECT_TRUE(m_workspace->languageTools().hasServerIssues(tab));
@@ -168,7 +168,7 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
     m_workspace->syntaxCheck = [checked](const QString&, const QString&, const QString&, RepositoryTrust) {
         return SyntaxCheckResult::issues({checked});
     };
-    m_workspace->languageTools().setAnswer(false);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::refused);
 
     EXPECT_FALSE(tab->issuesFromServer());
     EXPECT_EQ(m_workspace->languageTools().servers()->readyServer(u"style.css"_s), nullptr);
@@ -183,7 +183,7 @@ TEST_F(LanguageServerTest, ATabHasLanguageHelpOnlyWhileToolsAreAllowedAndItIsOpe
     OpenFile* plain = openTab(*m_workspace, u"notes.txt"_s);
     EXPECT_EQ(tab->editor().assist, nullptr);
 
-    m_workspace->languageTools().setAnswer(true);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
 
     ASSERT_NE(tab->editor().assist, nullptr);
     EXPECT_EQ(plain->editor().assist, nullptr);
@@ -191,11 +191,11 @@ TEST_F(LanguageServerTest, ATabHasLanguageHelpOnlyWhileToolsAreAllowedAndItIsOpe
     EXPECT_TRUE(tab->editor().assist->isReady());
     EXPECT_EQ(m_workspace->languageTools().assistTarget(tab)->url, QUrl::fromLocalFile(file(u"style.css"_s)));
 
-    m_workspace->languageTools().setAnswer(false);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::refused);
     EXPECT_EQ(tab->editor().assist, nullptr);
     EXPECT_FALSE(m_workspace->languageTools().assistTarget(tab).has_value());
 
-    m_workspace->languageTools().setAnswer(true);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
     ASSERT_TRUE(served(tab));
     LanguageServer* server = m_workspace->languageTools().servers()->readyServer(u"style.css"_s);
     const QUrl url = m_workspace->languageTools().assistTarget(tab)->url;
@@ -207,7 +207,7 @@ TEST_F(LanguageServerTest, TheDocumentsSymbolsAndDefinitionsComeFromItsServer)
 {
     write(u"style.css"_s, ":root { --accent: red; }\n.box { color: var(--accent); }\n");
     rescanNow(*m_workspace);
-    m_workspace->languageTools().setAnswer(true);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
     ASSERT_TRUE(served(tab));
 
@@ -239,7 +239,7 @@ TEST_F(LanguageServerTest, TryingAgainStartsAServerThatCouldNotBeHad)
             std::unexpected(LanguageToolInstaller::Failure::needsNode()));
     };
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
-    m_workspace->languageTools().setAnswer(true);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
     ASSERT_TRUE(waitUntil([&] { return tab->serverNote().has_value(); }, serverWait));
 
     m_workspace->languageTools().servers()->locate = m_locate;

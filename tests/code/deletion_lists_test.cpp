@@ -214,7 +214,8 @@ TEST_F(DeletionListsTest, WorktreesListAllButTheMainCheckout)
     EXPECT_EQ(rowOf(list, shown).title, u"repo-shown"_s);
 
     std::optional<GitWorktrees::Deletion> main;
-    workspace->branchWork().deleteWorktree(checkout(), true, [&](GitWorktrees::Deletion outcome) { main = outcome; });
+    workspace->branchWork().deleteWorktree(checkout(), Force::yes,
+                                           [&](GitWorktrees::Deletion outcome) { main = outcome; });
     EXPECT_EQ(main, GitWorktrees::Deletion::failed(u"The main checkout stays."_s));
 
     list.select(detached);
@@ -250,7 +251,7 @@ TEST_F(DeletionListsTest, AnAgentAtWorkKeepsItsWorktree)
     EXPECT_FALSE(list.canDelete());
 
     std::optional<GitWorktrees::Deletion> forced;
-    workspace->branchWork().deleteWorktree(busy, true, [&](GitWorktrees::Deletion outcome) { forced = outcome; });
+    workspace->branchWork().deleteWorktree(busy, Force::yes, [&](GitWorktrees::Deletion outcome) { forced = outcome; });
     ASSERT_TRUE(waitUntil([&] { return forced.has_value(); }));
     EXPECT_EQ(forced, GitWorktrees::Deletion::failed(u"Codex is working in repo-busy, so it stays until the agent "
                                                      "stops."_s));

@@ -63,7 +63,7 @@ protected:
     {
         Category* category = nullptr;
         if (hue)
-            category = m_context->insert(ModelObject::make<Category>(name, *hue, 0, false));
+            category = m_context->insert(ModelObject::make<Category>(name, *hue, 0, Category::GitHubLinks::no));
         Project* project = m_context->insert(ModelObject::make<Project>(
             name, category, Stage::planning, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
         auto remote = ModelObject::make<RemoteSource>(owner, repo, u"R_1"_s, Provider::github);

@@ -21,7 +21,7 @@ public:
     std::function<void(DeletionList::Outcome)> held;
 
 protected:
-    void run(const QString&, bool, std::function<void(DeletionList::Outcome)> finish) override
+    void run(const QString&, Force, std::function<void(DeletionList::Outcome)> finish) override
     {
         held = std::move(finish);
     }

@@ -373,7 +373,8 @@ TEST_F(GitPanelTest, DetachedAndUnbornCheckoutsOfferOnlyWhatWorks)
     m_git.write(u"unborn/a.txt"_s, "a\n");
     m_git.git(unborn, {u"add"_s, u"a.txt"_s});
     m_workspace->openCheckout(unborn);
-    ASSERT_TRUE(waitUntil([&] { return git().checkout() == unborn && git().state() && git().state()->isUnborn; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return git().checkout() == unborn && git().state() && git().state()->head == GitState::Head::unborn; }));
     ASSERT_TRUE(settle([](const GitState& state) { return state.staged.size() == 1; }));
     clickAction(rowOf(Section::staged, u"a.txt"_s), u"Unstage"_s);
     ASSERT_TRUE(idle());

@@ -84,7 +84,7 @@ TEST_F(LogPanelTest, ACommitMadeFromTheCodeSectionTopsTheLog)
     git.read(checkout());
     ASSERT_TRUE(waitUntil([&] { return git.state() && git.state()->unstaged.size() == 1; }));
     git.perform(u"Committing\u2026"_s, [](const QString& folder) {
-        return SourceControl::commit(u"Return one from main"_s, true, folder);
+        return SourceControl::commit(u"Return one from main"_s, SourceControl::Scope::everything, folder);
     });
     ASSERT_TRUE(waitUntil([&] { return panel().rows().size() == 3; }));
     EXPECT_EQ(headlines().first(), u"Return one from main"_s);

@@ -63,7 +63,7 @@ protected:
 
     void sync(const QList<PullRequest>& open)
     {
-        refreshPullRequests(open, true, *m_project, *m_context);
+        refreshPullRequests(open, ListExtent::complete, *m_project, *m_context);
         ASSERT_TRUE(m_context->save());
     }
 

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Badge = SidebarTabs::GitBadge;
+using Badge = SidebarTab::Badge;
 
 struct GitBadgeCase {
     std::string name;

@@ -8,7 +8,7 @@ namespace {
 LanguageServerSpec assistSpec()
 {
     LanguageServerSpec spec;
-    spec.hyphenatedWords = true;
+    spec.hyphens = Hyphens::join;
     spec.completesCalls = true;
     return spec;
 }
@@ -25,7 +25,7 @@ TEST(AssistLanguage, WithoutATargetAnswersNeutrally)
     EXPECT_TRUE(assist.signatureTriggers().isEmpty());
     EXPECT_TRUE(assist.signatureRetriggers().isEmpty());
     EXPECT_FALSE(assist.resolvesCompletions());
-    EXPECT_TRUE(assist.hyphenatedWords());
+    EXPECT_EQ(assist.hyphens(), Hyphens::join);
     EXPECT_TRUE(assist.completesCalls());
 
     int answers = 0;
@@ -33,7 +33,7 @@ TEST(AssistLanguage, WithoutATargetAnswersNeutrally)
     CompletionItem item;
     item.label = u"x"_s;
     assist.resolve(item, [&](const CompletionItem& same) { answers += same == item; });
-    assist.signatureHelp(0, std::nullopt, false, [&](std::optional<SignatureHelp> help) { answers += !help; });
+    assist.signatureHelp(0, std::nullopt, Retrigger::no, [&](std::optional<SignatureHelp> help) { answers += !help; });
     assist.hover(0, [&](std::optional<QString> text) { answers += !text; });
     assist.definition(0, [&](bool jumped) { answers += !jumped; });
     EXPECT_EQ(answers, 5);

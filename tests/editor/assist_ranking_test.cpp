@@ -23,9 +23,9 @@ class AssistScoreTable : public testing::TestWithParam<AssistScoreCase> {};
 TEST_P(AssistScoreTable, ScoresAsTheUserExpects)
 {
     const AssistScoreCase& row = GetParam();
-    std::optional<int> score = completionScore(row.query, row.candidate, true);
+    std::optional<int> score = completionScore(row.query, row.candidate, Landing::wordStarts);
     if (!score)
-        score = completionScore(row.query, row.candidate, false);
+        score = completionScore(row.query, row.candidate, Landing::anywhere);
     EXPECT_EQ(score, row.score);
 }
 
@@ -50,7 +50,7 @@ struct AssistWordStartCase {
     std::string name;
     QString text;
     qsizetype caret;
-    bool hyphens;
+    Hyphens hyphens;
     qsizetype start;
 };
 
@@ -62,16 +62,16 @@ TEST_P(AssistWordStartTable, FindsTheStartOfTheWordAtTheCaret)
     EXPECT_EQ(wordStart(row.caret, row.text, row.hyphens), row.start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AssistWordStartTable,
-                         testing::Values(AssistWordStartCase{"AtTheVeryBeginning", u"abc"_s, 3, false, 0},
-                                         AssistWordStartCase{"CaretPastTheEndIsTheEnd", u"x.abc"_s, 99, false, 2},
-                                         AssistWordStartCase{"HyphenEndsAWord", u"a-b"_s, 3, false, 2},
-                                         AssistWordStartCase{"HyphenJoinsAWord", u"a-b"_s, 3, true, 0},
-                                         AssistWordStartCase{"DollarAndUnderscoreJoin", u" $a_b"_s, 5, false, 1},
-                                         AssistWordStartCase{"AccentedLettersAndMarksJoin", u" cafe\u0301"_s, 6, false,
-                                                             1},
-                                         AssistWordStartCase{"EmojiIsNoLetter", u"a😀b"_s, 4, false, 3}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, AssistWordStartTable,
+    testing::Values(AssistWordStartCase{"AtTheVeryBeginning", u"abc"_s, 3, Hyphens::split, 0},
+                    AssistWordStartCase{"CaretPastTheEndIsTheEnd", u"x.abc"_s, 99, Hyphens::split, 2},
+                    AssistWordStartCase{"HyphenEndsAWord", u"a-b"_s, 3, Hyphens::split, 2},
+                    AssistWordStartCase{"HyphenJoinsAWord", u"a-b"_s, 3, Hyphens::join, 0},
+                    AssistWordStartCase{"DollarAndUnderscoreJoin", u" $a_b"_s, 5, Hyphens::split, 1},
+                    AssistWordStartCase{"AccentedLettersAndMarksJoin", u" cafe\u0301"_s, 6, Hyphens::split, 1},
+                    AssistWordStartCase{"EmojiIsNoLetter", u"a😀b"_s, 4, Hyphens::split, 3}),
+    CaseName());
 
 CompletionItem assistItem(const QString& label, std::optional<QString> sortText = std::nullopt,
                           std::optional<QString> filterText = std::nullopt)

@@ -22,7 +22,7 @@ TEST_F(AssistTypeScriptProject, CompletionRanksBecomesACallAndImportsInOneUndo)
         return;
 
     const qsizetype caret = text.indexOf(u"debouncec"_s) + 9;
-    const qsizetype start = CompletionRanking::wordStart(caret, text, false);
+    const qsizetype start = CompletionRanking::wordStart(caret, text, Hyphens::split);
     ASSERT_EQ(start, caret - 9);
     const auto list = assistAnswer<CompletionItem::List>(
         [&](auto done) { return server->completion(main, caret, std::nullopt, done); });

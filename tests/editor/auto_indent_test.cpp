@@ -75,11 +75,13 @@ TEST(AutoIndent, NewlineTabAndClosingBracket)
     };
     for (const Case& each : newlines) {
         const Marked input = marked(each.before);
-        const AutoIndent::Edit edit = AutoIndent::newline(input.text, input.selection, u"    ", false);
+        const AutoIndent::Edit edit =
+            AutoIndent::newline(input.text, input.selection, u"    ", AutoIndent::AfterColon::keepIndent);
         EXPECT_EQ(applied(input.text, edit.range, edit.replacement, edit.caret), each.after) << each.name;
     }
     const Marked colon = marked(u"if x:|"_s);
-    const AutoIndent::Edit deeper = AutoIndent::newline(colon.text, colon.selection, u"    ", true);
+    const AutoIndent::Edit deeper =
+        AutoIndent::newline(colon.text, colon.selection, u"    ", AutoIndent::AfterColon::indent);
     EXPECT_EQ(applied(colon.text, deeper.range, deeper.replacement, deeper.caret), u"if x:\n    |"_s);
 
     const QList<Case> tabs = {

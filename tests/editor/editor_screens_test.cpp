@@ -125,7 +125,7 @@ TEST(EditorScreens, FindMatchesOnTheRuler)
         editor.load(screenBase, screenWorking, SyntaxLanguage::forPath(u"sum.c"));
         editor.text().scrollTo({0, 0});
         FindBar& bar = FindBar::of(editor.view());
-        bar.open(false);
+        bar.open(FindBar::Rows::findOnly);
         bar.findField().setText(u"total"_s);
         settleShot();
         // The bar is drawn in the editor's look, and its count shows whole.

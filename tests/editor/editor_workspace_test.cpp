@@ -44,7 +44,7 @@ protected:
 
 TEST_F(EditorInWorkspace, ATabsEditorCompletesFromItsServer)
 {
-    m_workspace->languageTools().setAnswer(true);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
     ASSERT_TRUE(waitUntil([&] { return m_workspace->languageTools().assistTarget(tab).has_value(); },
                           std::chrono::seconds(90)));

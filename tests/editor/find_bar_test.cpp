@@ -26,17 +26,18 @@ TEST(TextFinderTest, MatchesIgnoreCaseNeverOverlapAndStepsGoRound)
     const QList<TextRange> found{{0, 3}, {4, 3}, {8, 3}};
     const struct {
         TextRange selection;
-        bool forward;
+        Toward toward;
         std::optional<qsizetype> expected;
     } steps[] = {
-        {{0, 0}, true, 0},  {{0, 3}, true, 1}, {{8, 3}, true, 0}, {{5, 0}, true, 2},
-        {{4, 3}, false, 0}, {{0, 3}, false, 2}, {{9, 0}, false, 1},
+        {{0, 0}, Toward::next, 0},     {{0, 3}, Toward::next, 1},     {{8, 3}, Toward::next, 0},
+        {{5, 0}, Toward::next, 2},     {{4, 3}, Toward::previous, 0}, {{0, 3}, Toward::previous, 2},
+        {{9, 0}, Toward::previous, 1},
     };
     for (const auto& each : steps) {
         SCOPED_TRACE(each.selection.location);
-        EXPECT_EQ(TextFinder::step(found, each.selection, each.forward), each.expected);
+        EXPECT_EQ(TextFinder::step(found, each.selection, each.toward), each.expected);
     }
-    EXPECT_FALSE(TextFinder::step({}, {0, 0}, true));
+    EXPECT_FALSE(TextFinder::step({}, {0, 0}, Toward::next));
 }
 
 // An editor in an active window, with the keys in its text.
@@ -124,7 +125,7 @@ TEST_F(FindBarTest, TheSelectionBecomesTheSearchStringAndReplacingAllIsOneStep)
     bar.findField().setText(u"alpha"_s);
     bar.replaceField().setText(u"omega"_s);
     editor.caret(0);
-    bar.step(true);
+    bar.step(Toward::next);
     bar.replace();
     EXPECT_EQ(editor.view().text(), u"omega beta\nalpha gamma\nALPHA\n"_s);
     EXPECT_EQ(selected(), (TextRange{11, 5}));

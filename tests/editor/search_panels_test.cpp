@@ -76,7 +76,7 @@ TEST_F(SearchPanelsTest, QuickOpenAsksTheLanguageServerForSymbolsOncePerShowing)
     m_workspace->languageTools().reset(m_git.path(u"repo"_s));
     m_workspace->checkoutScan().rescan();
     ASSERT_TRUE(waitUntil([&] { return !m_workspace->checkoutScan().isScanning(); }));
-    m_workspace->languageTools().setAnswer(true);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
     m_workspace->open(u"style.css"_s, CodeWorkspace::TabKind::kept);
     const OpenFile* tab = m_workspace->openTabs().selectedTab();
     ASSERT_NE(tab, nullptr);

@@ -32,7 +32,7 @@ QStringList syncRelationNodeIDs(const Project& project)
 struct RefreshCase {
     const char* name;
     QList<PullRequest> read;
-    bool complete;
+    ListExtent listing;
     QStringList kept;
 };
 
@@ -51,11 +51,11 @@ TEST_P(RefreshRows, DeletesUnnamedRowsOnlyForACompleteList)
 {
     auto context = syncBench();
     Project* project = syncProject(*context);
-    refreshPullRequests({syncPullRequest(u"PR_1"_s, 1, u"a"_s), syncPullRequest(u"PR_2"_s, 2, u"b"_s)}, true, *project,
-                        *context);
+    refreshPullRequests({syncPullRequest(u"PR_1"_s, 1, u"a"_s), syncPullRequest(u"PR_2"_s, 2, u"b"_s)},
+                        ListExtent::complete, *project, *context);
     ASSERT_EQ(syncStoredNodeIDs(*context), (QStringList{u"PR_1"_s, u"PR_2"_s}));
 
-    refreshPullRequests(GetParam().read, GetParam().complete, *project, *context);
+    refreshPullRequests(GetParam().read, GetParam().listing, *project, *context);
     EXPECT_EQ(syncRelationNodeIDs(*project), GetParam().kept);
     EXPECT_EQ(syncStoredNodeIDs(*context), GetParam().kept);
 }
@@ -64,21 +64,21 @@ INSTANTIATE_TEST_SUITE_P(
     Refresh, RefreshRows,
     testing::Values(RefreshCase{"CompleteListDropsTheRest",
                                 {syncPullRequest(u"PR_1"_s, 1, u"a"_s), syncPullRequest(u"PR_3"_s, 3, u"c"_s)},
-                                true,
+                                ListExtent::complete,
                                 {u"PR_1"_s, u"PR_3"_s}},
                     RefreshCase{"PartialListKeepsTheRest",
                                 {syncPullRequest(u"PR_1"_s, 1, u"a"_s), syncPullRequest(u"PR_3"_s, 3, u"c"_s)},
-                                false,
+                                ListExtent::partial,
                                 {u"PR_1"_s, u"PR_2"_s, u"PR_3"_s}},
-                    RefreshCase{"EmptyCompleteListDropsAll", {}, true, {}},
-                    RefreshCase{"EmptyPartialListChangesNothing", {}, false, {u"PR_1"_s, u"PR_2"_s}}),
+                    RefreshCase{"EmptyCompleteListDropsAll", {}, ListExtent::complete, {}},
+                    RefreshCase{"EmptyPartialListChangesNothing", {}, ListExtent::partial, {u"PR_1"_s, u"PR_2"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refresh, UpdatesMatchedRowsInPlaceAndKeepsTheirIdentity)
 {
     auto context = syncBench();
     Project* project = syncProject(*context);
-    refreshPullRequests({syncPullRequest(u"PR_1"_s, 1, u"a"_s)}, true, *project, *context);
+    refreshPullRequests({syncPullRequest(u"PR_1"_s, 1, u"a"_s)}, ListExtent::complete, *project, *context);
     PullRequestCache* row = project->pullRequests().value(0);
     ASSERT_NE(row, nullptr);
     const QDateTime created = row->createdAt();
@@ -90,7 +90,7 @@ TEST(Refresh, UpdatesMatchedRowsInPlaceAndKeepsTheirIdentity)
     read.body = u"Text"_s;
     // Only the last node's rollup counts, even when an earlier one has one.
     read.latestCommit = PullRequest::LatestCommit{{u"FAILURE"_s, u"SUCCESS"_s}};
-    refreshPullRequests({read}, true, *project, *context);
+    refreshPullRequests({read}, ListExtent::complete, *project, *context);
 
     ASSERT_EQ(project->pullRequests(), QList<PullRequestCache*>{row});
     EXPECT_EQ(row->nodeID(), u"PR_1"_s);
@@ -103,7 +103,7 @@ TEST(Refresh, UpdatesMatchedRowsInPlaceAndKeepsTheirIdentity)
     EXPECT_EQ(row->commits().value(0).oid, u"b"_s);
 
     read.latestCommit = PullRequest::LatestCommit{{u"SUCCESS"_s, std::nullopt}};
-    refreshPullRequests({read}, true, *project, *context);
+    refreshPullRequests({read}, ListExtent::complete, *project, *context);
     EXPECT_EQ(row->checksRaw(), std::nullopt);
 }
 
@@ -126,9 +126,9 @@ TEST(Refresh, FileCountOfZeroStaysOnlyForAnUnmovedHead)
         SCOPED_TRACE(c.name);
         auto context = syncBench();
         Project* project = syncProject(*context);
-        refreshPullRequests({syncPullRequest(u"PR_1"_s, 1, u"a"_s, 3)}, true, *project, *context);
+        refreshPullRequests({syncPullRequest(u"PR_1"_s, 1, u"a"_s, 3)}, ListExtent::complete, *project, *context);
         refreshPullRequests({syncPullRequest(u"PR_1"_s, 1, c.head, c.files), syncPullRequest(u"PR_2"_s, 2, u"n"_s, 0)},
-                            true, *project, *context);
+                            ListExtent::complete, *project, *context);
         ASSERT_EQ(project->pullRequests().size(), 2);
         EXPECT_EQ(project->pullRequests()[0]->changedFileCount(), c.expected);
         EXPECT_EQ(project->pullRequests()[1]->changedFileCount(), 0);

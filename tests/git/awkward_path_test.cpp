@@ -152,7 +152,7 @@ TEST_P(AwkwardPath, UnstageReachesThatFileAlone)
 {
     const AwkwardName& name = GetParam();
     fixture.git(repo, {u"add"_s, u"--all"_s});
-    const auto result = SourceControl::unstage({shown(name.bytes)}, false, repo);
+    const auto result = SourceControl::unstage({shown(name.bytes)}, GitState::Head::born, repo);
     EXPECT_EQ(result.succeeded, name.exact) << result.message.value_or(QString()).toStdString();
 
     const auto state = SourceControl::readStatus(repo);

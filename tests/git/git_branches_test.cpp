@@ -69,9 +69,9 @@ TEST_F(GitBranchesTest, SignatureChangesWithBranchesNotWithCommits)
 
 TEST_F(GitBranchesTest, SwitchesAndCreatesBranches)
 {
-    EXPECT_EQ(GitBranches::switchTo(QStringLiteral("fresh"), true, repo()), std::nullopt);
+    EXPECT_EQ(GitBranches::switchTo(QStringLiteral("fresh"), GitBranches::Creating::yes, repo()), std::nullopt);
     EXPECT_EQ(fixture.git(repo(), {QStringLiteral("branch"), QStringLiteral("--show-current")}), u"fresh");
-    EXPECT_EQ(GitBranches::switchTo(QStringLiteral("main"), false, repo()), std::nullopt);
+    EXPECT_EQ(GitBranches::switchTo(QStringLiteral("main"), GitBranches::Creating::no, repo()), std::nullopt);
     EXPECT_EQ(fixture.git(repo(), {QStringLiteral("branch"), QStringLiteral("--show-current")}), u"main");
 }
 
@@ -80,7 +80,7 @@ TEST_F(GitBranchesTest, SwitchOverConflictingChangesReportsGitsLinesWithoutHints
     commitOnBranch(QStringLiteral("other"), QStringLiteral("README"));
     fixture.write(QStringLiteral("repo/README"), "local edit\n");
 
-    const auto message = GitBranches::switchTo(QStringLiteral("other"), false, repo());
+    const auto message = GitBranches::switchTo(QStringLiteral("other"), GitBranches::Creating::no, repo());
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->startsWith(QStringLiteral("Couldn't switch to other: "))) << message->toStdString();
     EXPECT_FALSE(message->contains(QStringLiteral("hint:")));
@@ -89,10 +89,12 @@ TEST_F(GitBranchesTest, SwitchOverConflictingChangesReportsGitsLinesWithoutHints
 TEST_F(GitBranchesTest, DeletesMergedBranchesAndForcesUnmergedOnesOnlyWhenAsked)
 {
     commitOnBranch(QStringLiteral("unmerged"), QStringLiteral("a"));
-    EXPECT_EQ(GitBranches::deleteBranch(QStringLiteral("unmerged"), false, repo()), GitBranches::Deletion::unmerged());
-    EXPECT_EQ(GitBranches::deleteBranch(QStringLiteral("unmerged"), true, repo()), GitBranches::Deletion::deleted());
+    EXPECT_EQ(GitBranches::deleteBranch(QStringLiteral("unmerged"), Force::no, repo()),
+              GitBranches::Deletion::unmerged());
+    EXPECT_EQ(GitBranches::deleteBranch(QStringLiteral("unmerged"), Force::yes, repo()),
+              GitBranches::Deletion::deleted());
 
-    const auto missing = GitBranches::deleteBranch(QStringLiteral("missing"), false, repo());
+    const auto missing = GitBranches::deleteBranch(QStringLiteral("missing"), Force::no, repo());
     EXPECT_EQ(missing.kind, GitBranches::Deletion::Kind::failed);
     EXPECT_TRUE(missing.message.startsWith(QStringLiteral("Couldn't delete missing: ")))
         << missing.message.toStdString();
@@ -101,11 +103,11 @@ TEST_F(GitBranchesTest, DeletesMergedBranchesAndForcesUnmergedOnesOnlyWhenAsked)
 TEST_F(GitBranchesTest, UnsafeBranchNamesAreRefusedBeforeGitRuns)
 {
     const QString hostile = QStringLiteral("--orphan=x");
-    EXPECT_EQ(GitBranches::switchTo(hostile, false, repo()),
+    EXPECT_EQ(GitBranches::switchTo(hostile, GitBranches::Creating::no, repo()),
               QStringLiteral("Couldn't switch to --orphan=x: it isn't a valid branch name."));
-    EXPECT_EQ(GitBranches::switchTo(QStringLiteral("a..b"), true, repo()),
+    EXPECT_EQ(GitBranches::switchTo(QStringLiteral("a..b"), GitBranches::Creating::yes, repo()),
               QStringLiteral("Couldn't switch to a..b: it isn't a valid branch name."));
-    EXPECT_EQ(GitBranches::deleteBranch(QStringLiteral("-D"), false, repo()),
+    EXPECT_EQ(GitBranches::deleteBranch(QStringLiteral("-D"), Force::no, repo()),
               GitBranches::Deletion::failed(QStringLiteral("Couldn't delete -D: it isn't a valid branch name.")));
     EXPECT_EQ(GitBranches::commitsAhead(QStringLiteral("main@{1}"), repo(), QStringLiteral("main")), std::nullopt);
     EXPECT_EQ(fixture.git(repo(), {QStringLiteral("branch"), QStringLiteral("--show-current")}), u"main");

@@ -155,7 +155,7 @@ TEST_F(GitCommandRun, TheRepositorysHooksAndFileSystemMonitorNeverRun)
     EXPECT_TRUE(SourceControl::readStatus(repo));
     EXPECT_TRUE(SourceControl::discard({{u"tracked"_s, std::nullopt, {}}}, repo).succeeded);
     fixture.write(u"repo/tracked"_s, "edited again\n");
-    EXPECT_TRUE(SourceControl::commit(u"without hooks"_s, true, repo).succeeded);
+    EXPECT_TRUE(SourceControl::commit(u"without hooks"_s, SourceControl::Scope::everything, repo).succeeded);
     EXPECT_EQ(fixture.git(repo, {u"log"_s, u"-1"_s, u"--format=%s"_s}), u"without hooks"_s);
     EXPECT_EQ(fileText(ran).toStdString(), "");
 
@@ -179,7 +179,7 @@ TEST_F(GitCommandRun, InheritedSettingsForAnotherRepositoryOrATraceNeverReachGit
     ASSERT_TRUE(state);
     ASSERT_EQ(state->unstaged.size(), 1);
     EXPECT_EQ(state->unstaged.front().path, u"tracked"_s);
-    EXPECT_TRUE(SourceControl::commit(u"here"_s, true, repo).succeeded);
+    EXPECT_TRUE(SourceControl::commit(u"here"_s, SourceControl::Scope::everything, repo).succeeded);
 
     EXPECT_EQ(fixture.git(repo, {u"log"_s, u"-1"_s, u"--format=%s"_s}), u"here"_s);
     EXPECT_EQ(fixture.git(u"other"_s, {u"log"_s, u"-1"_s, u"--format=%s"_s}), u"other"_s);

@@ -62,7 +62,8 @@ std::set<QString> ignoredByRules(const QString& root, const QStringList& paths)
                 rules.insert(rules.end(), more.begin(), more.end());
             }
             relative = relative.isEmpty() ? parts[i] : relative + u'/' + parts[i];
-            out = GitIgnore::isIgnored(relative, parts[i], i + 1 < parts.size(), rules);
+            out = GitIgnore::isIgnored(relative, parts[i],
+                                       i + 1 < parts.size() ? GitIgnore::Entry::folder : GitIgnore::Entry::file, rules);
         }
         if (out)
             ignored.insert(path);

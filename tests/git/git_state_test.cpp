@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{"UnbornBranch",
                   records({u"# branch.oid (initial)", u"# branch.head main"}),
-                  {.branch = u"main"_s, .isUnborn = true}},
+                  {.branch = u"main"_s, .head = GitState::Head::unborn}},
         ParseCase{"DetachedHeadHasNoBranch", records({u"# branch.oid 1234", u"# branch.head (detached)"}), {}},
         ParseCase{"AheadAndBehind",
                   records({u"# branch.head main", u"# branch.upstream origin/main", u"# branch.ab +3 -1"}),
@@ -109,9 +109,9 @@ TEST_F(GitStatusRead, UnbornBranchWithUntrackedFilesInNestedFolders)
     fixture.write(u"repo/deep/er/file"_s, "x");
     const auto state = read();
     ASSERT_TRUE(state);
-    EXPECT_EQ(
-        *state,
-        (GitState{.branch = u"main"_s, .unstaged = {change(u"deep/er/file"_s, Case::untracked)}, .isUnborn = true}));
+    EXPECT_EQ(*state, (GitState{.branch = u"main"_s,
+                                .unstaged = {change(u"deep/er/file"_s, Case::untracked)},
+                                .head = GitState::Head::unborn}));
 }
 
 TEST_F(GitStatusRead, PathsWithSpacesNewlinesAndRenames)
@@ -134,7 +134,7 @@ TEST_F(GitStatusRead, PathsWithSpacesNewlinesAndRenames)
     EXPECT_EQ(state->unstaged,
               (QList<GitChange>{change(u"kept"_s, Case::modified), change(u"line\nbreak"_s, Case::modified),
                                 change(u"new\nuntracked file"_s, Case::untracked)}));
-    EXPECT_FALSE(state->isUnborn);
+    EXPECT_EQ(state->head, GitState::Head::born);
     EXPECT_FALSE(state->operation);
 }
 

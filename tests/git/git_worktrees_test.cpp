@@ -59,12 +59,12 @@ TEST_F(GitWorktreesTest, RemovingAChangedWorktreeNeedsForce)
     fixture.write(*added + QStringLiteral("/untracked"), "new\n");
     EXPECT_TRUE(GitWorktrees::hasChanges(*added));
 
-    EXPECT_EQ(GitWorktrees::remove(*added, false, repo()), GitWorktrees::Deletion::changed());
+    EXPECT_EQ(GitWorktrees::remove(*added, Force::no, repo()), GitWorktrees::Deletion::changed());
     EXPECT_TRUE(QFileInfo::exists(*added));
-    EXPECT_EQ(GitWorktrees::remove(*added, true, repo()), GitWorktrees::Deletion::deleted());
+    EXPECT_EQ(GitWorktrees::remove(*added, Force::yes, repo()), GitWorktrees::Deletion::deleted());
     EXPECT_FALSE(QFileInfo::exists(*added));
 
-    const auto gone = GitWorktrees::remove(*added, false, repo());
+    const auto gone = GitWorktrees::remove(*added, Force::no, repo());
     EXPECT_EQ(gone.kind, GitWorktrees::Deletion::Kind::failed);
     EXPECT_TRUE(gone.message.startsWith(QStringLiteral("Couldn't delete repo-task: "))) << gone.message.toStdString();
     EXPECT_FALSE(GitWorktrees::hasChanges(fixture.path(QStringLiteral("not-a-folder"))));

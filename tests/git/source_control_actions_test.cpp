@@ -109,7 +109,7 @@ TEST_F(SourceControlActions, DiscardAndUnstageTakeNamesLiterallyNotAsPatterns)
     EXPECT_TRUE(
         SourceControl::discard({actionChange(u"d[1]"_s, Case::modified), actionChange(u"d*"_s, Case::modified)}, repo)
             .succeeded);
-    EXPECT_TRUE(SourceControl::unstage({u"s[1]"_s, u"s*"_s}, false, repo).succeeded);
+    EXPECT_TRUE(SourceControl::unstage({u"s[1]"_s, u"s*"_s}, GitState::Head::born, repo).succeeded);
 
     EXPECT_EQ(contents(u"repo/d[1]"_s).toStdString(), "base\n");
     EXPECT_EQ(contents(u"repo/d*"_s).toStdString(), "base\n");
@@ -124,13 +124,13 @@ TEST_F(SourceControlActions, UnstageWithAndWithoutCommits)
 {
     fixture.write(u"repo/tracked"_s, "staged\n");
     fixture.git(repo, {u"add"_s, u"tracked"_s});
-    EXPECT_TRUE(SourceControl::unstage({u"tracked"_s}, false, repo).succeeded);
+    EXPECT_TRUE(SourceControl::unstage({u"tracked"_s}, GitState::Head::born, repo).succeeded);
     EXPECT_TRUE(status().staged.isEmpty());
 
     fixture.init(u"unborn"_s);
     fixture.write(u"unborn/dir/a"_s, "x");
     fixture.git(u"unborn"_s, {u"add"_s, u"-A"_s});
-    EXPECT_TRUE(SourceControl::unstage({u"dir"_s}, true, fixture.path(u"unborn"_s)).succeeded);
+    EXPECT_TRUE(SourceControl::unstage({u"dir"_s}, GitState::Head::unborn, fixture.path(u"unborn"_s)).succeeded);
     const auto unborn = SourceControl::readStatus(fixture.path(u"unborn"_s));
     ASSERT_TRUE(unborn);
     EXPECT_TRUE(unborn->staged.isEmpty());
@@ -140,11 +140,12 @@ TEST_F(SourceControlActions, UnstageWithAndWithoutCommits)
 TEST_F(SourceControlActions, CommitWithAndWithoutStaging)
 {
     fixture.write(u"repo/tracked"_s, "edited\n");
-    const auto unstaged = SourceControl::commit(u"nothing staged"_s, false, repo);
+    const auto unstaged = SourceControl::commit(u"nothing staged"_s, SourceControl::Scope::staged, repo);
     EXPECT_FALSE(unstaged.succeeded);
     EXPECT_TRUE(unstaged.message);
 
-    EXPECT_TRUE(SourceControl::commit(u"message with \"quotes\" and $HOME"_s, true, repo).succeeded);
+    EXPECT_TRUE(SourceControl::commit(u"message with \"quotes\" and $HOME"_s, SourceControl::Scope::everything, repo)
+                    .succeeded);
     EXPECT_EQ(fixture.git(repo, {u"log"_s, u"-1"_s, u"--format=%s"_s}), u"message with \"quotes\" and $HOME"_s);
     EXPECT_TRUE(status().unstaged.isEmpty());
 }
@@ -261,7 +262,7 @@ TEST_F(SourceControlActions, UnstagingEverythingWithAndWithoutCommits)
     fixture.write(u"repo/tracked"_s, "edited\n");
     fixture.write(u"repo/new"_s, "n\n");
     ASSERT_TRUE(SourceControl::stageChanges({}, repo).succeeded);
-    ASSERT_TRUE(SourceControl::unstageAll(false, repo).succeeded);
+    ASSERT_TRUE(SourceControl::unstageAll(GitState::Head::born, repo).succeeded);
     EXPECT_TRUE(status().staged.isEmpty());
     EXPECT_EQ(status().unstaged.size(), 2);
 
@@ -270,7 +271,7 @@ TEST_F(SourceControlActions, UnstagingEverythingWithAndWithoutCommits)
     fixture.write(u"unborn/a"_s, "a\n");
     fixture.write(u"unborn/dir/b"_s, "b\n");
     ASSERT_TRUE(SourceControl::stageChanges({}, unborn).succeeded);
-    ASSERT_TRUE(SourceControl::unstageAll(true, unborn).succeeded);
+    ASSERT_TRUE(SourceControl::unstageAll(GitState::Head::unborn, unborn).succeeded);
     const auto state = SourceControl::readStatus(unborn);
     ASSERT_TRUE(state);
     EXPECT_TRUE(state->staged.isEmpty());

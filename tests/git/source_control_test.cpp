@@ -117,7 +117,10 @@ TEST_F(SourceControlTest, AnOperationRunsItsFollowUpBeforeTheStatusIsReadAgain)
     fixture.write(u"first/new"_s, "x");
     std::optional<GitState> seenByFollowUp;
     control.perform(
-        u"Committing…"_s, [](const QString& checkout) { return SourceControl::commit(u"add new"_s, true, checkout); },
+        u"Committing…"_s,
+        [](const QString& checkout) {
+            return SourceControl::commit(u"add new"_s, SourceControl::Scope::everything, checkout);
+        },
         [&] { seenByFollowUp = control.state(); });
     EXPECT_EQ(control.busy(), u"Committing…"_s);
     ASSERT_TRUE(waitUntilIdle());
@@ -132,7 +135,10 @@ TEST_F(SourceControlTest, AFailedOperationSetsTheProblemAndSkipsTheFollowUp)
     control.read(first);
     bool followedUp = false;
     control.perform(
-        u"Committing…"_s, [](const QString& checkout) { return SourceControl::commit(u"nothing"_s, false, checkout); },
+        u"Committing…"_s,
+        [](const QString& checkout) {
+            return SourceControl::commit(u"nothing"_s, SourceControl::Scope::staged, checkout);
+        },
         [&] { followedUp = true; });
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_FALSE(followedUp);

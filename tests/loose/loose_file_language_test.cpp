@@ -76,7 +76,7 @@ TEST_F(LooseLanguageTest, AllowedTheServerSuppliesTheIssuesAndRefusedItStops)
     LooseFile& file = openStyle(u"site.css"_s, "a { color: ; }\n");
     EXPECT_TRUE(file.offersLanguageTools());
 
-    file.answerLanguageTools(true);
+    file.answerLanguageTools(LanguageTrust::Answer::allowed);
     EXPECT_FALSE(file.offersLanguageTools());
     ASSERT_TRUE(waitUntil([&] { return file.issuesFromServer() && !file.issues().isEmpty(); }, serverWait));
     EXPECT_TRUE(file.assist());
@@ -85,7 +85,7 @@ TEST_F(LooseLanguageTest, AllowedTheServerSuppliesTheIssuesAndRefusedItStops)
     file.editor().edit(u"a { color: red; }\n"_s);
     EXPECT_TRUE(waitUntil([&] { return file.issues().isEmpty(); }, serverWait));
 
-    file.answerLanguageTools(false);
+    file.answerLanguageTools(LanguageTrust::Answer::refused);
     EXPECT_FALSE(file.issuesFromServer());
     EXPECT_FALSE(file.languageServers());
     EXPECT_FALSE(file.assist());
@@ -96,7 +96,7 @@ TEST_F(LooseLanguageTest, AllowedTheServerSuppliesTheIssuesAndRefusedItStops)
 TEST_F(LooseLanguageTest, TheFilesEditorCompletesFromItsServer)
 {
     LooseFile& file = openStyle(u"box.css"_s, ".box {\n  \n}\n");
-    file.answerLanguageTools(true);
+    file.answerLanguageTools(LanguageTrust::Answer::allowed);
     ASSERT_TRUE(waitUntil([&] { return file.assist() && file.issuesFromServer(); }, serverWait));
 
     DiffEditor slot;
@@ -120,7 +120,7 @@ TEST_F(LooseLanguageTest, AnAnswerGivenForOneFileReachesTheOthersOfItsFolder)
 {
     LooseFile& first = openStyle(u"one.css"_s, "a {}\n");
     LooseFile& second = openStyle(u"two.css"_s, "b {}\n");
-    first.answerLanguageTools(false);
+    first.answerLanguageTools(LanguageTrust::Answer::refused);
     EXPECT_EQ(second.languageTools(), LanguageTrust::Answer::refused);
     EXPECT_FALSE(second.offersLanguageTools());
 }
@@ -132,7 +132,7 @@ TEST_F(LooseLanguageTest, AServerThatCouldNotBeHadSaysWhyAndTryingAgainStartsIt)
         return Launch(std::unexpected(LanguageToolInstaller::Failure::needsNode()));
     };
     LooseFile& file = openStyle(u"site.css"_s, "a { color: ; }\n");
-    file.answerLanguageTools(true);
+    file.answerLanguageTools(LanguageTrust::Answer::allowed);
     ASSERT_TRUE(waitUntil([&] { return file.serverNote().has_value(); }, serverWait));
 
     m_locate = working;
@@ -179,7 +179,7 @@ TEST_F(LooseCaseTest, ANameThatDiffersOnlyInLetterCaseIsAnotherFile)
     LooseFile& file = openStyle(u"main.css"_s, "a {}\n");
     std::optional<QString> openedElsewhere;
     file.openElsewhere = [&](const QString& path, int, TextRange) { openedElsewhere = path; };
-    file.answerLanguageTools(true);
+    file.answerLanguageTools(LanguageTrust::Answer::allowed);
     ASSERT_TRUE(waitUntil([&] { return file.issuesFromServer() && file.assist(); }, serverWait));
 
     // The server's answer comes after everything it said before.

@@ -82,10 +82,10 @@ TEST_F(LooseScreens, TheFindBarOverASingleFile)
 {
     shots(u"single-file-find"_s, u"backup-notes.sh"_s, screenScript, [](LooseFileWindow& window) {
         FindBar& bar = FindBar::of(*window.view().editor()->view());
-        bar.open(true);
+        bar.open(FindBar::Rows::withReplace);
         bar.findField().setText(u"notes"_s);
         bar.replaceField().setText(u"journal"_s);
-        bar.step(true);
+        bar.step(Toward::next);
     });
 }
 

@@ -412,7 +412,7 @@ TEST(LanguageServer, AsksOnlyWhatTheServerOffersAboutOpenDocuments)
     EXPECT_TRUE(definition->isEmpty());
     // The echoed params come back as an answer that is no signature help.
     const auto help = s.wait<std::optional<SignatureHelp>>(
-        [&](auto done) { return s.session.signatureHelp(url, 2, std::nullopt, true, done); });
+        [&](auto done) { return s.session.signatureHelp(url, 2, std::nullopt, Retrigger::yes, done); });
     EXPECT_EQ(*help, std::nullopt);
     EXPECT_EQ(s.session.signatureTriggers(), (QSet<QString>{u"("_s, u"=>"_s}));
     EXPECT_EQ(s.session.signatureRetriggers(), (QSet<QString>{u","_s}));

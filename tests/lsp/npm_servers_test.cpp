@@ -108,8 +108,9 @@ TEST_F(NpmServer, TypeScriptCompletesWithAnImportAndHelpsWithSignatures)
     EXPECT_TRUE(resolved.additionalEdits.first().newText.contains(u"import { formatDistance } from \"./helper\""_s))
         << resolved.additionalEdits.first().newText.toStdString();
 
-    const auto help = ask<std::optional<SignatureHelp>>(
-        [&](auto done) { return server->signatureHelp(main, text.indexOf(u"max("_s) + 4, u"("_s, false, done); });
+    const auto help = ask<std::optional<SignatureHelp>>([&](auto done) {
+        return server->signatureHelp(main, text.indexOf(u"max("_s) + 4, u"("_s, Retrigger::no, done);
+    });
     ASSERT_TRUE(help.has_value());
     EXPECT_TRUE(help->label.startsWith(u"max("_s)) << help->label.toStdString();
     ASSERT_FALSE(help->parameters.isEmpty());

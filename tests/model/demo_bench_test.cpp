@@ -216,8 +216,8 @@ TEST_F(DemoBench, AStoreWithProjectsGetsNoDemoAndIsMarkedSeeded)
 TEST_F(DemoBench, UserCategoriesReceiveTheDemoByNameAndNoDefaultsAreMade)
 {
     auto context = openBench();
-    Category* print = context->insert(ModelObject::make<Category>(u"Print"_s, 9, 0, false));
-    context->insert(ModelObject::make<Category>(u"Print"_s, 10, 1, false));
+    Category* print = context->insert(ModelObject::make<Category>(u"Print"_s, 9, 0, Category::GitHubLinks::no));
+    context->insert(ModelObject::make<Category>(u"Print"_s, 10, 1, Category::GitHubLinks::no));
     launch(*context);
 
     EXPECT_EQ(all<Category>(*context).size(), 2);

@@ -107,7 +107,7 @@ class DeleteAndRestore : public ProjectDeletionTest, public testing::WithParamIn
 TEST_P(DeleteAndRestore, BringsBackTheProjectWithItsTasksDaysFilesAndTimeEntries)
 {
     const bool reuse = GetParam().recordStillStored;
-    Category* studio = context->insert(ModelObject::make<Category>(u"Studio"_s, 3, 1, true));
+    Category* studio = context->insert(ModelObject::make<Category>(u"Studio"_s, 3, 1, Category::GitHubLinks::yes));
     Project* project = addProject(u"Kiln"_s, studio);
     project->setSortIndex(4);
     project->setIsUnseen(true);
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Records, DeleteAndRestore,
 
 TEST_F(ProjectDeletionTest, ProjectComesBackWithoutACategoryThatHasGone)
 {
-    Category* studio = context->insert(ModelObject::make<Category>(u"Studio"_s, 3, 1, true));
+    Category* studio = context->insert(ModelObject::make<Category>(u"Studio"_s, 3, 1, Category::GitHubLinks::yes));
     Project* project = addProject(u"Kiln"_s, studio);
     ASSERT_TRUE(saveBench(*context, at(2)));
 
@@ -239,8 +239,8 @@ TEST_F(ProjectDeletionTest, RestoringTwiceMakesASecondProjectWithAFreshId)
 
 TEST_F(ProjectDeletionTest, ApplyingAStatePutsBackAnEditAndACompletion)
 {
-    Category* studio = context->insert(ModelObject::make<Category>(u"Studio"_s, 3, 1, true));
-    Category* garden = context->insert(ModelObject::make<Category>(u"Garden"_s, 4, 2, false));
+    Category* studio = context->insert(ModelObject::make<Category>(u"Studio"_s, 3, 1, Category::GitHubLinks::yes));
+    Category* garden = context->insert(ModelObject::make<Category>(u"Garden"_s, 4, 2, Category::GitHubLinks::no));
     Project* project = addProject(u"Kiln"_s, studio);
     project->setSortIndex(6);
     project->setClosingNote(u"kept"_s);

@@ -51,7 +51,7 @@ class CategoryHueOf : public testing::TestWithParam<HueCase> {};
 
 TEST_P(CategoryHueOf, ClampsTheIndexIntoTheTable)
 {
-    const auto category = ModelObject::make<Category>(u"Pottery"_s, GetParam().hueIndex, 0, false);
+    const auto category = ModelObject::make<Category>(u"Pottery"_s, GetParam().hueIndex, 0, Category::GitHubLinks::no);
     EXPECT_EQ(category->hue().id, GetParam().hueId);
     EXPECT_EQ(category->hue().name, GetParam().hueName);
 }
@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Indexes, CategoryHueOf,
 TEST(CategoryModel, TwoEqualCategoriesAreTwoObjectsWithTheirOwnIds)
 {
     EXPECT_STREQ(Category::tableName, "categories");
-    const auto a = ModelObject::make<Category>(u"Pottery"_s, 2, 0, true);
-    const auto b = ModelObject::make<Category>(u"Pottery"_s, 2, 0, true);
+    const auto a = ModelObject::make<Category>(u"Pottery"_s, 2, 0, Category::GitHubLinks::yes);
+    const auto b = ModelObject::make<Category>(u"Pottery"_s, 2, 0, Category::GitHubLinks::yes);
     EXPECT_NE(a->id(), b->id());
     EXPECT_NE(a.get(), b.get());
 }
@@ -80,7 +80,8 @@ TEST(CategoryModel, DeletingACategoryKeepsItsProjectsWithoutOne)
     QUuid categoryID;
     {
         auto context = openBench(path);
-        Category* category = context->insert(ModelObject::make<Category>(u"Pottery"_s, 0, 0, false));
+        Category* category =
+            context->insert(ModelObject::make<Category>(u"Pottery"_s, 0, 0, Category::GitHubLinks::no));
         categoryID = category->id();
         for (const QString& name : {u"Bowls"_s, u"Cups"_s, u"Plates"_s})
             projectIDs.append(context->insert(makeProject(name, category))->id());
@@ -233,7 +234,8 @@ TEST_F(ProjectModel, CategoryNameIsUpperCasedTheSameInEveryLocale)
     EXPECT_EQ(project->categoryName(), QString());
     EXPECT_FALSE(project->linksToGitHub());
 
-    Category* category = context->insert(ModelObject::make<Category>(u"Electronics"_s, 0, 0, true));
+    Category* category =
+        context->insert(ModelObject::make<Category>(u"Electronics"_s, 0, 0, Category::GitHubLinks::yes));
     project->setCategory(category);
     EXPECT_EQ(project->categoryName(), u"ELECTRONICS"_s);
     EXPECT_TRUE(project->linksToGitHub());

@@ -25,7 +25,8 @@ TEST(RelationshipLoading, EveryListOfAReopenedBenchLoadsOnFirstAccess)
     const QDateTime start(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
     {
         auto context = openBench(path);
-        auto* category = context->insert(ModelObject::make<Category>(QStringLiteral("Work"), 1, 0, true));
+        auto* category =
+            context->insert(ModelObject::make<Category>(QStringLiteral("Work"), 1, 0, Category::GitHubLinks::yes));
         for (const QString& name : {QStringLiteral("Kept"), QStringLiteral("Other")}) {
             auto project =
                 ModelObject::make<Project>(name, category, Stage::building, QString(), start, std::nullopt, QString());

@@ -60,7 +60,8 @@ TEST_F(StampTest, UpdatedAtGoesOnlyToInsertedAndChangedSyncedObjects)
 
 TEST_F(StampTest, OneTombstonePerDeletedSyncedObjectCascadesIncludedNoneForUnsynced)
 {
-    auto* category = context->insert(ModelObject::make<Category>(QStringLiteral("Pottery"), 0, 0, false));
+    auto* category =
+        context->insert(ModelObject::make<Category>(QStringLiteral("Pottery"), 0, 0, Category::GitHubLinks::no));
     project->setCategory(category);
     ProjectTask* task = context->insert(makeStampTask(QStringLiteral("glaze")));
     task->setProject(project);
@@ -122,7 +123,7 @@ TEST_F(StampTest, AFailedSaveIsRecordedAndTheNextGoodSaveClearsIt)
 {
     StoreHealth::shared().clear();
     // A type no store holds makes the save fail without touching the disk.
-    auto unstorable = ModelObject::make<Category>(QStringLiteral("x"), 0, 0, false);
+    auto unstorable = ModelObject::make<Category>(QStringLiteral("x"), 0, 0, Category::GitHubLinks::no);
     auto narrow =
         ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(), {&Project::entityDescription()}}});
     ASSERT_TRUE(narrow);

@@ -57,8 +57,8 @@ protected:
     // A project whose category ties it to a repository.
     Project* linkedProject(const QString& detail = {})
     {
-        return makeProject(QStringLiteral("Harbor"), Stage::building, makeCategory(QStringLiteral("Web"), true),
-                           detail);
+        return makeProject(QStringLiteral("Harbor"), Stage::building,
+                           makeCategory(QStringLiteral("Web"), Category::GitHubLinks::yes), detail);
     }
 
     template <class T> static T* named(const QWidget& page, const QString& name) { return page.findChild<T*>(name); }

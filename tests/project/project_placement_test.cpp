@@ -136,7 +136,7 @@ TEST_F(ProjectPlacementTest, AnAccountProjectFindsItsBenchProjectOrGetsANewOne)
         EXPECT_EQ(ProjectPlacement::putOnBench(u"app"_qs, key, *context, wide), nullptr) << key.toStdString();
 
     makeCategory(QStringLiteral("Errands"));
-    Category* code = makeCategory(QStringLiteral("Code"), true);
+    Category* code = makeCategory(QStringLiteral("Code"), Category::GitHubLinks::yes);
     Project* made = ProjectPlacement::putOnBench(u"app"_qs, u"gitlab:group/sub/app"_qs, *context, wide);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->name(), u"app"_qs);

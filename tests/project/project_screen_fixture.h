@@ -37,9 +37,9 @@ protected:
         LookScope::set(&host, Look{Palette::darkTavrin(), Theme::dark, 1.0});
     }
 
-    Category* makeCategory(const QString& name, bool linksToGitHub = false)
+    Category* makeCategory(const QString& name, Category::GitHubLinks links = Category::GitHubLinks::no)
     {
-        return context->insert(ModelObject::make<Category>(name, 0, 0, linksToGitHub));
+        return context->insert(ModelObject::make<Category>(name, 0, 0, links));
     }
 
     Project* makeProject(const QString& name, Stage stage = Stage::building, Category* category = nullptr,

@@ -45,7 +45,7 @@ class RepoRowTest : public ProjectScreenTest {};
 
 TEST_F(RepoRowTest, ATakenRowSaysWhereItIsFadesAndTakesNoClicks)
 {
-    RepoRow taken(repository(std::nullopt), true, false, QStringLiteral("Kiln Shed"), &host);
+    RepoRow taken(repository(std::nullopt), {.isSelected = true, .takenBy = QStringLiteral("Kiln Shed")}, &host);
     QSignalSpy clicks(&taken, &KitButton::clicked);
     host.show();
     QTest::mouseClick(&taken, Qt::LeftButton);
@@ -53,7 +53,7 @@ TEST_F(RepoRowTest, ATakenRowSaysWhereItIsFadesAndTakesNoClicks)
     EXPECT_EQ(taken.secondLine(QDateTime::currentDateTimeUtc()), QStringLiteral("On Kiln Shed"));
     EXPECT_EQ(taken.toolTip(), QStringLiteral("Already backs Kiln Shed. Disconnect it there first."));
 
-    RepoRow free(repository(std::nullopt), false, true, std::nullopt, &host);
+    RepoRow free(repository(std::nullopt), {.isCurrent = true}, &host);
     QSignalSpy freeClicks(&free, &KitButton::clicked);
     free.show();
     QTest::mouseClick(&free, Qt::LeftButton);
@@ -66,12 +66,12 @@ TEST_F(RepoRowTest, TheVisibilityTagPrefersArchivedAndPackagesOnlyExplainsItself
     RepositorySummary archived = repository(std::nullopt);
     archived.isPrivate = true;
     archived.isArchived = true;
-    EXPECT_EQ(RepoRow(archived, false, false, std::nullopt).visibilityTag(), QStringLiteral("ARCHIVED"));
+    EXPECT_EQ(RepoRow(archived, {}).visibilityTag(), QStringLiteral("ARCHIVED"));
     archived.isArchived = false;
-    EXPECT_EQ(RepoRow(archived, false, false, std::nullopt).visibilityTag(), QStringLiteral("PRIVATE"));
+    EXPECT_EQ(RepoRow(archived, {}).visibilityTag(), QStringLiteral("PRIVATE"));
     RepositorySummary packages = repository(std::nullopt);
     packages.packagesOnly = true;
-    EXPECT_EQ(RepoRow(packages, false, false, std::nullopt).visibilityTag(), QStringLiteral("PUBLIC"));
+    EXPECT_EQ(RepoRow(packages, {}).visibilityTag(), QStringLiteral("PUBLIC"));
     EXPECT_TRUE(RepoRow::helpText(packages, std::nullopt).startsWith(QStringLiteral("Tavrin reaches this through")));
 }
 

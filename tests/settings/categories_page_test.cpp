@@ -24,7 +24,7 @@ class CategoriesPageTest : public SettingsFixture {
 protected:
     Category* addCategory(const QString& name, int hue, int sortIndex)
     {
-        return bench->insert(ModelObject::make<Category>(name, hue, sortIndex, false));
+        return bench->insert(ModelObject::make<Category>(name, hue, sortIndex, Category::GitHubLinks::no));
     }
 
     QList<Category*> categories() const

@@ -76,7 +76,8 @@ TEST_F(PackageGroupTest, ABenchProjectNamesItsGroupAndLendsItsHue)
 {
     auto benchContext = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema()}});
     ASSERT_TRUE(benchContext);
-    Category* category = (*benchContext)->insert(ModelObject::make<Category>(u"Work"_s, 3, 0, false));
+    Category* category =
+        (*benchContext)->insert(ModelObject::make<Category>(u"Work"_s, 3, 0, Category::GitHubLinks::no));
     Project* harbor = (*benchContext)->insert(ModelObject::make<Project>(
         u"Harbor"_s, category, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
     harbor->setRemote((*benchContext)->insert(ModelObject::make<RemoteSource>(u"Acme"_s, u"Harbor"_s, QString(), Provider::github)));

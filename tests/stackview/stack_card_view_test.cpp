@@ -235,7 +235,7 @@ TEST(UpgradePlanViewTest, ListsEachStepWithItsCommandUnlessItIsARuntimeChange)
 
 TEST(StackCardScreensTest, RendersCardsAndAPlan)
 {
-    const auto category = ModelObject::make<Category>(u"Client"_s, 3, 0, false);
+    const auto category = ModelObject::make<Category>(u"Client"_s, 3, 0, Category::GitHubLinks::no);
     const auto bench = ModelObject::make<Project>(u"Storefront"_s, category.get(), Stage::building, QString(),
                                                   QDateTime::currentDateTimeUtc(), std::nullopt, QString());
     CardPackage reactDom = cardOf(u"react-dom"_s, UpgradeState::blockedWithPath);

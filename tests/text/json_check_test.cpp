@@ -8,10 +8,12 @@
 
 namespace {
 
+using JsonCheck::Comments;
+
 struct PositionCase {
     std::string name;
     QString text;
-    bool allowComments;
+    JsonCheck::Comments comments;
     // Where the one issue is expected; nothing for clean text.
     std::optional<std::pair<int, int>> at;
 };
@@ -21,7 +23,7 @@ class JsonCheckPosition : public testing::TestWithParam<PositionCase> {};
 TEST_P(JsonCheckPosition, ReportsTheFirstErrorAtItsLineAndUtf16Column)
 {
     const PositionCase& row = GetParam();
-    const QList<SyntaxIssue> issues = JsonCheck::check(row.text, row.allowComments);
+    const QList<SyntaxIssue> issues = JsonCheck::check(row.text, row.comments);
     if (!row.at) {
         EXPECT_TRUE(issues.isEmpty()) << issues.value(0).message.toStdString();
         return;
@@ -37,49 +39,51 @@ TEST_P(JsonCheckPosition, ReportsTheFirstErrorAtItsLineAndUtf16Column)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonCheckPosition,
-    testing::Values(PositionCase{"EmptyObject", "{}", false, std::nullopt},
-                    PositionCase{"ArrayOfTwoNumbers", "[1, 2]", false, std::nullopt},
-                    PositionCase{"LoneNumber", "-1.5e3", false, std::nullopt},
-                    PositionCase{"LoneText", "\"text\"", false, std::nullopt},
-                    PositionCase{"LoneNull", " null\n", false, std::nullopt},
-                    PositionCase{"EmptyText", "", false, std::nullopt},
-                    PositionCase{"OnlyWhiteSpace", " \r\n\t", false, std::nullopt},
-                    PositionCase{"TrailingCommaInPlainJson", "{\"a\": 1,}", false, std::pair{1, 9}},
-                    PositionCase{"TrailingCommaWhereCommentsAreAllowed", "{\"a\": 1,}", true, std::nullopt},
-                    PositionCase{"TrailingCommaBeforeALineBreak", "[1,\n]", true, std::nullopt},
-                    PositionCase{"OnlyALineComment", "// nothing here", true, std::nullopt},
-                    PositionCase{"SlashesInsideAString", "{\"url\": \"http://example.com\"}", true, std::nullopt},
-                    PositionCase{"EscapedQuoteKeepsTheStringOpen", "[\"a\\\"// b\", 1]", true, std::nullopt},
-                    PositionCase{"LineCommentInPlainJson", "// note\n{}", false, std::pair{1, 1}},
-                    PositionCase{"MissingCommaOnTheThirdLine", "{\n  \"a\": 1\n  \"b\": 2\n}", false, std::pair{3, 3}},
-                    PositionCase{"ErrorAfterATwoLineBlockComment", "/* one\n two */\n{\"a\" 1}", true, std::pair{3, 6}},
-                    PositionCase{"CrLfLines", "{\r\n  \"a\": 1,\r\n  x\r\n}", false, std::pair{3, 3}},
-                    PositionCase{"LineCommentEndsAtCrLf", "// note\r\n{\"a\" 1}", true, std::pair{2, 6}},
-                    PositionCase{"BlockCommentKeepsCrLf", "/* one\r\ntwo */\r\n{\"a\" 1}", true, std::pair{3, 6}},
-                    PositionCase{"AstralCharacterCountsTwoUnits", "{\"e\": \"\U0001F600\", x}", false,
-                                 std::pair{1, 13}},
-                    PositionCase{"AstralCharactersInABlankedComment", "/* \U0001F600\U0001F44D\U0001F3FD */ x", true,
-                                 std::pair{1, 14}},
-                    PositionCase{"CombiningMarkInALineComment", "// e\u0301\n[1 2]", true, std::pair{2, 4}},
-                    PositionCase{"CommaThenCommentThenBracketStaysAComma", "[1, /* c */ ]", true, std::pair{1, 13}},
-                    PositionCase{"UnclosedBlockCommentAfterAValue", "{} /* never closed", true, std::nullopt},
-                    PositionCase{"UnclosedBlockCommentInsideAnArray", "[1, /* open", true, std::pair{1, 12}},
-                    PositionCase{"UnterminatedString", "[\"abc", false, std::pair{1, 2}},
-                    PositionCase{"ControlCharacterInString", "[\"a\tb\"]", false, std::pair{1, 4}},
-                    PositionCase{"BadEscape", "[\"a\\x\"]", false, std::pair{1, 4}},
-                    PositionCase{"LeadingZero", "[01]", false, std::pair{1, 2}},
-                    PositionCase{"MisspeltLiteral", "[tru]", false, std::pair{1, 2}},
-                    PositionCase{"TwoTopLevelValues", "{} {}", false, std::pair{1, 4}},
-                    PositionCase{"MissingColon", "{\"a\" 1}", false, std::pair{1, 6}},
-                    PositionCase{"UnquotedKey", "{a: 1}", false, std::pair{1, 2}},
-                    PositionCase{"UnclosedObjectAtTheEnd", "{\"a\": [1]\n", false, std::pair{2, 1}},
-                    PositionCase{"SingleQuotes", "['a']", false, std::pair{1, 2}}),
+    testing::Values(
+        PositionCase{"EmptyObject", "{}", Comments::refused, std::nullopt},
+        PositionCase{"ArrayOfTwoNumbers", "[1, 2]", Comments::refused, std::nullopt},
+        PositionCase{"LoneNumber", "-1.5e3", Comments::refused, std::nullopt},
+        PositionCase{"LoneText", "\"text\"", Comments::refused, std::nullopt},
+        PositionCase{"LoneNull", " null\n", Comments::refused, std::nullopt},
+        PositionCase{"EmptyText", "", Comments::refused, std::nullopt},
+        PositionCase{"OnlyWhiteSpace", " \r\n\t", Comments::refused, std::nullopt},
+        PositionCase{"TrailingCommaInPlainJson", "{\"a\": 1,}", Comments::refused, std::pair{1, 9}},
+        PositionCase{"TrailingCommaWhereCommentsAreAllowed", "{\"a\": 1,}", Comments::allowed, std::nullopt},
+        PositionCase{"TrailingCommaBeforeALineBreak", "[1,\n]", Comments::allowed, std::nullopt},
+        PositionCase{"OnlyALineComment", "// nothing here", Comments::allowed, std::nullopt},
+        PositionCase{"SlashesInsideAString", "{\"url\": \"http://example.com\"}", Comments::allowed, std::nullopt},
+        PositionCase{"EscapedQuoteKeepsTheStringOpen", "[\"a\\\"// b\", 1]", Comments::allowed, std::nullopt},
+        PositionCase{"LineCommentInPlainJson", "// note\n{}", Comments::refused, std::pair{1, 1}},
+        PositionCase{"MissingCommaOnTheThirdLine", "{\n  \"a\": 1\n  \"b\": 2\n}", Comments::refused, std::pair{3, 3}},
+        PositionCase{"ErrorAfterATwoLineBlockComment", "/* one\n two */\n{\"a\" 1}", Comments::allowed,
+                     std::pair{3, 6}},
+        PositionCase{"CrLfLines", "{\r\n  \"a\": 1,\r\n  x\r\n}", Comments::refused, std::pair{3, 3}},
+        PositionCase{"LineCommentEndsAtCrLf", "// note\r\n{\"a\" 1}", Comments::allowed, std::pair{2, 6}},
+        PositionCase{"BlockCommentKeepsCrLf", "/* one\r\ntwo */\r\n{\"a\" 1}", Comments::allowed, std::pair{3, 6}},
+        PositionCase{"AstralCharacterCountsTwoUnits", "{\"e\": \"\U0001F600\", x}", Comments::refused,
+                     std::pair{1, 13}},
+        PositionCase{"AstralCharactersInABlankedComment", "/* \U0001F600\U0001F44D\U0001F3FD */ x", Comments::allowed,
+                     std::pair{1, 14}},
+        PositionCase{"CombiningMarkInALineComment", "// e\u0301\n[1 2]", Comments::allowed, std::pair{2, 4}},
+        PositionCase{"CommaThenCommentThenBracketStaysAComma", "[1, /* c */ ]", Comments::allowed, std::pair{1, 13}},
+        PositionCase{"UnclosedBlockCommentAfterAValue", "{} /* never closed", Comments::allowed, std::nullopt},
+        PositionCase{"UnclosedBlockCommentInsideAnArray", "[1, /* open", Comments::allowed, std::pair{1, 12}},
+        PositionCase{"UnterminatedString", "[\"abc", Comments::refused, std::pair{1, 2}},
+        PositionCase{"ControlCharacterInString", "[\"a\tb\"]", Comments::refused, std::pair{1, 4}},
+        PositionCase{"BadEscape", "[\"a\\x\"]", Comments::refused, std::pair{1, 4}},
+        PositionCase{"LeadingZero", "[01]", Comments::refused, std::pair{1, 2}},
+        PositionCase{"MisspeltLiteral", "[tru]", Comments::refused, std::pair{1, 2}},
+        PositionCase{"TwoTopLevelValues", "{} {}", Comments::refused, std::pair{1, 4}},
+        PositionCase{"MissingColon", "{\"a\" 1}", Comments::refused, std::pair{1, 6}},
+        PositionCase{"UnquotedKey", "{a: 1}", Comments::refused, std::pair{1, 2}},
+        PositionCase{"UnclosedObjectAtTheEnd", "{\"a\": [1]\n", Comments::refused, std::pair{2, 1}},
+        PositionCase{"SingleQuotes", "['a']", Comments::refused, std::pair{1, 2}}),
     CaseName());
 
 TEST(JsonCheck, DeepNestingIsReportedWithoutExhaustingTheStack)
 {
     const QString text = QString(200000, u'[');
-    const QList<SyntaxIssue> issues = JsonCheck::check(text, false);
+    const QList<SyntaxIssue> issues = JsonCheck::check(text, JsonCheck::Comments::refused);
     ASSERT_EQ(issues.size(), 1);
     EXPECT_EQ(issues[0].column, 200001);
 }

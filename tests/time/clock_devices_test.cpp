@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReopenCase{"ContinueLatest", [](TimeKeeper& k, TimeEntry&, Project& p) { k.continueLatest(p); }},
                     ReopenCase{"Resume", [](TimeKeeper& k, TimeEntry& e, Project&) { k.resume(e); }},
                     ReopenCase{"UpdateAsRunning",
-                               [](TimeKeeper& k, TimeEntry& e, Project&) { k.update(e, e.startedAt(), 1800, true); }},
+                               [](TimeKeeper& k, TimeEntry& e, Project&) {
+                                   k.update(e, e.startedAt(), 1800, TimeKeeper::Running::yes);
+                               }},
                     ReopenCase{"Restore",
                                [](TimeKeeper& k, TimeEntry& e, Project&) {
                                    TimeKeeper::EntrySnapshot snapshot = k.snapshot(e);

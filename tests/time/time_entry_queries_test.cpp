@@ -222,7 +222,7 @@ TEST_F(TimeEntryQueriesTest, RestoringAChangedEntryRebuildsItInPlace)
     const TimeKeeper::EntrySnapshot before = keeper->snapshot(*entry);
     entry->assign(loom);
     entry->setNote(u"weaving"_s);
-    keeper->update(*entry, clock.addSecs(-600), 300, false);
+    keeper->update(*entry, clock.addSecs(-600), 300, TimeKeeper::Running::no);
 
     EXPECT_EQ(keeper->restore(before), entry);
     EXPECT_EQ(keeper->snapshot(*entry), before);
@@ -253,12 +253,12 @@ TEST_F(TimeEntryQueriesTest, RestoringAnOpenRunReopensItOnlyWhenNothingElseRuns)
     TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-600), std::nullopt}});
     const TimeKeeper::EntrySnapshot open = keeper->snapshot(*entry);
 
-    keeper->update(*entry, clock.addSecs(-600), 600, false);
+    keeper->update(*entry, clock.addSecs(-600), 600, TimeKeeper::Running::no);
     EXPECT_EQ(keeper->restore(open), entry);
     EXPECT_EQ(keeper->runningSession()->entry(), entry);
     EXPECT_TRUE(keeper->isTicking());
 
-    keeper->update(*entry, clock.addSecs(-600), 600, false);
+    keeper->update(*entry, clock.addSecs(-600), 600, TimeKeeper::Running::no);
     keeper->start(*loom);
     keeper->restore(open);
     EXPECT_EQ(keeper->runningSession()->entry()->project(), loom);
@@ -270,7 +270,7 @@ TEST_F(TimeEntryQueriesTest, RestoringAnOpenRunReopensItOnlyWhenNothingElseRuns)
 struct UpdateCase {
     std::string name;
     double duration;
-    bool running;
+    TimeKeeper::Running running;
     std::optional<double> closedSeconds;
 };
 
@@ -288,28 +288,29 @@ TEST_P(UpdateRuns, RewritesTheRuns)
     QList<TimeKeeper::EntrySnapshot::Run> expected;
     if (c.closedSeconds)
         expected.append({start, start.addMSecs(qint64(*c.closedSeconds * 1000))});
-    if (c.running)
+    if (c.running == TimeKeeper::Running::yes)
         expected.append({clock, std::nullopt});
     EXPECT_EQ(runsOf(*entry), expected);
-    EXPECT_EQ(keeper->isTicking(), c.running);
+    EXPECT_EQ(keeper->isTicking(), c.running == TimeKeeper::Running::yes);
     EXPECT_FALSE(context->hasChanges());
 }
 
-INSTANTIATE_TEST_SUITE_P(TimeEntryQueries, UpdateRuns,
-                         testing::Values(UpdateCase{"ZeroStoppedKeepsARunOfLengthZero", 0, false, 0},
-                                         UpdateCase{"ZeroRunningIsOnlyAnOpenRunFromNow", 0, true, {}},
-                                         UpdateCase{"AnHourRunningAddsAnOpenRun", 3600, true, 3600},
-                                         UpdateCase{"AnHourStopped", 3600, false, 3600},
-                                         UpdateCase{"NegativeCountsAsZero", -30, false, 0},
-                                         UpdateCase{"NotANumberCountsAsZero", std::nan(""), false, 0}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    TimeEntryQueries, UpdateRuns,
+    testing::Values(UpdateCase{"ZeroStoppedKeepsARunOfLengthZero", 0, TimeKeeper::Running::no, 0},
+                    UpdateCase{"ZeroRunningIsOnlyAnOpenRunFromNow", 0, TimeKeeper::Running::yes, {}},
+                    UpdateCase{"AnHourRunningAddsAnOpenRun", 3600, TimeKeeper::Running::yes, 3600},
+                    UpdateCase{"AnHourStopped", 3600, TimeKeeper::Running::no, 3600},
+                    UpdateCase{"NegativeCountsAsZero", -30, TimeKeeper::Running::no, 0},
+                    UpdateCase{"NotANumberCountsAsZero", std::nan(""), TimeKeeper::Running::no, 0}),
+    CaseName());
 
 TEST_F(TimeEntryQueriesTest, UpdateLeavesAnotherEntrysRunningRunAlone)
 {
     TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-9000), clock.addSecs(-8000)}});
     keeper->start(*loom);
     TimeSession* other = keeper->runningSession();
-    keeper->update(*entry, clock.addSecs(-600), 300, false);
+    keeper->update(*entry, clock.addSecs(-600), 300, TimeKeeper::Running::no);
     EXPECT_EQ(keeper->runningSession(), other);
     EXPECT_FALSE(other->end());
 }

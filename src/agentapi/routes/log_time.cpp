@@ -67,7 +67,7 @@ HTTPResponse AgentRoutes::logTime(AgentAPI& api, const AgentAPI::Call& call)
         ModelObject::make<TimeEntry>(&project, AgentText::trimmed(request->note.value_or(QString())), now));
     entry->setTaskID(target->task ? std::optional(target->task->id()) : std::nullopt);
     // One closed run from the start; the running session, if any, is left alone.
-    clock.update(*entry, start, length, false);
+    clock.update(*entry, start, length, TimeKeeper::Running::no);
     if (auto saved = api.saveWrite(); !saved)
         return saved.error();
 

@@ -97,7 +97,7 @@ HTTPResponse AgentRoutes::updateTime(AgentAPI& api, const AgentAPI::Call& call)
     const bool lengthChanges = std::abs(length - currentLength) >= 1;
     if (timeChanges && (lengthChanges || start != currentStart)) {
         pieces.append(lengthChanges ? u"made it "_s + SummaryWords::durationText(length) : u"moved it"_s);
-        clock.update(entry, start, length, false);
+        clock.update(entry, start, length, TimeKeeper::Running::no);
     }
     if (update->note) {
         const QString note = AgentText::trimmed(*update->note);

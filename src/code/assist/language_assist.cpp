@@ -76,13 +76,13 @@ LSPRequest LanguageAssist::resolve(const CompletionItem& item, std::function<voi
         [](CompletionItem resolved) { return resolved; });
 }
 
-LSPRequest LanguageAssist::signatureHelp(qsizetype offset, const std::optional<QString>& trigger, bool isRetrigger,
+LSPRequest LanguageAssist::signatureHelp(qsizetype offset, const std::optional<QString>& trigger, Retrigger retrigger,
                                          std::function<void(std::optional<SignatureHelp>)> done) const
 {
     return ask<std::optional<SignatureHelp>, std::optional<SignatureHelp>>(
         std::move(done), std::nullopt,
         [&](LanguageServer& server, const QUrl& url, auto reply) {
-            return server.signatureHelp(url, offset, trigger, isRetrigger, std::move(reply));
+            return server.signatureHelp(url, offset, trigger, retrigger, std::move(reply));
         },
         [](std::optional<SignatureHelp> help) { return help; });
 }

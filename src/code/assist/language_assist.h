@@ -38,7 +38,7 @@ public:
     QSet<QString> signatureRetriggers() const;
     // Only a "completionProvider" object whose "resolveProvider" is true.
     bool resolvesCompletions() const;
-    bool hyphenatedWords() const { return m_spec.hyphenatedWords; }
+    Hyphens hyphens() const { return m_spec.hyphens; }
     bool completesCalls() const { return m_spec.completesCalls; }
 
     // Each calls `done` once, with the neutral answer (nothing, the item
@@ -48,7 +48,7 @@ public:
     LSPRequest completion(qsizetype offset, const std::optional<QString>& trigger,
                           std::function<void(std::optional<CompletionItem::List>)> done) const;
     LSPRequest resolve(const CompletionItem& item, std::function<void(CompletionItem)> done) const;
-    LSPRequest signatureHelp(qsizetype offset, const std::optional<QString>& trigger, bool isRetrigger,
+    LSPRequest signatureHelp(qsizetype offset, const std::optional<QString>& trigger, Retrigger retrigger,
                              std::function<void(std::optional<SignatureHelp>)> done) const;
     LSPRequest hover(qsizetype offset, std::function<void(std::optional<QString>)> done) const;
     // True when the server named a place and the first one was handed to

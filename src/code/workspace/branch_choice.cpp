@@ -12,9 +12,9 @@ BranchChoice::BranchChoice(CodeWorkspace& workspace, ModelContext& context, QObj
     : QObject(parent), m_workspace(workspace), m_context(context)
 {}
 
-void BranchChoice::requestSwitch(const QString& name, bool create)
+void BranchChoice::requestSwitch(const QString& name, GitBranches::Creating creating)
 {
-    request({name, create}, {});
+    request({name, creating}, {});
 }
 
 void BranchChoice::createNamedBranch(const QString& typed)
@@ -26,7 +26,7 @@ void BranchChoice::createNamedBranch(const QString& typed)
         name.chop(1);
     name.replace(u' ', u'-');
     if (!name.isEmpty())
-        requestSwitch(name, true);
+        requestSwitch(name, GitBranches::Creating::yes);
 }
 
 void BranchChoice::branchForTask(ProjectTask& task, BranchPrefix prefix)
@@ -34,7 +34,7 @@ void BranchChoice::branchForTask(ProjectTask& task, BranchPrefix prefix)
     const QString name = branchName(prefix, task.issueRef(), task.title());
     if (name.isEmpty())
         return;
-    request({name, true}, std::static_pointer_cast<ProjectTask>(task.shared_from_this()));
+    request({name, GitBranches::Creating::yes}, std::static_pointer_cast<ProjectTask>(task.shared_from_this()));
 }
 
 QList<ProjectTask*> BranchChoice::offeredTasks(const Project& project)
@@ -58,7 +58,7 @@ void BranchChoice::answer(Answer answer)
     setPending(std::nullopt, {});
     switch (answer) {
     case Answer::newWorktree:
-        if (!pending.create)
+        if (pending.creating == GitBranches::Creating::no)
             m_workspace.branchWork().makeWorktree(pending.name);
         break;
     case Answer::switchAnyway:
@@ -83,7 +83,7 @@ void BranchChoice::request(const Pending& wanted, const std::weak_ptr<ProjectTas
     // files needs no word from the user: a name git would refuse, a branch
     // another checkout has, and changed files.
     bool elsewhere = false;
-    if (!wanted.create) {
+    if (wanted.creating == GitBranches::Creating::no) {
         for (const GitRepository::Worktree& each : m_workspace.checkouts())
             elsewhere = elsewhere ||
                         (each.branch == wanted.name && !(checkout && CodeWorkspace::samePath(each.path, *checkout)));
@@ -99,7 +99,7 @@ void BranchChoice::request(const Pending& wanted, const std::weak_ptr<ProjectTas
 void BranchChoice::run(const Pending& wanted, const std::weak_ptr<ProjectTask>& task)
 {
     m_workspace.branchWork().chooseBranch(
-        wanted.name, wanted.create,
+        wanted.name, wanted.creating,
         [self = QPointer(this), name = wanted.name, task](const std::optional<QString>& refusal) {
             const std::shared_ptr<ProjectTask> kept = task.lock();
             if (!self || refusal || !kept || kept->isDeleted())

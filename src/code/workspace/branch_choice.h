@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/git_branches.h"
 #include "model/branch_prefix.h"
 
 #include <QList>
@@ -26,7 +27,7 @@ public:
     // A switch that waits for the user's word, for an agent works here.
     struct Pending {
         QString name;
-        bool create = false;
+        GitBranches::Creating creating = GitBranches::Creating::no;
 
         friend bool operator==(const Pending&, const Pending&) = default;
     };
@@ -38,10 +39,10 @@ public:
     // `workspace` and `context` outlive the choice.
     BranchChoice(CodeWorkspace& workspace, ModelContext& context, QObject* parent = nullptr);
 
-    // Switches to `name`, made from the checkout's state with `create`. A
+    // Switches to `name`, made from the checkout's state when created. A
     // branch another checkout has opens that checkout; changed files refuse
     // at once; an agent at work asks first.
-    void requestSwitch(const QString& name, bool create);
+    void requestSwitch(const QString& name, GitBranches::Creating creating);
     // "Create and Switch" of the naming alert: the typed name trimmed, its
     // inner spaces made "-"; an empty one does nothing.
     void createNamedBranch(const QString& typed);

@@ -40,7 +40,7 @@ QString BranchDeletion::pickedMessage(const QString& key) const
     return QStringLiteral("Deleting ") + key + QStringLiteral(" from this computer");
 }
 
-void BranchDeletion::run(const QString& key, bool force, std::function<void(Outcome)> finish)
+void BranchDeletion::run(const QString& key, Force force, std::function<void(Outcome)> finish)
 {
     m_workspace.branchWork().deleteBranch(key, force,
                                           [key, finish = std::move(finish)](const GitBranches::Deletion& deletion) {

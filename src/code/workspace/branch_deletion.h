@@ -22,7 +22,7 @@ protected:
     Row row(const QString& key) const override;
     QString pickedMessage(const QString& key) const override;
     bool isBlocked(const QString&) const override { return false; }
-    void run(const QString& key, bool force, std::function<void(Outcome)> finish) override;
+    void run(const QString& key, Force force, std::function<void(Outcome)> finish) override;
 
 private:
     CodeWorkspace& m_workspace;

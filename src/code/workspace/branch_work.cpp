@@ -110,7 +110,7 @@ void BranchWork::check()
         });
 }
 
-void BranchWork::deleteBranch(const QString& branch, bool force, std::function<void(GitBranches::Deletion)> done)
+void BranchWork::deleteBranch(const QString& branch, Force force, std::function<void(GitBranches::Deletion)> done)
 {
     if (!m_workspace.checkout()) {
         done(GitBranches::Deletion::failed(QStringLiteral("No checkout is open.")));
@@ -152,7 +152,7 @@ QStringList BranchWork::freeBranches() const
     return free;
 }
 
-void BranchWork::deleteWorktree(const QString& folder, bool force, std::function<void(GitWorktrees::Deletion)> done)
+void BranchWork::deleteWorktree(const QString& folder, Force force, std::function<void(GitWorktrees::Deletion)> done)
 {
     const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
     if (main == m_workspace.checkouts().cend() || CodeWorkspace::samePath(main->path, folder)) {
@@ -161,7 +161,7 @@ void BranchWork::deleteWorktree(const QString& folder, bool force, std::function
     }
     Q_EMIT notice(std::nullopt);
     const QString repository = main->path;
-    if (force) {
+    if (force == Force::yes) {
         removeWorktree(folder, force, repository, std::move(done));
         return;
     }
@@ -172,7 +172,7 @@ void BranchWork::deleteWorktree(const QString& folder, bool force, std::function
                 done(GitWorktrees::Deletion::changed());
                 return;
             }
-            removeWorktree(folder, false, repository, std::move(done));
+            removeWorktree(folder, Force::no, repository, std::move(done));
         });
 }
 
@@ -184,7 +184,7 @@ std::optional<AgentAtWork> BranchWork::workingAgent(const QString& folder) const
     return agent.working ? std::optional(agent) : std::nullopt;
 }
 
-void BranchWork::removeWorktree(const QString& folder, bool force, const QString& repository,
+void BranchWork::removeWorktree(const QString& folder, Force force, const QString& repository,
                                 std::function<void(GitWorktrees::Deletion)> done)
 {
     const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
@@ -256,7 +256,7 @@ bool BranchWork::make(const QString& branch,
     return true;
 }
 
-void BranchWork::chooseBranch(const QString& branch, bool create, Switched switched)
+void BranchWork::chooseBranch(const QString& branch, GitBranches::Creating creating, Switched switched)
 {
     const auto tell = [&switched](const std::optional<QString>& refusal) { tellSwitched(switched, refusal); };
     if (!m_workspace.checkout()) {
@@ -280,7 +280,7 @@ void BranchWork::chooseBranch(const QString& branch, bool create, Switched switc
         tell(refusal);
         return;
     }
-    if (!create) {
+    if (creating == GitBranches::Creating::no) {
         if (const auto other = m_workspace.worktreeForBranch(branch);
             other && QDir::cleanPath(QDir(other->path).absolutePath()) != *m_workspace.checkout()) {
             tell(m_workspace.openCheckout(other->path) ? std::nullopt
@@ -288,7 +288,7 @@ void BranchWork::chooseBranch(const QString& branch, bool create, Switched switc
             return;
         }
     }
-    switchInPlace(branch, create, switched);
+    switchInPlace(branch, creating, switched);
 }
 
 std::optional<QString> BranchWork::switchRefusal() const
@@ -375,7 +375,7 @@ void BranchWork::setBranches(const GitBranches::List& branches)
     Q_EMIT branchesChanged();
 }
 
-void BranchWork::switchInPlace(const QString& branch, bool create, const Switched& switched)
+void BranchWork::switchInPlace(const QString& branch, GitBranches::Creating creating, const Switched& switched)
 {
     const auto tell = [switched](const std::optional<QString>& refusal) { tellSwitched(switched, refusal); };
     if (const auto refusal = switchRefusal()) {
@@ -392,7 +392,7 @@ void BranchWork::switchInPlace(const QString& branch, bool create, const Switche
     Q_EMIT progressChanged();
     const QString folder = *m_workspace.checkout();
     runInBackground(
-        this, [branch, create, folder] { return GitBranches::switchTo(branch, create, folder); },
+        this, [branch, creating, folder] { return GitBranches::switchTo(branch, creating, folder); },
         [this, folder, tell](const std::optional<QString>& message) {
             m_isSwitching = false;
             Q_EMIT progressChanged();

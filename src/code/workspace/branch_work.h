@@ -45,16 +45,16 @@ public:
     void check();
     bool isChecking() const { return m_isChecking; }
     // Deletes a branch through git; the outcome arrives in `done`.
-    void deleteBranch(const QString& branch, bool force, std::function<void(GitBranches::Deletion)> done);
+    void deleteBranch(const QString& branch, Force force, std::function<void(GitBranches::Deletion)> done);
     // Local branches that no checkout has checked out, in list order.
     QStringList freeBranches() const;
 
     // Removes the linked worktree at `folder`; its branch stays. The main
-    // checkout is never removed. Unless `force`, a worktree holding
+    // checkout is never removed. Unless forced, a worktree holding
     // uncommitted or untracked work stays and `changed` arrives; a coding
     // agent at work there keeps it whatever `force` says. A window on the
     // folder moves to the main checkout first.
-    void deleteWorktree(const QString& folder, bool force, std::function<void(GitWorktrees::Deletion)> done);
+    void deleteWorktree(const QString& folder, Force force, std::function<void(GitWorktrees::Deletion)> done);
     // The agent at work in `folder`; none while no agent works there.
     std::optional<AgentAtWork> workingAgent(const QString& folder) const;
 
@@ -71,9 +71,9 @@ public:
     // now, else why it is not, which the notice says too.
     using Switched = std::function<void(const std::optional<QString>& refusal)>;
     // The location picker's choice: another checkout that has the branch
-    // opens, else the current checkout switches to it in place (`create`
-    // makes the branch). `switched` hears how it ended, once.
-    void chooseBranch(const QString& branch, bool create, Switched switched = {});
+    // opens, else the current checkout switches to it in place (or makes the
+    // branch first). `switched` hears how it ended, once.
+    void chooseBranch(const QString& branch, GitBranches::Creating creating, Switched switched = {});
     bool isSwitching() const { return m_isSwitching; }
     // Why the current checkout cannot switch branches: its uncommitted
     // changes. Absent when it can.
@@ -96,9 +96,9 @@ Q_SIGNALS:
 
 private:
     void setBranches(const GitBranches::List& branches);
-    void switchInPlace(const QString& branch, bool create, const Switched& switched);
+    void switchInPlace(const QString& branch, GitBranches::Creating creating, const Switched& switched);
     // The worktree's removal once its changes were looked at.
-    void removeWorktree(const QString& folder, bool force, const QString& repository,
+    void removeWorktree(const QString& folder, Force force, const QString& repository,
                         std::function<void(GitWorktrees::Deletion)> done);
     // Makes a worktree with `add` while `makingWorktree` names the branch.
     bool make(const QString& branch, std::function<std::expected<QString, WorktreeError>(const QString& main)> add,

@@ -64,7 +64,7 @@ void DeletionList::remove()
     Q_EMIT changed();
     // Only a press on the pick the last press marked forces: the user has
     // read what would be lost, for that item and no other.
-    const bool force = m_marked == key;
+    const Force force = m_marked == key ? Force::yes : Force::no;
     run(key, force, [self = QPointer(this), key](const Outcome& outcome) {
         if (self)
             self->finish(key, outcome);

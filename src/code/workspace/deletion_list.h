@@ -1,5 +1,7 @@
 #pragma once
 
+#include "git/force.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -96,7 +98,7 @@ protected:
     // The pick is one that may not go now, whatever is pressed.
     virtual bool isBlocked(const QString& key) const = 0;
     // Runs the deletion; `finish` is called once, on the interface thread.
-    virtual void run(const QString& key, bool force, std::function<void(Outcome)> finish) = 0;
+    virtual void run(const QString& key, Force force, std::function<void(Outcome)> finish) = 0;
     // The kind calls this when its list changed: a pick no longer listed
     // goes.
     void listChanged();

@@ -96,18 +96,17 @@ bool LanguageTools::isWanted() const
     return std::ranges::any_of(tabs(), [](const OpenFile* each) { return serverID(each->path()).has_value(); });
 }
 
-void LanguageTools::setAnswer(bool allowed)
+void LanguageTools::setAnswer(LanguageTrust::Answer answer)
 {
-    const LanguageTrust::Answer answer = allowed ? LanguageTrust::Answer::allowed : LanguageTrust::Answer::refused;
     setCurrent(answer);
     if (const std::optional<QString> key = trustKey(); key && m_trust)
         m_trust->set(answer, *key);
-    apply(allowed);
+    apply(answer);
 }
 
-void LanguageTools::apply(bool allowed)
+void LanguageTools::apply(LanguageTrust::Answer answer)
 {
-    if (allowed) {
+    if (answer == LanguageTrust::Answer::allowed) {
         for (OpenFile* each : tabs())
             installAssist(each);
         return;
@@ -129,7 +128,7 @@ void LanguageTools::trustChanged(const QString& key)
     if (answer == m_answer)
         return;
     setCurrent(answer);
-    apply(answer == LanguageTrust::Answer::allowed);
+    apply(answer);
 }
 
 QUrl LanguageTools::documentURL(const OpenFile* tab) const

@@ -62,10 +62,10 @@ public:
     // Undecided, with a tab whose file has a language server.
     bool isWanted() const;
     // The user's answer: stored, then applied.
-    void setAnswer(bool allowed);
-    // Opens the tabs in their servers, or stops every server and lets the
-    // syntax check speak again.
-    void apply(bool allowed);
+    void setAnswer(LanguageTrust::Answer answer);
+    // Opens the tabs in their servers when allowed, else stops every server
+    // and lets the syntax check speak again.
+    void apply(LanguageTrust::Answer answer);
     // Replaces the current checkout's servers with none running for `root`,
     // and reads the answer again.
     void reset(const QString& root);

@@ -79,7 +79,7 @@ bool WorktreeDeletion::isBlocked(const QString& key) const
     return m_workspace.branchWork().workingAgent(key).has_value();
 }
 
-void WorktreeDeletion::run(const QString& key, bool force, std::function<void(Outcome)> finish)
+void WorktreeDeletion::run(const QString& key, Force force, std::function<void(Outcome)> finish)
 {
     const auto worktree = m_workspace.listed(key);
     const std::optional<QString> branch = worktree ? worktree->branch : std::nullopt;

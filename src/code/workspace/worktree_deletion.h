@@ -23,7 +23,7 @@ protected:
     Row row(const QString& key) const override;
     QString pickedMessage(const QString& key) const override;
     bool isBlocked(const QString& key) const override;
-    void run(const QString& key, bool force, std::function<void(Outcome)> finish) override;
+    void run(const QString& key, Force force, std::function<void(Outcome)> finish) override;
 
 private:
     CodeWorkspace& m_workspace;

@@ -29,12 +29,12 @@ const GSFont searchFieldFont = GSFontStyles::monoStyle(11, GSFont::TextStyle::ca
 const GSFont searchSmallFont = GSFontStyles::monoStyle(9.5, GSFont::TextStyle::caption2);
 
 // A rounded ground on `sunk` behind a row of fields, with a border in `rule`,
-// or in `accent` while `focus` has the keyboard; no border without `focus`
-// and `bordered`.
+// or in `accent` while `focus` has the keyboard; none where it is left out.
 class SearchFieldGround : public KitWidget {
 public:
-    SearchFieldGround(QMargins margins, bool bordered, QWidget* focus = nullptr)
-        : m_bordered(bordered), m_focus(focus), m_row(new QHBoxLayout(this))
+    enum class Border { none, drawn };
+    SearchFieldGround(QMargins margins, Border border, QWidget* focus = nullptr)
+        : m_border(border), m_focus(focus), m_row(new QHBoxLayout(this))
     {
         m_row->setContentsMargins(margins);
         m_row->setSpacing(4);
@@ -48,13 +48,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const Palette& palette = look().palette;
         KitPainting::fillRounded(painter, rect(), 6, palette.sunk);
-        if (m_bordered)
+        if (m_border == Border::drawn)
             KitPainting::strokeRoundedInside(painter, rect(), 6,
                                              m_focus && m_focus->hasFocus() ? palette.accent : palette.rule);
     }
 
 private:
-    bool m_bordered;
+    Border m_border;
     QWidget* m_focus;
     QHBoxLayout* m_row;
 };
@@ -91,7 +91,7 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
         return question.clickedButton() == replace;
     };
 
-    auto* queryGround = new SearchFieldGround({10, 5, 4, 5}, true, m_query);
+    auto* queryGround = new SearchFieldGround({10, 5, 4, 5}, SearchFieldGround::Border::drawn, m_query);
     queryGround->row().addWidget(m_query, 1);
     const std::array<std::tuple<QString, QString, bool SearchOptions::*>, 3> toggles{{
         {QStringLiteral("Aa"), QStringLiteral("Match case"), &SearchOptions::matchCase},
@@ -111,7 +111,7 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
         m_options.append(toggle);
     }
     m_queryRow = queryGround;
-    auto* replaceGround = new SearchFieldGround({10, 5, 4, 5}, true);
+    auto* replaceGround = new SearchFieldGround({10, 5, 4, 5}, SearchFieldGround::Border::drawn);
     replaceGround->row().addWidget(m_replace, 1);
     replaceGround->row().addWidget(m_replaceAll);
     m_replaceAll->setHelp(QStringLiteral("Replace all"));
@@ -131,7 +131,7 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
     header->setSpacing(8);
     header->addLayout(top);
     for (QLineEdit* filter : {m_include, m_exclude}) {
-        auto* ground = new SearchFieldGround({10, 6, 10, 6}, false);
+        auto* ground = new SearchFieldGround({10, 6, 10, 6}, SearchFieldGround::Border::none);
         ground->row().addWidget(filter);
         header->addWidget(ground);
         filter->setProperty("ground", QVariant::fromValue<QWidget*>(ground));
