@@ -33,7 +33,7 @@ inline QString buildBench(const QString& path, BenchSize size)
         qFatal("%s", qPrintable(context.error().message()));
     const QDateTime start(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
     const Calendar calendar(QStringLiteral("UTC"), QStringLiteral("en_US"));
-    auto* category = (*context)->insert(ModelObject::make<Category>(QStringLiteral("Work"), 1, 0, true));
+    auto* category = (*context)->insert(ModelObject::make<Category>(QStringLiteral("Work"), 1, 0, Category::GitHubLinks::yes));
     QList<Project*> projects;
     for (int p = 0; p < size.projects; ++p)
         projects.append((*context)->insert(

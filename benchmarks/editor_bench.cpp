@@ -196,7 +196,7 @@ void keyToServer(benchmark::State& s, const QString& ending)
         s.SkipWithError("the checkout was not scanned");
         return;
     }
-    workspace.languageTools().setAnswer(true);
+    workspace.languageTools().setAnswer(LanguageTrust::Answer::allowed);
     workspace.open(QStringLiteral("large.ts"), CodeWorkspace::TabKind::kept);
     OpenFile* tab = workspace.openTabs().tab(QStringLiteral("large.ts"));
     if (!tab || !WidgetBenchApp::waitFor([&] { return workspace.languageTools().assistTarget(tab).has_value(); })) {

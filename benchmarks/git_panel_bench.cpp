@@ -107,7 +107,7 @@ void stageOurs(benchmark::State& state)
             state.SkipWithError("never staged");
         panel.repaint();
         state.SetIterationTime(WidgetBenchApp::millisecondsSince(start) / 1e3);
-        panel.unstage(path, false);
+        panel.unstage(path, GitState::Head::born);
         WidgetBenchApp::waitFor([] { return stagedCount() == 0 && !panelWorkspace->git().busy(); });
     }
 }
