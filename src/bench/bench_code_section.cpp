@@ -8,9 +8,9 @@
 #include "app/app_wide.h"
 #include "bench/agent_draft.h"
 #include "code/workspace/code_workspace.h"
-#include "codeview/code_sidebar.h"
 #include "codeview/agent_place.h"
 #include "codeview/code_main.h"
+#include "codeview/code_sidebar.h"
 #include "codeview/code_view.h"
 #include "codeview/pull_requests_panel.h"
 #include "forge/forge_services.h"
@@ -29,8 +29,7 @@
 
 BenchCodeSection::BenchCodeSection(AppState& state, QWidget& window, QObject* parent)
     : QObject(parent), m_state(state), m_window(window)
-{
-}
+{}
 
 BenchCodeSection::~BenchCodeSection()
 {
@@ -47,8 +46,8 @@ CodeWorkspace& BenchCodeSection::workspace()
 {
     if (m_workspace)
         return *m_workspace;
-    m_workspace = std::make_unique<CodeWorkspace>(m_state.wide().defaults(),
-                                                  Drafts(dataFolder() + QStringLiteral("/drafts")));
+    m_workspace =
+        std::make_unique<CodeWorkspace>(m_state.wide().defaults(), Drafts(dataFolder() + QStringLiteral("/drafts")));
     CodeWorkspace& workspace = *m_workspace;
     connect(&workspace, &CodeWorkspace::repositoryChanged, this, &BenchCodeSection::repositoryChanged);
     // Files handed to the app go to the window whose code section shows
@@ -56,7 +55,7 @@ CodeWorkspace& BenchCodeSection::workspace()
     const auto showing = [this] { m_state.setShownCheckout(m_workspace->checkout()); };
     connect(&workspace, &CodeWorkspace::repositoryChanged, this, showing);
     connect(&workspace.checkoutScan(), &CheckoutScan::scanChanged, this, showing);
-    workspace.isOnScreen = &CodeUpkeep::anyWindowOnScreen;
+    workspace.outsideChanges().isOnScreen = &CodeUpkeep::anyWindowOnScreen;
     workspace.memory = {
         .value = [this](const QString& key) -> std::optional<QJsonValue> {
             if (const std::optional<WindowMemory>& memory = m_state.memory())
@@ -76,7 +75,7 @@ CodeWorkspace& BenchCodeSection::workspace()
     workspace.languageTools().openLooseFileAt = [](const QString& file, int line, TextRange range) {
         LooseFileWindows::shared().openAndReveal(file, line, range);
     };
-    workspace.confirmSave = [this](const QString& path) {
+    workspace.tabSaving().confirmSave = [this](const QString& path) {
         switch (AlertQuestion::askToSave(&m_window,
                                          {QStringLiteral("Save your changes to ") + QFileInfo(path).fileName() + u'?',
                                           QStringLiteral("They are only in this tab until you do.")})) {
@@ -100,7 +99,7 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     // A push sends only the token of the login that reaches the repository,
     // as the review gate's push does.
-    workspace.remoteTokens = [this](const QString& remotePath) -> QStringList {
+    workspace.turnPublish().remoteTokens = [this](const QString& remotePath) -> QStringList {
         ForgeServices* forges = m_state.wide().forges();
         const std::optional<RepoSlug> slug = RepoSlug::parse(remotePath);
         return forges && slug ? forges->pushTokens(*slug) : QStringList{};
@@ -108,7 +107,7 @@ CodeWorkspace& BenchCodeSection::workspace()
     workspace.pushTokens = [this]() -> QStringList {
         const std::optional<CodeRepoLink> repo = m_workspace->currentRepo();
         const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
-        return path ? m_workspace->remoteTokens(*path) : QStringList{};
+        return path ? m_workspace->turnPublish().remoteTokens(*path) : QStringList{};
     };
     // The agents are the app's, in terminals and behind the chats: a
     // checkout's agent is at work whichever way it runs, handed-over tasks
@@ -116,21 +115,22 @@ CodeWorkspace& BenchCodeSection::workspace()
     // publish their handed-off branches.
     ClaudeSessions& agents = ClaudeSessions::shared();
     AgentsAtWork& atWork = m_state.wide().agents();
-    workspace.agentAt = [&atWork](const QString& folder) { return atWork.at(folder); };
-    workspace.endAgents = [&atWork](const QString& folder) { atWork.stop(folder); };
-    connect(&atWork, &AgentsAtWork::changed, &workspace, &CodeWorkspace::agentsChanged);
-    workspace.startAgent = [this, &agents](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
+    workspace.agents().agentAt = [&atWork](const QString& folder) { return atWork.at(folder); };
+    workspace.agents().endAgents = [&atWork](const QString& folder) { atWork.stop(folder); };
+    connect(&atWork, &AgentsAtWork::changed, &workspace.agents(), &CheckoutAgents::agentsChanged);
+    workspace.handover().startAgent = [this, &agents](const TaskHandover::AgentStart& start,
+                                                      std::function<void()> taken) {
         HandedAgent::start(agents, chat(), start, std::move(taken));
     };
-    workspace.typeDraft = [this, &agents](const QString& folder, CodingAgent agent, const QString& draft) {
+    workspace.handover().typeDraft = [this, &agents](const QString& folder, CodingAgent agent, const QString& draft) {
         HandedAgent::giveDraft(agents, chat(), folder, agent, draft);
     };
     connect(&agents, &ClaudeSessions::turnEnded, &workspace, &CodeWorkspace::handleTurnEnded);
-    workspace.openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
-                                 std::function<void(CodeWorkspace::DraftOpened)> answer) {
+    workspace.turnPublish().openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
+                                               std::function<void(TurnPublish::DraftOpened)> answer) {
         AgentDraft::open(m_state.wide(), m_projects, handoff, agent, std::move(answer));
     };
-    workspace.confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
+    workspace.itemTrash().confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
         return AlertQuestion::ask(&m_window, question.message, question.informative,
                                   {{QStringLiteral("Move to Trash"), QMessageBox::AcceptRole},
                                    {QStringLiteral("Cancel"), QMessageBox::RejectRole}},

@@ -7,7 +7,6 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/shell_log.h"
-#include "platform/log.h"
 #include "bench/bench_background.h"
 #include "bench/bench_file_commands.h"
 #include "bench/bench_window_record.h"
@@ -22,15 +21,17 @@
 #include "bench/single_window.h"
 #include "bench/store_banners.h"
 #include "cloud/sync_round.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/language_trust_key.h"
 #include "forge/forge_services.h"
 #include "forge/gitlab_client.h"
 #include "lsp/language_trust.h"
+#include "platform/data_folder.h"
 #include "platform/defaults.h"
 #include "platform/device_id.h"
+#include "platform/log.h"
 #include "platform/test_host.h"
-#include "platform/data_folder.h"
 #include "relay/offered_checkouts.h"
 #include "relay/phone_files.h"
 #include "relay/phone_relay.h"
@@ -114,8 +115,9 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         WebEngine::forgetSites({LinkPolicy::forgeHost(provider)}, [] {});
     };
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
-    MacLink::RelayDevices::setSharedConfirm(
-        [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
+    MacLink::RelayDevices::setSharedConfirm([](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) {
+        PhoneApproval::ask(ask, std::move(answer));
+    });
     m_phoneAlerts =
         std::make_unique<PhoneAlerts>(m_account.get(), m_transport, app.context(), ClaudeSessions::shared());
     app.setTellPhone(m_phoneAlerts->handIns());
@@ -129,21 +131,26 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         });
         m_phoneFiles = std::make_unique<MacLink::PhoneFiles>(Drafts(dataFolder() + QStringLiteral("/drafts")));
         m_phoneRelay->dispatcher().serveFiles(m_phoneFiles.get());
-        m_phoneServers = std::make_unique<MacLink::PhoneServers>(MacLink::DevRunner::Setup{
-            // A dev script is the repository's own code: it runs where the
-            // user lets the repository's language tools run.
-            .trust = [&defaults, grants = app.wide().grants()](const QString& folder) {
-                const std::optional<QString> key = LanguageTrustKey::forRepository(folder);
-                return key && grants ? LanguageTrust(defaults, *grants).trust(*key) : RepositoryTrust::notTrusted;
+        m_phoneServers = std::make_unique<MacLink::PhoneServers>(
+            MacLink::DevRunner::Setup{
+                // A dev script is the repository's own code: it runs where the
+                // user lets the repository's language tools run.
+                .trust =
+                    [&defaults, grants = app.wide().grants()](const QString& folder) {
+                        const std::optional<QString> key = LanguageTrustKey::forRepository(folder);
+                        return key && grants ? LanguageTrust(defaults, *grants).trust(*key)
+                                             : RepositoryTrust::notTrusted;
+                    },
+                .host = [&defaults] { return MacLink::PhoneServers::serverHost(defaults, LocalNetwork::addresses()); },
+                .environment = [] { return TerminalEnvironment::build(); },
+                .shell = Tools::loginShell(),
             },
-            .host = [&defaults] { return MacLink::PhoneServers::serverHost(defaults, LocalNetwork::addresses()); },
-            .environment = [] { return TerminalEnvironment::build(); },
-            .shell = Tools::loginShell(),
-        }, MacLink::PhonePullRequest::Setup{
-            .context = &app.context(),
-            .forge = m_forges->forgeFactory(),
-            .pushTokens = [forges = m_forges.get()](const RemoteSource* remote) { return forges->pushTokens(remote); },
-        });
+            MacLink::PhonePullRequest::Setup{
+                .context = &app.context(),
+                .forge = m_forges->forgeFactory(),
+                .pushTokens = [forges =
+                                   m_forges.get()](const RemoteSource* remote) { return forges->pushTokens(remote); },
+            });
         m_phoneRelay->dispatcher().serveServers(m_phoneServers.get());
         m_phoneRelay->watch(*m_account);
         if (SleepWatch* sleep = app.clock().sleepWatch())
@@ -184,7 +191,7 @@ BenchWindowHooks BenchWindowGroup::hooks()
         .stateShowing = [this](const QString& checkout) -> AppState& {
             return m_windows.entryMatching(BenchWindows::BringToFront::yes, [&](const BenchWindows::Entry& entry) {
                 const std::optional<QString> shown = entry.state ? entry.state->shownCheckout() : std::nullopt;
-                return shown && CodeWorkspace::samePath(*shown, checkout);
+                return shown && CheckoutPath::samePath(*shown, checkout);
             });
         },
         .frontWindow = [this]() -> QWidget* {
@@ -311,9 +318,8 @@ void BenchWindowGroup::followAccount()
     });
     m_background->setCloudSync([this](const CloudStore::Marks& marks, const CloudStore::Policy& policy,
                                       const QDateTime& now, BenchBackground::SyncDone done) {
-        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = &m_transport},
-                         m_app.context(), marks, policy, now, deviceID(m_app.wide().defaults()), m_background,
-                         std::move(done));
+        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = &m_transport}, m_app.context(), marks,
+                         policy, now, deviceID(m_app.wide().defaults()), m_background, std::move(done));
     });
     // The stack read fills the stack caches every window's stack section shows.
     m_background->setAccount([this](std::function<void(BenchBackground::ReadResult)> done) {

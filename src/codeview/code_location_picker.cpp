@@ -3,6 +3,7 @@
 #include "app/alert_question.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/link_icon.h"
 #include "codeview/location_button.h"
@@ -161,7 +162,8 @@ void CodeLocationPicker::refresh()
     ProjectTask* task = project ? branchTask(*project) : nullptr;
     m_taskLink->setVisible(task != nullptr);
     if (task)
-        m_taskLink->setHelp(QStringLiteral("This branch is for \u201C%1\u201D \u2014 open the task").arg(task->title()));
+        m_taskLink->setHelp(
+            QStringLiteral("This branch is for \u201C%1\u201D \u2014 open the task").arg(task->title()));
     m_stackLink->setVisible(project != nullptr);
     m_boardLink->setVisible(project != nullptr);
     if (project) {
@@ -265,7 +267,7 @@ QMenu* CodeLocationPicker::branchMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     const std::optional<QString>& checkout = m_workspace.checkout();
     const auto onScreen = [&checkout](const QString& folder) {
-        return checkout && CodeWorkspace::samePath(folder, *checkout);
+        return checkout && CheckoutPath::samePath(folder, *checkout);
     };
     const QList<GitRepository::Worktree>& checkouts = m_workspace.checkouts();
     if (checkouts.size() >= 2) {

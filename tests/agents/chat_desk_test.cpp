@@ -115,9 +115,9 @@ TEST_F(ChatDeskTest, ApprovalsAnswerTheirOwnRequestAndAllowingTheRepositoryLetsT
 TEST_F(ChatDeskTest, ATaskHandedToTheChatStartsTheShownSessionAndIsTakenOnceHeard)
 {
     reply(1, initLine);
-    const CodeWorkspace::AgentStart codex{.folder = checkout(), .agent = CodingAgent::codex, .inChat = true};
+    const TaskHandover::AgentStart codex{.folder = checkout(), .agent = CodingAgent::codex, .inChat = true};
     EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, m_sessions, codex, true)) << "Codex has no chat";
-    CodeWorkspace::AgentStart task{.folder = checkout(), .prompt = u"Fix the tiles"_s};
+    TaskHandover::AgentStart task{.folder = checkout(), .prompt = u"Fix the tiles"_s};
     EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, m_sessions, task, false));
     EXPECT_TRUE(HandedAgent::usesChat(m_terminalAgents, m_sessions, task, true)) << "the pane shows a chat";
     task.inChat = true;
@@ -187,8 +187,9 @@ TEST_F(ChatDeskTest, AMessageForTheTerminalsConversationEmptiesTheComposerAndCom
     EXPECT_TRUE(drafts.contains(QString())) << "the composer empties at once";
     // The terminal here is a stand-in that never ends, so the conversation
     // cannot be taken over: the message and its file come back.
-    EXPECT_EQ(*chat->problem(), u"That conversation is going on in Claude's terminal on this computer. End it there first, "
-                                u"or start a new one."_s);
+    EXPECT_EQ(*chat->problem(),
+              u"That conversation is going on in Claude's terminal on this computer. End it there first, "
+              u"or start a new one."_s);
     EXPECT_EQ(chat->draft(), u"Go on"_s);
     EXPECT_EQ(chat->attachments(), QStringList{file});
     EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/stdin"_s)) << "nothing reached an agent";

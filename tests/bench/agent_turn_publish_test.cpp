@@ -64,17 +64,16 @@ protected:
             BenchCodeSection& section = code(*each);
             section.setProjects({project});
             // Counts the publishes, whichever window runs them.
-            section.workspace().publishBranch = [this, push = section.workspace().publishBranch](
-                                                    const AgentHandoff::Handoff& handoff, const QString& worktree,
-                                                    const QStringList& tokens) {
-                ++m_publishes;
-                return push(handoff, worktree, tokens);
-            };
+            section.workspace().turnPublish().publishBranch =
+                [this, push = section.workspace().turnPublish().publishBranch](
+                    const AgentHandoff::Handoff& handoff, const QString& worktree, const QStringList& tokens) {
+                    ++m_publishes;
+                    return push(handoff, worktree, tokens);
+                };
         }
-        code().workspace().handoffs().set(worktree(), {.branch = u"glaze"_s,
-                                                       .base = u"main"_s,
-                                                       .title = u"Glaze the gears"_s,
-                                                       .remotePath = u"acme/widgets"_s});
+        code().workspace().handoffs().set(
+            worktree(),
+            {.branch = u"glaze"_s, .base = u"main"_s, .title = u"Glaze the gears"_s, .remotePath = u"acme/widgets"_s});
     }
 
     void TearDown() override
@@ -89,9 +88,8 @@ protected:
 
     std::unique_ptr<BenchWindowRoot> makeWindow()
     {
-        return std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
-                                                 windows, *context, clock, deploys,
-                                                 MenuCommands::Actions{.quit = [] {}});
+        return std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
+                                                 *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
     }
 
     static BenchCodeSection& code(BenchWindowRoot& window) { return window.rootView().sectionArea()->code(); }
@@ -137,8 +135,7 @@ TEST_F(AgentTurnPublishTest, OneTurnPushesTheBranchOnceAndOpensOneDraft)
         << "pushed once";
     const QList<QString> drafts = forges->github.documentsNaming(u"createPullRequest"_s);
     ASSERT_EQ(drafts.size(), 1);
-    EXPECT_TRUE(drafts.first().contains(u"draft: true"_s))
-        << drafts.first().toStdString();
+    EXPECT_TRUE(drafts.first().contains(u"draft: true"_s)) << drafts.first().toStdString();
     EXPECT_TRUE(drafts.first().contains(u"Glaze the gears"_s));
     EXPECT_FALSE(code().workspace().notice()) << code().workspace().notice()->toStdString();
 }

@@ -14,6 +14,7 @@
 #include "bench/root_view.h"
 #include "bench/section_area.h"
 #include "chat/chat_view.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/worktree_deletion.h"
 #include "codeview/bar_toggle.h"
@@ -77,10 +78,9 @@ protected:
         workspace().layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
         workspace().addRepository(repository());
         ASSERT_TRUE(waitUntil([&] { return workspace().listed(glaze()).has_value(); }));
-        workspace().handoffs().set(glaze(), {.branch = u"glaze"_s,
-                                             .base = u"main"_s,
-                                             .title = u"Glaze the gears"_s,
-                                             .remotePath = u"acme/widgets"_s});
+        workspace().handoffs().set(
+            glaze(),
+            {.branch = u"glaze"_s, .base = u"main"_s, .title = u"Glaze the gears"_s, .remotePath = u"acme/widgets"_s});
         view().refresh();
     }
 
@@ -123,7 +123,7 @@ protected:
         list.select(glaze());
         Deleting seen{.message = list.message(), .canDelete = list.canDelete()};
         for (const DeletionList::Row& row : list.rows())
-            if (CodeWorkspace::samePath(row.key, glaze()))
+            if (CheckoutPath::samePath(row.key, glaze()))
                 seen.tag = row.tag;
         return seen;
     }
@@ -171,8 +171,8 @@ protected:
     ScopedHome m_home;
     StubPrograms m_stubs;
     GitFixture m_git;
-    HeadlessSessions m_chats{HeadlessSessions::Host::standard(
-        [](const QString&) { return CommandsAllowed::Commands::ask; })};
+    HeadlessSessions m_chats{
+        HeadlessSessions::Host::standard([](const QString&) { return CommandsAllowed::Commands::ask; })};
     std::unique_ptr<BenchWindowRoot> m_window;
 };
 
@@ -273,7 +273,7 @@ TEST_F(AgentsAtWorkTest, ADraftForAChatAgentGoesToTheComposerAndStartsNothing)
         chat = m_window->findChild<ChatView*>();
         return chat && chat->isVisible() && chat->draft().text == u"Read the review of glaze"_s;
     }));
-    EXPECT_TRUE(CodeWorkspace::samePath(chat->checkout(), glaze()));
+    EXPECT_TRUE(CheckoutPath::samePath(chat->checkout(), glaze()));
     EXPECT_EQ(ClaudeSessions::shared().session(glaze()), nullptr);
     EXPECT_TRUE(m_chats.all().isEmpty());
 }
@@ -347,7 +347,8 @@ TEST_F(AgentsAppTest, TheWindowTitleCountsTheAgentsThatNeedTheUser)
     EXPECT_EQ(window.windowTitle(), u"Tavrin"_s);
     // The same program in the terminal, where it says it asks, and behind the chat.
     m_stubs.addAgent(u"claude"_s,
-                     "if [ -n \"$TAVRIN_AGENT_STATE\" ]; then printf asking > \"$TAVRIN_AGENT_STATE\"; fi\n" + chatAgent);
+                     "if [ -n \"$TAVRIN_AGENT_STATE\" ]; then printf asking > \"$TAVRIN_AGENT_STATE\"; fi\n" +
+                         chatAgent);
     QFile reply(m_stubs.root() + u"/reply1"_s);
     ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
     reply.write(askingReply);

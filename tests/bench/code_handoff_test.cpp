@@ -9,15 +9,16 @@
 #include "bench/code_link_prompt.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_welcome.h"
 #include "platform/log_ring.h"
 #include "platform/uuid_text.h"
 #include "support/git_fixture.h"
+#include "support/scoped_home.h"
 #include "terminal/shell_session.h"
 #include "terminal/terminal_screen.h"
 #include "terminal/terminal_sessions.h"
-#include "support/scoped_home.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
@@ -50,9 +51,9 @@ protected:
 
     std::unique_ptr<BenchWindowRoot> makeWindow()
     {
-        auto window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
-                                                        windows, *context, clock, deploys,
-                                                        MenuCommands::Actions{.quit = [] {}});
+        auto window =
+            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
+                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         return window;
@@ -104,7 +105,7 @@ TEST_F(CodeHandoffTest, AFolderRequestLinksTheFolderInItsOwnWindowAndRemembersIt
     EXPECT_FALSE(state.folderRequest());
     EXPECT_EQ(state.benchSection(), BenchSection::code);
     ASSERT_TRUE(code(*second).workspace().checkout());
-    EXPECT_TRUE(CodeWorkspace::samePath(*code(*second).workspace().checkout(), repository()));
+    EXPECT_TRUE(CheckoutPath::samePath(*code(*second).workspace().checkout(), repository()));
     EXPECT_FALSE(code(*first).isMade());
     EXPECT_EQ(first->state().benchSection(), BenchSection::planning);
     // The window keeps the repository it shows in its own memory.
@@ -124,7 +125,7 @@ TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckout
     CodeWorkspace& workspace = code(*second).workspace();
     EXPECT_FALSE(workspace.notice());
     ASSERT_TRUE(workspace.checkout());
-    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     // Neither checkout moved.
     EXPECT_EQ(m_git.git(repository(), {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}), u"main"_s);
     EXPECT_EQ(m_git.git(repository(), {u"rev-parse"_s, u"HEAD"_s}), head);
@@ -132,7 +133,7 @@ TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckout
     // A branch git would take for an option is refused before the workspace.
     state.setCodeRequest(AppState::CodeRequest{u"acme/widgets"_s, u"--upload-pack=touch /tmp/x"_s});
     EXPECT_FALSE(state.codeRequest());
-    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     EXPECT_FALSE(workspace.notice());
 
     // A branch no checkout is on: said, and nothing is made for it.
@@ -207,7 +208,7 @@ TEST_F(CodeHandoffTest, ACheckoutRequestShowsItWithTheAgentPane)
     state.setCodeCheckoutRequest(m_git.path(u"glaze"_s));
     EXPECT_FALSE(state.codeCheckoutRequest());
     CodeWorkspace& workspace = code(*first).workspace();
-    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     EXPECT_TRUE(workspace.layout().flag(CodeLayout::Flag::showsClaude));
     state.setMergedBranch(AppState::MergedBranch{u"acme/widgets"_s, u"glaze"_s, u"abc"_s, u"refs/heads/glaze"_s});
     EXPECT_FALSE(state.mergedBranch());
@@ -242,7 +243,7 @@ TEST_F(CodeHandoffTest, ACodeLinkAsksFirstAndOpensOnlyWhenConfirmed)
     QTest::mouseClick(shell()->findChild<AccentButton*>(u"confirmCodeLink"_s), Qt::LeftButton);
     EXPECT_EQ(state.benchSection(), BenchSection::code);
     ASSERT_TRUE(code(*second).workspace().checkout());
-    EXPECT_TRUE(CodeWorkspace::samePath(*code(*second).workspace().checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*code(*second).workspace().checkout(), m_git.path(u"glaze"_s)));
 }
 
 TEST_F(CodeHandoffTest, RendersTheQuestion)

@@ -1,4 +1,5 @@
 #include "code/workspace/branch_choice.h"
+#include "code/workspace/checkout_path.h"
 #include "model/bench_schema.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -116,8 +117,8 @@ TEST_F(BranchChoiceTest, TypedNamesAreTidiedAndNamesGitWouldRefuseStopBeforeIt)
 // changed files refuse without asking; cancelling leaves the task alone.
 TEST_F(BranchChoiceTest, AnAgentAtWorkAsksFirst)
 {
-    m_workspace->agentAt = [this](const QString& folder) {
-        return AgentAtWork{.working = CodeWorkspace::samePath(folder, checkout())};
+    m_workspace->agents().agentAt = [this](const QString& folder) {
+        return AgentAtWork{.working = CheckoutPath::samePath(folder, checkout())};
     };
     BranchChoice choice(*m_workspace, *m_context);
 

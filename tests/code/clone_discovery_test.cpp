@@ -124,12 +124,12 @@ TEST_F(CloneDiscoveryTest, ClonesAndCheckoutsOnABranchAreFoundAmongTheStoredLink
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(CodeWorkspace::checkoutOnBranch(m_defaults, row.remotePath, row.branch), row.checkout);
-        EXPECT_EQ(CodeWorkspace::localClone(m_defaults, row.remotePath), row.clone);
+        EXPECT_EQ(CloneDiscovery::checkoutOnBranch(m_defaults, row.remotePath, row.branch), row.checkout);
+        EXPECT_EQ(CloneDiscovery::localClone(m_defaults, row.remotePath), row.clone);
     }
 
     m_defaults.remove(DefaultsKeys::codeRepos);
-    EXPECT_EQ(CodeWorkspace::localClone(m_defaults, u"acme/app"_s), std::nullopt);
+    EXPECT_EQ(CloneDiscovery::localClone(m_defaults, u"acme/app"_s), std::nullopt);
 }
 
 TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)

@@ -234,18 +234,18 @@ TEST_F(BranchesTest, AWorktreeIsForgottenOnlyOnceGitRemovedIt)
     QSet<QString> busy;
     // Each folder whose agents were ended, and whether it still stood then.
     QList<std::pair<QString, bool>> ended;
-    workspace->agentAt = [&](const QString& folder) {
+    workspace->agents().agentAt = [&](const QString& folder) {
         return AgentAtWork{.terminal = CodingAgent::claude, .working = busy.contains(QDir::cleanPath(folder))};
     };
-    workspace->endAgents = [&](const QString& folder) { ended.append({folder, QDir(folder).exists()}); };
+    workspace->agents().endAgents = [&](const QString& folder) { ended.append({folder, QDir(folder).exists()}); };
 
     int index = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const QString branch = QStringLiteral("task-%1").arg(++index);
         const QString tree = m_git.path(QStringLiteral("repo-") + branch);
-        m_git.git(QStringLiteral("repo"), {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"),
-                                           branch, tree});
+        m_git.git(QStringLiteral("repo"),
+                  {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, tree});
         if (test.uncommitted)
             m_git.write(tree + QStringLiteral("/wip.txt"), "unsaved work\n");
         if (test.locked)

@@ -1,3 +1,4 @@
+#include "code/workspace/checkout_path.h"
 #include "workspace_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -28,11 +29,11 @@ TEST_F(CodeRequestTest, FindsALinkedRepositoryByItsOriginInAnyCaseAndShowsTheBra
     code->openCodeRequest(u"potter/KILN"_s, std::nullopt);
     EXPECT_FALSE(code->notice());
     ASSERT_TRUE(code->checkout());
-    EXPECT_TRUE(CodeWorkspace::samePath(*code->checkout(), checkout()));
+    EXPECT_TRUE(CheckoutPath::samePath(*code->checkout(), checkout()));
 
     code->openCodeRequest(u"Potter/Kiln"_s, u"glaze"_s);
     EXPECT_FALSE(code->notice());
-    EXPECT_TRUE(CodeWorkspace::samePath(*code->checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*code->checkout(), m_git.path(u"glaze"_s)));
 }
 
 TEST_F(CodeRequestTest, LinksAFoundCloneAndSaysWhatItCannotFind)

@@ -1,4 +1,5 @@
 #include "code/workspace/branch_deletion.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/worktree_deletion.h"
 #include "workspace_fixture.h"
 
@@ -228,7 +229,7 @@ TEST_F(DeletionListsTest, WorktreesListAllButTheMainCheckout)
     list.select(shown);
     pressDelete(list);
     EXPECT_FALSE(QDir(shown).exists());
-    EXPECT_TRUE(CodeWorkspace::samePath(workspace->checkout().value_or(QString()), checkout()));
+    EXPECT_TRUE(CheckoutPath::samePath(workspace->checkout().value_or(QString()), checkout()));
     EXPECT_TRUE(list.rows().isEmpty());
 }
 
@@ -239,8 +240,8 @@ TEST_F(DeletionListsTest, AnAgentAtWorkKeepsItsWorktree)
     const QString busy = addWorktree(u"repo-busy"_s, u"busy"_s);
     auto workspace = openRepository();
     bool working = true;
-    workspace->agentAt = [&](const QString& folder) {
-        return AgentAtWork{.terminal = CodingAgent::codex, .working = working && CodeWorkspace::samePath(folder, busy)};
+    workspace->agents().agentAt = [&](const QString& folder) {
+        return AgentAtWork{.terminal = CodingAgent::codex, .working = working && CheckoutPath::samePath(folder, busy)};
     };
     WorktreeDeletion list(*workspace);
     EXPECT_EQ(tagOf(list, busy), (DeletionList::Tag{u"CODEX"_s, DeletionList::Tone::accent}));

@@ -32,9 +32,8 @@ protected:
     {
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
         // The check's finding is fixed, so no tool on this computer speaks.
-        m_workspace->syntaxCheck = [checked](const QString&, const QString&, const QString&, RepositoryTrust) {
-            return checked;
-        };
+        m_workspace->tabIssues().syntaxCheck = [checked](const QString&, const QString&, const QString&,
+                                                         RepositoryTrust) { return checked; };
         m_workspace->openCheckout(checkout());
         ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().scan().has_value(); }));
         m_workspace->git().read(checkout());
@@ -192,10 +191,12 @@ TEST_F(CodeFileHeaderTest, AConflictedFileIsMarkedResolvedOnceEveryConflictIsSet
     // While git runs, the button says so and takes no second click.
     EXPECT_EQ(resolve.title(), u"Marking resolved…"_s);
     EXPECT_FALSE(resolve.isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !m_workspace->git().busy() && !m_workspace->git().isConflicted(u"list.txt"_s); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !m_workspace->git().busy() && !m_workspace->git().isConflicted(u"list.txt"_s); }));
     EXPECT_FALSE(resolve.isVisible());
     EXPECT_EQ(QString::fromUtf8(read(u"list.txt"_s)), settled);
-    EXPECT_EQ(m_git.git(u"repo"_s, {u"status"_s, u"--porcelain"_s, u"--"_s, u"list.txt"_s}).trimmed(), u"M  list.txt"_s);
+    EXPECT_EQ(m_git.git(u"repo"_s, {u"status"_s, u"--porcelain"_s, u"--"_s, u"list.txt"_s}).trimmed(),
+              u"M  list.txt"_s);
 }
 
 TEST_F(CodeFileHeaderTest, MarkResolvedStagesNothingWhenTheSaveFails)
@@ -233,15 +234,14 @@ TEST_F(CodeFileHeaderTest, AMarkdownFileOffersItsRenderedFormForTheWholeWorkspac
 TEST_F(CodeFileHeaderTest, IssuesShowTheirCountAndAFileWithoutTheirCheckSaysSo)
 {
     build(SyntaxCheckResult::issues({{.line = 2, .column = 5, .message = u"expected ';'"_s},
-                                     {.line = 4, .message = u"unused"_s,
-                                      .severity = SyntaxIssue::Severity::warning}}));
+                                     {.line = 4, .message = u"unused"_s, .severity = SyntaxIssue::Severity::warning}}));
     show(u"src/main.c"_s);
     IssueStatusButton& issues = m_header->notes().issues();
     ASSERT_TRUE(waitUntil([&] { return issues.isVisible(); }));
     EXPECT_EQ(issues.summary(), u"1 syntax error, 1 warning"_s);
     EXPECT_EQ(issues.colour(), themeRed(Theme::dark));
 
-    m_workspace->syntaxCheck = [](const QString&, const QString&, const QString&, RepositoryTrust) {
+    m_workspace->tabIssues().syntaxCheck = [](const QString&, const QString&, const QString&, RepositoryTrust) {
         return SyntaxCheckResult::unavailable(u"No checker here."_s);
     };
     m_workspace->openTabs().selectedTab()->editor().edit(u"int x;\n"_s);
@@ -267,9 +267,9 @@ TEST_F(CodeFileHeaderTest, ANarrowHeaderPutsItsControlsUnderThePathAtTheTrailing
 TEST_F(CodeFileHeaderTest, Screens)
 {
     conflictedMerge();
-    build(SyntaxCheckResult::issues({{.line = 3, .column = 1, .message = u"stray text"_s},
-                                     {.line = 7, .message = u"trailing space"_s,
-                                      .severity = SyntaxIssue::Severity::warning}}));
+    build(SyntaxCheckResult::issues(
+        {{.line = 3, .column = 1, .message = u"stray text"_s},
+         {.line = 7, .message = u"trailing space"_s, .severity = SyntaxIssue::Severity::warning}}));
     write(u"src/main.c"_s, "int main(void)\n{\n    return 1;\n}\n");
     rescanNow(*m_workspace);
     const auto shoot = [&](const QString& name, int width) {

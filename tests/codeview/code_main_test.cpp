@@ -69,8 +69,9 @@ TEST_F(CodeMainTest, EveryStripShowsAtOnceInItsOrderAboveTheTabBar)
     EXPECT_EQ(m_pane->shownStrips(), expected);
     EXPECT_EQ(m_pane->problem().text(), *m_workspace->problem());
     EXPECT_EQ(m_pane->notice().text(), *m_workspace->notice());
-    EXPECT_EQ(m_pane->cleanup().message(),
-              u"#42 is merged. Its worktree, fix-login, can go \u2014 git keeps it if anything in it is uncommitted."_s);
+    EXPECT_EQ(
+        m_pane->cleanup().message(),
+        u"#42 is merged. Its worktree, fix-login, can go \u2014 git keeps it if anything in it is uncommitted."_s);
     // Each strip lies below the one before it.
     for (qsizetype index = 1; index < expected.size(); ++index)
         EXPECT_GE(expected.at(index)->y(), expected.at(index - 1)->geometry().bottom());
@@ -163,7 +164,8 @@ TEST_F(CodeMainTest, DeleteHandsTheWorktreeToTheWorkspace)
 TEST_F(CodeMainTest, TheOfferNamesTheAgentStillAtWorkThere)
 {
     const BranchWork::Cleanup cleanup{u"/work/trees/fix"_s, u"fix"_s, std::nullopt, u"!12"_s};
-    const QString plain = u"!12 is merged. Its worktree, fix, can go \u2014 git keeps it if anything in it is uncommitted."_s;
+    const QString plain =
+        u"!12 is merged. Its worktree, fix, can go \u2014 git keeps it if anything in it is uncommitted."_s;
     EXPECT_EQ(CleanupOffer::message(cleanup, std::nullopt), plain);
     EXPECT_EQ(CleanupOffer::message(cleanup, AgentAtWork{.terminal = CodingAgent::codex, .working = true}),
               plain + u" Removing it ends Codex there."_s);
@@ -173,7 +175,7 @@ TEST_F(CodeMainTest, TheOfferNamesTheAgentStillAtWorkThere)
               plain + u" Removing it ends the agent there."_s)
         << "an agent behind the chat or the phone has no terminal to name it";
 
-    m_workspace->agentAt = [&](const QString& folder) {
+    m_workspace->agents().agentAt = [&](const QString& folder) {
         return AgentAtWork{.terminal = CodingAgent::codex, .working = folder == cleanup.tree};
     };
     m_workspace->branchWork().setCleanup(cleanup);
@@ -192,8 +194,11 @@ TEST_F(CodeMainTest, TheBodyFollowsTheSelectedFile)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
     }
-    add({{u"big.log"_s, large}, {u"dot.png"_s, picture}, {u"data.bin"_s, QByteArray("a\0b", 3)},
-         {u"notes.md"_s, "# Notes\n"}, {u"plain.zzz"_s, "words\n"}});
+    add({{u"big.log"_s, large},
+         {u"dot.png"_s, picture},
+         {u"data.bin"_s, QByteArray("a\0b", 3)},
+         {u"notes.md"_s, "# Notes\n"},
+         {u"plain.zzz"_s, "words\n"}});
     // A picture committed, then removed: only its base is left.
     m_git.write(u"repo/gone.png"_s, picture);
     m_git.commit(u"repo"_s, u"picture"_s);
@@ -209,10 +214,10 @@ TEST_F(CodeMainTest, TheBodyFollowsTheSelectedFile)
         QString text;
     };
     const QList<Case> cases{
-        {"too large, never previewed", u"big.log"_s, false, Kind::note, CodeWorkspace::overSizeMessage},
+        {"too large, never previewed", u"big.log"_s, false, Kind::note, CheckoutFiles::overSizeMessage},
         {"not text, on disk", u"dot.png"_s, false, Kind::preview, file(u"dot.png"_s)},
         {"not text, no picture", u"data.bin"_s, false, Kind::preview, file(u"data.bin"_s)},
-        {"not text, deleted", u"gone.png"_s, false, Kind::note, CodeWorkspace::notTextMessage},
+        {"not text, deleted", u"gone.png"_s, false, Kind::note, CheckoutFiles::notTextMessage},
         {"markdown, as text", u"notes.md"_s, false, Kind::editor, {}},
         {"markdown, rendered", u"notes.md"_s, true, Kind::markdown, u"# Notes\n"_s},
         {"no language, rendering on", u"plain.zzz"_s, true, Kind::editor, {}},
@@ -256,8 +261,8 @@ TEST_F(CodeMainTest, AFileWithTextInItsTabIsNeverPreviewed)
     ASSERT_TRUE(waitUntil([&] { return tab->document().unreadable.has_value(); }));
     ASSERT_TRUE(tab->document().disk.has_value());
 
-    EXPECT_EQ(m_pane->body(), (CodeBodyChoice{CodeBodyChoice::Kind::note, CodeWorkspace::notTextMessage}));
-    EXPECT_EQ(m_pane->note().text(), CodeWorkspace::notTextMessage);
+    EXPECT_EQ(m_pane->body(), (CodeBodyChoice{CodeBodyChoice::Kind::note, CheckoutFiles::notTextMessage}));
+    EXPECT_EQ(m_pane->note().text(), CheckoutFiles::notTextMessage);
 }
 
 TEST_F(CodeMainTest, RenderedMarkdownShowsTheEditsNotYetSaved)

@@ -95,7 +95,7 @@ TEST_F(CodeViewKeysTest, CtrlWOnAnUnsavedTabAsksAndCancelKeepsTabAndWindow)
     tab->editor().edit(u"# Changed\n"_s);
     ASSERT_TRUE(tab->document().isDirty);
     QStringList asked;
-    m_workspace.confirmSave = [&](const QString& path) {
+    m_workspace.tabSaving().confirmSave = [&](const QString& path) {
         asked.append(path);
         return CodeWorkspace::SaveAnswer::cancel;
     };
@@ -211,9 +211,7 @@ TEST_F(CodeViewKeysTest, TheFileTakesTheKeysWhenItsTabIsChosenAndWhenAFocusedPan
     // The terminal shows with the keys; hiding it by its key hands them back.
     press(*m_window, Command::showTerminal);
     ASSERT_TRUE(m_section->terminalPanel()->isVisible());
-    EXPECT_TRUE(waitUntil([&] {
-        return m_section->terminalPanel()->isAncestorOf(QApplication::focusWidget());
-    }));
+    EXPECT_TRUE(waitUntil([&] { return m_section->terminalPanel()->isAncestorOf(QApplication::focusWidget()); }));
     press(*m_window, Command::showTerminal);
     ASSERT_FALSE(m_section->terminalPanel()->isVisible());
     EXPECT_TRUE(text.hasFocus());

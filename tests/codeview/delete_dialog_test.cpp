@@ -1,3 +1,4 @@
+#include "code/workspace/checkout_path.h"
 #include "code_view_fixture.h"
 
 #include "code/workspace/branch_deletion.h"
@@ -174,8 +175,8 @@ TEST_F(DeleteDialogTest, WorktreeDialogScreens)
     m_git.git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-b"_s, u"task/agent"_s, agent});
     m_git.git(u"repo"_s, {u"worktree"_s, u"add"_s, u"--detach"_s, m_git.path(u"repo-detached"_s)});
     m_git.write(changed + u"/wip.txt"_s, "draft\n");
-    m_workspace.agentAt = [agent](const QString& folder) {
-        return AgentAtWork{.terminal = CodingAgent::claude, .working = CodeWorkspace::samePath(folder, agent)};
+    m_workspace.agents().agentAt = [agent](const QString& folder) {
+        return AgentAtWork{.terminal = CodingAgent::claude, .working = CheckoutPath::samePath(folder, agent)};
     };
     m_workspace.reloadCheckouts();
     ASSERT_EQ(m_workspace.checkouts().size(), 4);

@@ -1,5 +1,6 @@
 #include "code/workspace/branch_choice.h"
 
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "git/git_ref_name.h"
 #include "model/bench_save.h"
@@ -86,7 +87,7 @@ void BranchChoice::request(const Pending& wanted, const std::weak_ptr<ProjectTas
     if (!wanted.create) {
         for (const GitRepository::Worktree& each : m_workspace.checkouts())
             elsewhere = elsewhere ||
-                        (each.branch == wanted.name && !(checkout && CodeWorkspace::samePath(each.path, *checkout)));
+                        (each.branch == wanted.name && !(checkout && CheckoutPath::samePath(each.path, *checkout)));
     }
     const bool asks = GitRefName::isValidBranch(wanted.name) && !elsewhere &&
                       !m_workspace.branchWork().switchRefusal() && checkout && m_workspace.isAgentBusy(*checkout);

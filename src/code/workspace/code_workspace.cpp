@@ -1,23 +1,22 @@
 #include "code/workspace/code_workspace.h"
 
 #include "code/workspace/agent_signal.h"
+#include "code/workspace/checkout_path.h"
+#include "code/workspace/code_log.h"
 #include "code/workspace/file_path.h"
 #include "code/workspace/text_dictionary.h"
-#include "git/git_repository.h"
-#include "git/whole_file.h"
+#include "git/git_ref_name.h"
+#include "model/project.h"
+#include "model/remote_source.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
-#include "platform/user_file_reader.h"
+#include "platform/recent_documents.h"
 #include "platform/uuid_text.h"
-#include "text/syntax_language.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
-
-CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
-    : CodeWorkspace(defaults, std::move(drafts), Timing{}, parent)
-{}
 
 namespace {
 
@@ -27,50 +26,32 @@ QList<CodeWorkspace*>& liveWorkspaces()
     return workspaces;
 }
 
+bool isExistingFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 } // namespace
+
+CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
+    : CodeWorkspace(defaults, std::move(drafts), Timing{}, parent)
+{}
 
 CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_timing(std::move(timing)),
-      m_openTabs(m_defaults, std::move(drafts), {m_timing.draftDelay, m_timing.now}, [this] { return m_checkout; })
+      m_openTabs(m_defaults, std::move(drafts), {m_timing.draftDelay, m_timing.now},
+                 [this] { return m_checkouts.checkout(); })
 {
     m_defaults.remove(DefaultsKeys::codeReviewed);
-    m_search.inputs = CodeSearch::inputsOf(*this);
-    connect(&m_repoLinks, &RepoLinks::changed, this, &CodeWorkspace::repoLinksChanged);
-    connect(&m_checkoutScan, &CheckoutScan::applied, this, &CodeWorkspace::scanApplied);
-    connect(&m_checkoutScan, &CheckoutScan::diskChanged, this, &CodeWorkspace::refresh);
-    // A damaged repository is said while the last good scan stays shown; the
-    // sentence goes once a scan succeeds again, unless another took its place.
-    connect(&m_checkoutScan, &CheckoutScan::failureChanged, this, [this](const std::optional<QString>& previous) {
-        if (const auto& failure = m_checkoutScan.failure())
-            setProblem(failure);
-        else if (previous && m_problem == previous)
-            setProblem(std::nullopt);
-    });
-    connect(&m_openTabs, &OpenTabs::selected, this, [this](const OpenFile* tab) {
-        if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(tab->path()))
-            markSeen(*entry);
-        shareActiveFile();
-    });
-    connect(&m_openTabs, &OpenTabs::closing, &m_languageTools, &LanguageTools::close);
-    connect(&m_openTabs, &OpenTabs::closed, this, &CodeWorkspace::shareActiveFile);
+    m_search.inputs = CodeSearch::inputsOf(m_checkouts, m_checkoutScan, m_openTabs);
     m_languageTools.tabs = [this] { return m_openTabs.tabs(); };
-    connect(&m_branchWork, &BranchWork::notice, this, &CodeWorkspace::setNotice);
-    m_languageTools.repositoryFolder = [this] { return m_accessing ? m_accessing : m_checkout; };
+    m_languageTools.repositoryFolder = [this] {
+        return m_checkouts.accessing() ? m_checkouts.accessing() : m_checkouts.checkout();
+    };
     m_languageTools.openKept = [this](const QString& path) { open(path, TabKind::kept); };
-    connect(&m_languageTools, &LanguageTools::serverIssuesShown, this, [this](OpenFile* tab) {
-        cancelSyntaxCheck(tab);
-        if (tab->path() == m_openTabs.selectedPath())
-            shareActiveFile();
-    });
-    connect(&m_languageTools, &LanguageTools::serverIssuesDropped, this,
-            [this](OpenFile* tab) { runSyntaxCheck(tab, std::chrono::milliseconds(0)); });
+    connectParts();
+    forwardSignals();
     liveWorkspaces().append(this);
-    m_poll.setSingleShot(true);
-    connect(&m_poll, &QTimer::timeout, this, [this] {
-        pollPass();
-        if (!m_poll.isActive())
-            m_poll.start(pollPace());
-    });
 }
 
 CodeWorkspace::~CodeWorkspace()
@@ -83,30 +64,90 @@ const QList<CodeWorkspace*>& CodeWorkspace::live()
     return liveWorkspaces();
 }
 
+void CodeWorkspace::connectParts()
+{
+    connect(&m_repoLinks, &RepoLinks::changed, this, &CodeWorkspace::repoLinksChanged);
+    connect(&m_checkoutScan, &CheckoutScan::applied, this, &CodeWorkspace::scanApplied);
+    connect(&m_checkoutScan, &CheckoutScan::diskChanged, this, &CodeWorkspace::refresh);
+    connect(&m_outside, &OutsideChanges::refreshDue, this, &CodeWorkspace::refresh);
+    // A damaged repository is said while the last good scan stays shown; the
+    // sentence goes once a scan succeeds again, unless another took its place.
+    connect(&m_checkoutScan, &CheckoutScan::failureChanged, this, [this](const std::optional<QString>& previous) {
+        if (const auto& failure = m_checkoutScan.failure())
+            m_messages.setProblem(failure);
+        else if (previous && m_messages.problem() == previous)
+            m_messages.setProblem(std::nullopt);
+    });
+    connect(&m_branchWork, &BranchWork::notice, &m_messages, &WorkspaceMessages::setNotice);
+    connect(&m_openTabs, &OpenTabs::selected, this, [this](const OpenFile* tab) {
+        if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(tab->path()))
+            m_seen.markSeen(*entry);
+        m_share.shareActiveFile();
+    });
+    connect(&m_openTabs, &OpenTabs::closing, &m_languageTools, &LanguageTools::close);
+    connect(&m_openTabs, &OpenTabs::closed, this, [this] { m_share.shareActiveFile(); });
+    connect(&m_openTabs, &OpenTabs::edited, this, [this](OpenFile* tab, const std::optional<TextChange>& change) {
+        m_languageTools.sync(tab, change);
+        m_issues.runSyntaxCheck(tab, m_timing.checkDelay);
+    });
+    connect(&m_openTabs, &OpenTabs::loaded, this, [this](OpenFile* tab) { m_languageTools.sync(tab, std::nullopt); });
+    connect(&m_openTabs, &OpenTabs::selectionMoved, this,
+            [this](OpenFile* tab, const std::optional<LineSelection>& selection) {
+                m_share.selectionChanged(tab, selection);
+            });
+    connect(&m_issues, &TabIssues::selectedIssuesChanged, this, [this] { m_share.shareActiveFile(); });
+    connect(&m_languageTools, &LanguageTools::serverIssuesShown, this, [this](OpenFile* tab) {
+        m_issues.cancelSyntaxCheck(tab);
+        if (tab->path() == m_openTabs.selectedPath())
+            m_share.shareActiveFile();
+    });
+    connect(&m_languageTools, &LanguageTools::serverIssuesDropped, this,
+            [this](OpenFile* tab) { m_issues.runSyntaxCheck(tab, std::chrono::milliseconds(0)); });
+    connect(&m_follow, &ItemFollow::removing, &m_naming, &FileNaming::itemRemoving);
+    connect(&m_naming, &FileNaming::fileMade, this, [this](const QString& path) {
+        open(path, TabKind::kept);
+        // The new file is there to be typed into.
+        if (OpenFile* made = m_openTabs.selectedTab())
+            made->editor().focus();
+    });
+}
+
+void CodeWorkspace::forwardSignals()
+{
+    connect(&m_folders, &TreeFolders::foldersChanged, this, &CodeWorkspace::foldersChanged);
+    connect(&m_seen, &SeenMarks::seenChanged, this, &CodeWorkspace::seenChanged);
+    connect(&m_messages, &WorkspaceMessages::problemChanged, this, &CodeWorkspace::problemChanged);
+    connect(&m_messages, &WorkspaceMessages::noticeChanged, this, &CodeWorkspace::noticeChanged);
+    connect(&m_checkouts, &RepositoryCheckouts::checkoutsChanged, this, &CodeWorkspace::checkoutsChanged);
+    connect(&m_checkouts, &RepositoryCheckouts::repositoryChanged, this, &CodeWorkspace::repositoryChanged);
+    connect(&m_agents, &CheckoutAgents::agentsChanged, this, &CodeWorkspace::agentsChanged);
+    connect(&m_log, &CheckoutLog::logChanged, this, &CodeWorkspace::logChanged);
+    connect(&m_naming, &FileNaming::namingChanged, this, &CodeWorkspace::namingChanged);
+    connect(&m_viewChoices, &CodeViewChoices::sidebarChanged, this, &CodeWorkspace::sidebarChanged);
+    connect(&m_viewChoices, &CodeViewChoices::rendersMarkdownChanged, this, &CodeWorkspace::rendersMarkdownChanged);
+}
+
 bool CodeWorkspace::openCheckout(const QString& folder)
 {
     if (!saveDirtyTabs())
         return false;
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
     // The agent of the checkout left behind is told of no open file.
-    if (m_checkout && *m_checkout != root)
-        AgentSignal::writeActiveFile(QString(), *m_checkout);
+    if (const std::optional<QString>& left = m_checkouts.checkout(); left && *left != root)
+        AgentSignal::writeActiveFile(QString(), *left);
     m_openTabs.drop();
     m_checkoutScan.close();
-    setProblem(std::nullopt);
+    m_messages.setProblem(std::nullopt);
     // The marks of the new checkout load with its first scan.
-    setSeen({});
-    m_checkout = root;
+    m_seen.clear();
+    m_checkouts.setCheckout(root);
     m_languageTools.reset(root);
     m_restorePending = true;
-    followWithAgent(root);
-    if (!m_log.isEmpty()) {
-        m_log.clear();
-        Q_EMIT logChanged();
-    }
-    if (m_repoID) {
+    m_agents.followWithAgent(root);
+    m_log.clear();
+    if (const std::optional<QUuid>& repoID = m_checkouts.repoID()) {
         QJsonObject remembered = TextDictionary::read(m_defaults, DefaultsKeys::codeCheckouts);
-        remembered.insert(uuidText(*m_repoID), root);
+        remembered.insert(uuidText(*repoID), root);
         TextDictionary::write(m_defaults, DefaultsKeys::codeCheckouts, remembered);
     }
 
@@ -121,13 +162,14 @@ bool CodeWorkspace::openCheckout(const QString& folder)
 
 bool CodeWorkspace::saveDirtyTabs()
 {
-    for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs())) {
-        if (each->document().isDirty && !save(each)) {
-            m_openTabs.select(each);
-            return false;
-        }
-    }
-    return true;
+    return m_saving.saveDirtyTabs();
+}
+
+void CodeWorkspace::refresh()
+{
+    m_checkoutScan.rescan();
+    m_checkouts.reloadCheckouts();
+    m_branchWork.check();
 }
 
 void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
@@ -138,21 +180,21 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
         // Tabs whose file left the scan close while clean; dirty ones stay.
         const QList<OpenFile*> open = m_openTabs.tabs();
         for (OpenFile* each : open) {
-            if (const std::optional<CodeFile> entry = fileEntry(each->path()))
-                refreshDocument(each, *entry);
+            if (const std::optional<CodeFile> entry = m_files.fileEntry(each->path()))
+                m_outside.refreshDocument(each, *entry);
             else if (!each->document().isDirty)
                 m_openTabs.close(each);
         }
     }
     if (scan && m_restorePending) {
         m_restorePending = false;
-        loadSeen();
-        expandChangedFolders();
+        m_seen.loadSeen();
+        m_folders.expandChangedFolders();
         restoreTabs();
     } else if (applied.changed) {
         if (const OpenFile* selected = m_openTabs.selectedTab())
             if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(selected->path()))
-                markSeen(*entry);
+                m_seen.markSeen(*entry);
     }
     // After the tabs, whose unsaved texts are searched in place of the files.
     if (applied.changed && !m_search.options().query.isEmpty())
@@ -162,87 +204,14 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
         openPendingFile();
 }
 
-std::optional<CodeFile> CodeWorkspace::fileEntry(const QString& path) const
-{
-    if (std::optional<CodeFile> entry = m_checkoutScan.scannedFile(path))
-        return entry;
-    const std::optional<TreeScan>& scan = m_checkoutScan.scan();
-    if (!scan || !scan->truncated)
-        return std::nullopt;
-    const std::optional<QByteArray> file = diskPath(path);
-    if (!file)
-        return std::nullopt;
-    // The id covers every byte, so no size limit applies here; only what is
-    // no regular file is refused.
-    const auto opened = UserFileReader::open(FilePath::text(*file));
-    if (!opened)
-        return std::nullopt;
-    const QByteArray bytes = (*opened)->readAll();
-    if ((*opened)->error() != QFileDevice::NoError)
-        return std::nullopt;
-    CodeFile entry{.path = path, .status = FileStatus::added, .workID = ObjectID::forBlob(bytes)};
-    const auto repository = GitRepository::open(*m_checkout);
-    if (repository && scan->baseCommit) {
-        // Down the base commit's trees, one name at a time.
-        auto header = (*repository)->commitTree(*scan->baseCommit);
-        std::optional<ObjectID> tree = header ? std::optional(header->tree) : std::nullopt;
-        const QStringList names = path.split(u'/');
-        for (qsizetype index = 0; tree && index < names.size(); ++index) {
-            const auto entries = (*repository)->treeEntries(*tree);
-            tree.reset();
-            if (!entries)
-                break;
-            const auto found = std::ranges::find_if(
-                *entries, [&](const GitRepository::TreeEntry& each) { return each.name == names[index]; });
-            if (found == entries->cend())
-                break;
-            if (index + 1 == names.size())
-                entry.baseID = found->id;
-            else if (found->mode == u"40000")
-                tree = found->id;
-        }
-    }
-    if (entry.baseID)
-        entry.status = entry.baseID == entry.workID ? FileStatus::unchanged : FileStatus::modified;
-    return entry;
-}
-
-std::optional<CodeDocument> CodeWorkspace::loadDocument(const CodeFile& file) const
-{
-    if (!m_checkout)
-        return std::nullopt;
-    CodeDocument document{.path = file.path, .status = file.status, .baseID = file.baseID};
-    if (file.baseID) {
-        if (const std::optional<DecodedText> base = decodedBlob(*file.baseID)) {
-            document.base = base->text;
-            document.lineEndings = base->lineEndings;
-        } else {
-            document.unreadable = notTextMessage;
-        }
-    }
-    const DiskRead read = readDisk(file.path);
-    // A file too large to edit says so, even when its base is too large to
-    // read as text as well.
-    if (!document.unreadable || read.unreadable == overSizeMessage) {
-        document.unreadable = read.unreadable;
-        if (read.text) {
-            document.disk = read.text->text;
-            document.lineEndings = read.text->lineEndings;
-            document.encoding = read.text->encoding;
-        }
-    }
-    if (file.status == FileStatus::ignored)
-        document.base = document.disk.value_or(QString());
-    return document;
-}
-
 void CodeWorkspace::open(const QString& path, TabKind kind, Asker asker)
 {
     // A link leading out of the checkout opens in a window of its own, and
     // only when the user asked for it: a checkout's contents never open a file
     // elsewhere on their own. One leading to another scanned file opens that
     // file.
-    if (const std::optional<QString> target = m_checkout ? symlinkTarget(path, *m_checkout) : std::nullopt) {
+    if (const std::optional<QString> target =
+            checkout() ? CheckoutPath::symlinkTarget(path, *checkout()) : std::nullopt) {
         if (target->startsWith(u'/')) {
             if (openLooseFile && asker == Asker::user)
                 openLooseFile(*target);
@@ -259,18 +228,16 @@ void CodeWorkspace::open(const QString& path, TabKind kind, Asker asker)
         m_openTabs.select(existing);
         return;
     }
-    const std::optional<CodeFile> entry = fileEntry(path);
+    const std::optional<CodeFile> entry = m_files.fileEntry(path);
     if (!entry)
         return;
-    const std::optional<CodeDocument> document = loadDocument(*entry);
+    const std::optional<CodeDocument> document = m_files.loadDocument(*entry);
     if (!document)
         return;
     auto* opened = new OpenFile(*document, kind == TabKind::preview);
-    wireEditor(opened);
-
     m_openTabs.add(opened);
     if (!document->unreadable) {
-        loadEditor(opened, document->disk.value_or(QString()), false);
+        m_issues.loadEditor(opened, document->disk.value_or(QString()), false);
         m_languageTools.installAssist(opened);
     }
     m_openTabs.select(opened);
@@ -295,55 +262,366 @@ void CodeWorkspace::stepChangedFile(int step)
     open(changed.at(((target % count) + count) % count).path, TabKind::preview);
 }
 
-void CodeWorkspace::wireEditor(OpenFile* tab)
+void CodeWorkspace::restoreTabs()
 {
-    const QPointer<OpenFile> guarded(tab);
-    const QPointer<CodeWorkspace> workspace(this);
-    tab->editor().onEdit = [guarded, workspace](const std::optional<TextChange>& change) {
-        // A file that cannot be edited here takes no edits, whatever the
-        // editor still holds.
-        if (!guarded || !workspace || guarded->document().unreadable)
-            return;
-        CodeDocument document = guarded->document();
-        document.isDirty = !guarded->matchesDisk();
-        guarded->setDocument(document);
-        workspace->m_openTabs.scheduleDraftWrite(guarded);
-        workspace->m_openTabs.keep(guarded);
-        workspace->m_languageTools.sync(guarded, change);
-        workspace->runSyntaxCheck(guarded, workspace->m_timing.checkDelay);
-    };
-    tab->editor().onSelection = [guarded, workspace](const std::optional<LineSelection>& selection) {
-        if (guarded && workspace)
-            workspace->selectionChanged(guarded, selection);
-    };
-    tab->editor().onHunks = [guarded](int count, std::optional<int> current) {
-        if (guarded)
-            guarded->setHunks(count, current);
-    };
-    tab->editor().onConflicts = [guarded](int count) {
-        if (guarded)
-            guarded->setConflictCount(count);
-    };
-    tab->editor().onLoad = [guarded, workspace] {
-        if (guarded && workspace)
-            workspace->m_languageTools.sync(guarded, std::nullopt);
-    };
-}
-
-void CodeWorkspace::loadEditor(OpenFile* tab, const QString& text, bool keepsScroll)
-{
-    tab->editor().load({.base = tab->document().base,
-                        .text = text,
-                        .keepsScroll = keepsScroll,
-                        .language = SyntaxLanguage::forPath(tab->path())});
-    // New text, so the issues shown are looked for again.
-    runSyntaxCheck(tab, std::chrono::milliseconds(0));
-}
-
-void CodeWorkspace::setProblem(const std::optional<QString>& problem)
-{
-    if (problem == m_problem)
+    if (!checkout())
         return;
-    m_problem = problem;
-    Q_EMIT problemChanged();
+    // Everything is read before the first open, which stores the tabs anew.
+    const OpenTabs::Stored stored = m_openTabs.stored();
+    QStringList paths = stored.paths;
+    const QSet<QString> previews(stored.previews.cbegin(), stored.previews.cend());
+    const QStringList draftList = m_openTabs.writtenDrafts().loadAll(*checkout());
+    const QSet<QString> drafted(draftList.cbegin(), draftList.cend());
+
+    QStringList extra;
+    for (const QString& path : drafted)
+        if (!paths.contains(path))
+            extra.append(path);
+    std::sort(extra.begin(), extra.end());
+    paths += extra;
+
+    for (const QString& path : std::as_const(paths)) {
+        if (!m_files.fileEntry(path))
+            continue;
+        const bool preview = previews.contains(path) && !drafted.contains(path);
+        open(path, preview ? TabKind::preview : TabKind::kept, Asker::workspace);
+        if (drafted.contains(path))
+            if (OpenFile* restored = m_openTabs.tab(path))
+                m_saving.restoreDraft(restored);
+    }
+    if (stored.active)
+        if (OpenFile* selected = m_openTabs.tab(*stored.active))
+            m_openTabs.select(selected);
+    if (const QList<CodeFile> changed = m_checkoutScan.changedFiles();
+        m_openTabs.tabs().isEmpty() && !changed.isEmpty()) {
+        const auto unseen =
+            std::ranges::find_if(changed, [this](const CodeFile& file) { return m_seen.isUnseen(file); });
+        open((unseen != changed.cend() ? *unseen : changed.first()).path, TabKind::preview, Asker::workspace);
+    }
+}
+
+void CodeWorkspace::reopenClosedTab()
+{
+    while (const std::optional<QString> path = m_openTabs.takeClosed()) {
+        if (m_files.fileEntry(*path)) {
+            open(*path, TabKind::kept);
+            return;
+        }
+    }
+}
+
+void CodeWorkspace::openInNewWindow(OpenFile* tab)
+{
+    if (!checkout() || !m_saving.save(tab))
+        return;
+    const QString file = *checkout() + u'/' + tab->path();
+    m_openTabs.close(tab);
+    if (openLooseFile)
+        openLooseFile(file);
+}
+
+void CodeWorkspace::handleTurnEnded(const QString& path)
+{
+    if (!live().isEmpty() && live().constFirst() == this)
+        m_publish.publishAfterTurn(path);
+}
+
+void CodeWorkspace::openTerminal(const QString& folder, const std::optional<QString>& text)
+{
+    if (checkout())
+        Q_EMIT terminalAsked(folder, text);
+}
+
+std::optional<CodeRepoLink> CodeWorkspace::currentRepo() const
+{
+    return repoID() ? m_repoLinks.find(*repoID()) : std::nullopt;
+}
+
+void CodeWorkspace::addRepository(const QString& folder)
+{
+    const QString path = RepositoryCheckouts::cleanFolder(folder);
+    if (const auto repository = GitRepository::open(path); !repository) {
+        m_messages.setProblem(repository.error().message());
+        return;
+    }
+    const QList<CodeRepoLink>& links = m_repoLinks.links();
+    if (const auto linked = std::ranges::find(links, path, &CodeRepoLink::path); linked != links.cend()) {
+        openLinkedRepository(*linked);
+        return;
+    }
+    if (auto noted = RecentDocuments::add(path); !noted)
+        qCWarning(lcCode, "%s", qPrintable(noted.error().message()));
+    openLinkedRepository(m_repoLinks.add(path));
+}
+
+void CodeWorkspace::chooseRepository()
+{
+    if (!chooseFolder)
+        return;
+    const std::optional<QString> folder =
+        chooseFolder(QStringLiteral("Add"), QStringLiteral("Choose a repository's folder. Add the main checkout — its "
+                                                           "agent worktrees come with it."));
+    if (folder)
+        addRepository(*folder);
+}
+
+bool CodeWorkspace::openLinkedRepository(CodeRepoLink link)
+{
+    if (!saveDirtyTabs())
+        return false;
+    closeRepository();
+    m_checkouts.setRepoID(link.id);
+    m_defaults.setString(DefaultsKeys::codeRepo, uuidText(link.id));
+    if (memory.store)
+        memory.store(DefaultsKeys::codeRepo.toString(), uuidText(link.id));
+
+    // The bookmark is the folder's path as it was linked; a link from
+    // elsewhere may hold bytes that lead nowhere here, and then the stored
+    // path serves and becomes the bookmark.
+    const QString bookmarked = FilePath::text(link.bookmark);
+    const bool resolves = isExistingFolder(bookmarked);
+    const QString folder = resolves ? bookmarked : link.path;
+    if (!isExistingFolder(folder)) {
+        m_messages.setProblem(QStringLiteral("Tavrin can no longer open ") + link.path +
+                              QStringLiteral(". Remove it and add the folder again."));
+        return true;
+    }
+    if (!resolves)
+        m_repoLinks.setBookmark(link.id, FilePath::bytes(folder));
+    const QJsonValue remembered =
+        TextDictionary::read(m_defaults, DefaultsKeys::codeCheckouts).value(uuidText(link.id));
+    openRepositoryFolder(folder, remembered.isString() ? std::optional(remembered.toString()) : std::nullopt);
+    return true;
+}
+
+void CodeWorkspace::openOrLink(const QString& folder)
+{
+    const QList<CodeRepoLink>& links = m_repoLinks.links();
+    const auto linked = std::ranges::find_if(
+        links, [&](const CodeRepoLink& link) { return CheckoutPath::samePath(link.path, folder); });
+    if (linked != links.cend())
+        openLinkedRepository(*linked);
+    else
+        addRepository(folder);
+}
+
+void CodeWorkspace::openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered)
+{
+    if (const auto repository = GitRepository::open(folder); !repository) {
+        m_messages.setProblem(repository.error().message());
+        return;
+    }
+    m_checkouts.setRepository(repoID(), folder);
+    if (checkouts().isEmpty())
+        return;
+    const auto chosen = std::ranges::find_if(
+        checkouts(), [&](const GitRepository::Worktree& each) { return remembered && each.path == *remembered; });
+    openCheckout(chosen != checkouts().cend() ? chosen->path : checkouts().first().path);
+}
+
+void CodeWorkspace::selectRepository()
+{
+    const QList<CodeRepoLink>& links = m_repoLinks.links();
+    if (repoID() || links.isEmpty())
+        return;
+    std::optional<QString> wanted;
+    if (memory.value) {
+        if (const std::optional<QJsonValue> value = memory.value(DefaultsKeys::codeRepo.toString());
+            value && value->isString())
+            wanted = value->toString();
+    }
+    if (!wanted)
+        wanted = m_defaults.stringValue(DefaultsKeys::codeRepo);
+    const std::optional<QUuid> id = wanted ? parseUuid(*wanted) : std::nullopt;
+    const auto found = id ? std::ranges::find(links, *id, &CodeRepoLink::id) : links.cend();
+    openLinkedRepository(found != links.cend() ? *found : links.first());
+}
+
+void CodeWorkspace::repoLinksChanged()
+{
+    m_cloneDiscovery.rediscover(m_repoLinks.links());
+    if (!repoID() || currentRepo())
+        return;
+    closeRepository();
+    m_checkouts.setRepoID(std::nullopt);
+    if (!m_repoLinks.links().isEmpty())
+        openLinkedRepository(m_repoLinks.links().first());
+}
+
+void CodeWorkspace::closeRepository()
+{
+    m_openTabs.drop();
+    // The agent in the checkout that goes hears that no file is open there
+    // any more, and the checkout's language servers end with it.
+    m_share.shareActiveFile();
+    m_languageTools.stopServers();
+    m_checkoutScan.close();
+    m_checkouts.setCheckout(std::nullopt);
+    m_messages.setProblem(std::nullopt);
+    m_checkouts.setRepository(repoID(), std::nullopt);
+}
+
+Project* CodeWorkspace::currentProject(const QList<Project*>& projects)
+{
+    const std::optional<CodeRepoLink> repo = currentRepo();
+    return repo ? projectOf(*repo, projects) : nullptr;
+}
+
+Project* CodeWorkspace::projectOf(const CodeRepoLink& link, const QList<Project*>& projects)
+{
+    const std::optional<QString> origin = m_repoLinks.remotePath(link);
+    if (!origin)
+        return nullptr;
+    const auto found = std::ranges::find_if(projects, [&](const Project* project) {
+        return !project->isDeleted() && project->remote() && project->remote()->fullName().toLower() == *origin;
+    });
+    return found == projects.cend() ? nullptr : *found;
+}
+
+void CodeWorkspace::discoverClones(const QSet<QString>& remotes)
+{
+    m_cloneDiscovery.discover(remotes, m_repoLinks.links());
+}
+
+void CodeWorkspace::locateClone(const QString& folder)
+{
+    reloadCheckouts();
+    const auto listedAt = [&]() -> std::optional<QString> {
+        for (const GitRepository::Worktree& each : checkouts()) {
+            if (CheckoutPath::samePath(each.path, folder))
+                return each.path;
+        }
+        return std::nullopt;
+    };
+    if (!listedAt()) {
+        // The name only finds the folder's checkout and repository; no such
+        // file is read or written.
+        const std::optional<FileRequest> request =
+            FileRequest::forFile(RepositoryCheckouts::cleanFolder(folder) + QStringLiteral("/.tavrin-locate"));
+        if (request) {
+            // The main working tree is what gets linked, a worktree of it
+            // comes along.
+            openOrLink(request->repository.toLocalFile());
+            reloadCheckouts();
+        }
+    }
+    const std::optional<QString> found = listedAt();
+    if (!found || (checkout() && *checkout() == RepositoryCheckouts::cleanFolder(*found)))
+        return;
+    openCheckout(*found);
+}
+
+void CodeWorkspace::openRepository(const QString& remotePath, const QString& branch,
+                                   const std::optional<QString>& mergedHead, const QString& ref)
+{
+    // The branch reaches git when the clean-up runs.
+    if (!GitRefName::isValidBranch(branch)) {
+        qCWarning(lcCode) << "a merged branch with a name git refuses is not offered for clean-up";
+        return;
+    }
+    const QString wanted = remotePath.toLower();
+    const QList<CodeRepoLink>& links = m_repoLinks.links();
+    const auto match =
+        std::ranges::find_if(links, [&](const CodeRepoLink& link) { return m_repoLinks.remotePath(link) == wanted; });
+    if (match == links.cend() || match->id != repoID())
+        return;
+    reloadCheckouts();
+    for (const GitRepository::Worktree& each : checkouts()) {
+        if (!each.isMain && each.branch == branch) {
+            m_branchWork.setCleanup(
+                BranchWork::Cleanup{.tree = each.path, .branch = branch, .mergedHead = mergedHead, .ref = ref});
+            return;
+        }
+    }
+}
+
+void CodeWorkspace::openRequest(const FileRequest& request)
+{
+    m_messages.setNotice(std::nullopt);
+    const QString repository = request.repository.toLocalFile();
+    const QString asked = request.checkout.toLocalFile();
+    const std::optional<CodeRepoLink> current = currentRepo();
+    if (!current || !CheckoutPath::samePath(current->path, repository))
+        openOrLink(repository);
+    if (checkout() && !CheckoutPath::samePath(*checkout(), asked)) {
+        reloadCheckouts();
+        const auto listed = std::ranges::find_if(
+            checkouts(), [&](const GitRepository::Worktree& each) { return CheckoutPath::samePath(each.path, asked); });
+        if (listed != checkouts().cend())
+            openCheckout(listed->path);
+    }
+    if (!checkout() || !CheckoutPath::samePath(*checkout(), asked)) {
+        if (openLooseFile)
+            openLooseFile(request.file.toLocalFile());
+        return;
+    }
+    m_pendingOpen = request;
+    // Without a scan yet, the coming one opens it; a scan that does not list
+    // it gets one more try.
+    if (!m_checkoutScan.scan())
+        return;
+    if (m_checkoutScan.scannedFile(request.path))
+        openPendingFile();
+    else
+        m_checkoutScan.rescan();
+}
+
+void CodeWorkspace::openPendingFile()
+{
+    if (!m_pendingOpen)
+        return;
+    const FileRequest request = *std::exchange(m_pendingOpen, std::nullopt);
+    if (!m_checkoutScan.scannedFile(request.path)) {
+        if (openLooseFile)
+            openLooseFile(request.file.toLocalFile());
+        return;
+    }
+    open(request.path, TabKind::kept);
+    // The file was asked for to be worked on: typing goes straight to it.
+    if (OpenFile* selected = m_openTabs.selectedTab())
+        selected->editor().focus();
+}
+
+void CodeWorkspace::openCodeRequest(const QString& remotePath, const std::optional<QString>& branch)
+{
+    m_messages.setNotice(std::nullopt);
+    const QString wanted = remotePath.toLower();
+    const auto isWanted = [&](const CodeRepoLink& link) {
+        const std::optional<QString> origin = m_repoLinks.remotePath(link);
+        return origin && origin->toLower() == wanted;
+    };
+    const std::optional<CodeRepoLink> current = currentRepo();
+    if (!current || !isWanted(*current)) {
+        const QList<CodeRepoLink>& links = m_repoLinks.links();
+        const QList<DiscoveredClone>& clones = m_cloneDiscovery.discovered();
+        const auto linked = std::ranges::find_if(links, isWanted);
+        const auto found =
+            std::ranges::find_if(clones, [&](const DiscoveredClone& clone) { return clone.remotePath == wanted; });
+        if (linked != links.cend()) {
+            if (!openLinkedRepository(*linked))
+                return;
+        } else if (found != clones.cend()) {
+            addRepository(found->folder);
+        } else {
+            m_messages.setNotice(
+                QStringLiteral("There's no clone of %1 on this computer that Tavrin knows of. Add its folder "
+                               "from the repository menu at the top.")
+                    .arg(wanted));
+            return;
+        }
+    }
+    if (!branch)
+        return;
+    // A worktree made since the repository opened counts.
+    reloadCheckouts();
+    const std::optional<GitRepository::Worktree> onBranch = worktreeForBranch(*branch);
+    if (!onBranch) {
+        m_messages.setNotice(
+            QStringLiteral("No checkout on this computer is on %1. Make a worktree for it \u2014 or ask Claude "
+                           "to \u2014 and it will be listed.")
+                .arg(*branch));
+        return;
+    }
+    if (!checkout() || !CheckoutPath::samePath(*checkout(), onBranch->path))
+        openCheckout(onBranch->path);
 }

@@ -1,5 +1,6 @@
 #include "code/workspace/worktree_deletion.h"
 
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ DeletionList::Row WorktreeDeletion::row(const QString& key) const
         row.tag = Tag{QStringLiteral("CHANGES"), Tone::danger};
     else if (const auto agent = m_workspace.branchWork().workingAgent(key))
         row.tag = Tag{agent->name(unnamedDeletionAgent).toUpper(), Tone::accent};
-    else if (m_workspace.checkout() && CodeWorkspace::samePath(*m_workspace.checkout(), key))
+    else if (m_workspace.checkout() && CheckoutPath::samePath(*m_workspace.checkout(), key))
         row.tag = Tag{QStringLiteral("ON SCREEN"), Tone::dim};
     return row;
 }

@@ -183,13 +183,13 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
         openMatch(row.result.path, row.match->line, row.match->range.location, row.match->range.length);
     };
     m_results->replaceMatch = [this](const SearchRow& row) {
-        m_search.replace(m_workspace, row.result.path, *row.match);
+        m_search.replace(m_workspace.replaceRuns(), row.result.path, *row.match);
     };
     connect(&m_search, &CodeSearch::changed, this, &SearchPanel::refresh);
     // Tab goes as the panel reads, the results last.
-    QWidget* order[] = {m_replaceToggle, m_query,   m_options[0], m_options[1], m_options[2],
-                        m_replace,       m_replaceAll, m_include, m_exclude,    m_filters,
-                        m_results,       m_results->replaceButton()};
+    QWidget* order[] = {m_replaceToggle, m_query,   m_options[0], m_options[1],
+                        m_options[2],    m_replace, m_replaceAll, m_include,
+                        m_exclude,       m_filters, m_results,    m_results->replaceButton()};
     for (qsizetype index = 1; index < std::ssize(order); ++index)
         setTabOrder(order[index - 1], order[index]);
     setShowsReplace(false);
@@ -227,7 +227,7 @@ void SearchPanel::confirmReplaceAll()
     if (confirm(SearchSummary::confirmTitle(m_search),
                 QStringLiteral("Open files take the change unsaved, and Ctrl+Z undoes it there. Files that aren't "
                                "open are written now, and can't be undone here.")))
-        m_search.replaceAll(m_workspace);
+        m_search.replaceAll(m_workspace.replaceRuns());
 }
 
 void SearchPanel::openMatch(const QString& path, int line, qsizetype location, qsizetype length)

@@ -1,6 +1,11 @@
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/file_naming.h"
 
 #include "code/workspace/file_actions.h"
+#include "code/workspace/item_follow.h"
+#include "code/workspace/path_rule.h"
+#include "code/workspace/repository_checkouts.h"
+#include "code/workspace/tree_folders.h"
+#include "code/workspace/workspace_messages.h"
 
 namespace {
 
@@ -15,7 +20,12 @@ QString namingFolder(const QString& path)
 
 } // namespace
 
-void CodeWorkspace::setNaming(const std::optional<Naming>& naming)
+FileNaming::FileNaming(const RepositoryCheckouts& checkouts, TreeFolders& folders, ItemFollow& follow,
+                       WorkspaceMessages& messages, QObject* parent)
+    : QObject(parent), m_checkouts(checkouts), m_folders(folders), m_follow(follow), m_messages(messages)
+{}
+
+void FileNaming::setNaming(const std::optional<Naming>& naming)
 {
     if (naming == m_naming)
         return;
@@ -23,27 +33,28 @@ void CodeWorkspace::setNaming(const std::optional<Naming>& naming)
     Q_EMIT namingChanged();
 }
 
-void CodeWorkspace::startNaming(Naming::Kind kind, const QString& path, bool isFolder)
+void FileNaming::startNaming(Naming::Kind kind, const QString& path, bool isFolder)
 {
     const QString folder = isFolder ? path : namingFolder(path);
-    revealFolder(folder);
+    m_folders.revealFolder(folder);
     setNaming(Naming{QUuid::createUuid(), kind, folder, std::nullopt, kind == Naming::Kind::folder, std::nullopt});
 }
 
-void CodeWorkspace::startRename(const QString& path, bool isFolder)
+void FileNaming::startRename(const QString& path, bool isFolder)
 {
     setNaming(Naming{QUuid::createUuid(), Naming::Kind::rename, namingFolder(path), path, isFolder, std::nullopt});
 }
 
-void CodeWorkspace::cancelNaming(const QUuid& id)
+void FileNaming::cancelNaming(const QUuid& id)
 {
     if (m_naming && m_naming->id == id)
         setNaming(std::nullopt);
 }
 
-void CodeWorkspace::commitNaming(const QString& text, NamingEnd end, const std::optional<QUuid>& id)
+void FileNaming::commitNaming(const QString& text, NamingEnd end, const std::optional<QUuid>& id)
 {
-    if (!m_naming || (id && *id != m_naming->id) || !m_checkout)
+    const std::optional<QString>& checkout = m_checkouts.checkout();
+    if (!m_naming || (id && *id != m_naming->id) || !checkout)
         return;
     const Naming naming = *m_naming;
     const QString name = text.trimmed();
@@ -54,21 +65,18 @@ void CodeWorkspace::commitNaming(const QString& text, NamingEnd end, const std::
     std::expected<QString, QString> done;
     switch (naming.kind) {
     case Naming::Kind::file:
-        done = FileActions::newFile(name, naming.folder, *m_checkout);
+        done = FileActions::newFile(name, naming.folder, *checkout);
         if (done) {
             setNaming(std::nullopt);
-            noteAdded(*done, false);
-            open(*done, TabKind::kept);
-            // The new file is there to be typed into.
-            if (OpenFile* made = m_openTabs.selectedTab())
-                made->editor().focus();
+            m_follow.noteAdded(*done, false);
+            Q_EMIT fileMade(*done);
         }
         break;
     case Naming::Kind::folder:
-        done = FileActions::newFolder(name, naming.folder, *m_checkout);
+        done = FileActions::newFolder(name, naming.folder, *checkout);
         if (done) {
             setNaming(std::nullopt);
-            noteAdded(*done, true);
+            m_follow.noteAdded(*done, true);
         }
         break;
     case Naming::Kind::rename:
@@ -76,10 +84,10 @@ void CodeWorkspace::commitNaming(const QString& text, NamingEnd end, const std::
             setNaming(std::nullopt);
             return;
         }
-        done = FileActions::rename(*naming.path, name, *m_checkout);
+        done = FileActions::rename(*naming.path, name, *checkout);
         if (done) {
             setNaming(std::nullopt);
-            noteMoved(*naming.path, *done);
+            m_follow.noteMoved(*naming.path, *done);
         }
         break;
     }
@@ -87,10 +95,16 @@ void CodeWorkspace::commitNaming(const QString& text, NamingEnd end, const std::
         return;
     if (end == NamingEnd::left) {
         setNaming(std::nullopt);
-        setNotice(done.error());
+        m_messages.setNotice(done.error());
         return;
     }
     Naming kept = naming;
     kept.problem = done.error();
     setNaming(kept);
+}
+
+void FileNaming::itemRemoving(const QString& path)
+{
+    if (m_naming && PathRule::isAtOrUnder(m_naming->path.value_or(m_naming->folder), path))
+        setNaming(std::nullopt);
 }

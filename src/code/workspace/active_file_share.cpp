@@ -1,36 +1,45 @@
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/active_file_share.h"
 
 #include "code/workspace/agent_signal.h"
+#include "code/workspace/checkout_agents.h"
+#include "code/workspace/checkout_scan.h"
+#include "code/workspace/code_layout.h"
+#include "code/workspace/open_tabs.h"
+#include "code/workspace/repository_checkouts.h"
 
-void CodeWorkspace::shareActiveFile()
+ActiveFileShare::ActiveFileShare(Sources sources) : m_sources(sources) {}
+
+void ActiveFileShare::shareActiveFile()
 {
-    if (!m_checkout)
+    const std::optional<QString>& checkout = m_sources.checkouts.checkout();
+    if (!checkout)
         return;
     // Only Claude Code has the prompt hook that reads the text.
-    if (!m_layout.flag(CodeLayout::Flag::sharesActiveFile) || agent(*m_checkout) != CodingAgent::claude) {
-        AgentSignal::writeActiveFile(QString(), *m_checkout);
+    if (!m_sources.layout.flag(CodeLayout::Flag::sharesActiveFile) ||
+        m_sources.agents.agent(*checkout) != CodingAgent::claude) {
+        AgentSignal::writeActiveFile(QString(), *checkout);
         return;
     }
     QString text = m_briefing ? *m_briefing + u'\n' : QString();
-    const OpenFile* selected = m_openTabs.selectedTab();
+    const OpenFile* selected = m_sources.tabs.selectedTab();
     if (selected && !selected->document().unreadable) {
         const CodeDocument& document = selected->document();
-        text += AgentSignal::openFileContext(document.path, checkoutLabel(*m_checkout),
-                                             m_checkoutScan.scan() ? std::optional(m_checkoutScan.scan()->baseLabel)
+        text += AgentSignal::openFileContext(document.path, m_sources.checkouts.checkoutLabel(*checkout),
+                                             m_sources.scan.scan() ? std::optional(m_sources.scan.scan()->baseLabel)
                                                                    : std::nullopt,
                                              selected->selection(), selected->issues(), selected->issuesFromServer(),
                                              document.status != FileStatus::ignored);
     }
-    AgentSignal::writeActiveFile(text, *m_checkout);
+    AgentSignal::writeActiveFile(text, *checkout);
 }
 
-void CodeWorkspace::setSharesActiveFile(bool shares)
+void ActiveFileShare::setSharesActiveFile(bool shares)
 {
-    m_layout.setPersistedFlag(shares, CodeLayout::Flag::sharesActiveFile);
+    m_sources.layout.setPersistedFlag(shares, CodeLayout::Flag::sharesActiveFile);
     shareActiveFile();
 }
 
-void CodeWorkspace::setBriefing(const std::optional<QString>& briefing)
+void ActiveFileShare::setBriefing(const std::optional<QString>& briefing)
 {
     if (briefing == m_briefing)
         return;
@@ -38,9 +47,9 @@ void CodeWorkspace::setBriefing(const std::optional<QString>& briefing)
     shareActiveFile();
 }
 
-std::optional<QString> CodeWorkspace::fileMention(CodingAgent agent) const
+std::optional<QString> ActiveFileShare::fileMention(CodingAgent agent) const
 {
-    const OpenFile* selected = m_openTabs.selectedTab();
+    const OpenFile* selected = m_sources.tabs.selectedTab();
     if (!selected)
         return std::nullopt;
     const QString mention = u'@' + selected->path();
@@ -61,11 +70,11 @@ std::optional<QString> CodeWorkspace::fileMention(CodingAgent agent) const
     return std::nullopt;
 }
 
-void CodeWorkspace::selectionChanged(OpenFile* tab, const std::optional<LineSelection>& selection)
+void ActiveFileShare::selectionChanged(OpenFile* tab, const std::optional<LineSelection>& selection)
 {
     if (selection == tab->selection())
         return;
     tab->setSelection(selection);
-    if (tab->path() == m_openTabs.selectedPath())
+    if (tab->path() == m_sources.tabs.selectedPath())
         shareActiveFile();
 }

@@ -1,4 +1,8 @@
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/turn_publish.h"
+
+#include "code/workspace/checkout_agents.h"
+#include "code/workspace/handoff_store.h"
+#include "code/workspace/workspace_messages.h"
 
 #include "platform/background_work.h"
 #include "platform/log.h"
@@ -26,23 +30,22 @@ QSet<QString>& publishAgain()
 
 // Ends a run, in every outcome: turns that ended during it are served by one
 // more run, which sees their commits, while the workspace that ran it lives.
-void finishAfterTurn(const QString& path, CodeWorkspace* workspace)
+void finishAfterTurn(const QString& path, TurnPublish* publish)
 {
     publishingNow().remove(path);
     const bool again = publishAgain().remove(path);
-    if (again && workspace)
-        workspace->publishAfterTurn(path);
+    if (again && publish)
+        publish->publishAfterTurn(path);
 }
 
 } // namespace
 
-void CodeWorkspace::handleTurnEnded(const QString& path)
-{
-    if (!live().isEmpty() && live().constFirst() == this)
-        publishAfterTurn(path);
-}
+TurnPublish::TurnPublish(HandoffStore& handoffs, const CheckoutAgents& agents, WorkspaceMessages& messages,
+                         QObject* parent)
+    : QObject(parent), m_handoffs(handoffs), m_agents(agents), m_messages(messages)
+{}
 
-void CodeWorkspace::publishAfterTurn(const QString& path)
+void TurnPublish::publishAfterTurn(const QString& path)
 {
     const QString key = QDir::cleanPath(path);
     const auto found = m_handoffs.handoffs().constFind(key);
@@ -54,13 +57,12 @@ void CodeWorkspace::publishAfterTurn(const QString& path)
     }
     publishingNow().insert(key);
     const AgentHandoff::Handoff record = *found;
-    const QStringList tokens =
-        record.remotePath && remoteTokens ? remoteTokens(*record.remotePath) : QStringList();
+    const QStringList tokens = record.remotePath && remoteTokens ? remoteTokens(*record.remotePath) : QStringList();
     // The run outlives a window closed meanwhile, so the bookkeeping ends.
     runInBackground(
         QCoreApplication::instance(),
         [publish = publishBranch, record, key, tokens] { return publish(record, key, tokens); },
-        [self = QPointer(this), key, record, chosen = agent(key)](const AgentHandoff::Published& published) {
+        [self = QPointer(this), key, record, chosen = m_agents.agent(key)](const AgentHandoff::Published& published) {
             qCWarning(lcHandoff).noquote() << "After a turn on" << record.branch + u':' << published.text();
             if (self)
                 self->afterTurnPublished(key, record, chosen, published);
@@ -69,12 +71,12 @@ void CodeWorkspace::publishAfterTurn(const QString& path)
         });
 }
 
-void CodeWorkspace::afterTurnPublished(const QString& path, const AgentHandoff::Handoff& record, CodingAgent agent,
-                                       const AgentHandoff::Published& published)
+void TurnPublish::afterTurnPublished(const QString& path, const AgentHandoff::Handoff& record, CodingAgent agent,
+                                     const AgentHandoff::Published& published)
 {
     using Kind = AgentHandoff::Published::Kind;
     if (published.kind == Kind::failed)
-        setNotice(record.branch + QStringLiteral(" wasn't pushed: ") + published.message);
+        m_messages.setNotice(record.branch + QStringLiteral(" wasn't pushed: ") + published.message);
     const bool onOrigin = published.kind == Kind::upToDate || published.kind == Kind::pushed;
     if (!onOrigin || record.pullRequest || !record.remotePath || !openDraft) {
         finishAfterTurn(path, this);
@@ -83,8 +85,8 @@ void CodeWorkspace::afterTurnPublished(const QString& path, const AgentHandoff::
     openDraft(record, agent, [self = QPointer(this), path, branch = record.branch](DraftOpened opened) {
         if (self) {
             if (!opened) {
-                self->setNotice(QStringLiteral("The draft pull request for ") + branch +
-                                QStringLiteral(" wasn't opened: ") + opened.error());
+                self->m_messages.setNotice(QStringLiteral("The draft pull request for ") + branch +
+                                           QStringLiteral(" wasn't opened: ") + opened.error());
             } else if (self->m_handoffs.contains(path)) {
                 // Stored on the record as it is now; one forgotten meanwhile
                 // gets nothing.

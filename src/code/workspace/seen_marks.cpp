@@ -1,5 +1,7 @@
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/seen_marks.h"
 
+#include "code/workspace/checkout_scan.h"
+#include "code/workspace/repository_checkouts.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 
@@ -14,26 +16,32 @@ QJsonObject storedSeen(const Defaults& defaults)
     return QJsonDocument::fromJson(defaults.dataValue(DefaultsKeys::codeSeen).value_or(QByteArray())).object();
 }
 
-} // namespace
-
-QString CodeWorkspace::seenState(const CodeFile& file)
+QString seenState(const CodeFile& file)
 {
     return file.workID ? file.workID->hex() : QStringLiteral("deleted");
 }
 
-void CodeWorkspace::loadSeen()
+} // namespace
+
+SeenMarks::SeenMarks(Defaults& defaults, const RepositoryCheckouts& checkouts, const CheckoutScan& scan,
+                     QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_checkouts(checkouts), m_scan(scan)
+{}
+
+void SeenMarks::loadSeen()
 {
-    if (!m_checkout)
+    const std::optional<QString>& checkout = m_checkouts.checkout();
+    if (!checkout)
         return;
     QHash<QString, QString> seen;
-    const QJsonObject entry = storedSeen(m_defaults).value(*m_checkout).toObject();
+    const QJsonObject entry = storedSeen(m_defaults).value(*checkout).toObject();
     for (auto each = entry.begin(); each != entry.end(); ++each)
         if (each.value().isString())
             seen.insert(each.key(), each.value().toString());
     setSeen(seen);
 }
 
-void CodeWorkspace::markSeen(const CodeFile& file)
+void SeenMarks::markSeen(const CodeFile& file)
 {
     const QString state = seenState(file);
     if (m_seen.value(file.path) == state)
@@ -44,14 +52,15 @@ void CodeWorkspace::markSeen(const CodeFile& file)
     saveSeen();
 }
 
-void CodeWorkspace::saveSeen()
+void SeenMarks::saveSeen()
 {
-    if (!m_checkout)
+    const std::optional<QString>& checkout = m_checkouts.checkout();
+    if (!checkout)
         return;
     // Marks of files that are no longer changed are of no more use.
     QHash<QString, QString> kept;
     QJsonObject entry;
-    for (const CodeFile& file : m_checkoutScan.changedFiles()) {
+    for (const CodeFile& file : m_scan.changedFiles()) {
         if (const auto found = m_seen.constFind(file.path); found != m_seen.cend()) {
             kept.insert(file.path, *found);
             entry.insert(file.path, *found);
@@ -59,38 +68,21 @@ void CodeWorkspace::saveSeen()
     }
     setSeen(kept);
     QJsonObject all = storedSeen(m_defaults);
-    all.insert(*m_checkout, entry);
+    all.insert(*checkout, entry);
     m_defaults.setData(DefaultsKeys::codeSeen, QJsonDocument(all).toJson(QJsonDocument::Compact));
 }
 
-bool CodeWorkspace::isUnseen(const CodeFile& file) const
+bool SeenMarks::isUnseen(const CodeFile& file) const
 {
     if (file.status == FileStatus::unchanged || file.status == FileStatus::ignored)
         return false;
     return m_seen.value(file.path) != seenState(file);
 }
 
-void CodeWorkspace::setSeen(const QHash<QString, QString>& seen)
+void SeenMarks::setSeen(const QHash<QString, QString>& seen)
 {
     if (seen == m_seen)
         return;
     m_seen = seen;
     Q_EMIT seenChanged();
-}
-
-void CodeWorkspace::expandChangedFolders()
-{
-    bool changed = false;
-    for (const CodeFile& file : m_checkoutScan.changedFiles()) {
-        const QStringList parts = file.path.split(u'/');
-        for (qsizetype count = 1; count < parts.size(); ++count) {
-            const QString folder = parts.first(count).join(u'/');
-            if (!m_expanded.contains(folder)) {
-                m_expanded.insert(folder);
-                changed = true;
-            }
-        }
-    }
-    if (changed)
-        Q_EMIT foldersChanged();
 }

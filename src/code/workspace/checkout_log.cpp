@@ -1,11 +1,17 @@
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/checkout_log.h"
+
+#include "code/workspace/repository_checkouts.h"
 #include "platform/background_work.h"
 
-void CodeWorkspace::loadLog()
+CheckoutLog::CheckoutLog(const RepositoryCheckouts& checkouts, QObject* parent)
+    : QObject(parent), m_checkouts(checkouts)
+{}
+
+void CheckoutLog::loadLog()
 {
-    if (!m_checkout)
+    if (!m_checkouts.checkout())
         return;
-    const QString folder = *m_checkout;
+    const QString folder = *m_checkouts.checkout();
     runInBackground(
         this,
         [folder] {
@@ -16,11 +22,19 @@ void CodeWorkspace::loadLog()
             return head ? (*repository)->log(*head, 50) : QList<GitLogEntry>();
         },
         [this, folder](const QList<GitLogEntry>& entries) {
-            if (m_checkout != folder || entries == m_log)
+            if (m_checkouts.checkout() != folder || entries == m_log)
                 return;
             m_log = entries;
             Q_EMIT logChanged();
         },
         // The user waits for the log panel to fill.
         PoolPriority::userInitiated);
+}
+
+void CheckoutLog::clear()
+{
+    if (m_log.isEmpty())
+        return;
+    m_log.clear();
+    Q_EMIT logChanged();
 }

@@ -1,4 +1,10 @@
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/outside_changes.h"
+
+#include "code/workspace/checkout_files.h"
+#include "code/workspace/checkout_scan.h"
+#include "code/workspace/open_tabs.h"
+#include "code/workspace/repository_checkouts.h"
+#include "code/workspace/tab_issues.h"
 
 #include "text/three_way_merge.h"
 
@@ -10,23 +16,33 @@ const QString mergeActionName = QStringLiteral("Merge With the Agent's Changes")
 
 } // namespace
 
-void CodeWorkspace::refreshDocument(OpenFile* tab, const CodeFile& entry)
+OutsideChanges::OutsideChanges(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts))
 {
-    if (!m_checkout)
+    m_poll.setSingleShot(true);
+    connect(&m_poll, &QTimer::timeout, this, [this] {
+        pollPass();
+        if (!m_poll.isActive())
+            m_poll.start(pollPace());
+    });
+}
+
+void OutsideChanges::refreshDocument(OpenFile* tab, const CodeFile& entry)
+{
+    if (!m_parts.checkouts.checkout())
         return;
     CodeDocument document = tab->document();
     if (document.unreadable) {
         // A file that could not be edited is looked at again as a whole; it
         // opens once it is text again.
-        std::optional<CodeDocument> fresh = loadDocument(entry);
+        std::optional<CodeDocument> fresh = m_parts.files.loadDocument(entry);
         if (!fresh || fresh->unreadable == document.unreadable)
             return;
         tab->setDocument(*fresh);
         if (!fresh->unreadable)
-            loadEditor(tab, fresh->disk.value_or(QString()), true);
+            m_parts.issues.loadEditor(tab, fresh->disk.value_or(QString()), true);
         return;
     }
-    const DiskRead read = readDisk(document.path);
+    const CheckoutFiles::DiskRead read = m_parts.files.readDisk(document.path);
     const std::optional<QString> diskText = read.text ? std::optional(read.text->text) : std::nullopt;
 
     std::optional<QString> base;
@@ -34,7 +50,7 @@ void CodeWorkspace::refreshDocument(OpenFile* tab, const CodeFile& entry)
         if (!document.isDirty)
             base = diskText.value_or(QString());
     } else if (entry.baseID != document.baseID || document.status == FileStatus::ignored) {
-        base = entry.baseID ? blobText(*entry.baseID).value_or(QString()) : QString();
+        base = entry.baseID ? m_parts.files.blobText(*entry.baseID).value_or(QString()) : QString();
     }
     document.baseID = entry.baseID;
     if (base && *base != document.base) {
@@ -49,7 +65,7 @@ void CodeWorkspace::refreshDocument(OpenFile* tab, const CodeFile& entry)
     }
     if (document.isDirty) {
         tab->setDocument(document);
-        tab->noteOutsideChange(entry.workID, m_timing.now());
+        tab->noteOutsideChange(entry.workID, m_parts.now());
         return;
     }
     if (read.unreadable) {
@@ -63,16 +79,16 @@ void CodeWorkspace::refreshDocument(OpenFile* tab, const CodeFile& entry)
     if (read.text)
         document.lineEndings = read.text->lineEndings;
     tab->setDocument(document);
-    loadEditor(tab, diskText.value_or(QString()), true);
+    m_parts.issues.loadEditor(tab, diskText.value_or(QString()), true);
 }
 
-void CodeWorkspace::reloadFromDisk(OpenFile* tab)
+void OutsideChanges::reloadFromDisk(OpenFile* tab)
 {
     if (!tab)
-        tab = m_openTabs.selectedTab();
-    if (!tab || !m_checkout)
+        tab = m_parts.tabs.selectedTab();
+    if (!tab || !m_parts.checkouts.checkout())
         return;
-    const DiskRead read = readDisk(tab->path());
+    const CheckoutFiles::DiskRead read = m_parts.files.readDisk(tab->path());
     CodeDocument document = tab->document();
     document.disk = read.text ? std::optional(read.text->text) : std::nullopt;
     if (read.text)
@@ -83,22 +99,22 @@ void CodeWorkspace::reloadFromDisk(OpenFile* tab)
     if (document.status == FileStatus::ignored)
         document.base = document.disk.value_or(QString());
     tab->setDocument(document);
-    m_openTabs.discardDraft(tab);
+    m_parts.tabs.discardDraft(tab);
     if (!document.unreadable)
-        loadEditor(tab, document.disk.value_or(QString()), true);
+        m_parts.issues.loadEditor(tab, document.disk.value_or(QString()), true);
 }
 
-void CodeWorkspace::mergeOutsideChange(OpenFile* tab)
+void OutsideChanges::mergeOutsideChange(OpenFile* tab)
 {
     if (!tab)
-        tab = m_openTabs.selectedTab();
-    if (!tab || !m_checkout)
+        tab = m_parts.tabs.selectedTab();
+    if (!tab || !m_parts.checkouts.checkout())
         return;
     const std::optional<QString> mine = tab->editor().text();
     if (!mine)
         return;
     CodeDocument document = tab->document();
-    const DiskRead read = readDisk(tab->path());
+    const CheckoutFiles::DiskRead read = m_parts.files.readDisk(tab->path());
     if (read.exists && !read.text) {
         // Not text just now (being written, or too large): not gone either.
         // The edits wait until the file can be read again.
@@ -118,17 +134,17 @@ void CodeWorkspace::mergeOutsideChange(OpenFile* tab)
     document.disk = theirs;
     document.lineEndings = read.text->lineEndings;
     document.isDirty = merged.text != theirs;
-    const std::optional<CodeFile> entry = fileEntry(tab->path());
-    document.outside = OutsideChange{OutsideChange::Stage::merged(merged.conflicts), m_timing.now(),
+    const std::optional<CodeFile> entry = m_parts.files.fileEntry(tab->path());
+    document.outside = OutsideChange{OutsideChange::Stage::merged(merged.conflicts), m_parts.now(),
                                      entry ? entry->workID : std::nullopt};
     tab->setDocument(document);
-    m_openTabs.scheduleDraftWrite(tab);
-    runSyntaxCheck(tab, std::chrono::milliseconds(0));
+    m_parts.tabs.scheduleDraftWrite(tab);
+    m_parts.issues.runSyntaxCheck(tab, std::chrono::milliseconds(0));
 }
 
-void CodeWorkspace::dismissOutsideChange()
+void OutsideChanges::dismissOutsideChange()
 {
-    OpenFile* tab = m_openTabs.selectedTab();
+    OpenFile* tab = m_parts.tabs.selectedTab();
     if (!tab)
         return;
     CodeDocument document = tab->document();
@@ -136,9 +152,9 @@ void CodeWorkspace::dismissOutsideChange()
     tab->setDocument(document);
 }
 
-void CodeWorkspace::waitForOutsideChange()
+void OutsideChanges::waitForOutsideChange()
 {
-    OpenFile* tab = m_openTabs.selectedTab();
+    OpenFile* tab = m_parts.tabs.selectedTab();
     if (!tab || !tab->document().outside)
         return;
     CodeDocument document = tab->document();
@@ -146,33 +162,33 @@ void CodeWorkspace::waitForOutsideChange()
     tab->setDocument(document);
 }
 
-void CodeWorkspace::startPolling()
+void OutsideChanges::startPolling()
 {
     if (!m_poll.isActive())
         m_poll.start(pollPace());
 }
 
-void CodeWorkspace::stopPolling()
+void OutsideChanges::stopPolling()
 {
     m_poll.stop();
 }
 
-std::chrono::milliseconds CodeWorkspace::pollPace() const
+std::chrono::milliseconds OutsideChanges::pollPace() const
 {
-    const double seconds = std::clamp(10 * m_checkoutScan.lastDuration(), 1.0, 10.0);
+    const double seconds = std::clamp(10 * m_parts.scan.lastDuration(), 1.0, 10.0);
     return std::chrono::milliseconds(qint64(seconds * 1000));
 }
 
-void CodeWorkspace::pollPass()
+void OutsideChanges::pollPass()
 {
-    const QDateTime now = m_timing.now();
-    const QList<OpenFile*> open = m_openTabs.tabs();
+    const QDateTime now = m_parts.now();
+    const QList<OpenFile*> open = m_parts.tabs.tabs();
     for (OpenFile* each : open) {
         const std::optional<OutsideChange>& outside = each->document().outside;
         if (outside && outside->stage.kind == OutsideChange::Stage::Kind::waiting &&
-            outside->changedAt.msecsTo(now) >= m_timing.quiet.count())
+            outside->changedAt.msecsTo(now) >= m_parts.quiet.count())
             mergeOutsideChange(each);
     }
     if (isOnScreen && isOnScreen())
-        refresh();
+        Q_EMIT refreshDue();
 }

@@ -1,13 +1,23 @@
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/tab_issues.h"
 
+#include "code/workspace/language_tools.h"
+#include "code/workspace/open_tabs.h"
+#include "code/workspace/repository_checkouts.h"
 #include "platform/background_work.h"
 #include "text/syntax_language.h"
 
-const QString CodeWorkspace::uncheckedNote =
+#include <QPointer>
+
+const QString TabIssues::uncheckedNote =
     QStringLiteral("Tavrin colours this language but has no check for it, so a clean header here means nothing "
                    "either way.");
 
-void CodeWorkspace::cancelSyntaxCheck(OpenFile* tab)
+TabIssues::TabIssues(const RepositoryCheckouts& checkouts, const OpenTabs& tabs, const LanguageTools& languageTools,
+                     QObject* parent)
+    : QObject(parent), m_checkouts(checkouts), m_tabs(tabs), m_languageTools(languageTools)
+{}
+
+void TabIssues::cancelSyntaxCheck(OpenFile* tab)
 {
     tab->checkTimer().stop();
     tab->checkTimer().disconnect(this);
@@ -15,15 +25,16 @@ void CodeWorkspace::cancelSyntaxCheck(OpenFile* tab)
     tab->nextCheckGeneration();
 }
 
-void CodeWorkspace::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds delay)
+void TabIssues::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds delay)
 {
     cancelSyntaxCheck(tab);
-    if (tab->document().unreadable || !m_checkout || m_languageTools.hasServerIssues(tab))
+    const std::optional<QString>& checkout = m_checkouts.checkout();
+    if (tab->document().unreadable || !checkout || m_languageTools.hasServerIssues(tab))
         return;
     const quint64 generation = tab->nextCheckGeneration();
     QTimer& timer = tab->checkTimer();
     connect(&timer, &QTimer::timeout, this,
-            [this, guarded = QPointer<OpenFile>(tab), generation, checkout = *m_checkout] {
+            [this, guarded = QPointer<OpenFile>(tab), generation, checkout = *checkout] {
                 if (!guarded)
                     return;
                 // The editor's live text, so unsaved edits are checked.
@@ -42,9 +53,9 @@ void CodeWorkspace::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds dela
     timer.start(delay);
 }
 
-void CodeWorkspace::applyCheckResult(OpenFile* tab, quint64 generation, const SyntaxCheckResult& result)
+void TabIssues::applyCheckResult(OpenFile* tab, quint64 generation, const SyntaxCheckResult& result)
 {
-    if (!m_openTabs.tabs().contains(tab) || tab->checkGeneration() != generation || m_languageTools.hasServerIssues(tab))
+    if (!m_tabs.tabs().contains(tab) || tab->checkGeneration() != generation || m_languageTools.hasServerIssues(tab))
         return;
     switch (result.kind()) {
     case SyntaxCheckResult::Kind::issues:
@@ -61,16 +72,25 @@ void CodeWorkspace::applyCheckResult(OpenFile* tab, quint64 generation, const Sy
         break;
     }
     tab->editor().showIssues(tab->issues());
-    if (tab->path() == m_openTabs.selectedPath())
-        shareActiveFile();
+    if (tab->path() == m_tabs.selectedPath())
+        Q_EMIT selectedIssuesChanged();
 }
 
-void CodeWorkspace::revealNextIssue()
+void TabIssues::revealNextIssue()
 {
-    OpenFile* selected = m_openTabs.selectedTab();
+    OpenFile* selected = m_tabs.selectedTab();
     if (!selected || selected->issues().isEmpty())
         return;
     const SyntaxIssue& issue = selected->issues().at(selected->takeNextIssue() % selected->issues().size());
     const int offset = issue.column && *issue.column > 1 ? *issue.column - 1 : 0;
     selected->editor().reveal(issue.line, {offset, 1});
+}
+
+void TabIssues::loadEditor(OpenFile* tab, const QString& text, bool keepsScroll)
+{
+    tab->editor().load({.base = tab->document().base,
+                        .text = text,
+                        .keepsScroll = keepsScroll,
+                        .language = SyntaxLanguage::forPath(tab->path())});
+    runSyntaxCheck(tab, std::chrono::milliseconds(0));
 }
