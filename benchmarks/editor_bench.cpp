@@ -160,16 +160,15 @@ void keyToServer(benchmark::State& s, const QString& ending)
     QDir().mkpath(root);
     QString text;
     for (int line = 0; text.size() + 200 < CheckoutFiles::maximumTextSize; ++line)
-        text +=
-            QStringLiteral("    let value_%1 = compute(%1, \"text\"); // line %1 of a large file").arg(line) + ending;
+        text += QStringLiteral("    let value_%1 = compute(%1, \"text\"); // line %1 of a large file").arg(line) + ending;
     QFile file(root + QStringLiteral("/large.ts"));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.size())
         qFatal("could not write the large file");
     file.close();
-    for (const QStringList& arguments :
-         {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
-          QStringList{QStringLiteral("add"), QStringLiteral("large.ts")},
-          QStringList{QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("first")}}) {
+    for (const QStringList& arguments : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                         QStringList{QStringLiteral("add"), QStringLiteral("large.ts")},
+                                         QStringList{QStringLiteral("commit"), QStringLiteral("-qm"),
+                                                     QStringLiteral("first")}}) {
         QProcess process;
         process.setProcessEnvironment(git->environment);
         process.setWorkingDirectory(root);
@@ -191,8 +190,9 @@ void keyToServer(benchmark::State& s, const QString& ending)
             LanguageServerLaunch{QStringLiteral(FAKE_LANGUAGE_SERVER), serverArguments, {}, JSON()});
     };
     workspace.openCheckout(root);
-    if (!WidgetBenchApp::waitFor(
-            [&] { return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning(); })) {
+    if (!WidgetBenchApp::waitFor([&] {
+            return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning();
+        })) {
         s.SkipWithError("the checkout was not scanned");
         return;
     }
@@ -296,10 +296,11 @@ struct WorkspaceFile {
         if (!git || !file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.size())
             qFatal("could not make the checkout");
         file.close();
-        for (const QStringList& arguments : {QStringList{QStringLiteral("init"), QStringLiteral("--quiet")},
-                                             QStringList{QStringLiteral("add"), QStringLiteral("--all")},
-                                             QStringList{QStringLiteral("commit"), QStringLiteral("--quiet"),
-                                                         QStringLiteral("-m"), QStringLiteral("large")}}) {
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("init"), QStringLiteral("--quiet")},
+              QStringList{QStringLiteral("add"), QStringLiteral("--all")},
+              QStringList{QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"),
+                          QStringLiteral("large")}}) {
             QProcess process;
             process.setProcessEnvironment(git->environment);
             process.setWorkingDirectory(checkout);
@@ -561,8 +562,8 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("editor/keystroke_at_end_wrapped")).c_str(), openAim, keystrokeAim);
     std::printf("  the diff marks after an edit in a 100,000-line file: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("editor/diff_after_edit")).c_str(), diffAim);
-    for (const auto& [label, name] :
-         {std::pair{"LF", "workspace/key_to_server_lf"}, std::pair{"CRLF", "workspace/key_to_server_crlf"}})
+    for (const auto& [label, name] : {std::pair{"LF", "workspace/key_to_server_lf"},
+                                      std::pair{"CRLF", "workspace/key_to_server_crlf"}})
         std::printf("  key to server, 4 MiB, %s: %s ms, against the editor's own keystroke %s (aim: under %.0f ms)\n",
                     label, RunCollector::figure(collector.time(name), "%.3f").c_str(),
                     RunCollector::figure(collector.ratio(name, "editor/keystroke_at_end"), "%.3f").c_str(),

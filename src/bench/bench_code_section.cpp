@@ -8,9 +8,9 @@
 #include "app/app_wide.h"
 #include "bench/agent_draft.h"
 #include "code/workspace/code_workspace.h"
+#include "codeview/code_sidebar.h"
 #include "codeview/agent_place.h"
 #include "codeview/code_main.h"
-#include "codeview/code_sidebar.h"
 #include "codeview/code_view.h"
 #include "codeview/pull_requests_panel.h"
 #include "forge/forge_services.h"
@@ -29,7 +29,8 @@
 
 BenchCodeSection::BenchCodeSection(AppState& state, QWidget& window, QObject* parent)
     : QObject(parent), m_state(state), m_window(window)
-{}
+{
+}
 
 BenchCodeSection::~BenchCodeSection()
 {
@@ -46,8 +47,8 @@ CodeWorkspace& BenchCodeSection::workspace()
 {
     if (m_workspace)
         return *m_workspace;
-    m_workspace =
-        std::make_unique<CodeWorkspace>(m_state.wide().defaults(), Drafts(dataFolder() + QStringLiteral("/drafts")));
+    m_workspace = std::make_unique<CodeWorkspace>(m_state.wide().defaults(),
+                                                  Drafts(dataFolder() + QStringLiteral("/drafts")));
     CodeWorkspace& workspace = *m_workspace;
     connect(&workspace, &CodeWorkspace::repositoryChanged, this, &BenchCodeSection::repositoryChanged);
     // Files handed to the app go to the window whose code section shows

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/shell_log.h"
+#include "platform/log.h"
 #include "bench/bench_background.h"
 #include "bench/bench_file_commands.h"
 #include "bench/bench_window_record.h"
@@ -27,11 +28,10 @@
 #include "forge/forge_services.h"
 #include "forge/gitlab_client.h"
 #include "lsp/language_trust.h"
-#include "platform/data_folder.h"
 #include "platform/defaults.h"
 #include "platform/device_id.h"
-#include "platform/log.h"
 #include "platform/test_host.h"
+#include "platform/data_folder.h"
 #include "relay/offered_checkouts.h"
 #include "relay/phone_files.h"
 #include "relay/phone_relay.h"
@@ -115,9 +115,8 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         WebEngine::forgetSites({LinkPolicy::forgeHost(provider)}, [] {});
     };
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
-    MacLink::RelayDevices::setSharedConfirm([](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) {
-        PhoneApproval::ask(ask, std::move(answer));
-    });
+    MacLink::RelayDevices::setSharedConfirm(
+        [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
     m_phoneAlerts =
         std::make_unique<PhoneAlerts>(m_account.get(), m_transport, app.context(), ClaudeSessions::shared());
     app.setTellPhone(m_phoneAlerts->handIns());
@@ -131,26 +130,21 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         });
         m_phoneFiles = std::make_unique<MacLink::PhoneFiles>(Drafts(dataFolder() + QStringLiteral("/drafts")));
         m_phoneRelay->dispatcher().serveFiles(m_phoneFiles.get());
-        m_phoneServers = std::make_unique<MacLink::PhoneServers>(
-            MacLink::DevRunner::Setup{
-                // A dev script is the repository's own code: it runs where the
-                // user lets the repository's language tools run.
-                .trust =
-                    [&defaults, grants = app.wide().grants()](const QString& folder) {
-                        const std::optional<QString> key = LanguageTrustKey::forRepository(folder);
-                        return key && grants ? LanguageTrust(defaults, *grants).trust(*key)
-                                             : RepositoryTrust::notTrusted;
-                    },
-                .host = [&defaults] { return MacLink::PhoneServers::serverHost(defaults, LocalNetwork::addresses()); },
-                .environment = [] { return TerminalEnvironment::build(); },
-                .shell = Tools::loginShell(),
+        m_phoneServers = std::make_unique<MacLink::PhoneServers>(MacLink::DevRunner::Setup{
+            // A dev script is the repository's own code: it runs where the
+            // user lets the repository's language tools run.
+            .trust = [&defaults, grants = app.wide().grants()](const QString& folder) {
+                const std::optional<QString> key = LanguageTrustKey::forRepository(folder);
+                return key && grants ? LanguageTrust(defaults, *grants).trust(*key) : RepositoryTrust::notTrusted;
             },
-            MacLink::PhonePullRequest::Setup{
-                .context = &app.context(),
-                .forge = m_forges->forgeFactory(),
-                .pushTokens = [forges =
-                                   m_forges.get()](const RemoteSource* remote) { return forges->pushTokens(remote); },
-            });
+            .host = [&defaults] { return MacLink::PhoneServers::serverHost(defaults, LocalNetwork::addresses()); },
+            .environment = [] { return TerminalEnvironment::build(); },
+            .shell = Tools::loginShell(),
+        }, MacLink::PhonePullRequest::Setup{
+            .context = &app.context(),
+            .forge = m_forges->forgeFactory(),
+            .pushTokens = [forges = m_forges.get()](const RemoteSource* remote) { return forges->pushTokens(remote); },
+        });
         m_phoneRelay->dispatcher().serveServers(m_phoneServers.get());
         m_phoneRelay->watch(*m_account);
         if (SleepWatch* sleep = app.clock().sleepWatch())
@@ -318,8 +312,9 @@ void BenchWindowGroup::followAccount()
     });
     m_background->setCloudSync([this](const CloudStore::Marks& marks, const CloudStore::Policy& policy,
                                       const QDateTime& now, BenchBackground::SyncDone done) {
-        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = &m_transport}, m_app.context(), marks,
-                         policy, now, deviceID(m_app.wide().defaults()), m_background, std::move(done));
+        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = &m_transport},
+                         m_app.context(), marks, policy, now, deviceID(m_app.wide().defaults()), m_background,
+                         std::move(done));
     });
     // The stack read fills the stack caches every window's stack section shows.
     m_background->setAccount([this](std::function<void(BenchBackground::ReadResult)> done) {

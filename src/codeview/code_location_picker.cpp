@@ -162,8 +162,7 @@ void CodeLocationPicker::refresh()
     ProjectTask* task = project ? branchTask(*project) : nullptr;
     m_taskLink->setVisible(task != nullptr);
     if (task)
-        m_taskLink->setHelp(
-            QStringLiteral("This branch is for \u201C%1\u201D \u2014 open the task").arg(task->title()));
+        m_taskLink->setHelp(QStringLiteral("This branch is for \u201C%1\u201D \u2014 open the task").arg(task->title()));
     m_stackLink->setVisible(project != nullptr);
     m_boardLink->setVisible(project != nullptr);
     if (project) {

@@ -86,19 +86,19 @@ void PanelBar::refresh()
 {
     const CodeLayout& layout = m_workspace.layout();
     const QList<CodeFile> changed = m_workspace.checkoutScan().changedFiles();
-    const bool unseen =
-        std::ranges::any_of(changed, [this](const CodeFile& file) { return m_workspace.isUnseen(file); });
+    const bool unseen = std::ranges::any_of(changed, [this](const CodeFile& file) { return m_workspace.isUnseen(file); });
     const bool showsFiles = layout.flag(Flag::showsBrowser);
     const QString filesKey = barKeyText(Command::showFiles);
-    m_files->setContent(
-        {.icon = QString(QChar(0xf0db)),
-         .iconFace = QString::fromLatin1(FontFaces::iconSolid),
-         .title = QStringLiteral("FILES"),
-         .detail = changed.isEmpty() ? filesKey : QStringLiteral("%1 changed").arg(changed.size()),
-         .lit = unseen,
-         .isOn = showsFiles,
-         .help = (showsFiles ? QStringLiteral("Hide the files  ") : QStringLiteral("Show the files  ")) + filesKey +
-                 (unseen ? QStringLiteral(" \u2014 something changed that you haven't opened") : QString())});
+    m_files->setContent({.icon = QString(QChar(0xf0db)),
+                         .iconFace = QString::fromLatin1(FontFaces::iconSolid),
+                         .title = QStringLiteral("FILES"),
+                         .detail = changed.isEmpty() ? filesKey : QStringLiteral("%1 changed").arg(changed.size()),
+                         .lit = unseen,
+                         .isOn = showsFiles,
+                         .help = (showsFiles ? QStringLiteral("Hide the files  ") : QStringLiteral("Show the files  ")) +
+                                 filesKey +
+                                 (unseen ? QStringLiteral(" \u2014 something changed that you haven't opened")
+                                         : QString())});
 
     const std::optional<QString>& checkout = m_workspace.checkout();
     m_terminal->setVisible(checkout.has_value());
@@ -109,29 +109,29 @@ void PanelBar::refresh()
     const bool showsTerminal = layout.flag(Flag::showsTerminal);
     const QString terminalKey = barKeyText(Command::showTerminal);
     const qsizetype shells = TerminalSessions::shared().sessions(*checkout).size();
-    m_terminal->setContent({.icon = QString(QChar(0xf120)),
-                            .iconFace = QString::fromLatin1(FontFaces::iconSolid),
-                            .title = QStringLiteral("TERMINAL"),
-                            .detail = shells == 0 ? terminalKey : QStringLiteral("%1 open").arg(shells),
-                            .lit = shells > 0,
-                            .isOn = showsTerminal,
-                            .help = (showsTerminal ? QStringLiteral("Hide the terminals  ")
-                                                   : QStringLiteral("A terminal in this checkout  ")) +
-                                    terminalKey});
+    m_terminal->setContent(
+        {.icon = QString(QChar(0xf120)),
+         .iconFace = QString::fromLatin1(FontFaces::iconSolid),
+         .title = QStringLiteral("TERMINAL"),
+         .detail = shells == 0 ? terminalKey : QStringLiteral("%1 open").arg(shells),
+         .lit = shells > 0,
+         .isOn = showsTerminal,
+         .help = (showsTerminal ? QStringLiteral("Hide the terminals  ") : QStringLiteral("A terminal in this checkout  ")) +
+                 terminalKey});
     const QString agentCheckout = m_workspace.claudeCheckout().value_or(*checkout);
     const AgentAtWork agent =
         m_workspace.agents().agentAt ? m_workspace.agents().agentAt(agentCheckout) : AgentAtWork{};
     const QString name = codingAgentName(agent.terminal.value_or(m_workspace.agent(agentCheckout)));
     const bool showsAgent = layout.flag(Flag::showsClaude);
     const QString agentKey = barKeyText(Command::showAgent);
-    m_agent->setContent(
-        {.icon = QStringLiteral("\u2733\uFE0E"),
-         .title = name.toUpper(),
-         .detail = agentDetail(agent).value_or(agentKey),
-         .lit = agent.working,
-         .isOn = showsAgent,
-         .help = (showsAgent ? QStringLiteral("Hide %1  ") : QStringLiteral("Run %1 in this checkout  ")).arg(name) +
-                 agentKey});
+    m_agent->setContent({.icon = QStringLiteral("\u2733\uFE0E"),
+                         .title = name.toUpper(),
+                         .detail = agentDetail(agent).value_or(agentKey),
+                         .lit = agent.working,
+                         .isOn = showsAgent,
+                         .help = (showsAgent ? QStringLiteral("Hide %1  ") : QStringLiteral("Run %1 in this checkout  "))
+                                     .arg(name) +
+                                 agentKey});
 }
 
 void PanelBar::paintEvent(QPaintEvent*)

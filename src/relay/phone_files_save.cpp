@@ -76,22 +76,19 @@ std::expected<Saved, LinkError> saveFile(const QString& checkout, const SaveRequ
     if (now->bytes) {
         std::optional<DecodedText> decoded = CheckoutFiles::decodeText(*now->bytes);
         if (!decoded)
-            return std::unexpected(
-                LinkError(LinkError::Kind::refused, QStringLiteral("That file isn't text any more.")));
+            return std::unexpected(LinkError(LinkError::Kind::refused, QStringLiteral("That file isn't text any more.")));
         form = std::move(*decoded);
     }
     const std::optional<TextFile::Encoded> encoded = TextFile::encode(request.text, form.lineEndings, form.encoding);
     if (!encoded)
         return std::unexpected(LinkError(
             LinkError::Kind::refused,
-            request.path +
-                QStringLiteral(" is Latin-1 text, and something typed has no Latin-1 form. Nothing was saved.")));
+            request.path + QStringLiteral(" is Latin-1 text, and something typed has no Latin-1 form. Nothing was saved.")));
     // What could not be read back to the phone is not written from it either.
     if (encoded->bytes.size() > PhoneFiles::readLimit)
         return std::unexpected(LinkError(
             LinkError::Kind::refused,
-            request.path +
-                QStringLiteral(" would be over 4 MB — too large to save from the phone. Nothing was saved.")));
+            request.path + QStringLiteral(" would be over 4 MB — too large to save from the phone. Nothing was saved.")));
     if (const auto written = writeSaved(request.path, checkout, encoded->bytes); !written)
         return std::unexpected(written.error());
     qCInfo(lcRelay, "Relay saved %s", qUtf8Printable(request.path));

@@ -187,9 +187,8 @@ TEST_F(ChatDeskTest, AMessageForTheTerminalsConversationEmptiesTheComposerAndCom
     EXPECT_TRUE(drafts.contains(QString())) << "the composer empties at once";
     // The terminal here is a stand-in that never ends, so the conversation
     // cannot be taken over: the message and its file come back.
-    EXPECT_EQ(*chat->problem(),
-              u"That conversation is going on in Claude's terminal on this computer. End it there first, "
-              u"or start a new one."_s);
+    EXPECT_EQ(*chat->problem(), u"That conversation is going on in Claude's terminal on this computer. End it there first, "
+                                u"or start a new one."_s);
     EXPECT_EQ(chat->draft(), u"Go on"_s);
     EXPECT_EQ(chat->attachments(), QStringList{file});
     EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/stdin"_s)) << "nothing reached an agent";

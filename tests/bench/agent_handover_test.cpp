@@ -52,9 +52,9 @@ protected:
         // As the app does when it starts.
         AgentHandoff::setBranchNamer(&BranchNaming::name);
         wide.setBranchPrefix(BranchPrefix::feature);
-        m_window =
-            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
+        m_window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                     windows, *context, clock, deploys,
+                                                     MenuCommands::Actions{.quit = [] {}});
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_window->show();
         workspace().addRepository(repository());
@@ -88,8 +88,7 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     TaskCard card(state, *context, clock, *task, *project);
     std::unique_ptr<QMenu> menu(card.makeMenu(nullptr));
     const QList<QAction*> actions = menu->actions();
-    const auto hand =
-        std::ranges::find_if(actions, [](QAction* action) { return action->text() == u"Hand to Agent"_s; });
+    const auto hand = std::ranges::find_if(actions, [](QAction* action) { return action->text() == u"Hand to Agent"_s; });
     ASSERT_NE(hand, actions.cend());
     (*hand)->trigger();
     EXPECT_EQ(state.handingOver()->title, u"Glaze the tiles"_s);
@@ -110,8 +109,7 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     const QStringList arguments = m_agent.arguments();
     ASSERT_EQ(arguments.size(), 5) << arguments.join(u" | "_s).toStdString();
     EXPECT_EQ(arguments.at(0), u"Please work on the task \u201CGlaze the tiles\u201D. Notes: Two coats, then \"fire\" "
-                               u"it. "_s +
-                                   AgentHandoff::workInstructions(branch));
+                               u"it. "_s + AgentHandoff::workInstructions(branch));
     EXPECT_EQ(arguments.at(1), u"--settings"_s);
     EXPECT_TRUE(arguments.at(2).endsWith(u"/claude-settings.json"_s));
     EXPECT_EQ(arguments.at(3), u"--mcp-config"_s);

@@ -71,9 +71,10 @@ protected:
                     return push(handoff, worktree, tokens);
                 };
         }
-        code().workspace().handoffs().set(
-            worktree(),
-            {.branch = u"glaze"_s, .base = u"main"_s, .title = u"Glaze the gears"_s, .remotePath = u"acme/widgets"_s});
+        code().workspace().handoffs().set(worktree(), {.branch = u"glaze"_s,
+                                                       .base = u"main"_s,
+                                                       .title = u"Glaze the gears"_s,
+                                                       .remotePath = u"acme/widgets"_s});
     }
 
     void TearDown() override
@@ -88,8 +89,9 @@ protected:
 
     std::unique_ptr<BenchWindowRoot> makeWindow()
     {
-        return std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                                 *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
+        return std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                 windows, *context, clock, deploys,
+                                                 MenuCommands::Actions{.quit = [] {}});
     }
 
     static BenchCodeSection& code(BenchWindowRoot& window) { return window.rootView().sectionArea()->code(); }
@@ -135,7 +137,8 @@ TEST_F(AgentTurnPublishTest, OneTurnPushesTheBranchOnceAndOpensOneDraft)
         << "pushed once";
     const QList<QString> drafts = forges->github.documentsNaming(u"createPullRequest"_s);
     ASSERT_EQ(drafts.size(), 1);
-    EXPECT_TRUE(drafts.first().contains(u"draft: true"_s)) << drafts.first().toStdString();
+    EXPECT_TRUE(drafts.first().contains(u"draft: true"_s))
+        << drafts.first().toStdString();
     EXPECT_TRUE(drafts.first().contains(u"Glaze the gears"_s));
     EXPECT_FALSE(code().workspace().notice()) << code().workspace().notice()->toStdString();
 }

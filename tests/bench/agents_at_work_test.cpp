@@ -78,9 +78,10 @@ protected:
         workspace().layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
         workspace().addRepository(repository());
         ASSERT_TRUE(waitUntil([&] { return workspace().listed(glaze()).has_value(); }));
-        workspace().handoffs().set(
-            glaze(),
-            {.branch = u"glaze"_s, .base = u"main"_s, .title = u"Glaze the gears"_s, .remotePath = u"acme/widgets"_s});
+        workspace().handoffs().set(glaze(), {.branch = u"glaze"_s,
+                                             .base = u"main"_s,
+                                             .title = u"Glaze the gears"_s,
+                                             .remotePath = u"acme/widgets"_s});
         view().refresh();
     }
 
@@ -171,8 +172,8 @@ protected:
     ScopedHome m_home;
     StubPrograms m_stubs;
     GitFixture m_git;
-    HeadlessSessions m_chats{
-        HeadlessSessions::Host::standard([](const QString&) { return CommandsAllowed::Commands::ask; })};
+    HeadlessSessions m_chats{HeadlessSessions::Host::standard(
+        [](const QString&) { return CommandsAllowed::Commands::ask; })};
     std::unique_ptr<BenchWindowRoot> m_window;
 };
 
@@ -347,8 +348,7 @@ TEST_F(AgentsAppTest, TheWindowTitleCountsTheAgentsThatNeedTheUser)
     EXPECT_EQ(window.windowTitle(), u"Tavrin"_s);
     // The same program in the terminal, where it says it asks, and behind the chat.
     m_stubs.addAgent(u"claude"_s,
-                     "if [ -n \"$TAVRIN_AGENT_STATE\" ]; then printf asking > \"$TAVRIN_AGENT_STATE\"; fi\n" +
-                         chatAgent);
+                     "if [ -n \"$TAVRIN_AGENT_STATE\" ]; then printf asking > \"$TAVRIN_AGENT_STATE\"; fi\n" + chatAgent);
     QFile reply(m_stubs.root() + u"/reply1"_s);
     ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
     reply.write(askingReply);

@@ -51,9 +51,9 @@ protected:
 
     std::unique_ptr<BenchWindowRoot> makeWindow()
     {
-        auto window =
-            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
+        auto window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                        windows, *context, clock, deploys,
+                                                        MenuCommands::Actions{.quit = [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         return window;

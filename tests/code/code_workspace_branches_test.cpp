@@ -244,8 +244,8 @@ TEST_F(BranchesTest, AWorktreeIsForgottenOnlyOnceGitRemovedIt)
         SCOPED_TRACE(test.name);
         const QString branch = QStringLiteral("task-%1").arg(++index);
         const QString tree = m_git.path(QStringLiteral("repo-") + branch);
-        m_git.git(QStringLiteral("repo"),
-                  {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, tree});
+        m_git.git(QStringLiteral("repo"), {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"),
+                                           branch, tree});
         if (test.uncommitted)
             m_git.write(tree + QStringLiteral("/wip.txt"), "unsaved work\n");
         if (test.locked)

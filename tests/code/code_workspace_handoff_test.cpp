@@ -16,12 +16,12 @@ protected:
         WorkspaceTest::SetUp();
         m_git.git(QStringLiteral("repo"), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--bare"),
                                            checkout(), m_git.path(QStringLiteral("origin.git"))});
-        m_git.git(QStringLiteral("repo"), {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
-                                           m_git.path(QStringLiteral("origin.git"))});
-        // Someone else's commit, on origin's main only.
         m_git.git(QStringLiteral("repo"),
-                  {QStringLiteral("clone"), QStringLiteral("--quiet"), m_git.path(QStringLiteral("origin.git")),
-                   m_git.path(QStringLiteral("other"))});
+                  {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                   m_git.path(QStringLiteral("origin.git"))});
+        // Someone else's commit, on origin's main only.
+        m_git.git(QStringLiteral("repo"), {QStringLiteral("clone"), QStringLiteral("--quiet"),
+                                           m_git.path(QStringLiteral("origin.git")), m_git.path(QStringLiteral("other"))});
         m_git.write(QStringLiteral("other/news.txt"), "news\n");
         m_originHead = m_git.commit(QStringLiteral("other"), QStringLiteral("news"));
         m_git.git(QStringLiteral("other"), {QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
@@ -78,18 +78,17 @@ TEST_F(HandoffTest, ANewBranchGetsAWorktreeFromOriginsBaseAndItsAgentStartsThere
     ASSERT_TRUE(QDir(tree).exists());
     // Started from origin's main, fetched first, not from the stale local one.
     EXPECT_EQ(headOf(tree), m_originHead);
-    EXPECT_EQ(
-        m_git.run(tree, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("@{u}")}).status,
-        128)
+    EXPECT_EQ(m_git.run(tree, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("@{u}")})
+                  .status,
+              128)
         << "the new branch tracks nothing";
     EXPECT_TRUE(CheckoutPath::samePath(*workspace->checkout(), tree));
     EXPECT_EQ(workspace->claudeCheckout(), tree);
     EXPECT_TRUE(workspace->layout().flag(CodeLayout::Flag::showsClaude));
     EXPECT_FALSE(workspace->branchWork().makingWorktree());
-    EXPECT_EQ(
-        workspace->handoffs().handoffs().value(tree),
-        (AgentHandoff::Handoff{QStringLiteral("task/glaze"), QStringLiteral("main"), QStringLiteral("Glaze the tiles"),
-                               QStringLiteral("#7"), QStringLiteral("acme/widgets"), std::nullopt}));
+    EXPECT_EQ(workspace->handoffs().handoffs().value(tree),
+              (AgentHandoff::Handoff{QStringLiteral("task/glaze"), QStringLiteral("main"), QStringLiteral("Glaze the tiles"),
+                                     QStringLiteral("#7"), QStringLiteral("acme/widgets"), std::nullopt}));
     ASSERT_EQ(m_starts.size(), 1);
     EXPECT_EQ(m_starts.first().folder, tree);
     EXPECT_EQ(m_starts.first().agent, CodingAgent::claude);
@@ -132,10 +131,9 @@ TEST_F(HandoffTest, ASecondHandOverWhileAWorktreeIsMadeIsToldNotDropped)
 
     EXPECT_EQ(secondDone, 1);
     ASSERT_TRUE(workspace->notice());
-    EXPECT_EQ(
-        *workspace->notice(),
-        QStringLiteral("\u201CFire the kiln\u201D wasn't handed over: the worktree for first is still being made. "
-                       "Hand it over again once that one is open."));
+    EXPECT_EQ(*workspace->notice(),
+              QStringLiteral("\u201CFire the kiln\u201D wasn't handed over: the worktree for first is still being made. "
+                             "Hand it over again once that one is open."));
     ASSERT_TRUE(waitUntil([&] { return firstDone > 0; }));
     settle();
     EXPECT_EQ(firstDone, 1);
@@ -224,21 +222,15 @@ TEST(FirstPromptTest, SaysTheTaskItsWorkItsFilesAndHowToHandItBack)
     };
     const QList<Case> cases{
         {"a note of several lines, trimmed",
-         {.title = QStringLiteral("Fire the kiln"),
-          .note = QStringLiteral("  Cone 6.\n\n\tSlowly  \n"),
+         {.title = QStringLiteral("Fire the kiln"), .note = QStringLiteral("  Cone 6.\n\n\tSlowly  \n"),
           .branch = QStringLiteral("fix/7-kiln")},
          QStringLiteral("Please work on the task \u201CFire the kiln\u201D. Notes: Cone 6. Slowly ") + instructions},
         {"prepared work in place of the note, an issue",
-         {.title = QStringLiteral("Upgrade"),
-          .note = QStringLiteral("ignored"),
-          .issue = QStringLiteral("#7"),
-          .branch = QStringLiteral("fix/7-kiln"),
-          .work = QStringLiteral("Bump  it.\n\nThen test.")},
-         QStringLiteral("Please work on the task \u201CUpgrade\u201D (issue #7). Bump  it. Then test. ") +
-             instructions},
+         {.title = QStringLiteral("Upgrade"), .note = QStringLiteral("ignored"), .issue = QStringLiteral("#7"),
+          .branch = QStringLiteral("fix/7-kiln"), .work = QStringLiteral("Bump  it.\n\nThen test.")},
+         QStringLiteral("Please work on the task \u201CUpgrade\u201D (issue #7). Bump  it. Then test. ") + instructions},
         {"no note, attachments",
-         {.title = QStringLiteral("Glaze"),
-          .branch = QStringLiteral("fix/7-kiln"),
+         {.title = QStringLiteral("Glaze"), .branch = QStringLiteral("fix/7-kiln"),
           .attachments = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png")),
                           QUrl::fromLocalFile(QStringLiteral("/tmp/c.pdf"))}},
          QStringLiteral("Please work on the task \u201CGlaze\u201D. Files are attached to the task: /tmp/a b.png, "
@@ -249,8 +241,8 @@ TEST(FirstPromptTest, SaysTheTaskItsWorkItsFilesAndHowToHandItBack)
         SCOPED_TRACE(test.name);
         EXPECT_EQ(AgentHandoff::firstPrompt(test.brief), test.prompt);
     }
-    AgentHandoff::Brief longNote{
-        .title = QStringLiteral("Long"), .note = QString(2000, u'x'), .branch = QStringLiteral("fix/7-kiln")};
+    AgentHandoff::Brief longNote{.title = QStringLiteral("Long"), .note = QString(2000, u'x'),
+                                 .branch = QStringLiteral("fix/7-kiln")};
     EXPECT_TRUE(AgentHandoff::firstPrompt(longNote).contains(QStringLiteral("Notes: ") + QString(1200, u'x') + u' ' +
                                                              instructions.left(10)));
 }

@@ -268,12 +268,10 @@ TEST_F(LocationTest, APlaceOpensInATabOrInAWindowOfItsOwn)
         std::optional<QString> window;
     };
     const QList<Case> cases{
-        {"a file of the checkout",
-         QUrl::fromLocalFile(file(u"src/main.c"_s)),
-         {3, {4, 6}},
-         u"src/main.c"_s,
+        {"a file of the checkout", QUrl::fromLocalFile(file(u"src/main.c"_s)), {3, {4, 6}}, u"src/main.c"_s,
          std::nullopt},
-        {"another letter case", QUrl::fromLocalFile(file(u"SRC/Main.c"_s)), {1, {0, 3}}, u"src/main.c"_s, std::nullopt},
+        {"another letter case", QUrl::fromLocalFile(file(u"SRC/Main.c"_s)), {1, {0, 3}}, u"src/main.c"_s,
+         std::nullopt},
         {"outside the checkout", QUrl::fromLocalFile(elsewhere), {2, {2, 3}}, std::nullopt, elsewhere},
         {"nowhere", QUrl::fromLocalFile(outside.filePath(u"gone.css"_s)), {}, std::nullopt, std::nullopt},
     };

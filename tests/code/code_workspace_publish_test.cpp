@@ -44,10 +44,7 @@ protected:
         m_outcome = outcome;
     }
 
-    bool started()
-    {
-        return waitUntil([this] { return m_started.tryAcquire(); });
-    }
+    bool started() { return waitUntil([this] { return m_started.tryAcquire(); }); }
     // Every push has ended and its result has been applied.
     static void settle()
     {
@@ -55,10 +52,7 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    static AgentHandoff::Published failed(const QString& message)
-    {
-        return {.kind = WorkspacePublishKind::failed, .message = message};
-    }
+    static AgentHandoff::Published failed(const QString& message) { return {.kind = WorkspacePublishKind::failed, .message = message}; }
 
     QTemporaryDir m_drafts;
     QTemporaryDir m_settings;
@@ -139,14 +133,7 @@ TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
         std::optional<QString> notice;
     } cases[] = {
         {"pushed", {.kind = WorkspacePublishKind::pushed}, m_handoff, 42, false, 1, 42, std::nullopt},
-        {"up to date after a failed draft",
-         {.kind = WorkspacePublishKind::upToDate},
-         m_handoff,
-         43,
-         false,
-         1,
-         43,
-         std::nullopt},
+        {"up to date after a failed draft", {.kind = WorkspacePublishKind::upToDate}, m_handoff, 43, false, 1, 43, std::nullopt},
         {"the draft fails",
          {.kind = WorkspacePublishKind::pushed},
          m_handoff,
@@ -155,46 +142,11 @@ TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
          1,
          std::nullopt,
          u"The draft pull request for task wasn't opened: the forge said no."_s},
-        {"a draft already",
-         {.kind = WorkspacePublishKind::pushed},
-         {.branch = u"task"_s, .base = u"main"_s, .remotePath = u"a/b"_s, .pullRequest = 7},
-         8,
-         false,
-         0,
-         7,
-         std::nullopt},
-        {"no forge path",
-         {.kind = WorkspacePublishKind::pushed},
-         {.branch = u"task"_s, .base = u"main"_s},
-         9,
-         false,
-         0,
-         std::nullopt,
-         std::nullopt},
-        {"nothing yet",
-         {.kind = WorkspacePublishKind::nothingYet},
-         m_handoff,
-         10,
-         false,
-         0,
-         std::nullopt,
-         std::nullopt},
-        {"off its branch",
-         {.kind = WorkspacePublishKind::offBranch, .branch = u"other"_s},
-         m_handoff,
-         11,
-         false,
-         0,
-         std::nullopt,
-         std::nullopt},
-        {"forgotten before the answer",
-         {.kind = WorkspacePublishKind::pushed},
-         m_handoff,
-         12,
-         true,
-         1,
-         std::nullopt,
-         std::nullopt},
+        {"a draft already", {.kind = WorkspacePublishKind::pushed}, {.branch = u"task"_s, .base = u"main"_s, .remotePath = u"a/b"_s, .pullRequest = 7}, 8, false, 0, 7, std::nullopt},
+        {"no forge path", {.kind = WorkspacePublishKind::pushed}, {.branch = u"task"_s, .base = u"main"_s}, 9, false, 0, std::nullopt, std::nullopt},
+        {"nothing yet", {.kind = WorkspacePublishKind::nothingYet}, m_handoff, 10, false, 0, std::nullopt, std::nullopt},
+        {"off its branch", {.kind = WorkspacePublishKind::offBranch, .branch = u"other"_s}, m_handoff, 11, false, 0, std::nullopt, std::nullopt},
+        {"forgotten before the answer", {.kind = WorkspacePublishKind::pushed}, m_handoff, 12, true, 1, std::nullopt, std::nullopt},
     };
     m_go.release(int(std::size(cases)));
     auto workspace = makeWorkspace();

@@ -191,12 +191,10 @@ TEST_F(CodeFileHeaderTest, AConflictedFileIsMarkedResolvedOnceEveryConflictIsSet
     // While git runs, the button says so and takes no second click.
     EXPECT_EQ(resolve.title(), u"Marking resolved…"_s);
     EXPECT_FALSE(resolve.isEnabled());
-    ASSERT_TRUE(
-        waitUntil([&] { return !m_workspace->git().busy() && !m_workspace->git().isConflicted(u"list.txt"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return !m_workspace->git().busy() && !m_workspace->git().isConflicted(u"list.txt"_s); }));
     EXPECT_FALSE(resolve.isVisible());
     EXPECT_EQ(QString::fromUtf8(read(u"list.txt"_s)), settled);
-    EXPECT_EQ(m_git.git(u"repo"_s, {u"status"_s, u"--porcelain"_s, u"--"_s, u"list.txt"_s}).trimmed(),
-              u"M  list.txt"_s);
+    EXPECT_EQ(m_git.git(u"repo"_s, {u"status"_s, u"--porcelain"_s, u"--"_s, u"list.txt"_s}).trimmed(), u"M  list.txt"_s);
 }
 
 TEST_F(CodeFileHeaderTest, MarkResolvedStagesNothingWhenTheSaveFails)
@@ -234,7 +232,8 @@ TEST_F(CodeFileHeaderTest, AMarkdownFileOffersItsRenderedFormForTheWholeWorkspac
 TEST_F(CodeFileHeaderTest, IssuesShowTheirCountAndAFileWithoutTheirCheckSaysSo)
 {
     build(SyntaxCheckResult::issues({{.line = 2, .column = 5, .message = u"expected ';'"_s},
-                                     {.line = 4, .message = u"unused"_s, .severity = SyntaxIssue::Severity::warning}}));
+                                     {.line = 4, .message = u"unused"_s,
+                                      .severity = SyntaxIssue::Severity::warning}}));
     show(u"src/main.c"_s);
     IssueStatusButton& issues = m_header->notes().issues();
     ASSERT_TRUE(waitUntil([&] { return issues.isVisible(); }));
@@ -267,9 +266,9 @@ TEST_F(CodeFileHeaderTest, ANarrowHeaderPutsItsControlsUnderThePathAtTheTrailing
 TEST_F(CodeFileHeaderTest, Screens)
 {
     conflictedMerge();
-    build(SyntaxCheckResult::issues(
-        {{.line = 3, .column = 1, .message = u"stray text"_s},
-         {.line = 7, .message = u"trailing space"_s, .severity = SyntaxIssue::Severity::warning}}));
+    build(SyntaxCheckResult::issues({{.line = 3, .column = 1, .message = u"stray text"_s},
+                                     {.line = 7, .message = u"trailing space"_s,
+                                      .severity = SyntaxIssue::Severity::warning}}));
     write(u"src/main.c"_s, "int main(void)\n{\n    return 1;\n}\n");
     rescanNow(*m_workspace);
     const auto shoot = [&](const QString& name, int width) {

@@ -69,9 +69,8 @@ TEST_F(CodeMainTest, EveryStripShowsAtOnceInItsOrderAboveTheTabBar)
     EXPECT_EQ(m_pane->shownStrips(), expected);
     EXPECT_EQ(m_pane->problem().text(), *m_workspace->problem());
     EXPECT_EQ(m_pane->notice().text(), *m_workspace->notice());
-    EXPECT_EQ(
-        m_pane->cleanup().message(),
-        u"#42 is merged. Its worktree, fix-login, can go \u2014 git keeps it if anything in it is uncommitted."_s);
+    EXPECT_EQ(m_pane->cleanup().message(),
+              u"#42 is merged. Its worktree, fix-login, can go \u2014 git keeps it if anything in it is uncommitted."_s);
     // Each strip lies below the one before it.
     for (qsizetype index = 1; index < expected.size(); ++index)
         EXPECT_GE(expected.at(index)->y(), expected.at(index - 1)->geometry().bottom());
@@ -164,8 +163,7 @@ TEST_F(CodeMainTest, DeleteHandsTheWorktreeToTheWorkspace)
 TEST_F(CodeMainTest, TheOfferNamesTheAgentStillAtWorkThere)
 {
     const BranchWork::Cleanup cleanup{u"/work/trees/fix"_s, u"fix"_s, std::nullopt, u"!12"_s};
-    const QString plain =
-        u"!12 is merged. Its worktree, fix, can go \u2014 git keeps it if anything in it is uncommitted."_s;
+    const QString plain = u"!12 is merged. Its worktree, fix, can go \u2014 git keeps it if anything in it is uncommitted."_s;
     EXPECT_EQ(CleanupOffer::message(cleanup, std::nullopt), plain);
     EXPECT_EQ(CleanupOffer::message(cleanup, AgentAtWork{.terminal = CodingAgent::codex, .working = true}),
               plain + u" Removing it ends Codex there."_s);
@@ -194,11 +192,8 @@ TEST_F(CodeMainTest, TheBodyFollowsTheSelectedFile)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
     }
-    add({{u"big.log"_s, large},
-         {u"dot.png"_s, picture},
-         {u"data.bin"_s, QByteArray("a\0b", 3)},
-         {u"notes.md"_s, "# Notes\n"},
-         {u"plain.zzz"_s, "words\n"}});
+    add({{u"big.log"_s, large}, {u"dot.png"_s, picture}, {u"data.bin"_s, QByteArray("a\0b", 3)},
+         {u"notes.md"_s, "# Notes\n"}, {u"plain.zzz"_s, "words\n"}});
     // A picture committed, then removed: only its base is left.
     m_git.write(u"repo/gone.png"_s, picture);
     m_git.commit(u"repo"_s, u"picture"_s);

@@ -211,7 +211,9 @@ TEST_F(CodeViewKeysTest, TheFileTakesTheKeysWhenItsTabIsChosenAndWhenAFocusedPan
     // The terminal shows with the keys; hiding it by its key hands them back.
     press(*m_window, Command::showTerminal);
     ASSERT_TRUE(m_section->terminalPanel()->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return m_section->terminalPanel()->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return m_section->terminalPanel()->isAncestorOf(QApplication::focusWidget());
+    }));
     press(*m_window, Command::showTerminal);
     ASSERT_FALSE(m_section->terminalPanel()->isVisible());
     EXPECT_TRUE(text.hasFocus());

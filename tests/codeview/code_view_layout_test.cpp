@@ -201,8 +201,7 @@ TEST_F(CodeViewTest, RendersThePanes)
     // A source file in front, in its language's colours.
     m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
     const auto look = [&](Theme theme, double scale) {
-        LookScope::set(&view,
-                       Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
+        LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
     };
     renderScreens(view, u"code"_s, u"panes"_s, look);
     // The agent of the checkout asks behind its hidden pane: its segment says
@@ -230,21 +229,13 @@ TEST_F(CodeViewTest, TheAgentSegmentSaysWhatTheAgentDoes)
     };
     const Case cases[] = {
         {"no agent", {}, u"CLAUDE CODE"_s, u"Ctrl+J"_s, false},
-        {"codex in a terminal at work",
-         {.terminal = CodingAgent::codex, .working = true},
-         u"CODEX"_s,
-         u"running"_s,
+        {"codex in a terminal at work", {.terminal = CodingAgent::codex, .working = true}, u"CODEX"_s, u"running"_s,
          true},
         {"finished while its program still runs",
          {.terminal = CodingAgent::claude, .working = true, .needsYou = AgentAtWork::Mark::finished},
-         u"CLAUDE CODE"_s,
-         u"finished"_s,
-         true},
-        {"a chat agent asks",
-         {.working = true, .needsYou = AgentAtWork::Mark::asking},
-         u"CLAUDE CODE"_s,
-         u"asking"_s,
-         true},
+         u"CLAUDE CODE"_s, u"finished"_s, true},
+        {"a chat agent asks", {.working = true, .needsYou = AgentAtWork::Mark::asking}, u"CLAUDE CODE"_s,
+         u"asking"_s, true},
         {"finished and gone", {.needsYou = AgentAtWork::Mark::finished}, u"CLAUDE CODE"_s, u"finished"_s, false},
     };
     for (const Case& c : cases) {
@@ -288,7 +279,8 @@ TEST_F(CodeViewTest, AtTheLeastSizeWithEveryPaneTheFileHeaderFits)
         for (const QWidget* part : std::initializer_list<const QWidget*>{&header.path(), &header.stepper()}) {
             const QRect place(part->mapTo(&header, QPoint(0, 0)), part->size());
             EXPECT_TRUE(inside.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
-                                                << place.height() << " in " << inside.width() << "x" << inside.height();
+                                                << place.height() << " in " << inside.width() << "x"
+                                                << inside.height();
             EXPECT_GE(part->height(), part->minimumSizeHint().height());
             EXPECT_GE(part->width(), part->minimumSizeHint().width());
         }

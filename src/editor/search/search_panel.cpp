@@ -187,9 +187,9 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
     };
     connect(&m_search, &CodeSearch::changed, this, &SearchPanel::refresh);
     // Tab goes as the panel reads, the results last.
-    QWidget* order[] = {m_replaceToggle, m_query,   m_options[0], m_options[1],
-                        m_options[2],    m_replace, m_replaceAll, m_include,
-                        m_exclude,       m_filters, m_results,    m_results->replaceButton()};
+    QWidget* order[] = {m_replaceToggle, m_query,   m_options[0], m_options[1], m_options[2],
+                        m_replace,       m_replaceAll, m_include, m_exclude,    m_filters,
+                        m_results,       m_results->replaceButton()};
     for (qsizetype index = 1; index < std::ssize(order); ++index)
         setTabOrder(order[index - 1], order[index]);
     setShowsReplace(false);
