@@ -57,7 +57,7 @@ CodeWorkspace& BenchCodeSection::workspace()
     connect(&workspace, &CodeWorkspace::repositoryChanged, this, showing);
     connect(&workspace.checkoutScan(), &CheckoutScan::scanChanged, this, showing);
     workspace.outsideChanges().isOnScreen = &CodeUpkeep::anyWindowOnScreen;
-    workspace.memory = {
+    workspace.repositories().memory = {
         .value = [this](const QString& key) -> std::optional<QJsonValue> {
             if (const std::optional<WindowMemory>& memory = m_state.memory())
                 return memory->value(key);
@@ -89,7 +89,8 @@ CodeWorkspace& BenchCodeSection::workspace()
         }
         return CodeWorkspace::SaveAnswer::cancel;
     };
-    workspace.chooseFolder = [this](const QString& prompt, const QString& message) -> std::optional<QString> {
+    workspace.repositories().chooseFolder = [this](const QString& prompt,
+                                                   const QString& message) -> std::optional<QString> {
         QFileDialog dialog(&m_window, message);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -106,7 +107,7 @@ CodeWorkspace& BenchCodeSection::workspace()
         return forges && slug ? forges->pushTokens(*slug) : QStringList{};
     };
     workspace.pushTokens = [this]() -> QStringList {
-        const std::optional<CodeRepoLink> repo = m_workspace->currentRepo();
+        const std::optional<CodeRepoLink> repo = m_workspace->repositories().currentRepo();
         const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
         return path ? m_workspace->turnPublish().remoteTokens(*path) : QStringList{};
     };
@@ -189,5 +190,5 @@ void BenchCodeSection::findClones()
     if (m_searched && remotes == *m_searched)
         return;
     m_searched = remotes;
-    m_workspace->discoverClones(remotes);
+    m_workspace->repositories().discoverClones(remotes);
 }

@@ -44,7 +44,7 @@ void CodeHandoff::carryOutCodeRequest()
         return;
     }
     CodeWorkspace& workspace = m_code.workspace();
-    workspace.openCodeRequest(request->remotePath, request->branch);
+    workspace.requests().openCodeRequest(request->remotePath, request->branch);
     if (request->handoff) {
         if (const std::optional<QString>& notice = workspace.notice()) {
             qCCritical(lcBenchHandoff, "Not handed over \u2014 Code couldn't find the clone: %s", qPrintable(*notice));
@@ -83,7 +83,7 @@ void CodeHandoff::openFolderRequest()
     if (!folder)
         return;
     m_state.openSection(BenchSection::code);
-    m_code.workspace().addRepository(folder->toLocalFile());
+    m_code.workspace().repositories().addRepository(folder->toLocalFile());
     m_state.setFolderRequest(std::nullopt);
 }
 
@@ -93,7 +93,7 @@ void CodeHandoff::openCheckoutRequest()
     if (!path)
         return;
     CodeWorkspace& workspace = m_code.workspace();
-    workspace.locateClone(*path);
+    workspace.requests().locateClone(*path);
     workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
     m_state.setCodeCheckoutRequest(std::nullopt);
 }
@@ -103,7 +103,7 @@ void CodeHandoff::offerMergedCleanup()
     const std::optional<AppState::MergedBranch> merged = m_state.mergedBranch();
     if (!merged)
         return;
-    m_code.workspace().openRepository(merged->remotePath, merged->branch, merged->mergedHead, merged->ref);
+    m_code.workspace().requests().openRepository(merged->remotePath, merged->branch, merged->mergedHead, merged->ref);
     m_state.setMergedBranch(std::nullopt);
 }
 
@@ -115,7 +115,7 @@ void CodeHandoff::handleFileRequest()
     // Cleared before anything else, so a request placed again while this one
     // is handled counts as new.
     m_state.setFileRequest(std::nullopt);
-    m_code.workspace().openRequest(*request);
+    m_code.workspace().requests().openRequest(*request);
     if (m_state.benchSection() != BenchSection::code)
         m_state.openSection(BenchSection::code);
     if (QWidget* window = m_code.window()) {

@@ -89,7 +89,7 @@ StackPeek::Parts stackPeekParts(AppState& state, ModelContext& context)
 // The delete dialogs' frames carry the open repository's name.
 QString repositoryTitle(const CodeWorkspace& workspace, const QString& otherwise)
 {
-    const std::optional<CodeRepoLink> repository = workspace.currentRepo();
+    const std::optional<CodeRepoLink> repository = workspace.repositories().currentRepo();
     return repository ? repository->name : otherwise;
 }
 

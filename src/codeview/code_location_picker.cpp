@@ -136,12 +136,12 @@ void CodeLocationPicker::setProjects(const QList<Project*>& projects)
 
 Project* CodeLocationPicker::linkedProject()
 {
-    return m_workspace.currentProject(m_projects);
+    return m_workspace.repositories().currentProject(m_projects);
 }
 
 void CodeLocationPicker::refresh()
 {
-    const std::optional<CodeRepoLink> repository = m_workspace.currentRepo();
+    const std::optional<CodeRepoLink> repository = m_workspace.repositories().currentRepo();
     Project* project = repository ? linkedProject() : nullptr;
     m_repository->setTitle(!repository ? QStringLiteral("Choose a repository")
                            : project   ? project->name()
@@ -204,7 +204,7 @@ QString CodeLocationPicker::worktreeTitle(const QString& folder) const
 QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    const std::optional<CodeRepoLink> repository = m_workspace.currentRepo();
+    const std::optional<CodeRepoLink> repository = m_workspace.repositories().currentRepo();
     Project* project = repository ? linkedProject() : nullptr;
     if (project) {
         const QUuid id = project->id();
@@ -220,10 +220,10 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
 
     QList<std::pair<QString, std::function<void()>>> links;
     for (const CodeRepoLink& link : m_workspace.repoLinks().links()) {
-        const Project* linked = m_workspace.projectOf(link, m_projects);
+        const Project* linked = m_workspace.repositories().projectOf(link, m_projects);
         const QString name = linked ? linked->name() : link.name;
         const QString title = name.toLower() == link.name.toLower() ? name : name + pickerSeparator + link.name;
-        links.append({title, [this, link] { m_workspace.openLinkedRepository(link); }});
+        links.append({title, [this, link] { m_workspace.repositories().openLinkedRepository(link); }});
     }
     sortByTitle(links);
     for (const auto& [title, open] : std::as_const(links))
@@ -239,7 +239,7 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
                 m_projects, [&clone](const Project* each) { return remoteOf(*each) == clone.remotePath; });
             if (owner != m_projects.cend())
                 title = (*owner)->name() + pickerSeparator + title;
-            found.append({title, [this, folder = clone.folder] { m_workspace.addRepository(folder); }});
+            found.append({title, [this, folder = clone.folder] { m_workspace.repositories().addRepository(folder); }});
         }
         sortByTitle(found);
         for (const auto& [title, add] : std::as_const(found))
@@ -253,7 +253,8 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
         connect(tools, &QAction::toggled, this,
                 [this](bool allowed) { m_workspace.languageTools().setAnswer(allowed); });
     }
-    menu->addAction(QStringLiteral("Add a Repository\u2026"), this, [this] { m_workspace.chooseRepository(); });
+    menu->addAction(QStringLiteral("Add a Repository\u2026"), this,
+                    [this] { m_workspace.repositories().chooseRepository(); });
     if (repository) {
         menu->addAction(QStringLiteral("Remove ") + (project ? project->name() : repository->name), this,
                         [this, id = repository->id] { m_workspace.repoLinks().remove(id); });

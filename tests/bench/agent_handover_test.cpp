@@ -57,7 +57,7 @@ protected:
                                                      MenuCommands::Actions{.quit = [] {}});
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_window->show();
-        workspace().addRepository(repository());
+        workspace().repositories().addRepository(repository());
     }
 
     void TearDown() override

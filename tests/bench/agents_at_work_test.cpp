@@ -76,7 +76,7 @@ protected:
         m_window = showCodeWindow();
         // The agent pane stays hidden: an agent on screen would need no mark.
         workspace().layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
-        workspace().addRepository(repository());
+        workspace().repositories().addRepository(repository());
         ASSERT_TRUE(waitUntil([&] { return workspace().listed(glaze()).has_value(); }));
         workspace().handoffs().set(glaze(), {.branch = u"glaze"_s,
                                              .base = u"main"_s,

@@ -64,7 +64,7 @@ protected:
     // Links the repository in the first window, as the user would once.
     void linkRepository()
     {
-        code(*first).workspace().addRepository(repository());
+        code(*first).workspace().repositories().addRepository(repository());
         ASSERT_EQ(code(*first).workspace().repoLinks().links().size(), 1);
     }
 

@@ -55,7 +55,7 @@ TEST_F(CodeMainTest, EveryStripShowsAtOnceInItsOrderAboveTheTabBar)
 {
     add({{u"style.css"_s, "a { color: red; }\n"}});
     noLanguageServers();
-    m_workspace->addRepository(m_git.path(u"not-a-repository"_s));
+    m_workspace->repositories().addRepository(m_git.path(u"not-a-repository"_s));
     m_workspace->duplicate(u"missing.txt"_s);
     m_workspace->branchWork().setCleanup(
         BranchWork::Cleanup{m_git.path(u"trees/fix-login"_s), u"fix-login"_s, std::nullopt, u"#42"_s});
@@ -134,15 +134,15 @@ TEST_F(CodeMainTest, TheQuestionNamesTheLinkedRepositoryAndNeedsAFileWithAServer
     open(u"README.md"_s);
     EXPECT_EQ(m_pane->question(), nullptr);
 
-    m_workspace->addRepository(checkout());
-    ASSERT_TRUE(m_workspace->currentRepo().has_value());
+    m_workspace->repositories().addRepository(checkout());
+    ASSERT_TRUE(m_workspace->repositories().currentRepo().has_value());
     ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().scan().has_value(); }));
     add({{u"app.ts"_s, "export const a = 1;\n"}});
     noLanguageServers();
     open(u"app.ts"_s);
     ASSERT_NE(m_pane->question(), nullptr);
     EXPECT_EQ(m_pane->question()->findChild<StyledLabel*>()->text(),
-              LanguageToolsQuestion::text(m_workspace->currentRepo()->name));
+              LanguageToolsQuestion::text(m_workspace->repositories().currentRepo()->name));
 }
 
 TEST_F(CodeMainTest, DeleteHandsTheWorktreeToTheWorkspace)

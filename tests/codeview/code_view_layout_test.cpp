@@ -88,7 +88,7 @@ TEST_F(CodeViewTest, WithoutACheckoutNeitherTheAgentPaneNorTheTerminalsShow)
     m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
     CodeView& view = makeView();
     linkRepository();
-    m_workspace.closeRepository();
+    m_workspace.repositories().closeRepository();
     ASSERT_FALSE(m_workspace.checkout());
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.main()->isVisible());

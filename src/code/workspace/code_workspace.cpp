@@ -2,19 +2,12 @@
 
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/checkout_path.h"
-#include "code/workspace/code_log.h"
-#include "code/workspace/file_path.h"
 #include "code/workspace/text_dictionary.h"
-#include "git/git_ref_name.h"
-#include "model/project.h"
-#include "model/remote_source.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
-#include "platform/recent_documents.h"
 #include "platform/uuid_text.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -24,11 +17,6 @@ QList<CodeWorkspace*>& liveWorkspaces()
 {
     static QList<CodeWorkspace*> workspaces;
     return workspaces;
-}
-
-bool isExistingFolder(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
 } // namespace
@@ -66,7 +54,6 @@ const QList<CodeWorkspace*>& CodeWorkspace::live()
 
 void CodeWorkspace::connectParts()
 {
-    connect(&m_repoLinks, &RepoLinks::changed, this, &CodeWorkspace::repoLinksChanged);
     connect(&m_checkoutScan, &CheckoutScan::applied, this, &CodeWorkspace::scanApplied);
     connect(&m_checkoutScan, &CheckoutScan::diskChanged, this, &CodeWorkspace::refresh);
     connect(&m_outside, &OutsideChanges::refreshDue, this, &CodeWorkspace::refresh);
@@ -104,12 +91,8 @@ void CodeWorkspace::connectParts()
     connect(&m_languageTools, &LanguageTools::serverIssuesDropped, this,
             [this](OpenFile* tab) { m_issues.runSyntaxCheck(tab, std::chrono::milliseconds(0)); });
     connect(&m_follow, &ItemFollow::removing, &m_naming, &FileNaming::itemRemoving);
-    connect(&m_naming, &FileNaming::fileMade, this, [this](const QString& path) {
-        open(path, TabKind::kept);
-        // The new file is there to be typed into.
-        if (OpenFile* made = m_openTabs.selectedTab())
-            made->editor().focus();
-    });
+    // A new file is there to be typed into.
+    connect(&m_naming, &FileNaming::fileMade, this, &CodeWorkspace::showFile);
 }
 
 void CodeWorkspace::forwardSignals()
@@ -165,6 +148,18 @@ bool CodeWorkspace::saveDirtyTabs()
     return m_saving.saveDirtyTabs();
 }
 
+void CodeWorkspace::closeCheckout()
+{
+    m_openTabs.drop();
+    // The agent in the checkout that goes hears that no file is open there
+    // any more, and the checkout's language servers end with it.
+    m_share.shareActiveFile();
+    m_languageTools.stopServers();
+    m_checkoutScan.close();
+    m_checkouts.setCheckout(std::nullopt);
+    m_messages.setProblem(std::nullopt);
+}
+
 void CodeWorkspace::refresh()
 {
     m_checkoutScan.rescan();
@@ -201,7 +196,7 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
         m_search.run();
     // A file asked for from outside opens once the last scan is in.
     if (!applied.followed)
-        openPendingFile();
+        m_requests.openPendingFile();
 }
 
 void CodeWorkspace::open(const QString& path, TabKind kind, Asker asker)
@@ -316,8 +311,7 @@ void CodeWorkspace::openInNewWindow(OpenFile* tab)
         return;
     const QString file = *checkout() + u'/' + tab->path();
     m_openTabs.close(tab);
-    if (openLooseFile)
-        openLooseFile(file);
+    showElsewhere(file);
 }
 
 void CodeWorkspace::handleTurnEnded(const QString& path)
@@ -332,296 +326,15 @@ void CodeWorkspace::openTerminal(const QString& folder, const std::optional<QStr
         Q_EMIT terminalAsked(folder, text);
 }
 
-std::optional<CodeRepoLink> CodeWorkspace::currentRepo() const
+void CodeWorkspace::showFile(const QString& path)
 {
-    return repoID() ? m_repoLinks.find(*repoID()) : std::nullopt;
-}
-
-void CodeWorkspace::addRepository(const QString& folder)
-{
-    const QString path = RepositoryCheckouts::cleanFolder(folder);
-    if (const auto repository = GitRepository::open(path); !repository) {
-        m_messages.setProblem(repository.error().message());
-        return;
-    }
-    const QList<CodeRepoLink>& links = m_repoLinks.links();
-    if (const auto linked = std::ranges::find(links, path, &CodeRepoLink::path); linked != links.cend()) {
-        openLinkedRepository(*linked);
-        return;
-    }
-    if (auto noted = RecentDocuments::add(path); !noted)
-        qCWarning(lcCode, "%s", qPrintable(noted.error().message()));
-    openLinkedRepository(m_repoLinks.add(path));
-}
-
-void CodeWorkspace::chooseRepository()
-{
-    if (!chooseFolder)
-        return;
-    const std::optional<QString> folder =
-        chooseFolder(QStringLiteral("Add"), QStringLiteral("Choose a repository's folder. Add the main checkout — its "
-                                                           "agent worktrees come with it."));
-    if (folder)
-        addRepository(*folder);
-}
-
-bool CodeWorkspace::openLinkedRepository(CodeRepoLink link)
-{
-    if (!saveDirtyTabs())
-        return false;
-    closeRepository();
-    m_checkouts.setRepoID(link.id);
-    m_defaults.setString(DefaultsKeys::codeRepo, uuidText(link.id));
-    if (memory.store)
-        memory.store(DefaultsKeys::codeRepo.toString(), uuidText(link.id));
-
-    // The bookmark is the folder's path as it was linked; a link from
-    // elsewhere may hold bytes that lead nowhere here, and then the stored
-    // path serves and becomes the bookmark.
-    const QString bookmarked = FilePath::text(link.bookmark);
-    const bool resolves = isExistingFolder(bookmarked);
-    const QString folder = resolves ? bookmarked : link.path;
-    if (!isExistingFolder(folder)) {
-        m_messages.setProblem(QStringLiteral("Tavrin can no longer open ") + link.path +
-                              QStringLiteral(". Remove it and add the folder again."));
-        return true;
-    }
-    if (!resolves)
-        m_repoLinks.setBookmark(link.id, FilePath::bytes(folder));
-    const QJsonValue remembered =
-        TextDictionary::read(m_defaults, DefaultsKeys::codeCheckouts).value(uuidText(link.id));
-    openRepositoryFolder(folder, remembered.isString() ? std::optional(remembered.toString()) : std::nullopt);
-    return true;
-}
-
-void CodeWorkspace::openOrLink(const QString& folder)
-{
-    const QList<CodeRepoLink>& links = m_repoLinks.links();
-    const auto linked = std::ranges::find_if(
-        links, [&](const CodeRepoLink& link) { return CheckoutPath::samePath(link.path, folder); });
-    if (linked != links.cend())
-        openLinkedRepository(*linked);
-    else
-        addRepository(folder);
-}
-
-void CodeWorkspace::openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered)
-{
-    if (const auto repository = GitRepository::open(folder); !repository) {
-        m_messages.setProblem(repository.error().message());
-        return;
-    }
-    m_checkouts.setRepository(repoID(), folder);
-    if (checkouts().isEmpty())
-        return;
-    const auto chosen = std::ranges::find_if(
-        checkouts(), [&](const GitRepository::Worktree& each) { return remembered && each.path == *remembered; });
-    openCheckout(chosen != checkouts().cend() ? chosen->path : checkouts().first().path);
-}
-
-void CodeWorkspace::selectRepository()
-{
-    const QList<CodeRepoLink>& links = m_repoLinks.links();
-    if (repoID() || links.isEmpty())
-        return;
-    std::optional<QString> wanted;
-    if (memory.value) {
-        if (const std::optional<QJsonValue> value = memory.value(DefaultsKeys::codeRepo.toString());
-            value && value->isString())
-            wanted = value->toString();
-    }
-    if (!wanted)
-        wanted = m_defaults.stringValue(DefaultsKeys::codeRepo);
-    const std::optional<QUuid> id = wanted ? parseUuid(*wanted) : std::nullopt;
-    const auto found = id ? std::ranges::find(links, *id, &CodeRepoLink::id) : links.cend();
-    openLinkedRepository(found != links.cend() ? *found : links.first());
-}
-
-void CodeWorkspace::repoLinksChanged()
-{
-    m_cloneDiscovery.rediscover(m_repoLinks.links());
-    if (!repoID() || currentRepo())
-        return;
-    closeRepository();
-    m_checkouts.setRepoID(std::nullopt);
-    if (!m_repoLinks.links().isEmpty())
-        openLinkedRepository(m_repoLinks.links().first());
-}
-
-void CodeWorkspace::closeRepository()
-{
-    m_openTabs.drop();
-    // The agent in the checkout that goes hears that no file is open there
-    // any more, and the checkout's language servers end with it.
-    m_share.shareActiveFile();
-    m_languageTools.stopServers();
-    m_checkoutScan.close();
-    m_checkouts.setCheckout(std::nullopt);
-    m_messages.setProblem(std::nullopt);
-    m_checkouts.setRepository(repoID(), std::nullopt);
-}
-
-Project* CodeWorkspace::currentProject(const QList<Project*>& projects)
-{
-    const std::optional<CodeRepoLink> repo = currentRepo();
-    return repo ? projectOf(*repo, projects) : nullptr;
-}
-
-Project* CodeWorkspace::projectOf(const CodeRepoLink& link, const QList<Project*>& projects)
-{
-    const std::optional<QString> origin = m_repoLinks.remotePath(link);
-    if (!origin)
-        return nullptr;
-    const auto found = std::ranges::find_if(projects, [&](const Project* project) {
-        return !project->isDeleted() && project->remote() && project->remote()->fullName().toLower() == *origin;
-    });
-    return found == projects.cend() ? nullptr : *found;
-}
-
-void CodeWorkspace::discoverClones(const QSet<QString>& remotes)
-{
-    m_cloneDiscovery.discover(remotes, m_repoLinks.links());
-}
-
-void CodeWorkspace::locateClone(const QString& folder)
-{
-    reloadCheckouts();
-    const auto listedAt = [&]() -> std::optional<QString> {
-        for (const GitRepository::Worktree& each : checkouts()) {
-            if (CheckoutPath::samePath(each.path, folder))
-                return each.path;
-        }
-        return std::nullopt;
-    };
-    if (!listedAt()) {
-        // The name only finds the folder's checkout and repository; no such
-        // file is read or written.
-        const std::optional<FileRequest> request =
-            FileRequest::forFile(RepositoryCheckouts::cleanFolder(folder) + QStringLiteral("/.tavrin-locate"));
-        if (request) {
-            // The main working tree is what gets linked, a worktree of it
-            // comes along.
-            openOrLink(request->repository.toLocalFile());
-            reloadCheckouts();
-        }
-    }
-    const std::optional<QString> found = listedAt();
-    if (!found || (checkout() && *checkout() == RepositoryCheckouts::cleanFolder(*found)))
-        return;
-    openCheckout(*found);
-}
-
-void CodeWorkspace::openRepository(const QString& remotePath, const QString& branch,
-                                   const std::optional<QString>& mergedHead, const QString& ref)
-{
-    // The branch reaches git when the clean-up runs.
-    if (!GitRefName::isValidBranch(branch)) {
-        qCWarning(lcCode) << "a merged branch with a name git refuses is not offered for clean-up";
-        return;
-    }
-    const QString wanted = remotePath.toLower();
-    const QList<CodeRepoLink>& links = m_repoLinks.links();
-    const auto match =
-        std::ranges::find_if(links, [&](const CodeRepoLink& link) { return m_repoLinks.remotePath(link) == wanted; });
-    if (match == links.cend() || match->id != repoID())
-        return;
-    reloadCheckouts();
-    for (const GitRepository::Worktree& each : checkouts()) {
-        if (!each.isMain && each.branch == branch) {
-            m_branchWork.setCleanup(
-                BranchWork::Cleanup{.tree = each.path, .branch = branch, .mergedHead = mergedHead, .ref = ref});
-            return;
-        }
-    }
-}
-
-void CodeWorkspace::openRequest(const FileRequest& request)
-{
-    m_messages.setNotice(std::nullopt);
-    const QString repository = request.repository.toLocalFile();
-    const QString asked = request.checkout.toLocalFile();
-    const std::optional<CodeRepoLink> current = currentRepo();
-    if (!current || !CheckoutPath::samePath(current->path, repository))
-        openOrLink(repository);
-    if (checkout() && !CheckoutPath::samePath(*checkout(), asked)) {
-        reloadCheckouts();
-        const auto listed = std::ranges::find_if(
-            checkouts(), [&](const GitRepository::Worktree& each) { return CheckoutPath::samePath(each.path, asked); });
-        if (listed != checkouts().cend())
-            openCheckout(listed->path);
-    }
-    if (!checkout() || !CheckoutPath::samePath(*checkout(), asked)) {
-        if (openLooseFile)
-            openLooseFile(request.file.toLocalFile());
-        return;
-    }
-    m_pendingOpen = request;
-    // Without a scan yet, the coming one opens it; a scan that does not list
-    // it gets one more try.
-    if (!m_checkoutScan.scan())
-        return;
-    if (m_checkoutScan.scannedFile(request.path))
-        openPendingFile();
-    else
-        m_checkoutScan.rescan();
-}
-
-void CodeWorkspace::openPendingFile()
-{
-    if (!m_pendingOpen)
-        return;
-    const FileRequest request = *std::exchange(m_pendingOpen, std::nullopt);
-    if (!m_checkoutScan.scannedFile(request.path)) {
-        if (openLooseFile)
-            openLooseFile(request.file.toLocalFile());
-        return;
-    }
-    open(request.path, TabKind::kept);
-    // The file was asked for to be worked on: typing goes straight to it.
+    open(path, TabKind::kept);
     if (OpenFile* selected = m_openTabs.selectedTab())
         selected->editor().focus();
 }
 
-void CodeWorkspace::openCodeRequest(const QString& remotePath, const std::optional<QString>& branch)
+void CodeWorkspace::showElsewhere(const QString& file)
 {
-    m_messages.setNotice(std::nullopt);
-    const QString wanted = remotePath.toLower();
-    const auto isWanted = [&](const CodeRepoLink& link) {
-        const std::optional<QString> origin = m_repoLinks.remotePath(link);
-        return origin && origin->toLower() == wanted;
-    };
-    const std::optional<CodeRepoLink> current = currentRepo();
-    if (!current || !isWanted(*current)) {
-        const QList<CodeRepoLink>& links = m_repoLinks.links();
-        const QList<DiscoveredClone>& clones = m_cloneDiscovery.discovered();
-        const auto linked = std::ranges::find_if(links, isWanted);
-        const auto found =
-            std::ranges::find_if(clones, [&](const DiscoveredClone& clone) { return clone.remotePath == wanted; });
-        if (linked != links.cend()) {
-            if (!openLinkedRepository(*linked))
-                return;
-        } else if (found != clones.cend()) {
-            addRepository(found->folder);
-        } else {
-            m_messages.setNotice(
-                QStringLiteral("There's no clone of %1 on this computer that Tavrin knows of. Add its folder "
-                               "from the repository menu at the top.")
-                    .arg(wanted));
-            return;
-        }
-    }
-    if (!branch)
-        return;
-    // A worktree made since the repository opened counts.
-    reloadCheckouts();
-    const std::optional<GitRepository::Worktree> onBranch = worktreeForBranch(*branch);
-    if (!onBranch) {
-        m_messages.setNotice(
-            QStringLiteral("No checkout on this computer is on %1. Make a worktree for it \u2014 or ask Claude "
-                           "to \u2014 and it will be listed.")
-                .arg(*branch));
-        return;
-    }
-    if (!checkout() || !CheckoutPath::samePath(*checkout(), onBranch->path))
-        openCheckout(onBranch->path);
+    if (openLooseFile)
+        openLooseFile(file);
 }

@@ -10,12 +10,11 @@
 #include "code/workspace/checkout_switch.h"
 #include "code/workspace/clone_discovery.h"
 #include "code/workspace/code_layout.h"
-#include "code/workspace/code_repo_link.h"
+#include "code/workspace/code_requests.h"
 #include "code/workspace/code_view_choices.h"
-#include "code/workspace/code_window_memory.h"
 #include "code/workspace/drafts.h"
 #include "code/workspace/file_naming.h"
-#include "code/workspace/file_request.h"
+#include "code/workspace/file_show.h"
 #include "code/workspace/handoff_store.h"
 #include "code/workspace/item_follow.h"
 #include "code/workspace/item_trash.h"
@@ -25,6 +24,7 @@
 #include "code/workspace/replace_runs.h"
 #include "code/workspace/repo_links.h"
 #include "code/workspace/repository_checkouts.h"
+#include "code/workspace/repository_opening.h"
 #include "code/workspace/seen_marks.h"
 #include "code/workspace/tab_issues.h"
 #include "code/workspace/tab_saving.h"
@@ -45,8 +45,6 @@
 #include <functional>
 #include <optional>
 
-class Project;
-
 // The model behind one window's code section: the open repository and its
 // current checkout, with the parts that each own one concern of it (the
 // scan, the tabs and their files, saving, outside changes, the tree's
@@ -54,7 +52,7 @@ class Project;
 // parts, opens repositories, checkouts and files across them, and answers
 // for them to the app and the code screens. It lives on the interface
 // thread.
-class CodeWorkspace : public QObject, private CheckoutSwitch {
+class CodeWorkspace : public QObject, private CheckoutSwitch, private FileShow {
     Q_OBJECT
 
 public:
@@ -109,6 +107,12 @@ public:
     const CloneDiscovery& cloneDiscovery() const { return m_cloneDiscovery; }
     RepositoryCheckouts& repositoryCheckouts() { return m_checkouts; }
     const RepositoryCheckouts& repositoryCheckouts() const { return m_checkouts; }
+    // Which linked repository the window shows, and what the app asks the
+    // code section to show.
+    RepositoryOpening& repositories() { return m_repositories; }
+    const RepositoryOpening& repositories() const { return m_repositories; }
+    CodeRequests& requests() { return m_requests; }
+    const CodeRequests& requests() const { return m_requests; }
     CheckoutAgents& agents() { return m_agents; }
     SeenMarks& seenMarks() { return m_seen; }
     // The current checkout's branches and the work on them: switching,
@@ -144,65 +148,9 @@ public:
     LanguageTools& languageTools() { return m_languageTools; }
     const LanguageTools& languageTools() const { return m_languageTools; }
 
-    // The window's own memory; set by the window that owns the workspace.
-    CodeWindowMemory memory;
-    // Asks for a folder with the prompt and message given, answering the
-    // folder chosen or none for a cancel; set by the window. Nothing is asked
-    // without it.
-    std::function<std::optional<QString>(const QString& prompt, const QString& message)> chooseFolder;
     // Files that lead outside the checkout open here, in a window of their
     // own; set by the window. Nothing opens without it.
     std::function<void(const QString& file)> openLooseFile;
-
-    // The link of the open repository.
-    std::optional<CodeRepoLink> currentRepo() const;
-    // Links the repository at `folder` (or finds its link by its path) and
-    // opens it; a folder that is no repository sets `problem`. A new link's
-    // folder joins the desktop's recent files.
-    void addRepository(const QString& folder);
-    // "Add a Repository…": asks for a repository's folder and adds it.
-    void chooseRepository();
-    // Opens a linked repository in this window and remembers it for the
-    // window and the app. Dirty tabs are saved first; at the first that
-    // cannot be, that tab is selected and nothing changes (false).
-    bool openLinkedRepository(CodeRepoLink link);
-    // With no repository open, opens the one this window remembers, else the
-    // one opened last anywhere, else the first.
-    void selectRepository();
-    // Tears down the open repository's tabs, scan, checkouts and watcher;
-    // `repoID` stays. Unsaved tabs are not saved here.
-    void closeRepository();
-
-    // The first of `projects` (not deleted) whose repository is the open
-    // one.
-    Project* currentProject(const QList<Project*>& projects);
-    // The same for any linked repository.
-    Project* projectOf(const CodeRepoLink& link, const QList<Project*>& projects);
-    // Looks for clones of these repository paths that are not linked, in the
-    // usual folders of the home folder and beside the linked repositories.
-    void discoverClones(const QSet<QString>& remotes);
-    // Shows the request's file in this window: its repository and checkout
-    // become the current ones, and the file opens in a kept tab once a scan
-    // lists it. A file no scan lists, or one whose checkout cannot be made
-    // current, opens in a window of its own.
-    void openRequest(const FileRequest& request);
-    // Opens the waiting request's file; called again at the end of a scan.
-    void openPendingFile();
-    const std::optional<FileRequest>& pendingOpen() const { return m_pendingOpen; }
-    // Shows the repository `remotePath` (owner/repo, any case): the open one,
-    // else the first linked one whose "origin" it is, else the first clone
-    // found on this computer, which is linked. With `branch`, the first
-    // checkout on it is shown. What cannot be done is left as the notice.
-    // Nothing runs in the checkouts: no branch is switched or made.
-    void openCodeRequest(const QString& remotePath, const std::optional<QString>& branch);
-    // Shows `folder` as the current checkout, linking its repository's main
-    // working tree when needed; a folder of no repository changes nothing.
-    void locateClone(const QString& folder);
-    // A branch of the repository at `remotePath` was merged: when that
-    // repository is open here and a linked worktree has the branch, its
-    // clean-up is offered.
-    void openRepository(const QString& remotePath, const QString& branch, const std::optional<QString>& mergedHead,
-                        const QString& ref);
 
     // Makes `folder` the current checkout. Dirty tabs are saved first; at
     // the first that cannot be, that tab is selected and nothing changes
@@ -212,6 +160,7 @@ public:
     bool openCheckout(const QString& folder) override;
     // Saves every dirty tab; at the first that fails, selects it (false).
     bool saveDirtyTabs() override;
+    void closeCheckout() override;
     // What a change on disk may have touched: the tree, the checkouts and
     // the branches.
     void refresh();
@@ -394,13 +343,8 @@ private:
     void connectParts();
     // Brings the tabs up to date with a scan the checkout scan applied.
     void scanApplied(CheckoutScan::Applied applied);
-    // Clone discovery learns the links; an open repository that was
-    // unlinked closes and the first link left opens.
-    void repoLinksChanged();
-    // Opens the link of the repository at `folder`, the same folder by
-    // another path included, else links it.
-    void openOrLink(const QString& folder);
-    void openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered);
+    void showFile(const QString& path) override;
+    void showElsewhere(const QString& file) override;
 
     Defaults& m_defaults;
     Timing m_timing;
@@ -423,7 +367,9 @@ private:
     CodeSearch m_search;
     TaskHandover m_handover{{m_checkouts, m_branchWork, m_agents, m_handoffs, m_layout, m_messages, *this}};
     TurnPublish m_publish{m_handoffs, m_agents, m_messages};
-    std::optional<FileRequest> m_pendingOpen;
+    RepositoryOpening m_repositories{{m_defaults, m_repoLinks, m_cloneDiscovery, m_checkouts, m_messages, *this}};
+    CodeRequests m_requests{{m_repositories, m_checkouts, m_repoLinks, m_cloneDiscovery, m_checkoutScan, m_branchWork,
+                             m_messages, *this, *this}};
     // The next scan applied is the first of the checkout: it restores tabs.
     bool m_restorePending = false;
     // The parts over the tabs are bound to them before the tabs are made, and
