@@ -204,7 +204,8 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     case Slot::deleteBranches: {
         CodeWorkspace& workspace = m_code.workspace();
         auto* dialog = new DeleteDialog(
-            repositoryTitle(workspace, QStringLiteral("Branches")), new BranchDeletion(workspace),
+            repositoryTitle(workspace, QStringLiteral("Branches")),
+            new BranchDeletion(workspace.branchWork(), workspace.repositoryCheckouts()),
             [this] { m_state.setDeletingBranches(false); }, this);
         dialog->show();
         return dialog;
@@ -212,7 +213,9 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     case Slot::deleteWorktrees: {
         CodeWorkspace& workspace = m_code.workspace();
         auto* dialog = new DeleteDialog(
-            repositoryTitle(workspace, QStringLiteral("Worktrees")), new WorktreeDeletion(workspace),
+            repositoryTitle(workspace, QStringLiteral("Worktrees")),
+            new WorktreeDeletion(workspace.repositoryCheckouts(), workspace.branchWork(), workspace.agents(),
+                                 workspace.checkoutScan()),
             [this] { m_state.setDeletingWorktrees(false); }, this);
         dialog->show();
         return dialog;

@@ -49,7 +49,8 @@ QString remoteOf(const Project& project)
 
 CodeLocationPicker::CodeLocationPicker(CodeWorkspace& workspace, ModelContext& context, AppState& state,
                                        QWidget* parent)
-    : KitWidget(parent), m_workspace(workspace), m_state(state), m_choice(workspace, context),
+    : KitWidget(parent), m_workspace(workspace), m_state(state),
+      m_choice(workspace.branchWork(), workspace.repositoryCheckouts(), workspace.agents(), context),
       m_repository(new LocationButton(repositoryFont, &Palette::ink, 10'000)),
       m_branch(new LocationButton(GSFont::monoReduced, &Palette::ink2, branchTitleWidth)),
       m_taskLink(new LinkIcon(QChar(0xF0AE), QString())), m_stackLink(new LinkIcon(QChar(0xF5FD), QString())),

@@ -120,7 +120,8 @@ protected:
     };
     Deleting deleting()
     {
-        WorktreeDeletion list(workspace());
+        WorktreeDeletion list(workspace().repositoryCheckouts(), workspace().branchWork(), workspace().agents(),
+                              workspace().checkoutScan());
         list.select(glaze());
         Deleting seen{.message = list.message(), .canDelete = list.canDelete()};
         for (const DeletionList::Row& row : list.rows())
