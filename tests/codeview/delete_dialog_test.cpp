@@ -1,7 +1,7 @@
-#include "code/workspace/checkout_path.h"
 #include "code_view_fixture.h"
 
 #include "code/workspace/branch_deletion.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/worktree_deletion.h"
 #include "codeview/deletable_row.h"
 #include "codeview/delete_dialog.h"

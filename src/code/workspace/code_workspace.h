@@ -91,12 +91,11 @@ public:
     // oldest first. Read on the interface thread.
     static const QList<CodeWorkspace*>& live();
 
-    // The parts.
+    // The parts, for what the forwarders below do not cover.
     CodeLayout& layout() { return m_layout; }
     // The search across the current checkout's files. It runs again when a
     // checkout opens and, while it has a query, whenever a new scan arrives.
     CodeSearch& search() { return m_search; }
-    CodeViewChoices& viewChoices() { return m_viewChoices; }
     // The linked repositories. When the open one is unlinked, here or in
     // another window, it closes and the first link left opens.
     RepoLinks& repoLinks() { return m_repoLinks; }
@@ -126,7 +125,6 @@ public:
     // The current checkout's tree scan and its watcher.
     CheckoutScan& checkoutScan() { return m_checkoutScan; }
     const CheckoutScan& checkoutScan() const { return m_checkoutScan; }
-    const CheckoutFiles& files() const { return m_files; }
     // The window's git picture of the current checkout, which the code view
     // keeps read, and the git operations started from the code section.
     SourceControl& git() { return m_git; }
@@ -160,7 +158,6 @@ public:
     bool openCheckout(const QString& folder) override;
     // Saves every dirty tab; at the first that fails, selects it (false).
     bool saveDirtyTabs() override;
-    void closeCheckout() override;
     // What a change on disk may have touched: the tree, the checkouts and
     // the branches.
     void refresh();
@@ -343,6 +340,7 @@ private:
     void connectParts();
     // Brings the tabs up to date with a scan the checkout scan applied.
     void scanApplied(CheckoutScan::Applied applied);
+    void closeCheckout() override;
     void showFile(const QString& path) override;
     void showElsewhere(const QString& file) override;
 
