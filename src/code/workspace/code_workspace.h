@@ -173,9 +173,6 @@ public:
     void stepChangedFile(int step);
     // Reopens the most recently closed tab whose file the scan still has.
     void reopenClosedTab();
-    // Reopens the checkout's stored tabs and those with drafts; with none,
-    // the first unseen changed file as a preview, else the first changed one.
-    void restoreTabs();
     // Saves the tab and, once saved, moves its file into a window of its own.
     void openInNewWindow(OpenFile* tab);
 
@@ -209,7 +206,6 @@ public:
         m_checkouts.setRepository(id, folder);
     }
     const std::optional<QUuid>& repoID() const { return m_checkouts.repoID(); }
-    const std::optional<QString>& accessing() const { return m_checkouts.accessing(); }
     const QList<GitRepository::Worktree>& checkouts() const { return m_checkouts.checkouts(); }
     void reloadCheckouts() { m_checkouts.reloadCheckouts(); }
     QString checkoutLabel(const QString& folder) const { return m_checkouts.checkoutLabel(folder); }
@@ -229,7 +225,6 @@ public:
     void setAgent(CodingAgent agent, const QString& folder) { m_agents.setAgent(agent, folder); }
     std::optional<QString> claudeCheckout() const { return m_agents.claudeCheckout(); }
     void setClaudeCheckout(const QString& folder) { m_agents.setClaudeCheckout(folder); }
-    void forgetWorktree(const QString& folder) { m_agents.forgetWorktree(folder); }
     void handOffTask(const AgentHandoff::Brief& brief, std::function<void()> done)
     {
         m_handover.handOffTask(brief, std::move(done));
@@ -259,7 +254,6 @@ public:
     }
     void noteMoved(const QString& old, const QString& new_) { m_follow.noteMoved(old, new_); }
     void noteRemoved(const QString& path, bool onlyClean) { m_follow.noteRemoved(path, onlyClean); }
-    void moveTab(OpenFile* tab, const QString& path) { m_follow.moveTab(tab, path); }
 
     const std::optional<Naming>& naming() const { return m_naming.naming(); }
     void startNaming(Naming::Kind kind, const QString& path, bool isFolder)
@@ -277,7 +271,6 @@ public:
     void duplicate(const QString& path) { m_trash.duplicate(path); }
     bool isFolder(const QString& path) const { return m_files.isFolder(path); }
 
-    void runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds delay) { m_issues.runSyntaxCheck(tab, delay); }
     void revealNextIssue() { m_issues.revealNextIssue(); }
 
     void shareActiveFile() { m_share.shareActiveFile(); }
@@ -295,7 +288,6 @@ public:
     void askToSave(OpenFile* tab) { m_saving.askToSave(tab); }
     void closeOtherTabs(OpenFile* tab) { m_saving.closeOtherTabs(tab); }
     void closeAllTabs() { m_saving.closeAllTabs(); }
-    void restoreDraft(OpenFile* tab) { m_saving.restoreDraft(tab); }
     void replaceInFiles(const QStringList& paths, const SearchOptions& options, const QString& replacement,
                         const std::optional<SearchMatch>& only, std::function<void(int)> done)
     {
@@ -303,9 +295,6 @@ public:
     }
 
     std::optional<CodeFile> fileEntry(const QString& path) const { return m_files.fileEntry(path); }
-    std::optional<CodeDocument> loadDocument(const CodeFile& file) const { return m_files.loadDocument(file); }
-    std::optional<QString> blobText(const ObjectID& blob) const { return m_files.blobText(blob); }
-    void refreshDocument(OpenFile* tab, const CodeFile& entry) { m_outside.refreshDocument(tab, entry); }
     void reloadFromDisk(OpenFile* tab = nullptr) { m_outside.reloadFromDisk(tab); }
     void mergeOutsideChange(OpenFile* tab = nullptr) { m_outside.mergeOutsideChange(tab); }
     void dismissOutsideChange() { m_outside.dismissOutsideChange(); }
@@ -340,6 +329,9 @@ private:
     void connectParts();
     // Brings the tabs up to date with a scan the checkout scan applied.
     void scanApplied(CheckoutScan::Applied applied);
+    // Reopens the checkout's stored tabs and those with drafts; with none,
+    // the first unseen changed file as a preview, else the first changed one.
+    void restoreTabs();
     void closeCheckout() override;
     void showFile(const QString& path) override;
     void showElsewhere(const QString& file) override;
