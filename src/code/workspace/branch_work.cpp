@@ -60,22 +60,20 @@ void BranchWork::load()
     // The local list shows at once, origin's news once the fetch is back.
     runInBackground(
         this, [folder] { return listBranches(folder); },
-        [this, folder](const ListedBranches& local) {
+        [this, folder, ticket = ++m_listTicket](const ListedBranches& local) {
             if (m_checkouts.checkout() != folder)
                 return;
-            m_signature = local.signature;
-            setBranches(local.list);
+            if (showList(ticket, local.list))
+                m_signature = local.signature;
             runInBackground(
                 this,
                 [folder] {
                     GitBranches::fetch(folder);
                     return listBranches(folder);
                 },
-                [this, folder](const ListedBranches& fetched) {
-                    if (m_checkouts.checkout() != folder)
-                        return;
-                    m_signature = fetched.signature;
-                    setBranches(fetched.list);
+                [this, folder, ticket = ++m_listTicket](const ListedBranches& fetched) {
+                    if (m_checkouts.checkout() == folder && showList(ticket, fetched.list))
+                        m_signature = fetched.signature;
                 });
         });
 }
@@ -107,11 +105,9 @@ void BranchWork::check()
             }
             runInBackground(
                 this, [folder] { return GitBranches::list(folder); },
-                [this, folder, signature, finish](const GitBranches::List& list) {
-                    if (m_checkouts.checkout() == folder) {
+                [this, folder, signature, finish, ticket = ++m_listTicket](const GitBranches::List& list) {
+                    if (m_checkouts.checkout() == folder && showList(ticket, list))
                         m_signature = signature;
-                        setBranches(list);
-                    }
                     finish();
                 });
         });
@@ -138,9 +134,9 @@ void BranchWork::deleteBranch(const QString& branch, bool force, std::function<v
                 if (m_checkouts.checkout() == folder) {
                     runInBackground(
                         this, [folder] { return GitBranches::list(folder); },
-                        [this, folder](const GitBranches::List& list) {
+                        [this, folder, ticket = ++m_listTicket](const GitBranches::List& list) {
                             if (m_checkouts.checkout() == folder)
-                                setBranches(list);
+                                showList(ticket, list);
                         });
                 }
                 break;
@@ -375,12 +371,18 @@ void BranchWork::removeMerged(const Cleanup& offered, const QString& repository)
         });
 }
 
-void BranchWork::setBranches(const GitBranches::List& branches)
+bool BranchWork::showList(quint64 ticket, const GitBranches::List& branches)
 {
-    if (m_branches == branches)
-        return;
-    m_branches = branches;
-    Q_EMIT branchesChanged();
+    // A read that began before the list shown now may have seen refs that
+    // changed since, such as a branch deleted meanwhile.
+    if (ticket < m_shownTicket)
+        return false;
+    m_shownTicket = ticket;
+    if (m_branches != branches) {
+        m_branches = branches;
+        Q_EMIT branchesChanged();
+    }
+    return true;
 }
 
 void BranchWork::switchInPlace(const QString& branch, bool create, const Switched& switched)

@@ -100,7 +100,9 @@ Q_SIGNALS:
     void notice(const std::optional<QString>& text);
 
 private:
-    void setBranches(const GitBranches::List& branches);
+    // Shows the list read under `ticket` unless a list whose read began later
+    // is shown already (false).
+    bool showList(quint64 ticket, const GitBranches::List& branches);
     void switchInPlace(const QString& branch, bool create, const Switched& switched);
     // The worktree's removal once its changes were looked at.
     void removeWorktree(const QString& folder, bool force, const QString& repository,
@@ -120,6 +122,9 @@ private:
     CheckoutSwitch& m_switch;
     GitBranches::List m_branches;
     std::optional<QString> m_signature;
+    // Every read of the list takes the next ticket when it starts.
+    quint64 m_listTicket = 0;
+    quint64 m_shownTicket = 0;
     bool m_isChecking = false;
     bool m_checkAgain = false;
     std::optional<QString> m_makingWorktree;
