@@ -19,8 +19,8 @@ class Defaults;
 // The open tabs of the current checkout, in the order they show: which one
 // is selected, the paths of the tabs closed lately, the record of them kept
 // per checkout under "codeTabs", and the drafts of their unsaved text. The
-// tabs' files are read and written by the workspace, which hears here when a
-// tab is selected or leaves.
+// tabs' files are read and written by the workspace's parts, which hear here
+// when a tab is selected, edited or leaves.
 class OpenTabs : public QObject {
     Q_OBJECT
 
