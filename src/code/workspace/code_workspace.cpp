@@ -1,15 +1,12 @@
 #include "code/workspace/code_workspace.h"
 
 #include "code/workspace/agent_signal.h"
-#include "code/workspace/checkout_path.h"
 #include "code/workspace/text_dictionary.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/uuid_text.h"
 
 #include <QDir>
-
-#include <algorithm>
 
 namespace {
 
@@ -36,7 +33,7 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     m_languageTools.repositoryFolder = [this] {
         return m_checkouts.accessing() ? m_checkouts.accessing() : m_checkouts.checkout();
     };
-    m_languageTools.openKept = [this](const QString& path) { open(path, TabKind::kept); };
+    m_languageTools.openKept = [this](const QString& path) { m_opening.open(path, TabKind::kept); };
     connectParts();
     forwardSignals();
     liveWorkspaces().append(this);
@@ -185,7 +182,7 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
         m_restorePending = false;
         m_seen.loadSeen();
         m_folders.expandChangedFolders();
-        restoreTabs();
+        m_opening.restoreTabs();
     } else if (applied.changed) {
         if (const OpenFile* selected = m_openTabs.selectedTab())
             if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(selected->path()))
@@ -197,121 +194,6 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
     // A file asked for from outside opens once the last scan is in.
     if (!applied.followed)
         m_requests.openPendingFile();
-}
-
-void CodeWorkspace::open(const QString& path, TabKind kind, Asker asker)
-{
-    // A link leading out of the checkout opens in a window of its own, and
-    // only when the user asked for it: a checkout's contents never open a file
-    // elsewhere on their own. One leading to another scanned file opens that
-    // file.
-    if (const std::optional<QString> target =
-            checkout() ? CheckoutPath::symlinkTarget(path, *checkout()) : std::nullopt) {
-        if (target->startsWith(u'/')) {
-            if (openLooseFile && asker == Asker::user)
-                openLooseFile(*target);
-            return;
-        }
-        if (*target != path && m_checkoutScan.scannedFile(*target)) {
-            open(*target, kind, asker);
-            return;
-        }
-    }
-    if (OpenFile* existing = m_openTabs.tab(path)) {
-        if (kind == TabKind::kept)
-            existing->setPreview(false);
-        m_openTabs.select(existing);
-        return;
-    }
-    const std::optional<CodeFile> entry = m_files.fileEntry(path);
-    if (!entry)
-        return;
-    const std::optional<CodeDocument> document = m_files.loadDocument(*entry);
-    if (!document)
-        return;
-    auto* opened = new OpenFile(*document, kind == TabKind::preview);
-    m_openTabs.add(opened);
-    if (!document->unreadable) {
-        m_issues.loadEditor(opened, document->disk.value_or(QString()), false);
-        m_languageTools.installAssist(opened);
-    }
-    m_openTabs.select(opened);
-}
-
-void CodeWorkspace::openAt(const QString& path, int line, TextRange range)
-{
-    open(path, TabKind::preview);
-    if (m_openTabs.selectedPath() == path)
-        m_openTabs.selectedTab()->editor().reveal(line, range);
-}
-
-void CodeWorkspace::stepChangedFile(int step)
-{
-    const QList<CodeFile> changed = m_checkoutScan.changedFiles();
-    if (changed.isEmpty())
-        return;
-    const auto count = int(changed.size());
-    const auto at =
-        std::ranges::find_if(changed, [&](const CodeFile& file) { return file.path == m_openTabs.selectedPath(); });
-    const int target = at != changed.cend() ? int(at - changed.cbegin()) + step : (step > 0 ? step - 1 : step);
-    open(changed.at(((target % count) + count) % count).path, TabKind::preview);
-}
-
-void CodeWorkspace::restoreTabs()
-{
-    if (!checkout())
-        return;
-    // Everything is read before the first open, which stores the tabs anew.
-    const OpenTabs::Stored stored = m_openTabs.stored();
-    QStringList paths = stored.paths;
-    const QSet<QString> previews(stored.previews.cbegin(), stored.previews.cend());
-    const QStringList draftList = m_openTabs.writtenDrafts().loadAll(*checkout());
-    const QSet<QString> drafted(draftList.cbegin(), draftList.cend());
-
-    QStringList extra;
-    for (const QString& path : drafted)
-        if (!paths.contains(path))
-            extra.append(path);
-    std::sort(extra.begin(), extra.end());
-    paths += extra;
-
-    for (const QString& path : std::as_const(paths)) {
-        if (!m_files.fileEntry(path))
-            continue;
-        const bool preview = previews.contains(path) && !drafted.contains(path);
-        open(path, preview ? TabKind::preview : TabKind::kept, Asker::workspace);
-        if (drafted.contains(path))
-            if (OpenFile* restored = m_openTabs.tab(path))
-                m_saving.restoreDraft(restored);
-    }
-    if (stored.active)
-        if (OpenFile* selected = m_openTabs.tab(*stored.active))
-            m_openTabs.select(selected);
-    if (const QList<CodeFile> changed = m_checkoutScan.changedFiles();
-        m_openTabs.tabs().isEmpty() && !changed.isEmpty()) {
-        const auto unseen =
-            std::ranges::find_if(changed, [this](const CodeFile& file) { return m_seen.isUnseen(file); });
-        open((unseen != changed.cend() ? *unseen : changed.first()).path, TabKind::preview, Asker::workspace);
-    }
-}
-
-void CodeWorkspace::reopenClosedTab()
-{
-    while (const std::optional<QString> path = m_openTabs.takeClosed()) {
-        if (m_files.fileEntry(*path)) {
-            open(*path, TabKind::kept);
-            return;
-        }
-    }
-}
-
-void CodeWorkspace::openInNewWindow(OpenFile* tab)
-{
-    if (!checkout() || !m_saving.save(tab))
-        return;
-    const QString file = *checkout() + u'/' + tab->path();
-    m_openTabs.close(tab);
-    showElsewhere(file);
 }
 
 void CodeWorkspace::handleTurnEnded(const QString& path)
@@ -328,7 +210,7 @@ void CodeWorkspace::openTerminal(const QString& folder, const std::optional<QStr
 
 void CodeWorkspace::showFile(const QString& path)
 {
-    open(path, TabKind::kept);
+    m_opening.open(path, TabKind::kept);
     if (OpenFile* selected = m_openTabs.selectedTab())
         selected->editor().focus();
 }

@@ -27,6 +27,7 @@
 #include "code/workspace/repository_opening.h"
 #include "code/workspace/seen_marks.h"
 #include "code/workspace/tab_issues.h"
+#include "code/workspace/tab_opening.h"
 #include "code/workspace/tab_saving.h"
 #include "code/workspace/task_handover.h"
 #include "code/workspace/tree_folders.h"
@@ -49,9 +50,8 @@
 // current checkout, with the parts that each own one concern of it (the
 // scan, the tabs and their files, saving, outside changes, the tree's
 // folders and items, the agents, hand-overs and publishing). It composes the
-// parts, opens repositories, checkouts and files across them, and answers
-// for them to the app and the code screens. It lives on the interface
-// thread.
+// parts, opens checkouts across them, and answers for them to the app and
+// the code screens. It lives on the interface thread.
 class CodeWorkspace : public QObject, private CheckoutSwitch, private FileShow {
     Q_OBJECT
 
@@ -69,11 +69,8 @@ public:
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
-    enum class TabKind { preview, kept };
-    // Who asked for a file: the user, or the workspace on its own (tabs it
-    // brings back, the first changed file). Only the user's open follows a
-    // link out of the checkout.
-    enum class Asker { user, workspace };
+    using TabKind = TabOpening::TabKind;
+    using Asker = TabOpening::Asker;
     using SidebarMode = CodeViewChoices::SidebarMode;
     using TreeScope = TreeFolders::TreeScope;
     using Naming = FileNaming::Naming;
@@ -162,19 +159,11 @@ public:
     // the branches.
     void refresh();
 
-    // Opens `path` of the scan in a tab, or selects its tab.
-    void open(const QString& path, TabKind kind, Asker asker = Asker::user);
-    // Opens `path` as a preview and shows the range of its 1-based `line`,
-    // once its editor is there; nothing is shown when the open went
-    // elsewhere.
-    void openAt(const QString& path, int line, TextRange range);
-    // Opens the previous (-1) or next (+1) changed file as a preview, going
-    // round; from elsewhere, the first or the last.
-    void stepChangedFile(int step);
-    // Reopens the most recently closed tab whose file the scan still has.
-    void reopenClosedTab();
-    // Saves the tab and, once saved, moves its file into a window of its own.
-    void openInNewWindow(OpenFile* tab);
+    void open(const QString& path, TabKind kind, Asker asker = Asker::user) { m_opening.open(path, kind, asker); }
+    void openAt(const QString& path, int line, TextRange range) { m_opening.openAt(path, line, range); }
+    void stepChangedFile(int step) { m_opening.stepChangedFile(step); }
+    void reopenClosedTab() { m_opening.reopenClosedTab(); }
+    void openInNewWindow(OpenFile* tab) { m_opening.openInNewWindow(tab); }
 
     // An agent's turn ended in `path`. When the checkout was handed over,
     // its branch is published once for the whole app: only the oldest
@@ -329,9 +318,6 @@ private:
     void connectParts();
     // Brings the tabs up to date with a scan the checkout scan applied.
     void scanApplied(CheckoutScan::Applied applied);
-    // Reopens the checkout's stored tabs and those with drafts; with none,
-    // the first unseen changed file as a preview, else the first changed one.
-    void restoreTabs();
     void closeCheckout() override;
     void showFile(const QString& path) override;
     void showElsewhere(const QString& file) override;
@@ -374,6 +360,8 @@ private:
     ItemFollow m_follow{{m_folders, m_checkoutScan, m_openTabs, m_languageTools, m_issues, m_share}};
     FileNaming m_naming{m_checkouts, m_folders, m_follow, m_messages};
     ItemTrash m_trash{{m_checkouts, m_files, m_openTabs, m_folders, m_follow, m_messages}};
+    TabOpening m_opening{
+        {m_checkouts, m_checkoutScan, m_files, m_openTabs, m_issues, m_languageTools, m_saving, m_seen, *this}};
     // Last, so the tabs go first: their language help calls back into the
     // workspace.
     OpenTabs m_openTabs;
