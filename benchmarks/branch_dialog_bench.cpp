@@ -61,7 +61,8 @@ void openDialog(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto dialog = std::make_unique<DeleteDialog>(
-            u"repository"_s, new BranchDeletion(*workspace), [] {}, host);
+            u"repository"_s, new BranchDeletion(workspace->branchWork(), workspace->repositoryCheckouts()), [] {},
+            host);
         dialog->show();
         WidgetBenchApp::settle();
         host->repaint();
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
     host = &shown;
     CodeWorkspace& code = folder.workspace();
     workspace = &code;
-    code.addRepository(checkoutFolder);
+    code.repositories().addRepository(checkoutFolder);
     if (!WidgetBenchApp::waitFor([&] { return code.branchWork().branches().local.size() == branchCount + 1; }))
         qFatal("the branches were not listed");
 

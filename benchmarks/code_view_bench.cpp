@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     host = &shown;
     CodeWorkspace& code = folder.workspace();
     workspace = &code;
-    code.addRepository(checkoutFolder);
+    code.repositories().addRepository(checkoutFolder);
     if (!WidgetBenchApp::waitFor(
             [&] { return code.checkoutScan().scan().has_value() && !code.checkoutScan().isScanning(); }))
         qFatal("no first scan");

@@ -159,7 +159,7 @@ void keyToServer(benchmark::State& s, const QString& ending)
     const QString root = home.filePath(QStringLiteral("repo"));
     QDir().mkpath(root);
     QString text;
-    for (int line = 0; text.size() + 200 < CodeWorkspace::maximumTextSize; ++line)
+    for (int line = 0; text.size() + 200 < CheckoutFiles::maximumTextSize; ++line)
         text += QStringLiteral("    let value_%1 = compute(%1, \"text\"); // line %1 of a large file").arg(line) + ending;
     QFile file(root + QStringLiteral("/large.ts"));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.size())
@@ -287,8 +287,8 @@ struct WorkspaceFile {
 
     WorkspaceFile()
     {
-        text = sourceOfSize(CodeWorkspace::maximumTextSize);
-        text.truncate(text.lastIndexOf(u'\n', CodeWorkspace::maximumTextSize - 1) + 1);
+        text = sourceOfSize(CheckoutFiles::maximumTextSize);
+        text.truncate(text.lastIndexOf(u'\n', CheckoutFiles::maximumTextSize - 1) + 1);
         const std::optional<BenchGit> git = BenchGit::in(root.path());
         const QString checkout = root.filePath(QStringLiteral("checkout"));
         QDir().mkpath(checkout);

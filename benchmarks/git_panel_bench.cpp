@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     panelHost = &shown;
     CodeWorkspace& code = folder.workspace();
     panelWorkspace = &code;
-    code.addRepository(panelCheckout);
+    code.repositories().addRepository(panelCheckout);
     code.git().read(code.checkout());
     if (!WidgetBenchApp::waitFor(
             [&] { return code.git().state() && code.git().state()->unstaged.size() == panelChangedCount; }))

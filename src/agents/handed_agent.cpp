@@ -67,7 +67,7 @@ void awaitChat(HeadlessSessions& chats, const QString& folder, const QDateTime& 
     });
 }
 
-void startInChat(ClaudeSessions& sessions, const HandedAgent::Chat& chat, const CodeWorkspace::AgentStart& start,
+void startInChat(ClaudeSessions& sessions, const HandedAgent::Chat& chat, const TaskHandover::AgentStart& start,
                  std::function<void()> taken)
 {
     qCInfo(lcHandedAgent, "Starting the task in the chat in %s", qPrintable(start.folder));
@@ -99,7 +99,7 @@ void startInChat(ClaudeSessions& sessions, const HandedAgent::Chat& chat, const 
 
 namespace HandedAgent {
 
-bool usesChat(const ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start)
+bool usesChat(const ClaudeSessions& sessions, const Chat& chat, const TaskHandover::AgentStart& start)
 {
     if (!chat.sessions || (!start.inChat && !chat.preferred))
         return false;
@@ -119,7 +119,7 @@ void giveDraft(ClaudeSessions& sessions, const Chat& chat, const QString& folder
     sessions.giveDraft(folder, agent, draft);
 }
 
-void start(ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start,
+void start(ClaudeSessions& sessions, const Chat& chat, const TaskHandover::AgentStart& start,
            std::function<void()> taken)
 {
     if (usesChat(sessions, chat, start)) {

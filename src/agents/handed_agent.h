@@ -27,7 +27,7 @@ struct Chat {
     std::function<void(const QString& why)> failed;
 };
 
-void start(ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start,
+void start(ClaudeSessions& sessions, const Chat& chat, const TaskHandover::AgentStart& start,
            std::function<void()> taken);
 // A draft for the checkout's agent: into the chat's composer when the agent
 // works in the chat (nothing starts), else typed onto the terminal agent's
@@ -35,6 +35,6 @@ void start(ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::Agen
 void giveDraft(ClaudeSessions& sessions, const Chat& chat, const QString& folder, CodingAgent agent,
                const QString& draft);
 // Whether the task of `start` goes to the chat; never without chat sessions.
-bool usesChat(const ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start);
+bool usesChat(const ClaudeSessions& sessions, const Chat& chat, const TaskHandover::AgentStart& start);
 
 } // namespace HandedAgent

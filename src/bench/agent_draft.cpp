@@ -27,7 +27,7 @@ Project* agentDraftProject(const QList<Project*>& projects, const QString& remot
 } // namespace
 
 void AgentDraft::open(AppWide& wide, const QList<Project*>& projects, const AgentHandoff::Handoff& handoff,
-                      CodingAgent agent, std::function<void(CodeWorkspace::DraftOpened)> answer)
+                      CodingAgent agent, std::function<void(TurnPublish::DraftOpened)> answer)
 {
     if (!handoff.remotePath) {
         answer(std::unexpected(QStringLiteral("no Tavrin project is connected to this repository.")));

@@ -15,6 +15,6 @@ namespace AgentDraft {
 
 // Answers the change's number, or why none was opened, through `answer`.
 void open(AppWide& wide, const QList<Project*>& projects, const AgentHandoff::Handoff& handoff, CodingAgent agent,
-          std::function<void(CodeWorkspace::DraftOpened)> answer);
+          std::function<void(TurnPublish::DraftOpened)> answer);
 
 } // namespace AgentDraft

@@ -56,8 +56,8 @@ CodeWorkspace& BenchCodeSection::workspace()
     const auto showing = [this] { m_state.codeRequests().setShownCheckout(m_workspace->checkout()); };
     connect(&workspace, &CodeWorkspace::repositoryChanged, this, showing);
     connect(&workspace.checkoutScan(), &CheckoutScan::scanChanged, this, showing);
-    workspace.isOnScreen = &CodeUpkeep::anyWindowOnScreen;
-    workspace.memory = {
+    workspace.outsideChanges().isOnScreen = &CodeUpkeep::anyWindowOnScreen;
+    workspace.repositories().memory = {
         .value = [this](const QString& key) -> std::optional<QJsonValue> {
             if (const std::optional<WindowMemory>& memory = m_state.place().memory())
                 return memory->value(key);
@@ -76,7 +76,7 @@ CodeWorkspace& BenchCodeSection::workspace()
     workspace.languageTools().openLooseFileAt = [](const QString& file, int line, TextRange range) {
         LooseFileWindows::shared().openAndReveal(file, line, range);
     };
-    workspace.confirmSave = [this](const QString& path) {
+    workspace.tabSaving().confirmSave = [this](const QString& path) {
         switch (AlertQuestion::askToSave(&m_window,
                                          {QStringLiteral("Save your changes to ") + QFileInfo(path).fileName() + u'?',
                                           QStringLiteral("They are only in this tab until you do.")})) {
@@ -89,7 +89,8 @@ CodeWorkspace& BenchCodeSection::workspace()
         }
         return CodeWorkspace::SaveAnswer::cancel;
     };
-    workspace.chooseFolder = [this](const QString& prompt, const QString& message) -> std::optional<QString> {
+    workspace.repositories().chooseFolder = [this](const QString& prompt,
+                                                   const QString& message) -> std::optional<QString> {
         QFileDialog dialog(&m_window, message);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -100,20 +101,20 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     // A push sends only the token of the login that reaches the repository,
     // as the review gate's push does.
-    workspace.remoteTokens = [this](const QString& remotePath, const QObject* context,
-                                    CodeWorkspace::TokensDone done) {
+    workspace.turnPublish().remoteTokens = [this](const QString& remotePath, const QObject* context,
+                                                  TurnPublish::TokensDone done) {
         ForgeServices* forges = m_state.wide().forges();
         const std::optional<RepoSlug> slug = RepoSlug::parse(remotePath);
         if (!forges || !slug)
             return done({});
         forges->pushTokens(*slug, context, std::move(done));
     };
-    workspace.pushTokens = [this](const QObject* context, CodeWorkspace::TokensDone done) {
-        const std::optional<CodeRepoLink> repo = m_workspace->currentRepo();
+    workspace.pushTokens = [this](const QObject* context, TurnPublish::TokensDone done) {
+        const std::optional<CodeRepoLink> repo = m_workspace->repositories().currentRepo();
         const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
         if (!path)
             return done({});
-        m_workspace->remoteTokens(*path, context, std::move(done));
+        m_workspace->turnPublish().remoteTokens(*path, context, std::move(done));
     };
     // The agents are the app's, in terminals and behind the chats: a
     // checkout's agent is at work whichever way it runs, handed-over tasks
@@ -121,21 +122,22 @@ CodeWorkspace& BenchCodeSection::workspace()
     // publish their handed-off branches.
     ClaudeSessions& agents = ClaudeSessions::shared();
     AgentsAtWork& atWork = m_state.wide().agents();
-    workspace.agentAt = [&atWork](const QString& folder) { return atWork.at(folder); };
-    workspace.endAgents = [&atWork](const QString& folder) { atWork.stop(folder); };
-    connect(&atWork, &AgentsAtWork::changed, &workspace, &CodeWorkspace::agentsChanged);
-    workspace.startAgent = [this, &agents](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
+    workspace.agents().agentAt = [&atWork](const QString& folder) { return atWork.at(folder); };
+    workspace.agents().endAgents = [&atWork](const QString& folder) { atWork.stop(folder); };
+    connect(&atWork, &AgentsAtWork::changed, &workspace.agents(), &CheckoutAgents::agentsChanged);
+    workspace.handover().startAgent = [this, &agents](const TaskHandover::AgentStart& start,
+                                                      std::function<void()> taken) {
         HandedAgent::start(agents, chat(), start, std::move(taken));
     };
-    workspace.typeDraft = [this, &agents](const QString& folder, CodingAgent agent, const QString& draft) {
+    workspace.handover().typeDraft = [this, &agents](const QString& folder, CodingAgent agent, const QString& draft) {
         HandedAgent::giveDraft(agents, chat(), folder, agent, draft);
     };
     connect(&agents, &ClaudeSessions::turnEnded, &workspace, &CodeWorkspace::handleTurnEnded);
-    workspace.openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
-                                 std::function<void(CodeWorkspace::DraftOpened)> answer) {
+    workspace.turnPublish().openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
+                                               std::function<void(TurnPublish::DraftOpened)> answer) {
         AgentDraft::open(m_state.wide(), m_projects, handoff, agent, std::move(answer));
     };
-    workspace.confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
+    workspace.itemTrash().confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
         return AlertQuestion::ask(&m_window, question.message, question.informative,
                                   {{QStringLiteral("Move to Trash"), QMessageBox::AcceptRole},
                                    {QStringLiteral("Cancel"), QMessageBox::RejectRole}},
@@ -193,5 +195,5 @@ void BenchCodeSection::findClones()
     if (m_searched && remotes == *m_searched)
         return;
     m_searched = remotes;
-    m_workspace->discoverClones(remotes);
+    m_workspace->repositories().discoverClones(remotes);
 }

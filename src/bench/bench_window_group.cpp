@@ -22,6 +22,7 @@
 #include "bench/single_window.h"
 #include "bench/store_banners.h"
 #include "cloud/sync_round.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/language_trust_key.h"
 #include "forge/forge_services.h"
@@ -185,7 +186,7 @@ BenchWindowHooks BenchWindowGroup::hooks()
             return m_windows.entryMatching(BenchWindows::BringToFront::yes, [&](const BenchWindows::Entry& entry) {
                 const std::optional<QString> shown =
                     entry.state ? entry.state->codeRequests().shownCheckout() : std::nullopt;
-                return shown && CodeWorkspace::samePath(*shown, checkout);
+                return shown && CheckoutPath::samePath(*shown, checkout);
             });
         },
         .frontWindow = [this]() -> QWidget* {

@@ -45,7 +45,7 @@ void CodeHandoff::carryOutCodeRequest()
         return;
     }
     CodeWorkspace& workspace = m_code.workspace();
-    workspace.openCodeRequest(request->remotePath, request->branch);
+    workspace.requests().openCodeRequest(request->remotePath, request->branch);
     if (request->handoff) {
         if (const std::optional<QString>& notice = workspace.notice()) {
             qCCritical(lcBenchHandoff, "Not handed over \u2014 Code couldn't find the clone: %s", qPrintable(*notice));
@@ -84,7 +84,7 @@ void CodeHandoff::openFolderRequest()
     if (!folder)
         return;
     m_state.openSection(BenchSection::code);
-    m_code.workspace().addRepository(folder->toLocalFile());
+    m_code.workspace().repositories().addRepository(folder->toLocalFile());
     m_state.codeRequests().setFolderRequest(std::nullopt);
 }
 
@@ -94,7 +94,7 @@ void CodeHandoff::openCheckoutRequest()
     if (!path)
         return;
     CodeWorkspace& workspace = m_code.workspace();
-    workspace.locateClone(*path);
+    workspace.requests().locateClone(*path);
     workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
     m_state.codeRequests().setCodeCheckoutRequest(std::nullopt);
 }
@@ -104,7 +104,7 @@ void CodeHandoff::offerMergedCleanup()
     const std::optional<CodeRequests::MergedBranch> merged = m_state.codeRequests().mergedBranch();
     if (!merged)
         return;
-    m_code.workspace().openRepository(merged->remotePath, merged->branch, merged->mergedHead, merged->ref);
+    m_code.workspace().requests().openRepository(merged->remotePath, merged->branch, merged->mergedHead, merged->ref);
     m_state.codeRequests().setMergedBranch(std::nullopt);
 }
 
@@ -116,7 +116,7 @@ void CodeHandoff::handleFileRequest()
     // Cleared before anything else, so a request placed again while this one
     // is handled counts as new.
     m_state.codeRequests().setFileRequest(std::nullopt);
-    m_code.workspace().openRequest(*request);
+    m_code.workspace().requests().openRequest(*request);
     if (m_state.place().benchSection() != BenchSection::code)
         m_state.openSection(BenchSection::code);
     if (QWidget* window = m_code.window()) {

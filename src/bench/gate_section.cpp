@@ -32,10 +32,10 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
         .owner = window,
         .showStatus = [window](const QString& text) { window->wide().showReadStatus(text); },
         .localClone = [defaults = &state.defaults()](
-                          const QString& remotePath) { return CodeWorkspace::localClone(*defaults, remotePath); },
+                          const QString& remotePath) { return CloneDiscovery::localClone(*defaults, remotePath); },
         .checkoutOnBranch =
             [defaults = &state.defaults()](const QString& remotePath, const QString& branch) {
-                return CodeWorkspace::checkoutOnBranch(*defaults, remotePath, branch);
+                return CloneDiscovery::checkoutOnBranch(*defaults, remotePath, branch);
             },
         .pushTokens =
             [forges, project = &project](const QObject* context, std::function<void(QStringList)> done) {

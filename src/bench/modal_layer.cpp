@@ -89,7 +89,7 @@ StackPeek::Parts stackPeekParts(AppState& state, ModelContext& context)
 // The delete dialogs' frames carry the open repository's name.
 QString repositoryTitle(const CodeWorkspace& workspace, const QString& otherwise)
 {
-    const std::optional<CodeRepoLink> repository = workspace.currentRepo();
+    const std::optional<CodeRepoLink> repository = workspace.repositories().currentRepo();
     return repository ? repository->name : otherwise;
 }
 
@@ -205,7 +205,8 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     case Slot::deleteBranches: {
         CodeWorkspace& workspace = m_code.workspace();
         auto* dialog = new DeleteDialog(
-            repositoryTitle(workspace, QStringLiteral("Branches")), new BranchDeletion(workspace),
+            repositoryTitle(workspace, QStringLiteral("Branches")),
+            new BranchDeletion(workspace.branchWork(), workspace.repositoryCheckouts()),
             [this] { m_state.branchModals().setDeletingBranches(false); }, this);
         dialog->show();
         return dialog;
@@ -213,7 +214,9 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     case Slot::deleteWorktrees: {
         CodeWorkspace& workspace = m_code.workspace();
         auto* dialog = new DeleteDialog(
-            repositoryTitle(workspace, QStringLiteral("Worktrees")), new WorktreeDeletion(workspace),
+            repositoryTitle(workspace, QStringLiteral("Worktrees")),
+            new WorktreeDeletion(workspace.repositoryCheckouts(), workspace.branchWork(), workspace.agents(),
+                                 workspace.checkoutScan()),
             [this] { m_state.branchModals().setDeletingWorktrees(false); }, this);
         dialog->show();
         return dialog;

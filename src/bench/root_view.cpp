@@ -129,8 +129,9 @@ void RootView::refresh()
     readProjects();
     BenchCodeSection& code = m_sectionArea->code();
     code.setProjects(m_projects);
-    const auto codeRepository = code.isMade() && code.workspace().currentRepo() ? ModalSlots::CodeRepository::open
-                                                                                : ModalSlots::CodeRepository::none;
+    const auto codeRepository = code.isMade() && code.workspace().repositories().currentRepo()
+                                    ? ModalSlots::CodeRepository::open
+                                    : ModalSlots::CodeRepository::none;
 
     const BenchLocation location = m_state.navigation().location();
     if (location != m_location) {

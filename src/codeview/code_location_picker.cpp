@@ -3,6 +3,7 @@
 #include "app/alert_question.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/link_icon.h"
 #include "codeview/location_button.h"
@@ -48,7 +49,8 @@ QString remoteOf(const Project& project)
 
 CodeLocationPicker::CodeLocationPicker(CodeWorkspace& workspace, ModelContext& context, AppState& state,
                                        QWidget* parent)
-    : KitWidget(parent), m_workspace(workspace), m_state(state), m_choice(workspace, context),
+    : KitWidget(parent), m_workspace(workspace), m_state(state),
+      m_choice(workspace.branchWork(), workspace.repositoryCheckouts(), workspace.agents(), context),
       m_repository(new LocationButton(repositoryFont, &Palette::ink, 10'000)),
       m_branch(new LocationButton(GSFont::monoReduced, &Palette::ink2, branchTitleWidth)),
       m_taskLink(new LinkIcon(QChar(0xF0AE), QString())), m_stackLink(new LinkIcon(QChar(0xF5FD), QString())),
@@ -135,12 +137,12 @@ void CodeLocationPicker::setProjects(const QList<Project*>& projects)
 
 Project* CodeLocationPicker::linkedProject()
 {
-    return m_workspace.currentProject(m_projects);
+    return m_workspace.repositories().currentProject(m_projects);
 }
 
 void CodeLocationPicker::refresh()
 {
-    const std::optional<CodeRepoLink> repository = m_workspace.currentRepo();
+    const std::optional<CodeRepoLink> repository = m_workspace.repositories().currentRepo();
     Project* project = repository ? linkedProject() : nullptr;
     m_repository->setTitle(!repository ? QStringLiteral("Choose a repository")
                            : project   ? project->name()
@@ -203,7 +205,7 @@ QString CodeLocationPicker::worktreeTitle(const QString& folder) const
 QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    const std::optional<CodeRepoLink> repository = m_workspace.currentRepo();
+    const std::optional<CodeRepoLink> repository = m_workspace.repositories().currentRepo();
     Project* project = repository ? linkedProject() : nullptr;
     if (project) {
         const QUuid id = project->id();
@@ -219,10 +221,10 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
 
     QList<std::pair<QString, std::function<void()>>> links;
     for (const CodeRepoLink& link : m_workspace.repoLinks().links()) {
-        const Project* linked = m_workspace.projectOf(link, m_projects);
+        const Project* linked = m_workspace.repositories().projectOf(link, m_projects);
         const QString name = linked ? linked->name() : link.name;
         const QString title = name.toLower() == link.name.toLower() ? name : name + pickerSeparator + link.name;
-        links.append({title, [this, link] { m_workspace.openLinkedRepository(link); }});
+        links.append({title, [this, link] { m_workspace.repositories().openLinkedRepository(link); }});
     }
     sortByTitle(links);
     for (const auto& [title, open] : std::as_const(links))
@@ -238,7 +240,7 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
                 m_projects, [&clone](const Project* each) { return remoteOf(*each) == clone.remotePath; });
             if (owner != m_projects.cend())
                 title = (*owner)->name() + pickerSeparator + title;
-            found.append({title, [this, folder = clone.folder] { m_workspace.addRepository(folder); }});
+            found.append({title, [this, folder = clone.folder] { m_workspace.repositories().addRepository(folder); }});
         }
         sortByTitle(found);
         for (const auto& [title, add] : std::as_const(found))
@@ -254,7 +256,8 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
                                                           : LanguageTrust::Answer::refused);
         });
     }
-    menu->addAction(QStringLiteral("Add a Repository\u2026"), this, [this] { m_workspace.chooseRepository(); });
+    menu->addAction(QStringLiteral("Add a Repository\u2026"), this,
+                    [this] { m_workspace.repositories().chooseRepository(); });
     if (repository) {
         menu->addAction(QStringLiteral("Remove ") + (project ? project->name() : repository->name), this,
                         [this, id = repository->id] { m_workspace.repoLinks().remove(id); });
@@ -267,7 +270,7 @@ QMenu* CodeLocationPicker::branchMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     const std::optional<QString>& checkout = m_workspace.checkout();
     const auto onScreen = [&checkout](const QString& folder) {
-        return checkout && CodeWorkspace::samePath(folder, *checkout);
+        return checkout && CheckoutPath::samePath(folder, *checkout);
     };
     const QList<GitRepository::Worktree>& checkouts = m_workspace.checkouts();
     if (checkouts.size() >= 2) {

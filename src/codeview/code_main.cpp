@@ -104,7 +104,7 @@ StyledLabel& CodeMain::note() const
 
 std::optional<QString> CodeMain::repositoryName() const
 {
-    if (const std::optional<CodeRepoLink> link = m_workspace.currentRepo())
+    if (const std::optional<CodeRepoLink> link = m_workspace.repositories().currentRepo())
         return link->name;
     if (const std::optional<QString>& checkout = m_workspace.checkout())
         return QFileInfo(*checkout).fileName();

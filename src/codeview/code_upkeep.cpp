@@ -37,7 +37,7 @@ void CodeUpkeep::appeared()
     if (m_shown)
         return;
     m_shown = true;
-    m_workspace.selectRepository();
+    m_workspace.repositories().selectRepository();
     m_workspace.startPolling();
     readStatus();
     m_status.start();
@@ -84,7 +84,7 @@ void CodeUpkeep::storeBriefing()
 
 std::optional<QString> CodeUpkeep::briefingText(CodeWorkspace& workspace, const QList<Project*>& projects)
 {
-    const Project* project = workspace.currentProject(projects);
+    const Project* project = workspace.repositories().currentProject(projects);
     if (!project)
         return std::nullopt;
     const std::optional<QString> branch = workspace.currentWorktree();

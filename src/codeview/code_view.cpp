@@ -102,7 +102,7 @@ CodeView::CodeView(CodeWorkspace& workspace, CodeUpkeep::Options upkeep, QWidget
     connect(&m_workspace, &CodeWorkspace::checkoutsChanged, this, &CodeView::relayout);
     connect(&m_workspace.checkoutScan(), &CheckoutScan::scanChanged, this, &CodeView::relayout);
     connect(&m_workspace, &CodeWorkspace::repositoryChanged, this,
-            [this] { m_sidebar->setProject(m_workspace.currentProject(m_projects)); });
+            [this] { m_sidebar->setProject(m_workspace.repositories().currentProject(m_projects)); });
     relayout();
 }
 
@@ -130,9 +130,9 @@ void CodeView::setProjects(const QList<Project*>& projects)
 {
     m_projects = projects;
     m_welcome->setProjects(projects);
-    m_sidebar->setProject(m_workspace.currentProject(projects));
+    m_sidebar->setProject(m_workspace.repositories().currentProject(projects));
     m_upkeep.setProjects(projects);
-    m_agentPlace->setProject(m_workspace.currentProject(projects));
+    m_agentPlace->setProject(m_workspace.repositories().currentProject(projects));
 }
 
 CodeView::Wishes CodeView::wishes() const
@@ -300,6 +300,6 @@ void CodeView::dropEvent(QDropEvent* event)
         return;
     }
     for (const QString& folder : folders)
-        m_workspace.addRepository(folder);
+        m_workspace.repositories().addRepository(folder);
     event->acceptProposedAction();
 }

@@ -63,7 +63,7 @@ CodeWelcome::CodeWelcome(CodeWorkspace& workspace, QWidget* parent)
     button->addStretch(1);
     m_add->setObjectName(QStringLiteral("addRepository"));
     items->addLayout(button);
-    connect(m_add, &AccentButton::clicked, &m_workspace, &CodeWorkspace::chooseRepository);
+    connect(m_add, &AccentButton::clicked, &m_workspace.repositories(), &RepositoryOpening::chooseRepository);
 
     auto* across = new QHBoxLayout;
     across->addStretch(1);
@@ -116,7 +116,8 @@ void CodeWelcome::refresh()
     for (const DiscoveredClone& clone : clones) {
         auto* row = new DiscoveredRow(clone, project(clone, m_projects));
         const QString folder = clone.folder;
-        connect(row, &DiscoveredRow::clicked, this, [this, folder] { m_workspace.addRepository(folder); });
+        connect(row, &DiscoveredRow::clicked, this,
+                [this, folder] { m_workspace.repositories().addRepository(folder); });
         m_foundRows->addWidget(row);
         m_rows.append(row);
     }

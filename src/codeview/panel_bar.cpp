@@ -119,7 +119,8 @@ void PanelBar::refresh()
          .help = (showsTerminal ? QStringLiteral("Hide the terminals  ") : QStringLiteral("A terminal in this checkout  ")) +
                  terminalKey});
     const QString agentCheckout = m_workspace.claudeCheckout().value_or(*checkout);
-    const AgentAtWork agent = m_workspace.agentAt ? m_workspace.agentAt(agentCheckout) : AgentAtWork{};
+    const AgentAtWork agent =
+        m_workspace.agents().agentAt ? m_workspace.agents().agentAt(agentCheckout) : AgentAtWork{};
     const QString name = codingAgentName(agent.terminal.value_or(m_workspace.agent(agentCheckout)));
     const bool showsAgent = layout.flag(Flag::showsClaude);
     const QString agentKey = barKeyText(Command::showAgent);

@@ -83,8 +83,8 @@ std::expected<DecodedText, QString> LooseFile::readText() const
 {
     const auto bytes = UserFileReader::read(path(), maximumTextSize);
     if (!bytes)
-        return std::unexpected(CodeWorkspace::refusalMessage(bytes.error(), notTextMessage));
-    std::optional<DecodedText> text = CodeWorkspace::decodeText(*bytes);
+        return std::unexpected(CheckoutFiles::refusalMessage(bytes.error(), notTextMessage));
+    std::optional<DecodedText> text = CheckoutFiles::decodeText(*bytes);
     if (!text)
         return std::unexpected(notTextMessage);
     return std::move(*text);

@@ -110,7 +110,7 @@ std::expected<File, LinkError> PhoneFiles::readFile(const QString& checkout, con
         return file;
     }
     file.hash = PhonePath::hash(**bytes);
-    const std::optional<DecodedText> decoded = CodeWorkspace::decodeText(**bytes);
+    const std::optional<DecodedText> decoded = CheckoutFiles::decodeText(**bytes);
     if (!decoded) {
         file.unreadable = QStringLiteral("This file isn't text.");
         return file;
@@ -119,7 +119,7 @@ std::expected<File, LinkError> PhoneFiles::readFile(const QString& checkout, con
     if (baseID) {
         if (const auto repository = GitRepository::open(checkout))
             if (const auto blob = (*repository)->blob(*baseID))
-                if (const std::optional<DecodedText> base = CodeWorkspace::decodeText(*blob))
+                if (const std::optional<DecodedText> base = CheckoutFiles::decodeText(*blob))
                     file.base = base->text;
     }
     return file;

@@ -68,13 +68,13 @@ std::expected<Saved, LinkError> saveFile(const QString& checkout, const SaveRequ
     if (now->overLimit || now->hash != request.expected) {
         Saved conflict{.saved = false, .hash = now->hash};
         if (now->bytes)
-            if (const std::optional<DecodedText> current = CodeWorkspace::decodeText(*now->bytes))
+            if (const std::optional<DecodedText> current = CheckoutFiles::decodeText(*now->bytes))
                 conflict.current = current->text;
         return conflict;
     }
     DecodedText form;
     if (now->bytes) {
-        std::optional<DecodedText> decoded = CodeWorkspace::decodeText(*now->bytes);
+        std::optional<DecodedText> decoded = CheckoutFiles::decodeText(*now->bytes);
         if (!decoded)
             return std::unexpected(LinkError(LinkError::Kind::refused, QStringLiteral("That file isn't text any more.")));
         form = std::move(*decoded);

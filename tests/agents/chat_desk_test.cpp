@@ -115,10 +115,10 @@ TEST_F(ChatDeskTest, ApprovalsAnswerTheirOwnRequestAndAllowingTheRepositoryLetsT
 TEST_F(ChatDeskTest, ATaskHandedToTheChatStartsTheShownSessionAndIsTakenOnceHeard)
 {
     reply(1, initLine);
-    const CodeWorkspace::AgentStart codex{.folder = checkout(), .agent = CodingAgent::codex, .inChat = true};
+    const TaskHandover::AgentStart codex{.folder = checkout(), .agent = CodingAgent::codex, .inChat = true};
     EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, {.sessions = &m_sessions, .preferred = true}, codex))
         << "Codex has no chat";
-    CodeWorkspace::AgentStart task{.folder = checkout(), .prompt = u"Fix the tiles"_s};
+    TaskHandover::AgentStart task{.folder = checkout(), .prompt = u"Fix the tiles"_s};
     EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, {.sessions = &m_sessions}, task));
     EXPECT_TRUE(HandedAgent::usesChat(m_terminalAgents, {.sessions = &m_sessions, .preferred = true}, task))
         << "the pane shows a chat";

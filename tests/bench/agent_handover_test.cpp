@@ -11,6 +11,7 @@
 #include "bench/root_view.h"
 #include "bench/section_area.h"
 #include "chat/claude_session_view.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/agent_place.h"
 #include "codeview/code_view.h"
@@ -56,7 +57,7 @@ protected:
                                                      MenuCommands::Actions{.quit = [] {}});
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         m_window->show();
-        workspace().addRepository(repository());
+        workspace().repositories().addRepository(repository());
     }
 
     void TearDown() override
@@ -115,7 +116,7 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     EXPECT_TRUE(arguments.at(4).endsWith(u"/claude-mcp.json"_s));
     EXPECT_EQ(workspace().handoffs().handoffs().value(tree).branch, branch);
     EXPECT_EQ(workspace().handoffs().handoffs().value(tree).base, u"main"_s);
-    EXPECT_TRUE(CodeWorkspace::samePath(*workspace().checkout(), tree));
+    EXPECT_TRUE(CheckoutPath::samePath(*workspace().checkout(), tree));
     // The agent pane shows the agent at work in its terminal, once the
     // window has laid out the code section the hand-over went to.
     const AgentPlace* pane = m_window->rootView().sectionArea()->code().view().agentPlace();

@@ -64,12 +64,12 @@ protected:
             BenchCodeSection& section = code(*each);
             section.setProjects({project});
             // Counts the publishes, whichever window runs them.
-            section.workspace().publishBranch = [this, push = section.workspace().publishBranch](
-                                                    const AgentHandoff::Handoff& handoff, const QString& worktree,
-                                                    const QStringList& tokens) {
-                ++m_publishes;
-                return push(handoff, worktree, tokens);
-            };
+            section.workspace().turnPublish().publishBranch =
+                [this, push = section.workspace().turnPublish().publishBranch](
+                    const AgentHandoff::Handoff& handoff, const QString& worktree, const QStringList& tokens) {
+                    ++m_publishes;
+                    return push(handoff, worktree, tokens);
+                };
         }
         code().workspace().handoffs().set(worktree(), {.branch = u"glaze"_s,
                                                        .base = u"main"_s,

@@ -14,6 +14,7 @@
 #include "bench/root_view.h"
 #include "bench/section_area.h"
 #include "chat/chat_view.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/worktree_deletion.h"
 #include "codeview/bar_toggle.h"
@@ -75,7 +76,7 @@ protected:
         m_window = showCodeWindow();
         // The agent pane stays hidden: an agent on screen would need no mark.
         workspace().layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
-        workspace().addRepository(repository());
+        workspace().repositories().addRepository(repository());
         ASSERT_TRUE(waitUntil([&] { return workspace().listed(glaze()).has_value(); }));
         workspace().handoffs().set(glaze(), {.branch = u"glaze"_s,
                                              .base = u"main"_s,
@@ -119,11 +120,12 @@ protected:
     };
     Deleting deleting()
     {
-        WorktreeDeletion list(workspace());
+        WorktreeDeletion list(workspace().repositoryCheckouts(), workspace().branchWork(), workspace().agents(),
+                              workspace().checkoutScan());
         list.select(glaze());
         Deleting seen{.message = list.message(), .canDelete = list.canDelete()};
         for (const DeletionList::Row& row : list.rows())
-            if (CodeWorkspace::samePath(row.key, glaze()))
+            if (CheckoutPath::samePath(row.key, glaze()))
                 seen.tag = row.tag;
         return seen;
     }
@@ -273,7 +275,7 @@ TEST_F(AgentsAtWorkTest, ADraftForAChatAgentGoesToTheComposerAndStartsNothing)
         chat = m_window->findChild<ChatView*>();
         return chat && chat->isVisible() && chat->draft().text == u"Read the review of glaze"_s;
     }));
-    EXPECT_TRUE(CodeWorkspace::samePath(chat->checkout(), glaze()));
+    EXPECT_TRUE(CheckoutPath::samePath(chat->checkout(), glaze()));
     EXPECT_EQ(ClaudeSessions::shared().session(glaze()), nullptr);
     EXPECT_TRUE(m_chats.all().isEmpty());
 }

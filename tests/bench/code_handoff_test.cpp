@@ -9,15 +9,16 @@
 #include "bench/code_link_prompt.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_welcome.h"
 #include "platform/log_ring.h"
 #include "platform/uuid_text.h"
 #include "support/git_fixture.h"
+#include "support/scoped_home.h"
 #include "terminal/shell_session.h"
 #include "terminal/terminal_screen.h"
 #include "terminal/terminal_sessions.h"
-#include "support/scoped_home.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
@@ -63,7 +64,7 @@ protected:
     // Links the repository in the first window, as the user would once.
     void linkRepository()
     {
-        code(*first).workspace().addRepository(repository());
+        code(*first).workspace().repositories().addRepository(repository());
         ASSERT_EQ(code(*first).workspace().repoLinks().links().size(), 1);
     }
 
@@ -104,7 +105,7 @@ TEST_F(CodeHandoffTest, AFolderRequestLinksTheFolderInItsOwnWindowAndRemembersIt
     EXPECT_FALSE(state.codeRequests().folderRequest());
     EXPECT_EQ(state.place().benchSection(), BenchSection::code);
     ASSERT_TRUE(code(*second).workspace().checkout());
-    EXPECT_TRUE(CodeWorkspace::samePath(*code(*second).workspace().checkout(), repository()));
+    EXPECT_TRUE(CheckoutPath::samePath(*code(*second).workspace().checkout(), repository()));
     EXPECT_FALSE(code(*first).isMade());
     EXPECT_EQ(first->state().place().benchSection(), BenchSection::planning);
     // The window keeps the repository it shows in its own memory.
@@ -124,7 +125,7 @@ TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckout
     CodeWorkspace& workspace = code(*second).workspace();
     EXPECT_FALSE(workspace.notice());
     ASSERT_TRUE(workspace.checkout());
-    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     // Neither checkout moved.
     EXPECT_EQ(m_git.git(repository(), {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}), u"main"_s);
     EXPECT_EQ(m_git.git(repository(), {u"rev-parse"_s, u"HEAD"_s}), head);
@@ -132,7 +133,7 @@ TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckout
     // A branch git would take for an option is refused before the workspace.
     state.codeRequests().setCodeRequest(CodeRequests::Request{u"acme/widgets"_s, u"--upload-pack=touch /tmp/x"_s});
     EXPECT_FALSE(state.codeRequests().codeRequest());
-    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     EXPECT_FALSE(workspace.notice());
 
     // A branch no checkout is on: said, and nothing is made for it.
@@ -208,7 +209,7 @@ TEST_F(CodeHandoffTest, ACheckoutRequestShowsItWithTheAgentPane)
     state.codeRequests().setCodeCheckoutRequest(m_git.path(u"glaze"_s));
     EXPECT_FALSE(state.codeRequests().codeCheckoutRequest());
     CodeWorkspace& workspace = code(*first).workspace();
-    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     EXPECT_TRUE(workspace.layout().flag(CodeLayout::Flag::showsClaude));
     state.codeRequests().setMergedBranch(
         CodeRequests::MergedBranch{u"acme/widgets"_s, u"glaze"_s, u"abc"_s, u"refs/heads/glaze"_s});
@@ -244,7 +245,7 @@ TEST_F(CodeHandoffTest, ACodeLinkAsksFirstAndOpensOnlyWhenConfirmed)
     QTest::mouseClick(shell()->findChild<AccentButton*>(u"confirmCodeLink"_s), Qt::LeftButton);
     EXPECT_EQ(state.place().benchSection(), BenchSection::code);
     ASSERT_TRUE(code(*second).workspace().checkout());
-    EXPECT_TRUE(CodeWorkspace::samePath(*code(*second).workspace().checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*code(*second).workspace().checkout(), m_git.path(u"glaze"_s)));
 }
 
 TEST_F(CodeHandoffTest, RendersTheQuestion)

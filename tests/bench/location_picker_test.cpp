@@ -46,7 +46,7 @@ protected:
         m_project = addProject(u"Widgets"_s);
         addRemote(m_project, Provider::github);
         m_window = showCodeWindow();
-        workspace().addRepository(repository());
+        workspace().repositories().addRepository(repository());
         ASSERT_TRUE(waitUntil([&] { return workspace().branchWork().branches().local.contains(u"old"_s); }));
         view().refresh();
         ASSERT_NE(picker(), nullptr);
@@ -165,7 +165,7 @@ TEST_F(LocationPickerTest, TheLinksLeadToTheProjectAndToTheTaskOfTheBranch)
     // A repository no project links has no links at all.
     m_git.init(u"loose"_s);
     m_git.commit(u"loose"_s);
-    workspace().addRepository(m_git.path(u"loose"_s));
+    workspace().repositories().addRepository(m_git.path(u"loose"_s));
     ASSERT_TRUE(waitUntil([&] { return picker()->repositoryButton()->title() == u"loose"_s; }));
     EXPECT_FALSE(picker()->stackLink()->isVisible());
     EXPECT_FALSE(picker()->boardLink()->isVisible());
@@ -264,7 +264,7 @@ TEST_F(LocationPickerTest, Screens)
     renderScreens(*m_window, u"panels"_s, u"location-picker-detached"_s, m_window.get());
 
     m_git.init(u"fresh"_s);
-    workspace().addRepository(m_git.path(u"fresh"_s));
+    workspace().repositories().addRepository(m_git.path(u"fresh"_s));
     ASSERT_TRUE(waitUntil([&] { return picker()->branchButton()->title() == u"main"_s; }));
     EXPECT_EQ(picker()->repositoryButton()->title(), u"fresh"_s);
     renderScreens(*m_window, u"panels"_s, u"location-picker-unborn"_s, m_window.get());

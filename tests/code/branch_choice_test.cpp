@@ -1,4 +1,5 @@
 #include "code/workspace/branch_choice.h"
+#include "code/workspace/checkout_path.h"
 #include "model/bench_schema.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -59,7 +60,8 @@ protected:
 TEST_F(BranchChoiceTest, ATaskKeepsItsBranchNameOnlyAfterTheSwitchSucceeded)
 {
     const QString name = u"feature/12-fix-login-crash"_s;
-    BranchChoice choice(*m_workspace, *m_context);
+    BranchChoice choice(m_workspace->branchWork(), m_workspace->repositoryCheckouts(), m_workspace->agents(),
+                        *m_context);
     EXPECT_EQ(BranchChoice::offeredTasks(*m_project), QList<ProjectTask*>{m_task});
 
     write(u"README.md"_s, "# Changed\n");
@@ -94,7 +96,8 @@ TEST_F(BranchChoiceTest, ATaskKeepsItsBranchNameOnlyAfterTheSwitchSucceeded)
 // as an option or refuse never reaches it.
 TEST_F(BranchChoiceTest, TypedNamesAreTidiedAndNamesGitWouldRefuseStopBeforeIt)
 {
-    BranchChoice choice(*m_workspace, *m_context);
+    BranchChoice choice(m_workspace->branchWork(), m_workspace->repositoryCheckouts(), m_workspace->agents(),
+                        *m_context);
     EXPECT_EQ(choice.namingMessage(), u"Made from main, and switched to here."_s);
     for (const QString& refused : {u"--detach"_s, u"-f"_s, u"a..b"_s, u"HEAD"_s}) {
         choice.createNamedBranch(refused);
@@ -116,10 +119,11 @@ TEST_F(BranchChoiceTest, TypedNamesAreTidiedAndNamesGitWouldRefuseStopBeforeIt)
 // changed files refuse without asking; cancelling leaves the task alone.
 TEST_F(BranchChoiceTest, AnAgentAtWorkAsksFirst)
 {
-    m_workspace->agentAt = [this](const QString& folder) {
-        return AgentAtWork{.working = CodeWorkspace::samePath(folder, checkout())};
+    m_workspace->agents().agentAt = [this](const QString& folder) {
+        return AgentAtWork{.working = CheckoutPath::samePath(folder, checkout())};
     };
-    BranchChoice choice(*m_workspace, *m_context);
+    BranchChoice choice(m_workspace->branchWork(), m_workspace->repositoryCheckouts(), m_workspace->agents(),
+                        *m_context);
 
     choice.requestSwitch(u"other"_s, GitBranches::Creating::no);
     EXPECT_EQ(choice.pending(), (BranchChoice::Pending{u"other"_s, GitBranches::Creating::no}));

@@ -64,11 +64,11 @@ TEST_F(CheckoutPathTest, LinksTellWhereTheyLead)
         {u"missing"_s, std::nullopt},
     };
     for (const auto& each : cases)
-        EXPECT_EQ(CodeWorkspace::symlinkTarget(each.path, checkout()), each.target) << each.path.toStdString();
+        EXPECT_EQ(CheckoutPath::symlinkTarget(each.path, checkout()), each.target) << each.path.toStdString();
 
-    EXPECT_TRUE(CodeWorkspace::samePath(checkout() + u"/src/../README.md"_s, checkout() + u"/README.md"_s));
-    EXPECT_TRUE(CodeWorkspace::samePath(file(u"outdir"_s), m_git.root()));
-    EXPECT_FALSE(CodeWorkspace::samePath(file(u"src"_s), file(u"src2"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(checkout() + u"/src/../README.md"_s, checkout() + u"/README.md"_s));
+    EXPECT_TRUE(CheckoutPath::samePath(file(u"outdir"_s), m_git.root()));
+    EXPECT_FALSE(CheckoutPath::samePath(file(u"src"_s), file(u"src2"_s)));
 }
 
 TEST_F(CheckoutPathTest, ALinkOutOfTheCheckoutOpensInAWindowOfItsOwn)

@@ -68,22 +68,22 @@ TEST_F(CloneDiscoveryTest, DiscoveryRunsAwayFromTheWindowAndALaterOneWins)
     int changes = 0;
     QObject::connect(&workspace->cloneDiscovery(), &CloneDiscovery::discoveredChanged, [&] { ++changes; });
 
-    workspace->discoverClones({u"acme/app"_s});
-    workspace->discoverClones({u"acme/tool"_s});
+    workspace->repositories().discoverClones({u"acme/app"_s});
+    workspace->repositories().discoverClones({u"acme/tool"_s});
     ASSERT_TRUE(waitUntil([&] { return !workspace->cloneDiscovery().isDiscovering(); }));
     EXPECT_EQ(workspace->cloneDiscovery().discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
     EXPECT_EQ(changes, 1);
 
     // Linking a found clone takes it off the list; unlinking offers it again.
-    workspace->discoverClones({u"acme/app"_s, u"acme/tool"_s});
+    workspace->repositories().discoverClones({u"acme/app"_s, u"acme/tool"_s});
     ASSERT_TRUE(waitUntil([&] { return workspace->cloneDiscovery().discovered().size() == 2; }));
-    workspace->addRepository(app);
+    workspace->repositories().addRepository(app);
     EXPECT_EQ(workspace->cloneDiscovery().discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
     workspace->repoLinks().remove(workspace->repoLinks().links().first().id);
     ASSERT_TRUE(waitUntil([&] { return workspace->cloneDiscovery().discovered().size() == 2; }));
 
     // No repositories wanted: nothing offered, at once.
-    workspace->discoverClones({});
+    workspace->repositories().discoverClones({});
     EXPECT_FALSE(workspace->cloneDiscovery().isDiscovering());
     EXPECT_TRUE(workspace->cloneDiscovery().discovered().isEmpty());
 }
@@ -124,12 +124,12 @@ TEST_F(CloneDiscoveryTest, ClonesAndCheckoutsOnABranchAreFoundAmongTheStoredLink
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(CodeWorkspace::checkoutOnBranch(m_defaults, row.remotePath, row.branch), row.checkout);
-        EXPECT_EQ(CodeWorkspace::localClone(m_defaults, row.remotePath), row.clone);
+        EXPECT_EQ(CloneDiscovery::checkoutOnBranch(m_defaults, row.remotePath, row.branch), row.checkout);
+        EXPECT_EQ(CloneDiscovery::localClone(m_defaults, row.remotePath), row.clone);
     }
 
     m_defaults.remove(DefaultsKeys::codeRepos);
-    EXPECT_EQ(CodeWorkspace::localClone(m_defaults, u"acme/app"_s), std::nullopt);
+    EXPECT_EQ(CloneDiscovery::localClone(m_defaults, u"acme/app"_s), std::nullopt);
 }
 
 TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)
@@ -139,11 +139,11 @@ TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)
     m_git.git(app, {u"worktree"_s, u"add"_s, u"-b"_s, u"feature"_s, feature});
     auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
 
-    workspace->locateClone(home(u"Developer"_s));
+    workspace->requests().locateClone(home(u"Developer"_s));
     EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
     EXPECT_EQ(workspace->checkout(), std::nullopt);
 
-    workspace->locateClone(feature);
+    workspace->requests().locateClone(feature);
     ASSERT_EQ(workspace->repoLinks().links().size(), 1);
     EXPECT_EQ(workspace->repoLinks().links().first().path, app);
     EXPECT_EQ(workspace->checkout(), feature);
@@ -152,12 +152,12 @@ TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)
 
     // A merged branch of the open repository offers its worktree; a name git
     // refuses offers nothing.
-    workspace->openRepository(u"acme/APP"_s, u"feature"_s, u"abc"_s, u"refs/heads/feature"_s);
+    workspace->requests().openRepository(u"acme/APP"_s, u"feature"_s, u"abc"_s, u"refs/heads/feature"_s);
     ASSERT_TRUE(workspace->branchWork().cleanup().has_value());
     EXPECT_EQ(workspace->branchWork().cleanup()->tree, feature);
     workspace->branchWork().setCleanup(std::nullopt);
-    workspace->openRepository(u"acme/app"_s, u"-feature"_s, std::nullopt, u"refs/heads/-feature"_s);
-    workspace->openRepository(u"acme/tool"_s, u"feature"_s, std::nullopt, u"refs/heads/feature"_s);
+    workspace->requests().openRepository(u"acme/app"_s, u"-feature"_s, std::nullopt, u"refs/heads/-feature"_s);
+    workspace->requests().openRepository(u"acme/tool"_s, u"feature"_s, std::nullopt, u"refs/heads/feature"_s);
     EXPECT_EQ(workspace->branchWork().cleanup(), std::nullopt);
 }
 

@@ -87,8 +87,8 @@ protected:
         write(u"many.txt"_s, QByteArray("foo ").repeated(350) + "\n" + QByteArray("foo ").repeated(350));
         // Not text to the workspace, so never searched.
         write(u"binary.bin"_s, QByteArray("foo\0foo", 7));
-        write(u"big.txt"_s, QByteArray(CodeWorkspace::maximumTextSize - 3, 'a') + "foo");
-        write(u"bigger.txt"_s, QByteArray(CodeWorkspace::maximumTextSize - 2, 'a') + "foo");
+        write(u"big.txt"_s, QByteArray(CheckoutFiles::maximumTextSize - 3, 'a') + "foo");
+        write(u"bigger.txt"_s, QByteArray(CheckoutFiles::maximumTextSize - 2, 'a') + "foo");
     }
 
     void write(const QString& path, const QByteArray& bytes) { m_git.write(m_git.path(path), bytes); }
@@ -178,7 +178,8 @@ protected:
     std::unique_ptr<CodeSearch> searchOf(CodeWorkspace& workspace)
     {
         auto search = std::make_unique<CodeSearch>();
-        search->inputs = [this, inputs = CodeSearch::inputsOf(workspace)] {
+        search->inputs = [this, inputs = CodeSearch::inputsOf(workspace.repositoryCheckouts(), workspace.checkoutScan(),
+                                                              workspace.openTabs())] {
             ++m_started;
             return inputs();
         };
@@ -284,12 +285,12 @@ TEST_F(CodeSearchModelTest, ReplacingOneRowChangesExactlyItsMatch)
 
     const SearchMatch fourth = search->results()[0].matches[3];
     ASSERT_EQ(fourth.line, 2);
-    search->replace(*workspace, u"words.txt"_s, fourth);
+    search->replace(workspace->replaceRuns(), u"words.txt"_s, fourth);
     ASSERT_TRUE(waitUntil([&] { return read(u"words.txt"_s) != "ab ab\nab\rab ab\n"; }));
     EXPECT_EQ(read(u"words.txt"_s), "ab ab\nab\rX ab\n");
     ASSERT_TRUE(waitUntil([&] { return search->matchCount() == 4 && !search->isSearching(); }));
 
-    search->replaceAll(*workspace);
+    search->replaceAll(workspace->replaceRuns());
     ASSERT_TRUE(waitUntil([&] { return search->matchCount() == 0 && !search->isSearching(); }));
     EXPECT_EQ(read(u"words.txt"_s), "X X\nX\rX X\n");
 }

@@ -234,10 +234,10 @@ TEST_F(BranchesTest, AWorktreeIsForgottenOnlyOnceGitRemovedIt)
     QSet<QString> busy;
     // Each folder whose agents were ended, and whether it still stood then.
     QList<std::pair<QString, bool>> ended;
-    workspace->agentAt = [&](const QString& folder) {
+    workspace->agents().agentAt = [&](const QString& folder) {
         return AgentAtWork{.terminal = CodingAgent::claude, .working = busy.contains(QDir::cleanPath(folder))};
     };
-    workspace->endAgents = [&](const QString& folder) { ended.append({folder, QDir(folder).exists()}); };
+    workspace->agents().endAgents = [&](const QString& folder) { ended.append({folder, QDir(folder).exists()}); };
 
     int index = 0;
     for (const Case& test : cases) {

@@ -96,7 +96,9 @@ TEST_F(CheckoutsTest, TheAgentPaneStaysWhereAnAgentIsWorking)
 {
     auto workspace = openRepository();
     bool busy = true;
-    workspace->agentAt = [&](const QString& folder) { return AgentAtWork{.working = busy && folder == feature()}; };
+    workspace->agents().agentAt = [&](const QString& folder) {
+        return AgentAtWork{.working = busy && folder == feature()};
+    };
     workspace->openCheckout(feature());
     ASSERT_EQ(workspace->claudeCheckout(), feature());
 

@@ -1,3 +1,4 @@
+#include "code/workspace/checkout_path.h"
 #include "workspace_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -22,23 +23,23 @@ protected:
 TEST_F(CodeRequestTest, FindsALinkedRepositoryByItsOriginInAnyCaseAndShowsTheBranchsCheckout)
 {
     auto linking = workspace();
-    linking->addRepository(checkout());
-    linking->closeRepository();
+    linking->repositories().addRepository(checkout());
+    linking->repositories().closeRepository();
     auto code = workspace();
-    code->openCodeRequest(u"potter/KILN"_s, std::nullopt);
+    code->requests().openCodeRequest(u"potter/KILN"_s, std::nullopt);
     EXPECT_FALSE(code->notice());
     ASSERT_TRUE(code->checkout());
-    EXPECT_TRUE(CodeWorkspace::samePath(*code->checkout(), checkout()));
+    EXPECT_TRUE(CheckoutPath::samePath(*code->checkout(), checkout()));
 
-    code->openCodeRequest(u"Potter/Kiln"_s, u"glaze"_s);
+    code->requests().openCodeRequest(u"Potter/Kiln"_s, u"glaze"_s);
     EXPECT_FALSE(code->notice());
-    EXPECT_TRUE(CodeWorkspace::samePath(*code->checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(CheckoutPath::samePath(*code->checkout(), m_git.path(u"glaze"_s)));
 }
 
 TEST_F(CodeRequestTest, LinksAFoundCloneAndSaysWhatItCannotFind)
 {
     auto code = workspace();
-    code->openCodeRequest(u"potter/kiln"_s, std::nullopt);
+    code->requests().openCodeRequest(u"potter/kiln"_s, std::nullopt);
     EXPECT_EQ(code->notice(), u"There's no clone of potter/kiln on this computer that Tavrin knows of. Add its folder "
                               u"from the repository menu at the top."_s);
     EXPECT_TRUE(code->repoLinks().links().isEmpty());
@@ -48,16 +49,16 @@ TEST_F(CodeRequestTest, LinksAFoundCloneAndSaysWhatItCannotFind)
     m_git.git(m_git.path(u"home/src/kiln"_s),
               {u"remote"_s, u"set-url"_s, u"origin"_s, u"https://github.com/potter/kiln.git"_s});
     qputenv("HOME", QFile::encodeName(m_git.path(u"home"_s)));
-    code->discoverClones({u"potter/kiln"_s});
+    code->repositories().discoverClones({u"potter/kiln"_s});
     qputenv("HOME", home);
     ASSERT_TRUE(waitUntil([&] { return !code->cloneDiscovery().discovered().isEmpty(); }));
 
-    code->openCodeRequest(u"potter/kiln"_s, u"kiln-wash"_s);
+    code->requests().openCodeRequest(u"potter/kiln"_s, u"kiln-wash"_s);
     ASSERT_EQ(code->repoLinks().links().size(), 1);
     EXPECT_EQ(code->repoLinks().links().first().path, m_git.path(u"home/src/kiln"_s));
     EXPECT_EQ(code->notice(), u"No checkout on this computer is on kiln-wash. Make a worktree for it \u2014 or ask "
                               u"Claude to \u2014 and it will be listed."_s);
     // A request that can be carried out clears the last one's notice.
-    code->openCodeRequest(u"potter/kiln"_s, std::nullopt);
+    code->requests().openCodeRequest(u"potter/kiln"_s, std::nullopt);
     EXPECT_FALSE(code->notice());
 }

@@ -81,7 +81,7 @@ TEST_F(CommandsTest, ClosingAnEditedTabAsksAndDoesWhatTheAnswerSays)
         write(u"README.md"_s, "# Readme\n");
         const auto workspace = openWorkspace();
         QStringList asked;
-        workspace->confirmSave = [&](const QString& path) {
+        workspace->tabSaving().confirmSave = [&](const QString& path) {
             asked.append(path);
             return each.answer;
         };
@@ -114,7 +114,7 @@ TEST_F(CommandsTest, ClosingTheOtherTabsAsksAboutEachInTurn)
     write(u"b.txt"_s, "b\n");
     const auto workspace = openWorkspace();
     QStringList asked;
-    workspace->confirmSave = [&](const QString& path) {
+    workspace->tabSaving().confirmSave = [&](const QString& path) {
         asked.append(path);
         return CodeWorkspace::SaveAnswer::cancel;
     };

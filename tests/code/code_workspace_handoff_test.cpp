@@ -1,3 +1,4 @@
+#include "code/workspace/checkout_path.h"
 #include "workspace_fixture.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ protected:
     {
         auto workspace = openWorkspace();
         workspace->setRepository(QUuid::createUuid(), checkout());
-        workspace->startAgent = [this](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
+        workspace->handover().startAgent = [this](const TaskHandover::AgentStart& start, std::function<void()> taken) {
             m_starts.append(start);
             taken();
         };
@@ -65,7 +66,7 @@ protected:
     }
 
     QString m_originHead;
-    QList<CodeWorkspace::AgentStart> m_starts;
+    QList<TaskHandover::AgentStart> m_starts;
 };
 
 TEST_F(HandoffTest, ANewBranchGetsAWorktreeFromOriginsBaseAndItsAgentStartsThere)
@@ -81,7 +82,7 @@ TEST_F(HandoffTest, ANewBranchGetsAWorktreeFromOriginsBaseAndItsAgentStartsThere
                   .status,
               128)
         << "the new branch tracks nothing";
-    EXPECT_TRUE(CodeWorkspace::samePath(*workspace->checkout(), tree));
+    EXPECT_TRUE(CheckoutPath::samePath(*workspace->checkout(), tree));
     EXPECT_EQ(workspace->claudeCheckout(), tree);
     EXPECT_TRUE(workspace->layout().flag(CodeLayout::Flag::showsClaude));
     EXPECT_FALSE(workspace->branchWork().makingWorktree());
@@ -178,9 +179,11 @@ TEST_F(HandoffTest, ADraftGoesOnlyToTheAgentOfItsBranch)
               {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("glaze"), tree});
     auto workspace = openRepository();
     bool mainBusy = false;
-    workspace->agentAt = [&](const QString& folder) { return AgentAtWork{.working = mainBusy && folder == checkout()}; };
+    workspace->agents().agentAt = [&](const QString& folder) {
+        return AgentAtWork{.working = mainBusy && folder == checkout()};
+    };
     QStringList typed;
-    workspace->typeDraft = [&](const QString& folder, CodingAgent, const QString& draft) {
+    workspace->handover().typeDraft = [&](const QString& folder, CodingAgent, const QString& draft) {
         typed.append(folder + u'|' + draft);
     };
     struct Case {

@@ -17,7 +17,8 @@ protected:
     std::unique_ptr<CodeWorkspace> openChecked()
     {
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
-        workspace->syntaxCheck = [this](const QString& text, const QString&, const QString&, RepositoryTrust) {
+        workspace->tabIssues().syntaxCheck = [this](const QString& text, const QString&, const QString&,
+                                                    RepositoryTrust) {
             QMutexLocker lock(&m_mutex);
             m_checked.append(text);
             return m_result;
@@ -80,7 +81,7 @@ TEST_F(IssuesTest, EachResultSetsTheIssuesAndTheNote)
          SyntaxCheckResult::unavailable(u"cc isn't installed."_s),
          {},
          u"cc isn't installed."_s},
-        {"coloured, unchecked", u"src/main.c"_s, SyntaxCheckResult::unchecked(), {}, CodeWorkspace::uncheckedNote},
+        {"coloured, unchecked", u"src/main.c"_s, SyntaxCheckResult::unchecked(), {}, TabIssues::uncheckedNote},
         {"unknown kind", u"notes.unknownkind"_s, SyntaxCheckResult::unchecked(), {}, std::nullopt},
     };
     write(u"notes.unknownkind"_s, "text\n");

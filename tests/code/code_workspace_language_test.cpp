@@ -165,7 +165,7 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
 
     // The syntax check's own finding, which only a check run again shows.
     const SyntaxIssue checked{.line = 1, .message = u"checked"_s};
-    m_workspace->syntaxCheck = [checked](const QString&, const QString&, const QString&, RepositoryTrust) {
+    m_workspace->tabIssues().syntaxCheck = [checked](const QString&, const QString&, const QString&, RepositoryTrust) {
         return SyntaxCheckResult::issues({checked});
     };
     m_workspace->languageTools().setAnswer(LanguageTrust::Answer::refused);

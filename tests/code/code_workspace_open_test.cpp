@@ -28,18 +28,18 @@ TEST_F(OpenTest, ADocumentRemembersHowItsFileIsWritten)
         {"UTF-8 with CRLF", "a\r\nb\r\n", QStringLiteral("a\nb\n"), QStringLiteral("\r\n"), TextEncoding::utf8, {}},
         {"Latin-1", "caf\xe9\n", QStringLiteral("café\n"), QStringLiteral("\n"), TextEncoding::latin1, {}},
         {"exactly 4 MiB",
-         QByteArray(CodeWorkspace::maximumTextSize, 'a'),
-         QString(CodeWorkspace::maximumTextSize, u'a'),
+         QByteArray(CheckoutFiles::maximumTextSize, 'a'),
+         QString(CheckoutFiles::maximumTextSize, u'a'),
          QStringLiteral("\n"),
          TextEncoding::utf8,
          {}},
         {"over 4 MiB",
-         QByteArray(CodeWorkspace::maximumTextSize + 1, 'a'),
+         QByteArray(CheckoutFiles::maximumTextSize + 1, 'a'),
          {},
          QStringLiteral("\n"),
          TextEncoding::utf8,
-         CodeWorkspace::overSizeMessage},
-        {"binary", QByteArray("a\0b", 3), {}, QStringLiteral("\n"), TextEncoding::utf8, CodeWorkspace::notTextMessage},
+         CheckoutFiles::overSizeMessage},
+        {"binary", QByteArray("a\0b", 3), {}, QStringLiteral("\n"), TextEncoding::utf8, CheckoutFiles::notTextMessage},
     };
     for (const Case& each : cases) {
         write(QStringLiteral("files/") + QString::fromLatin1(each.name), each.bytes);
@@ -64,7 +64,7 @@ TEST_F(OpenTest, ADocumentRemembersHowItsFileIsWritten)
 // text: the pane previews the one and never the other.
 TEST_F(OpenTest, ACommittedFileTooLargeToEditSaysSoRatherThanNotText)
 {
-    write(QStringLiteral("big.log"), QByteArray(CodeWorkspace::maximumTextSize + 1, 'x'));
+    write(QStringLiteral("big.log"), QByteArray(CheckoutFiles::maximumTextSize + 1, 'x'));
     m_git.commit(QStringLiteral("repo"), QStringLiteral("log"));
     const auto workspace = openWorkspace();
 
@@ -72,7 +72,7 @@ TEST_F(OpenTest, ACommittedFileTooLargeToEditSaysSoRatherThanNotText)
 
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->document().status, FileStatus::unchanged);
-    EXPECT_EQ(tab->document().unreadable, CodeWorkspace::overSizeMessage);
+    EXPECT_EQ(tab->document().unreadable, CheckoutFiles::overSizeMessage);
 }
 
 TEST_F(OpenTest, ADocumentComparesWithTheBaseCommit)

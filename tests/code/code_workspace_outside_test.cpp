@@ -124,8 +124,8 @@ TEST_F(OutsideChangeTest, AFileThatIsNotTextForAWhileIsNeverTakenForGone)
          QByteArray("\x7f"
                     "ELF\0\0",
                     6),
-         CodeWorkspace::notTextMessage},
-        {"too large", QByteArray(CodeWorkspace::maximumTextSize + 1, 'x'), CodeWorkspace::overSizeMessage},
+         CheckoutFiles::notTextMessage},
+        {"too large", QByteArray(CheckoutFiles::maximumTextSize + 1, 'x'), CheckoutFiles::overSizeMessage},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -173,7 +173,7 @@ TEST_F(OutsideChangeTest, AFileReplacedByAPipeSaysSoWithoutWaitingOnIt)
 TEST_F(OutsideChangeTest, AWaitingMergeHoldsWhileTheFileIsNotText)
 {
     OpenFile* tab = openEdited();
-    write(QStringLiteral("README.md"), QByteArray(CodeWorkspace::maximumTextSize + 1, 'x'));
+    write(QStringLiteral("README.md"), QByteArray(CheckoutFiles::maximumTextSize + 1, 'x'));
     waitForRecord(tab);
     CodeDocument waiting = tab->document();
     waiting.outside->stage = OutsideChange::Stage::waiting();
@@ -184,7 +184,7 @@ TEST_F(OutsideChangeTest, AWaitingMergeHoldsWhileTheFileIsNotText)
 
     EXPECT_EQ(tab->document().outside->stage, OutsideChange::Stage::waiting());
     EXPECT_FALSE(m_workspace->save(tab));
-    EXPECT_EQ(read(QStringLiteral("README.md")).size(), CodeWorkspace::maximumTextSize + 1);
+    EXPECT_EQ(read(QStringLiteral("README.md")).size(), CheckoutFiles::maximumTextSize + 1);
 }
 
 TEST_F(OutsideChangeTest, AnAgentRewritingTheFileKeepsPushingTheMergeBack)

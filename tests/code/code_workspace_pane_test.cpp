@@ -41,7 +41,7 @@ TEST_F(PaneOperationsTest, CloseAllAsksAboutEveryTabInTurn)
     readme->editor().edit(u"# Mine\n"_s);
     source->editor().edit(u"int x;\n"_s);
     QStringList asked;
-    workspace->confirmSave = [&](const QString& path) {
+    workspace->tabSaving().confirmSave = [&](const QString& path) {
         asked.append(path);
         return asked.size() == 1 ? CodeWorkspace::SaveAnswer::save : CodeWorkspace::SaveAnswer::cancel;
     };

@@ -28,7 +28,7 @@ TEST_F(PollTest, RescansOnlyWhileAWindowIsOnScreen)
     }));
     ASSERT_FALSE(workspace.checkoutScan().watcher()->isComplete());
     bool onScreen = false;
-    workspace.isOnScreen = [&] { return onScreen; };
+    workspace.outsideChanges().isOnScreen = [&] { return onScreen; };
     write(QStringLiteral("src/deep/new.c"), "int n;\n");
 
     workspace.pollPass();

@@ -22,7 +22,8 @@ protected:
     std::unique_ptr<CodeWorkspace> makeWorkspace()
     {
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()));
-        workspace->publishBranch = [this](const AgentHandoff::Handoff&, const QString&, const QStringList&) {
+        workspace->turnPublish().publishBranch = [this](const AgentHandoff::Handoff&, const QString&,
+                                                        const QStringList&) {
             m_runs.fetchAndAddOrdered(1);
             m_started.release();
             m_go.acquire();
@@ -125,7 +126,7 @@ TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
         const char* name;
         AgentHandoff::Published outcome;
         AgentHandoff::Handoff handoff;
-        CodeWorkspace::DraftOpened answer;
+        TurnPublish::DraftOpened answer;
         bool forgetsFirst;
         int asked;
         std::optional<qint64> pullRequest;
@@ -155,8 +156,8 @@ TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
         workspace->dismissNotice();
         setOutcome(entry.outcome);
         int asked = 0;
-        workspace->openDraft = [&](const AgentHandoff::Handoff& handoff, CodingAgent agent,
-                                   std::function<void(CodeWorkspace::DraftOpened)> answer) {
+        workspace->turnPublish().openDraft = [&](const AgentHandoff::Handoff& handoff, CodingAgent agent,
+                                                 std::function<void(TurnPublish::DraftOpened)> answer) {
             ++asked;
             EXPECT_EQ(handoff, entry.handoff);
             EXPECT_EQ(agent, CodingAgent::claude);

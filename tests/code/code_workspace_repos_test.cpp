@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<CodeWorkspace> window(QJsonObject& memory)
     {
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
-        workspace->memory = {
+        workspace->repositories().memory = {
             .value = [&memory](const QString& key) -> std::optional<QJsonValue> {
                 return memory.contains(key) ? std::optional(memory.value(key)) : std::nullopt;
             },
@@ -59,8 +59,8 @@ protected:
 TEST_F(ReposTest, AddingLinksStoresAndOpensTheRepository)
 {
     auto workspace = window(m_memory);
-    workspace->addRepository(other());
-    workspace->addRepository(checkout() + u"/"_s);
+    workspace->repositories().addRepository(other());
+    workspace->repositories().addRepository(checkout() + u"/"_s);
     waitForScan(*workspace);
 
     ASSERT_EQ(workspace->repoLinks().links().size(), 2);
@@ -69,17 +69,17 @@ TEST_F(ReposTest, AddingLinksStoresAndOpensTheRepository)
     EXPECT_EQ(workspace->repoLinks().links().at(1).path, checkout());
     EXPECT_EQ(stored(), workspace->repoLinks().links());
     const CodeRepoLink repo = workspace->repoLinks().links().at(1);
-    EXPECT_EQ(workspace->currentRepo(), repo);
+    EXPECT_EQ(workspace->repositories().currentRepo(), repo);
     EXPECT_EQ(workspace->checkout(), checkout());
     EXPECT_EQ(m_defaults.stringValue(DefaultsKeys::codeRepo), uuidText(repo.id));
     EXPECT_EQ(m_memory.value(u"codeRepo"_s).toString(), uuidText(repo.id));
 
     // The same path again opens its link; another text for the folder is
     // another link.
-    workspace->addRepository(checkout());
+    workspace->repositories().addRepository(checkout());
     EXPECT_EQ(workspace->repoLinks().links().size(), 2);
     ASSERT_TRUE(QFile::link(checkout(), m_git.path(u"alias"_s)));
-    workspace->addRepository(m_git.path(u"alias"_s));
+    workspace->repositories().addRepository(m_git.path(u"alias"_s));
     EXPECT_EQ(workspace->repoLinks().links().size(), 3);
 }
 
@@ -87,17 +87,17 @@ TEST_F(ReposTest, FoldersThatCannotOpenSayWhy)
 {
     auto workspace = window(m_memory);
     ASSERT_TRUE(QDir().mkpath(m_git.path(u"plain"_s)));
-    workspace->addRepository(m_git.path(u"plain"_s));
+    workspace->repositories().addRepository(m_git.path(u"plain"_s));
     EXPECT_EQ(workspace->problem(), u"plain is not a git repository."_s);
     EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
     EXPECT_FALSE(m_defaults.contains(DefaultsKeys::codeRepos));
 
-    workspace->addRepository(other());
+    workspace->repositories().addRepository(other());
     const CodeRepoLink link = workspace->repoLinks().links().first();
     // Gone: the stored path is named.
     ASSERT_TRUE(QDir(other()).removeRecursively());
-    workspace->closeRepository();
-    workspace->openLinkedRepository(link);
+    workspace->repositories().closeRepository();
+    workspace->repositories().openLinkedRepository(link);
     EXPECT_EQ(workspace->problem(),
               u"Tavrin can no longer open "_s + other() + u". Remove it and add the folder again."_s);
     EXPECT_EQ(workspace->repoID(), link.id);
@@ -105,7 +105,7 @@ TEST_F(ReposTest, FoldersThatCannotOpenSayWhy)
 
     // Still there, but no longer a repository.
     ASSERT_TRUE(QDir().mkpath(other()));
-    workspace->openLinkedRepository(link);
+    workspace->repositories().openLinkedRepository(link);
     EXPECT_EQ(workspace->problem(), u"other is not a git repository."_s);
     EXPECT_EQ(workspace->checkout(), std::nullopt);
 }
@@ -115,7 +115,7 @@ TEST_F(ReposTest, ABookmarkThatLeadsNowhereIsMadeAgainFromThePath)
     const CodeRepoLink link{QUuid::createUuid(), u"repo"_s, checkout(), "bytes from another computer"};
     m_defaults.setData(DefaultsKeys::codeRepos, CodeRepoLink::encodeList({link}));
     auto workspace = window(m_memory);
-    workspace->selectRepository();
+    workspace->repositories().selectRepository();
     waitForScan(*workspace);
     EXPECT_EQ(workspace->checkout(), checkout());
     ASSERT_EQ(stored().size(), 1);
@@ -126,24 +126,24 @@ TEST_F(ReposTest, EachWindowReopensItsOwnRepository)
 {
     {
         auto first = window(m_memory);
-        first->addRepository(checkout());
+        first->repositories().addRepository(checkout());
         auto second = window(m_otherMemory);
-        second->addRepository(other());
+        second->repositories().addRepository(other());
         waitForScan(*first);
         waitForScan(*second);
     }
     // Opened last anywhere: the other repository.
     auto first = window(m_memory);
     auto second = window(m_otherMemory);
-    first->selectRepository();
-    second->selectRepository();
+    first->repositories().selectRepository();
+    second->repositories().selectRepository();
     EXPECT_EQ(first->checkout(), checkout());
     EXPECT_EQ(second->checkout(), other());
 
     // A window with no memory of its own takes the one opened last.
     QJsonObject none;
     auto third = window(none);
-    third->selectRepository();
+    third->repositories().selectRepository();
     EXPECT_EQ(third->checkout(), other());
     waitForScan(*first);
     waitForScan(*second);
@@ -154,10 +154,10 @@ TEST_F(ReposTest, AChangeInOneWindowReachesTheOthers)
 {
     auto first = window(m_memory);
     auto second = window(m_otherMemory);
-    first->addRepository(checkout());
+    first->repositories().addRepository(checkout());
     ASSERT_TRUE(waitUntil([&] { return second->repoLinks().links() == first->repoLinks().links(); }));
-    second->selectRepository();
-    first->addRepository(other());
+    second->repositories().selectRepository();
+    first->repositories().addRepository(other());
     ASSERT_TRUE(waitUntil([&] { return second->repoLinks().links().size() == 2; }));
     EXPECT_EQ(second->checkout(), checkout());
 
@@ -169,7 +169,7 @@ TEST_F(ReposTest, AChangeInOneWindowReachesTheOthers)
     EXPECT_EQ(firstChanges, 1);
     ASSERT_TRUE(waitUntil([&] { return second->repoLinks().links().size() == 1; }));
     EXPECT_EQ(second->checkout(), other());
-    EXPECT_EQ(second->currentRepo(), first->repoLinks().links().first());
+    EXPECT_EQ(second->repositories().currentRepo(), first->repoLinks().links().first());
     // The window that stored the list read its own store back unchanged.
     EXPECT_EQ(firstChanges, 1);
 
@@ -186,18 +186,18 @@ TEST_F(ReposTest, AChangeInOneWindowReachesTheOthers)
 TEST_F(ReposTest, ADirtyTabThatCannotBeSavedKeepsTheRepositoryOpen)
 {
     auto workspace = window(m_memory);
-    workspace->addRepository(checkout());
-    workspace->addRepository(other());
-    workspace->openLinkedRepository(workspace->repoLinks().links().at(1));
+    workspace->repositories().addRepository(checkout());
+    workspace->repositories().addRepository(other());
+    workspace->repositories().openLinkedRepository(workspace->repoLinks().links().at(1));
     waitForScan(*workspace);
     OpenFile* tab = openTab(*workspace, u"README.md"_s);
     ASSERT_NE(tab, nullptr);
     tab->editor().edit(u"# Mine\n"_s);
     write(u"README.md"_s, "# Theirs\n");
 
-    EXPECT_FALSE(workspace->openLinkedRepository(workspace->repoLinks().links().at(0)));
+    EXPECT_FALSE(workspace->repositories().openLinkedRepository(workspace->repoLinks().links().at(0)));
     EXPECT_EQ(workspace->checkout(), checkout());
-    EXPECT_EQ(workspace->currentRepo(), workspace->repoLinks().links().at(1));
+    EXPECT_EQ(workspace->repositories().currentRepo(), workspace->repoLinks().links().at(1));
     EXPECT_EQ(workspace->openTabs().selectedPath(), u"README.md"_s);
 }
 
@@ -205,24 +205,24 @@ TEST_F(ReposTest, AddingARepositoryAsksForItsFolderAndNotesItAsRecent)
 {
     QJsonObject memory;
     const auto workspace = window(memory);
-    workspace->chooseRepository();
+    workspace->repositories().chooseRepository();
     EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
 
     QStringList asked;
     std::optional<QString> answer;
-    workspace->chooseFolder = [&](const QString& prompt, const QString& message) {
+    workspace->repositories().chooseFolder = [&](const QString& prompt, const QString& message) {
         asked = {prompt, message};
         return answer;
     };
-    workspace->chooseRepository();
+    workspace->repositories().chooseRepository();
     EXPECT_EQ(asked, (QStringList{u"Add"_s, u"Choose a repository's folder. Add the main checkout — its agent "
                                             u"worktrees come with it."_s}));
     EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
 
     answer = other() + u"/"_s;
-    workspace->chooseRepository();
+    workspace->repositories().chooseRepository();
     ASSERT_EQ(workspace->repoLinks().links().size(), 1);
-    EXPECT_EQ(workspace->currentRepo(), workspace->repoLinks().links().first());
+    EXPECT_EQ(workspace->repositories().currentRepo(), workspace->repoLinks().links().first());
     EXPECT_EQ(workspace->checkout(), other());
     const QStringList recent = RecentDocuments::read();
     ASSERT_FALSE(recent.isEmpty());

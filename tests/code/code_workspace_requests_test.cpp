@@ -35,8 +35,8 @@ protected:
 
     void settle() const
     {
-        EXPECT_TRUE(
-            waitUntil([&] { return !m_workspace->pendingOpen() && !m_workspace->checkoutScan().isScanning(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return !m_workspace->requests().pendingOpen() && !m_workspace->checkoutScan().isScanning(); }));
     }
 
     // Linking a repository notes it among the recent files.
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(RequestsTest, AFileOfAnUnlinkedRepositoryOpensInAKeptTab)
 {
-    m_workspace->openRequest(request(checkout(), u"src/main.c"_s));
+    m_workspace->requests().openRequest(request(checkout(), u"src/main.c"_s));
     settle();
     ASSERT_EQ(m_workspace->repoLinks().links().size(), 1);
     EXPECT_EQ(m_workspace->checkout(), checkout());
@@ -60,9 +60,9 @@ TEST_F(RequestsTest, AFileOfAnUnlinkedRepositoryOpensInAKeptTab)
 
 TEST_F(RequestsTest, AFileOfAnotherWorktreeSwitchesTheCheckout)
 {
-    m_workspace->addRepository(checkout());
+    m_workspace->repositories().addRepository(checkout());
     ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().scan().has_value(); }));
-    m_workspace->openRequest(request(feature(), u"README.md"_s));
+    m_workspace->requests().openRequest(request(feature(), u"README.md"_s));
     settle();
     EXPECT_EQ(m_workspace->checkout(), feature());
     EXPECT_EQ(m_workspace->openTabs().selectedPath(), u"README.md"_s);
@@ -72,19 +72,19 @@ TEST_F(RequestsTest, AFileOfAnotherWorktreeSwitchesTheCheckout)
 
 TEST_F(RequestsTest, FilesNoScanListsOpenInAWindowOfTheirOwn)
 {
-    m_workspace->addRepository(checkout());
+    m_workspace->repositories().addRepository(checkout());
     ASSERT_TRUE(waitUntil(
         [&] { return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning(); }));
     const FileRequest ignored = request(checkout(), u"build/out.txt"_s);
-    m_workspace->openRequest(ignored);
+    m_workspace->requests().openRequest(ignored);
     // Not listed: one more scan is asked for first.
-    EXPECT_TRUE(m_workspace->pendingOpen().has_value());
+    EXPECT_TRUE(m_workspace->requests().pendingOpen().has_value());
     settle();
     EXPECT_EQ(m_loose, QStringList{ignored.file.toLocalFile()});
     EXPECT_EQ(m_workspace->openTabs().tab(u"build/out.txt"_s), nullptr);
 
     // A checkout that is not the repository's stays unopened.
-    m_workspace->openRequest(request(m_git.path(u"elsewhere"_s), u"a.txt"_s));
+    m_workspace->requests().openRequest(request(m_git.path(u"elsewhere"_s), u"a.txt"_s));
     EXPECT_EQ(m_loose.size(), 2);
     EXPECT_EQ(m_workspace->checkout(), checkout());
 }

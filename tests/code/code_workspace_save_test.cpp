@@ -86,7 +86,7 @@ TEST_F(SaveTest, RefusesWhenTheFileOnDiskIsNoLongerWhatTheTabLoaded)
     const QList<Case> cases{
         {"rewritten", "# Theirs\n"},
         {"removed", std::nullopt},
-        {"grown too large", QByteArray(CodeWorkspace::maximumTextSize + 1, 'x')},
+        {"grown too large", QByteArray(CheckoutFiles::maximumTextSize + 1, 'x')},
         {"turned binary", QByteArray("\0\1", 2)},
     };
     for (const Case& each : cases) {
@@ -206,7 +206,7 @@ TEST_F(SaveTest, SavingBeforeMarkingResolvedCountsTheConflictsLeftInAFileNotOpen
         {"two regions", "top\n" + region + "middle\n" + region, 2},
         {"resolved", "a\n", 0},
         {"a region never closed", "<<<<<<< ours\na\n=======\nb\n", 0},
-        {"too large to read", region + QByteArray(CodeWorkspace::maximumTextSize, 'x'), 0},
+        {"too large to read", region + QByteArray(CheckoutFiles::maximumTextSize, 'x'), 0},
         {"no file", std::nullopt, 0},
     };
     const auto workspace = openWorkspace();

@@ -86,7 +86,7 @@ TEST_F(SeenTest, ASeenDeletionStaysSeenAndMarksOfUnchangedFilesAreDropped)
     // README.md is as committed again: its mark goes at the next save.
     write(u"README.md"_s, "# Readme\n");
     rescanNow(*workspace);
-    workspace->saveSeen();
+    workspace->seenMarks().saveSeen();
     EXPECT_EQ(workspace->seen().keys(), QStringList{u"src/main.c"_s});
 }
 

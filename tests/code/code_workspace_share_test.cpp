@@ -44,7 +44,7 @@ TEST_F(ShareTest, ClosingTheRepositoryTellsTheAgentNothingIsOpenAndEndsItsServer
     openTab(*workspace, u"src/main.c"_s);
     ASSERT_NE(workspace->languageTools().servers(), nullptr);
 
-    workspace->closeRepository();
+    workspace->repositories().closeRepository();
 
     EXPECT_EQ(activeText(), u"This checkout is the Tavrin project.\n"_s);
     EXPECT_EQ(workspace->languageTools().servers(), nullptr);

@@ -72,7 +72,7 @@ TEST_F(TrashTest, MovesTheItemAndClosesItsTabsUnsavedOnesToo)
     ASSERT_TRUE(waitUntil([&] { return draft(u"src/app/main.js"_s).has_value(); }));
     openTab(*workspace, u"src/app-old.js"_s);
     std::optional<CodeWorkspace::TrashQuestion> asked;
-    workspace->confirmTrash = [&](const CodeWorkspace::TrashQuestion& question) {
+    workspace->itemTrash().confirmTrash = [&](const CodeWorkspace::TrashQuestion& question) {
         asked = question;
         return true;
     };
@@ -91,7 +91,7 @@ TEST_F(TrashTest, CancelLeavesEverything)
 {
     const auto workspace = openWorkspace();
     edit(openTab(*workspace, u"src/app/main.js"_s));
-    workspace->confirmTrash = [](const CodeWorkspace::TrashQuestion&) { return false; };
+    workspace->itemTrash().confirmTrash = [](const CodeWorkspace::TrashQuestion&) { return false; };
 
     workspace->moveToTrash(u"src/app"_s);
 
@@ -103,7 +103,7 @@ TEST_F(TrashTest, CancelLeavesEverything)
 TEST_F(TrashTest, AVanishedItemIsNamedAndADanglingLinkGoes)
 {
     const auto workspace = openWorkspace();
-    workspace->confirmTrash = [](const CodeWorkspace::TrashQuestion&) { return true; };
+    workspace->itemTrash().confirmTrash = [](const CodeWorkspace::TrashQuestion&) { return true; };
     ASSERT_TRUE(QFile::link(file(u"nowhere"_s), file(u"dangling"_s)));
 
     workspace->moveToTrash(u"gone.txt"_s);

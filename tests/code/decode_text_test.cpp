@@ -34,8 +34,8 @@ TEST(DecodeText, DecidesWhatIsTextAndInWhichEncoding)
     const QList<Case> cases{
         {"empty", "", DecodedText{}},
         {"UTF-8", "caf\xc3\xa9\n", DecodedText{QStringLiteral("café\n")}},
-        {"exactly the limit", filled(CodeWorkspace::maximumTextSize), DecodedText{QString(4'194'304, u'a')}},
-        {"one byte over the limit", filled(CodeWorkspace::maximumTextSize + 1), std::nullopt},
+        {"exactly the limit", filled(CheckoutFiles::maximumTextSize), DecodedText{QString(4'194'304, u'a')}},
+        {"one byte over the limit", filled(CheckoutFiles::maximumTextSize + 1), std::nullopt},
         {"NUL at 7,999", withByteAt(filled(9000), 7999, '\0'), std::nullopt},
         {"NUL at 8,000 is not looked at", withByteAt(filled(9000), 8000, '\0'),
          DecodedText{QString(7999, u'a') + u'a' + QChar(0) + QString(999, u'a')}},
@@ -47,7 +47,9 @@ TEST(DecodeText, DecidesWhatIsTextAndInWhichEncoding)
         {"CRLF with a lone CR", "a\r\nb\rc\r\n",
          DecodedText{QStringLiteral("a\nb\rc\n"), LineEndings(QStringLiteral("\r\n"))}},
         {"mostly LF", "a\r\nb\nc\n", DecodedText{QStringLiteral("a\nb\nc\n")}},
-        {"UTF-8 after a byte-order mark", "\xef\xbb\xbf\xef\xbb\xbf" "a\n",
+        {"UTF-8 after a byte-order mark",
+         "\xef\xbb\xbf\xef\xbb\xbf"
+         "a\n",
          DecodedText{QStringLiteral("\ufeffa\n"), LineEndings(), TextEncoding::utf8WithByteOrderMark}},
         {"a byte-order mark before bytes that are not UTF-8", "\xef\xbb\xbf\xe9\n",
          DecodedText{QStringLiteral("ï»¿é\n"), LineEndings(), TextEncoding::latin1}},
@@ -55,7 +57,7 @@ TEST(DecodeText, DecidesWhatIsTextAndInWhichEncoding)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        const std::optional<DecodedText> decoded = CodeWorkspace::decodeText(each.bytes);
+        const std::optional<DecodedText> decoded = CheckoutFiles::decodeText(each.bytes);
         ASSERT_EQ(decoded.has_value(), each.expected.has_value());
         if (!decoded)
             continue;

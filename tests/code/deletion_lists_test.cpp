@@ -1,4 +1,5 @@
 #include "code/workspace/branch_deletion.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/worktree_deletion.h"
 #include "workspace_fixture.h"
 
@@ -82,7 +83,7 @@ TEST_F(DeletionListsTest, ABranchWithUnmergedCommitsGoesOnlyOnASecondPress)
     auto workspace = openRepository();
     ASSERT_TRUE(waitUntil([&] { return workspace->branchWork().branches().local.size() == 4; }));
 
-    BranchDeletion list(*workspace);
+    BranchDeletion list(workspace->branchWork(), workspace->repositoryCheckouts());
     EXPECT_EQ(sortedKeys(list), (QStringList{u"merged"_s, u"unmerged"_s}));
     EXPECT_EQ(list.message(), u"Select a branch"_s);
     EXPECT_FALSE(list.canDelete());
@@ -136,7 +137,7 @@ TEST_F(DeletionListsTest, ABranchThatWentElsewhereLeavesThePickOrFailsWithGitsRe
     m_git.git(u"repo"_s, {u"branch"_s, u"vanishing"_s});
     auto workspace = openRepository();
     ASSERT_TRUE(waitUntil([&] { return workspace->branchWork().branches().local.size() == 3; }));
-    BranchDeletion list(*workspace);
+    BranchDeletion list(workspace->branchWork(), workspace->repositoryCheckouts());
 
     list.select(u"gone"_s);
     m_git.git(u"repo"_s, {u"branch"_s, u"-D"_s, u"gone"_s});
@@ -177,7 +178,8 @@ TEST_F(DeletionListsTest, AWorktreeWithUncommittedWorkGoesOnlyOnASecondPress)
         const QString folder = addWorktree(u"repo-"_s + branch, branch);
         each.dirty(folder);
         auto workspace = openRepository();
-        WorktreeDeletion list(*workspace);
+        WorktreeDeletion list(workspace->repositoryCheckouts(), workspace->branchWork(), workspace->agents(),
+                              workspace->checkoutScan());
         list.select(folder);
         EXPECT_EQ(list.message(), u"Deleting repo-"_s + branch + u" from this computer."_s);
         pressDelete(list);
@@ -206,7 +208,8 @@ TEST_F(DeletionListsTest, WorktreesListAllButTheMainCheckout)
     const QString detached = addWorktree(u"repo-loose"_s, {});
     const QString shown = addWorktree(u"repo-shown"_s, u"shown"_s);
     auto workspace = openRepository();
-    WorktreeDeletion list(*workspace);
+    WorktreeDeletion list(workspace->repositoryCheckouts(), workspace->branchWork(), workspace->agents(),
+                          workspace->checkoutScan());
     EXPECT_EQ(sortedKeys(list), (QStringList{detached, shown}));
     EXPECT_EQ(list.message(), u"Select a worktree"_s);
     EXPECT_EQ(rowOf(list, detached).detail, u"detached"_s);
@@ -229,7 +232,7 @@ TEST_F(DeletionListsTest, WorktreesListAllButTheMainCheckout)
     list.select(shown);
     pressDelete(list);
     EXPECT_FALSE(QDir(shown).exists());
-    EXPECT_TRUE(CodeWorkspace::samePath(workspace->checkout().value_or(QString()), checkout()));
+    EXPECT_TRUE(CheckoutPath::samePath(workspace->checkout().value_or(QString()), checkout()));
     EXPECT_TRUE(list.rows().isEmpty());
 }
 
@@ -240,10 +243,11 @@ TEST_F(DeletionListsTest, AnAgentAtWorkKeepsItsWorktree)
     const QString busy = addWorktree(u"repo-busy"_s, u"busy"_s);
     auto workspace = openRepository();
     bool working = true;
-    workspace->agentAt = [&](const QString& folder) {
-        return AgentAtWork{.terminal = CodingAgent::codex, .working = working && CodeWorkspace::samePath(folder, busy)};
+    workspace->agents().agentAt = [&](const QString& folder) {
+        return AgentAtWork{.terminal = CodingAgent::codex, .working = working && CheckoutPath::samePath(folder, busy)};
     };
-    WorktreeDeletion list(*workspace);
+    WorktreeDeletion list(workspace->repositoryCheckouts(), workspace->branchWork(), workspace->agents(),
+                          workspace->checkoutScan());
     EXPECT_EQ(tagOf(list, busy), (DeletionList::Tag{u"CODEX"_s, DeletionList::Tone::accent}));
     list.select(busy);
     EXPECT_EQ(list.message(), u"Codex is working in repo-busy. It can be deleted once the agent stops."_s);
@@ -275,7 +279,8 @@ TEST_F(DeletionListsTest, AWorktreeGitRefusesToRemoveStaysWithGitsReason)
                      m_git.path(u"library"_s), u"library"_s});
     m_git.git(held, {u"commit"_s, u"--quiet"_s, u"-m"_s, u"library"_s});
     auto workspace = openRepository();
-    WorktreeDeletion list(*workspace);
+    WorktreeDeletion list(workspace->repositoryCheckouts(), workspace->branchWork(), workspace->agents(),
+                          workspace->checkoutScan());
     list.select(held);
     pressDelete(list);
     EXPECT_TRUE(QDir(held).exists());
@@ -292,8 +297,9 @@ TEST_F(DeletionListsTest, AnUnbornRepositoryHasNothingToDelete)
     auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
     workspace->openCheckout(m_git.path(u"fresh"_s));
     workspace->setRepository(QUuid::createUuid(), m_git.path(u"fresh"_s));
-    BranchDeletion branches(*workspace);
-    WorktreeDeletion worktrees(*workspace);
+    BranchDeletion branches(workspace->branchWork(), workspace->repositoryCheckouts());
+    WorktreeDeletion worktrees(workspace->repositoryCheckouts(), workspace->branchWork(), workspace->agents(),
+                               workspace->checkoutScan());
     EXPECT_TRUE(branches.rows().isEmpty());
     EXPECT_TRUE(worktrees.rows().isEmpty());
     EXPECT_EQ(branches.message(), u"Select a branch"_s);

@@ -32,9 +32,8 @@ protected:
     {
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
         // The check's finding is fixed, so no tool on this computer speaks.
-        m_workspace->syntaxCheck = [checked](const QString&, const QString&, const QString&, RepositoryTrust) {
-            return checked;
-        };
+        m_workspace->tabIssues().syntaxCheck = [checked](const QString&, const QString&, const QString&,
+                                                         RepositoryTrust) { return checked; };
         m_workspace->openCheckout(checkout());
         ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().scan().has_value(); }));
         m_workspace->git().read(checkout());
@@ -241,7 +240,7 @@ TEST_F(CodeFileHeaderTest, IssuesShowTheirCountAndAFileWithoutTheirCheckSaysSo)
     EXPECT_EQ(issues.summary(), u"1 syntax error, 1 warning"_s);
     EXPECT_EQ(issues.colour(), themeRed(Theme::dark));
 
-    m_workspace->syntaxCheck = [](const QString&, const QString&, const QString&, RepositoryTrust) {
+    m_workspace->tabIssues().syntaxCheck = [](const QString&, const QString&, const QString&, RepositoryTrust) {
         return SyntaxCheckResult::unavailable(u"No checker here."_s);
     };
     m_workspace->openTabs().selectedTab()->editor().edit(u"int x;\n"_s);

@@ -55,7 +55,7 @@ TEST_F(CodeMainTest, EveryStripShowsAtOnceInItsOrderAboveTheTabBar)
 {
     add({{u"style.css"_s, "a { color: red; }\n"}});
     noLanguageServers();
-    m_workspace->addRepository(m_git.path(u"not-a-repository"_s));
+    m_workspace->repositories().addRepository(m_git.path(u"not-a-repository"_s));
     m_workspace->duplicate(u"missing.txt"_s);
     m_workspace->branchWork().setCleanup(
         BranchWork::Cleanup{m_git.path(u"trees/fix-login"_s), u"fix-login"_s, std::nullopt, u"#42"_s});
@@ -134,15 +134,15 @@ TEST_F(CodeMainTest, TheQuestionNamesTheLinkedRepositoryAndNeedsAFileWithAServer
     open(u"README.md"_s);
     EXPECT_EQ(m_pane->question(), nullptr);
 
-    m_workspace->addRepository(checkout());
-    ASSERT_TRUE(m_workspace->currentRepo().has_value());
+    m_workspace->repositories().addRepository(checkout());
+    ASSERT_TRUE(m_workspace->repositories().currentRepo().has_value());
     ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().scan().has_value(); }));
     add({{u"app.ts"_s, "export const a = 1;\n"}});
     noLanguageServers();
     open(u"app.ts"_s);
     ASSERT_NE(m_pane->question(), nullptr);
     EXPECT_EQ(m_pane->question()->findChild<StyledLabel*>()->text(),
-              LanguageToolsQuestion::text(m_workspace->currentRepo()->name));
+              LanguageToolsQuestion::text(m_workspace->repositories().currentRepo()->name));
 }
 
 TEST_F(CodeMainTest, DeleteHandsTheWorktreeToTheWorkspace)
@@ -173,7 +173,7 @@ TEST_F(CodeMainTest, TheOfferNamesTheAgentStillAtWorkThere)
               plain + u" Removing it ends the agent there."_s)
         << "an agent behind the chat or the phone has no terminal to name it";
 
-    m_workspace->agentAt = [&](const QString& folder) {
+    m_workspace->agents().agentAt = [&](const QString& folder) {
         return AgentAtWork{.terminal = CodingAgent::codex, .working = folder == cleanup.tree};
     };
     m_workspace->branchWork().setCleanup(cleanup);
@@ -209,10 +209,10 @@ TEST_F(CodeMainTest, TheBodyFollowsTheSelectedFile)
         QString text;
     };
     const QList<Case> cases{
-        {"too large, never previewed", u"big.log"_s, false, Kind::note, CodeWorkspace::overSizeMessage},
+        {"too large, never previewed", u"big.log"_s, false, Kind::note, CheckoutFiles::overSizeMessage},
         {"not text, on disk", u"dot.png"_s, false, Kind::preview, file(u"dot.png"_s)},
         {"not text, no picture", u"data.bin"_s, false, Kind::preview, file(u"data.bin"_s)},
-        {"not text, deleted", u"gone.png"_s, false, Kind::note, CodeWorkspace::notTextMessage},
+        {"not text, deleted", u"gone.png"_s, false, Kind::note, CheckoutFiles::notTextMessage},
         {"markdown, as text", u"notes.md"_s, false, Kind::editor, {}},
         {"markdown, rendered", u"notes.md"_s, true, Kind::markdown, u"# Notes\n"_s},
         {"no language, rendering on", u"plain.zzz"_s, true, Kind::editor, {}},
@@ -256,8 +256,8 @@ TEST_F(CodeMainTest, AFileWithTextInItsTabIsNeverPreviewed)
     ASSERT_TRUE(waitUntil([&] { return tab->document().unreadable.has_value(); }));
     ASSERT_TRUE(tab->document().disk.has_value());
 
-    EXPECT_EQ(m_pane->body(), (CodeBodyChoice{CodeBodyChoice::Kind::note, CodeWorkspace::notTextMessage}));
-    EXPECT_EQ(m_pane->note().text(), CodeWorkspace::notTextMessage);
+    EXPECT_EQ(m_pane->body(), (CodeBodyChoice{CodeBodyChoice::Kind::note, CheckoutFiles::notTextMessage}));
+    EXPECT_EQ(m_pane->note().text(), CheckoutFiles::notTextMessage);
 }
 
 TEST_F(CodeMainTest, RenderedMarkdownShowsTheEditsNotYetSaved)

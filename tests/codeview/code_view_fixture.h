@@ -49,7 +49,7 @@ protected:
     // Links the repository and waits for its checkout's first scan.
     void linkRepository()
     {
-        m_workspace.addRepository(repository());
+        m_workspace.repositories().addRepository(repository());
         EXPECT_TRUE(waitUntil([&] {
             const CheckoutScan& scan = m_workspace.checkoutScan();
             return m_workspace.checkout() && scan.scan() && !scan.isScanning();

@@ -95,7 +95,7 @@ TEST_F(CodeViewKeysTest, CtrlWOnAnUnsavedTabAsksAndCancelKeepsTabAndWindow)
     tab->editor().edit(u"# Changed\n"_s);
     ASSERT_TRUE(tab->document().isDirty);
     QStringList asked;
-    m_workspace.confirmSave = [&](const QString& path) {
+    m_workspace.tabSaving().confirmSave = [&](const QString& path) {
         asked.append(path);
         return CodeWorkspace::SaveAnswer::cancel;
     };
@@ -263,5 +263,5 @@ TEST_F(CodeViewTest, DroppedFoldersAreLinkedAndADropOfFilesOnlyIsRefused)
     // A folder already linked selects its link rather than adding one.
     EXPECT_TRUE(drop({m_git.path(u"other"_s), repository()}));
     EXPECT_EQ(m_workspace.repoLinks().links().size(), 2);
-    EXPECT_EQ(m_workspace.currentRepo()->path, repository());
+    EXPECT_EQ(m_workspace.repositories().currentRepo()->path, repository());
 }

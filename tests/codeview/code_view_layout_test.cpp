@@ -88,7 +88,7 @@ TEST_F(CodeViewTest, WithoutACheckoutNeitherTheAgentPaneNorTheTerminalsShow)
     m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
     CodeView& view = makeView();
     linkRepository();
-    m_workspace.closeRepository();
+    m_workspace.repositories().closeRepository();
     ASSERT_FALSE(m_workspace.checkout());
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.main()->isVisible());
@@ -207,7 +207,7 @@ TEST_F(CodeViewTest, RendersThePanes)
     // The agent of the checkout asks behind its hidden pane: its segment says
     // so and lights.
     m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
-    m_workspace.agentAt = [](const QString&) {
+    m_workspace.agents().agentAt = [](const QString&) {
         return AgentAtWork{.terminal = CodingAgent::claude, .working = true, .needsYou = AgentAtWork::Mark::asking};
     };
     Q_EMIT m_workspace.agentsChanged();
@@ -240,7 +240,7 @@ TEST_F(CodeViewTest, TheAgentSegmentSaysWhatTheAgentDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_workspace.agentAt = [&c](const QString&) { return c.agent; };
+        m_workspace.agents().agentAt = [&c](const QString&) { return c.agent; };
         Q_EMIT m_workspace.agentsChanged();
         const BarToggle::Content& shown = view.panelBar()->agent()->content();
         EXPECT_EQ(shown.title, c.title);

@@ -32,7 +32,7 @@ protected:
         m_git.git(m_git.path(u"home/src/kiln"_s),
                   {u"remote"_s, u"set-url"_s, u"origin"_s, u"https://github.com/potter/kiln.git"_s});
         qputenv("HOME", QFile::encodeName(m_git.path(u"home"_s)));
-        m_workspace.discoverClones({u"potter/kiln"_s});
+        m_workspace.repositories().discoverClones({u"potter/kiln"_s});
         qputenv("HOME", m_home);
         ASSERT_TRUE(waitUntil([&] { return !m_workspace.cloneDiscovery().discovered().isEmpty(); }));
     }
@@ -87,7 +87,7 @@ TEST_F(CodeWelcomeTest, AddARepositoryLinksTheChosenFolderOrSaysWhyNot)
     CodeWelcome& welcome = *view.welcome();
     QString chosen = m_git.root();
     int asked = 0;
-    m_workspace.chooseFolder = [&](const QString&, const QString&) -> std::optional<QString> {
+    m_workspace.repositories().chooseFolder = [&](const QString&, const QString&) -> std::optional<QString> {
         ++asked;
         return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
     };
@@ -117,8 +117,10 @@ TEST_F(CodeWelcomeTest, RendersTheWelcome)
         LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
     };
     renderScreens(view, u"code"_s, u"welcome-clones"_s, look);
-    m_workspace.chooseFolder = [&](const QString&, const QString&) { return std::optional(m_git.root()); };
-    m_workspace.chooseRepository();
+    m_workspace.repositories().chooseFolder = [&](const QString&, const QString&) {
+        return std::optional(m_git.root());
+    };
+    m_workspace.repositories().chooseRepository();
     ASSERT_TRUE(view.welcome()->problem()->isVisible());
     renderScreens(view, u"code"_s, u"welcome-problem"_s, look);
 }

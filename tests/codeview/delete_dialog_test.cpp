@@ -1,6 +1,7 @@
 #include "code_view_fixture.h"
 
 #include "code/workspace/branch_deletion.h"
+#include "code/workspace/checkout_path.h"
 #include "code/workspace/worktree_deletion.h"
 #include "codeview/deletable_row.h"
 #include "codeview/delete_dialog.h"
@@ -77,7 +78,7 @@ TEST_F(DeleteDialogTest, DeletesAMergedBranchAndAnUnmergedOneOnlyOnTheSecondPres
     m_git.commit(u"repo"_s);
     m_git.git(u"repo"_s, {u"checkout"_s, u"-q"_s, u"main"_s});
     openRepository(3);
-    DeleteDialog* dialog = makeDialog(new BranchDeletion(m_workspace));
+    DeleteDialog* dialog = makeDialog(new BranchDeletion(m_workspace.branchWork(), m_workspace.repositoryCheckouts()));
     ASSERT_EQ(dialog->rows().size(), 2);
     EXPECT_FALSE(dialog->deleteButton()->isEnabled());
     EXPECT_EQ(dialog->status()->text(), u"Select a branch"_s);
@@ -126,7 +127,8 @@ TEST_F(DeleteDialogTest, BranchDialogScreens)
 {
     openRepository(1);
     {
-        std::unique_ptr<DeleteDialog> dialog(makeDialog(new BranchDeletion(m_workspace)));
+        std::unique_ptr<DeleteDialog> dialog(
+            makeDialog(new BranchDeletion(m_workspace.branchWork(), m_workspace.repositoryCheckouts())));
         render(u"delete-branch-empty"_s);
     }
     for (const QString& name : {u"gone"_s, u"chore/update-dependencies"_s, u"fix/12-login-crash"_s,
@@ -141,7 +143,7 @@ TEST_F(DeleteDialogTest, BranchDialogScreens)
     ASSERT_TRUE(waitUntil([&] { return m_workspace.branchWork().branches().local.size() == 10; }));
 
     {
-        auto* list = new Held<BranchDeletion>(m_workspace);
+        auto* list = new Held<BranchDeletion>(m_workspace.branchWork(), m_workspace.repositoryCheckouts());
         std::unique_ptr<DeleteDialog> dialog(makeDialog(list));
         list->select(u"spike"_s);
         list->remove();
@@ -153,7 +155,7 @@ TEST_F(DeleteDialogTest, BranchDialogScreens)
         EXPECT_EQ(dialog->status()->colour(), dialog->look().palette.danger);
         render(u"delete-branch-problem"_s);
     }
-    DeleteDialog* dialog = makeDialog(new BranchDeletion(m_workspace));
+    DeleteDialog* dialog = makeDialog(new BranchDeletion(m_workspace.branchWork(), m_workspace.repositoryCheckouts()));
     dialog->list().select(u"unmerged"_s);
     dialog->list().remove();
     ASSERT_TRUE(waitUntil([&] { return dialog->list().marked().has_value(); }));
@@ -166,7 +168,9 @@ TEST_F(DeleteDialogTest, WorktreeDialogScreens)
 {
     openRepository(1);
     {
-        std::unique_ptr<DeleteDialog> dialog(makeDialog(new WorktreeDeletion(m_workspace)));
+        std::unique_ptr<DeleteDialog> dialog(
+            makeDialog(new WorktreeDeletion(m_workspace.repositoryCheckouts(), m_workspace.branchWork(),
+                                            m_workspace.agents(), m_workspace.checkoutScan())));
         render(u"delete-worktree-empty"_s);
     }
     const QString changed = m_git.path(u"repo-changed"_s);
@@ -175,13 +179,14 @@ TEST_F(DeleteDialogTest, WorktreeDialogScreens)
     m_git.git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-b"_s, u"task/agent"_s, agent});
     m_git.git(u"repo"_s, {u"worktree"_s, u"add"_s, u"--detach"_s, m_git.path(u"repo-detached"_s)});
     m_git.write(changed + u"/wip.txt"_s, "draft\n");
-    m_workspace.agentAt = [agent](const QString& folder) {
-        return AgentAtWork{.terminal = CodingAgent::claude, .working = CodeWorkspace::samePath(folder, agent)};
+    m_workspace.agents().agentAt = [agent](const QString& folder) {
+        return AgentAtWork{.terminal = CodingAgent::claude, .working = CheckoutPath::samePath(folder, agent)};
     };
     m_workspace.reloadCheckouts();
     ASSERT_EQ(m_workspace.checkouts().size(), 4);
 
-    DeleteDialog* dialog = makeDialog(new WorktreeDeletion(m_workspace));
+    DeleteDialog* dialog = makeDialog(new WorktreeDeletion(m_workspace.repositoryCheckouts(), m_workspace.branchWork(),
+                                                           m_workspace.agents(), m_workspace.checkoutScan()));
     dialog->list().select(changed);
     QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return dialog->list().marked().has_value(); }));
@@ -193,7 +198,8 @@ TEST_F(DeleteDialogTest, WorktreeDialogScreens)
     render(u"delete-worktree-problem"_s);
     delete dialog;
 
-    auto* held = new Held<WorktreeDeletion>(m_workspace);
+    auto* held = new Held<WorktreeDeletion>(m_workspace.repositoryCheckouts(), m_workspace.branchWork(),
+                                            m_workspace.agents(), m_workspace.checkoutScan());
     std::unique_ptr<DeleteDialog> busy(makeDialog(held));
     held->select(m_git.path(u"repo-detached"_s));
     held->remove();

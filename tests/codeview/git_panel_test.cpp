@@ -336,7 +336,7 @@ TEST_F(GitPanelTest, TheSyncRowPushesPullsFetchesAndPublishesThroughALocalBareOr
 
     // A new branch has no upstream until it is published.
     int asked = 0;
-    m_workspace->pushTokens = [&](const QObject*, const CodeWorkspace::TokensDone& done) {
+    m_workspace->pushTokens = [&](const QObject*, const TurnPublish::TokensDone& done) {
         ++asked;
         done({});
     };

@@ -14,7 +14,7 @@ protected:
     {
         WorkspaceTest::SetUp();
         m_workspace = openWorkspace();
-        m_workspace->confirmSave = [this](const QString& path) {
+        m_workspace->tabSaving().confirmSave = [this](const QString& path) {
             m_asked.append(path);
             return m_answers.isEmpty() ? CodeWorkspace::SaveAnswer::cancel : m_answers.takeFirst();
         };

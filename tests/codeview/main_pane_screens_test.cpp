@@ -49,7 +49,7 @@ TEST_F(MainPaneScreens, Tabs)
 TEST_F(MainPaneScreens, Strips)
 {
     add({{u"style.css"_s, "a { color: red }\n"}});
-    m_workspace->addRepository(m_git.path(u"not-a-repository"_s));
+    m_workspace->repositories().addRepository(m_git.path(u"not-a-repository"_s));
     m_workspace->duplicate(u"missing.txt"_s);
     m_workspace->branchWork().setCleanup(
         BranchWork::Cleanup{m_git.path(u"trees/fix-login"_s), u"fix-login"_s, std::nullopt, u"#42"_s});

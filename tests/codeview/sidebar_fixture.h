@@ -21,7 +21,7 @@ protected:
         m_git.commit(QStringLiteral("repo"), QStringLiteral("docs"));
         write(QStringLiteral("src/main.c"), "int main(void) { return 1; }\n");
         m_workspace = openWorkspace();
-        m_workspace->confirmTrash = [](const CodeWorkspace::TrashQuestion&) { return true; };
+        m_workspace->itemTrash().confirmTrash = [](const CodeWorkspace::TrashQuestion&) { return true; };
         m_sidebar = new CodeSidebar(*m_workspace, &m_window);
         m_sidebar->resize(280, 520);
         LookScope::set(&m_window, Look{});

@@ -1,6 +1,9 @@
 #include "code/search/code_search.h"
 
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/checkout_scan.h"
+#include "code/workspace/open_tabs.h"
+#include "code/workspace/replace_runs.h"
+#include "code/workspace/repository_checkouts.h"
 #include "platform/background_work.h"
 
 #include <QPointer>
@@ -143,36 +146,37 @@ void CodeSearch::deliver(Outcome outcome)
     publish();
 }
 
-void CodeSearch::replaceAll(CodeWorkspace& workspace)
+void CodeSearch::replaceAll(ReplaceRuns& runs)
 {
     QStringList paths;
     for (const SearchFileResult& result : m_results)
         paths.append(result.path);
-    workspace.replaceInFiles(paths, m_options, m_replacement, std::nullopt, [self = QPointer(this)](int) {
+    runs.replaceInFiles(paths, m_options, m_replacement, std::nullopt, [self = QPointer(this)](int) {
         if (self)
             self->run();
     });
 }
 
-void CodeSearch::replace(CodeWorkspace& workspace, const QString& path, const SearchMatch& match)
+void CodeSearch::replace(ReplaceRuns& runs, const QString& path, const SearchMatch& match)
 {
-    workspace.replaceInFiles({path}, m_options, m_replacement, match, [self = QPointer(this)](int) {
+    runs.replaceInFiles({path}, m_options, m_replacement, match, [self = QPointer(this)](int) {
         if (self)
             self->run();
     });
 }
 
-std::function<std::optional<CodeSearch::Inputs>()> CodeSearch::inputsOf(CodeWorkspace& workspace)
+std::function<std::optional<CodeSearch::Inputs>()> CodeSearch::inputsOf(const RepositoryCheckouts& checkouts,
+                                                                        const CheckoutScan& scan, const OpenTabs& tabs)
 {
-    return [workspace = QPointer(&workspace)]() -> std::optional<Inputs> {
-        if (!workspace || !workspace->checkout() || !workspace->checkoutScan().scan())
+    return [&checkouts, &scan, &tabs]() -> std::optional<Inputs> {
+        if (!checkouts.checkout() || !scan.scan())
             return std::nullopt;
-        Inputs taken{.root = *workspace->checkout()};
-        for (const CodeFile& file : workspace->checkoutScan().scan()->files) {
+        Inputs taken{.root = *checkouts.checkout()};
+        for (const CodeFile& file : scan.scan()->files) {
             if (file.status != FileStatus::ignored && file.workID)
                 taken.paths.append(file.path);
         }
-        for (const OpenFile* tab : workspace->openTabs().tabs()) {
+        for (const OpenFile* tab : tabs.tabs()) {
             if (!tab->document().isDirty)
                 continue;
             if (std::optional<QString> text = tab->editor().text())

@@ -18,7 +18,10 @@
 #include <optional>
 #include <stop_token>
 
-class CodeWorkspace;
+class CheckoutScan;
+class OpenTabs;
+class ReplaceRuns;
+class RepositoryCheckouts;
 
 // The search across the files of a workspace's checkout, as they are now: a
 // file open with unsaved edits is searched in its edited text, every other
@@ -75,20 +78,21 @@ public:
     // What to search; none while there is nothing to search (no checkout,
     // no scan yet).
     std::function<std::optional<Inputs>()> inputs;
-    // The inputs of `workspace`: its checkout, the files of its latest scan
-    // that git does not ignore and that exist, and the unsaved tabs' texts.
-    // None once the workspace is gone.
-    static std::function<std::optional<Inputs>()> inputsOf(CodeWorkspace& workspace);
+    // The inputs of a workspace: its current checkout, the files of its
+    // latest scan that git does not ignore and that exist, and the unsaved
+    // tabs' texts. All three outlive the answer.
+    static std::function<std::optional<Inputs>()> inputsOf(const RepositoryCheckouts& checkouts,
+                                                           const CheckoutScan& scan, const OpenTabs& tabs);
 
     // Starts a search now with the current options, cancelling the running
     // one; a pending delayed start stays.
     void run();
 
     // Replaces every listed match, or the one `match` of `path`, through the
-    // workspace (open tabs in their editors as one undo step), then searches
-    // again so the results show what is left.
-    void replaceAll(CodeWorkspace& workspace);
-    void replace(CodeWorkspace& workspace, const QString& path, const SearchMatch& match);
+    // workspace's runs (open tabs in their editors as one undo step), then
+    // searches again so the results show what is left.
+    void replaceAll(ReplaceRuns& runs);
+    void replace(ReplaceRuns& runs, const QString& path, const SearchMatch& match);
 
     // The scan: `inputs`' paths that pass the include and exclude globs, in
     // order, at most `fileLimit` matches from a file and `totalLimit` in all.

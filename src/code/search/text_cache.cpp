@@ -1,6 +1,6 @@
 #include "code/search/text_cache.h"
 
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/checkout_files.h"
 #include "platform/user_file_reader.h"
 
 #include <QFile>
@@ -21,8 +21,8 @@ std::optional<QString> TextCache::readCachedText(const QString& file)
         if (found != m_entries.cend() && found->modified == entry.modified && found->size == entry.size)
             return found->text;
     }
-    if (const auto bytes = UserFileReader::read(file, CodeWorkspace::maximumTextSize)) {
-        if (auto decoded = CodeWorkspace::decodeText(*bytes))
+    if (const auto bytes = UserFileReader::read(file, CheckoutFiles::maximumTextSize)) {
+        if (auto decoded = CheckoutFiles::decodeText(*bytes))
             entry.text = std::move(decoded->text);
     }
     const std::lock_guard lock(m_lock);

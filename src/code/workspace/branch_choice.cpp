@@ -1,6 +1,9 @@
 #include "code/workspace/branch_choice.h"
 
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/branch_work.h"
+#include "code/workspace/checkout_agents.h"
+#include "code/workspace/checkout_path.h"
+#include "code/workspace/repository_checkouts.h"
 #include "git/git_ref_name.h"
 #include "model/bench_save.h"
 #include "model/project.h"
@@ -8,8 +11,9 @@
 
 #include <QPointer>
 
-BranchChoice::BranchChoice(CodeWorkspace& workspace, ModelContext& context, QObject* parent)
-    : QObject(parent), m_workspace(workspace), m_context(context)
+BranchChoice::BranchChoice(BranchWork& work, const RepositoryCheckouts& checkouts, const CheckoutAgents& agents,
+                           ModelContext& context, QObject* parent)
+    : QObject(parent), m_work(work), m_checkouts(checkouts), m_agents(agents), m_context(context)
 {}
 
 void BranchChoice::requestSwitch(const QString& name, GitBranches::Creating creating)
@@ -59,7 +63,7 @@ void BranchChoice::answer(Answer answer)
     switch (answer) {
     case Answer::newWorktree:
         if (pending.creating == GitBranches::Creating::no)
-            m_workspace.branchWork().makeWorktree(pending.name);
+            m_work.makeWorktree(pending.name);
         break;
     case Answer::switchAnyway:
         run(pending, task);
@@ -71,25 +75,25 @@ void BranchChoice::answer(Answer answer)
 
 QString BranchChoice::namingMessage() const
 {
-    if (const std::optional<QString> branch = m_workspace.currentWorktree())
+    if (const std::optional<QString> branch = m_checkouts.currentWorktree())
         return QStringLiteral("Made from ") + *branch + QStringLiteral(", and switched to here.");
     return QStringLiteral("Made from where this checkout is, and switched to here.");
 }
 
 void BranchChoice::request(const Pending& wanted, const std::weak_ptr<ProjectTask>& task)
 {
-    const std::optional<QString>& checkout = m_workspace.checkout();
+    const std::optional<QString>& checkout = m_checkouts.checkout();
     // What the workspace refuses or does without touching this checkout's
     // files needs no word from the user: a name git would refuse, a branch
     // another checkout has, and changed files.
     bool elsewhere = false;
     if (wanted.creating == GitBranches::Creating::no) {
-        for (const GitRepository::Worktree& each : m_workspace.checkouts())
+        for (const GitRepository::Worktree& each : m_checkouts.checkouts())
             elsewhere = elsewhere ||
-                        (each.branch == wanted.name && !(checkout && CodeWorkspace::samePath(each.path, *checkout)));
+                        (each.branch == wanted.name && !(checkout && CheckoutPath::samePath(each.path, *checkout)));
     }
-    const bool asks = GitRefName::isValidBranch(wanted.name) && !elsewhere &&
-                      !m_workspace.branchWork().switchRefusal() && checkout && m_workspace.isAgentBusy(*checkout);
+    const bool asks = GitRefName::isValidBranch(wanted.name) && !elsewhere && !m_work.switchRefusal() && checkout &&
+                      m_agents.isAgentBusy(*checkout);
     if (asks)
         setPending(wanted, task);
     else
@@ -98,16 +102,15 @@ void BranchChoice::request(const Pending& wanted, const std::weak_ptr<ProjectTas
 
 void BranchChoice::run(const Pending& wanted, const std::weak_ptr<ProjectTask>& task)
 {
-    m_workspace.branchWork().chooseBranch(
-        wanted.name, wanted.creating,
-        [self = QPointer(this), name = wanted.name, task](const std::optional<QString>& refusal) {
-            const std::shared_ptr<ProjectTask> kept = task.lock();
-            if (!self || refusal || !kept || kept->isDeleted())
-                return;
-            kept->setBranchName(name);
-            // A failed save is recorded in the store's health for the board.
-            (void)saveBench(self->m_context);
-        });
+    m_work.chooseBranch(wanted.name, wanted.creating,
+                        [self = QPointer(this), name = wanted.name, task](const std::optional<QString>& refusal) {
+                            const std::shared_ptr<ProjectTask> kept = task.lock();
+                            if (!self || refusal || !kept || kept->isDeleted())
+                                return;
+                            kept->setBranchName(name);
+                            // A failed save is recorded in the store's health for the board.
+                            (void)saveBench(self->m_context);
+                        });
 }
 
 void BranchChoice::setPending(const std::optional<Pending>& pending, const std::weak_ptr<ProjectTask>& task)

@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 
-class CodeWorkspace;
+class BranchWork;
+class CheckoutAgents;
+class RepositoryCheckouts;
 class ModelContext;
 class Project;
 class ProjectTask;
@@ -36,8 +38,10 @@ public:
     // Tasks offered for a new branch: at most this many.
     static constexpr qsizetype offeredLimit = 15;
 
-    // `workspace` and `context` outlive the choice.
-    BranchChoice(CodeWorkspace& workspace, ModelContext& context, QObject* parent = nullptr);
+    // The choice of the current checkout of `checkouts`, made through `work`;
+    // all four outlive it.
+    BranchChoice(BranchWork& work, const RepositoryCheckouts& checkouts, const CheckoutAgents& agents,
+                 ModelContext& context, QObject* parent = nullptr);
 
     // Switches to `name`, made from the checkout's state when created. A
     // branch another checkout has opens that checkout; changed files refuse
@@ -69,7 +73,9 @@ private:
     void run(const Pending& wanted, const std::weak_ptr<ProjectTask>& task);
     void setPending(const std::optional<Pending>& pending, const std::weak_ptr<ProjectTask>& task);
 
-    CodeWorkspace& m_workspace;
+    BranchWork& m_work;
+    const RepositoryCheckouts& m_checkouts;
+    const CheckoutAgents& m_agents;
     ModelContext& m_context;
     std::optional<Pending> m_pending;
     std::weak_ptr<ProjectTask> m_pendingTask;

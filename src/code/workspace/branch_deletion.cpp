@@ -1,13 +1,15 @@
 #include "code/workspace/branch_deletion.h"
 
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/branch_work.h"
+#include "code/workspace/repository_checkouts.h"
 
-BranchDeletion::BranchDeletion(CodeWorkspace& workspace, QObject* parent) : DeletionList(parent), m_workspace(workspace)
+BranchDeletion::BranchDeletion(BranchWork& work, const RepositoryCheckouts& checkouts, QObject* parent)
+    : DeletionList(parent), m_work(work)
 {
-    connect(&workspace.branchWork(), &BranchWork::branchesChanged, this, &BranchDeletion::listChanged);
-    connect(&workspace, &CodeWorkspace::checkoutsChanged, this, &BranchDeletion::listChanged);
+    connect(&work, &BranchWork::branchesChanged, this, &BranchDeletion::listChanged);
+    connect(&checkouts, &RepositoryCheckouts::checkoutsChanged, this, &BranchDeletion::listChanged);
     // Branches made or deleted in a terminal since the list was read.
-    workspace.branchWork().check();
+    work.check();
 }
 
 DeletionList::Texts BranchDeletion::texts() const
@@ -21,7 +23,7 @@ DeletionList::Texts BranchDeletion::texts() const
 
 QStringList BranchDeletion::keys() const
 {
-    return m_workspace.branchWork().freeBranches();
+    return m_work.freeBranches();
 }
 
 DeletionList::Row BranchDeletion::row(const QString& key) const
@@ -42,18 +44,17 @@ QString BranchDeletion::pickedMessage(const QString& key) const
 
 void BranchDeletion::run(const QString& key, Force force, std::function<void(Outcome)> finish)
 {
-    m_workspace.branchWork().deleteBranch(key, force,
-                                          [key, finish = std::move(finish)](const GitBranches::Deletion& deletion) {
-                                              switch (deletion.kind) {
-                                              case GitBranches::Deletion::Kind::deleted:
-                                                  finish({Result::deleted, QStringLiteral("Deleted ") + key});
-                                                  return;
-                                              case GitBranches::Deletion::Kind::unmerged:
-                                                  finish({Result::marked, {}});
-                                                  return;
-                                              case GitBranches::Deletion::Kind::failed:
-                                                  break;
-                                              }
-                                              finish({Result::failed, deletion.message});
-                                          });
+    m_work.deleteBranch(key, force, [key, finish = std::move(finish)](const GitBranches::Deletion& deletion) {
+        switch (deletion.kind) {
+        case GitBranches::Deletion::Kind::deleted:
+            finish({Result::deleted, QStringLiteral("Deleted ") + key});
+            return;
+        case GitBranches::Deletion::Kind::unmerged:
+            finish({Result::marked, {}});
+            return;
+        case GitBranches::Deletion::Kind::failed:
+            break;
+        }
+        finish({Result::failed, deletion.message});
+    });
 }

@@ -2,7 +2,8 @@
 
 #include "code/workspace/deletion_list.h"
 
-class CodeWorkspace;
+class BranchWork;
+class RepositoryCheckouts;
 
 // The delete-branch dialog's list: the local branches of the workspace's
 // checkout that no checkout has checked out, newest commit first. A branch
@@ -12,8 +13,9 @@ class BranchDeletion : public DeletionList {
     Q_OBJECT
 
 public:
-    // `workspace` outlives the list.
-    explicit BranchDeletion(CodeWorkspace& workspace, QObject* parent = nullptr);
+    // The branches of `work`, listed again when `checkouts` change; both
+    // outlive the list.
+    BranchDeletion(BranchWork& work, const RepositoryCheckouts& checkouts, QObject* parent = nullptr);
 
     Texts texts() const override;
 
@@ -25,5 +27,5 @@ protected:
     void run(const QString& key, Force force, std::function<void(Outcome)> finish) override;
 
 private:
-    CodeWorkspace& m_workspace;
+    BranchWork& m_work;
 };

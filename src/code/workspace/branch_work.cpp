@@ -1,6 +1,10 @@
 #include "code/workspace/branch_work.h"
 
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/checkout_agents.h"
+#include "code/workspace/checkout_path.h"
+#include "code/workspace/checkout_scan.h"
+#include "code/workspace/checkout_switch.h"
+#include "code/workspace/repository_checkouts.h"
 #include "git/git_ref_name.h"
 #include "platform/background_work.h"
 
@@ -43,39 +47,40 @@ void tellSwitched(const BranchWork::Switched& switched, const std::optional<QStr
 
 } // namespace
 
-BranchWork::BranchWork(CodeWorkspace& workspace) : m_workspace(workspace) {}
+BranchWork::BranchWork(RepositoryCheckouts& checkouts, CheckoutAgents& agents, const CheckoutScan& scan,
+                       CheckoutSwitch& checkoutSwitch)
+    : m_checkouts(checkouts), m_agents(agents), m_scan(scan), m_switch(checkoutSwitch)
+{}
 
 void BranchWork::load()
 {
-    if (!m_workspace.checkout())
+    if (!m_checkouts.checkout())
         return;
-    const QString folder = *m_workspace.checkout();
+    const QString folder = *m_checkouts.checkout();
     // The local list shows at once, origin's news once the fetch is back.
     runInBackground(
         this, [folder] { return listBranches(folder); },
-        [this, folder](const ListedBranches& local) {
-            if (m_workspace.checkout() != folder)
+        [this, folder, ticket = ++m_listTicket](const ListedBranches& local) {
+            if (m_checkouts.checkout() != folder)
                 return;
-            m_signature = local.signature;
-            setBranches(local.list);
+            if (showList(ticket, local.list))
+                m_signature = local.signature;
             runInBackground(
                 this,
                 [folder] {
                     GitBranches::fetch(folder);
                     return listBranches(folder);
                 },
-                [this, folder](const ListedBranches& fetched) {
-                    if (m_workspace.checkout() != folder)
-                        return;
-                    m_signature = fetched.signature;
-                    setBranches(fetched.list);
+                [this, folder, ticket = ++m_listTicket](const ListedBranches& fetched) {
+                    if (m_checkouts.checkout() == folder && showList(ticket, fetched.list))
+                        m_signature = fetched.signature;
                 });
         });
 }
 
 void BranchWork::check()
 {
-    if (!m_workspace.checkout())
+    if (!m_checkouts.checkout())
         return;
     // A check asked for while one runs may come from refs the running one read
     // before they changed: it runs again once that one ends.
@@ -85,7 +90,7 @@ void BranchWork::check()
     }
     m_isChecking = true;
     m_checkAgain = false;
-    const QString folder = *m_workspace.checkout();
+    const QString folder = *m_checkouts.checkout();
     const auto finish = [this] {
         m_isChecking = false;
         if (m_checkAgain)
@@ -94,17 +99,15 @@ void BranchWork::check()
     runInBackground(
         this, [folder] { return branchSignatureAt(folder); },
         [this, folder, finish](const std::optional<QString>& signature) {
-            if (m_workspace.checkout() != folder || signature == m_signature) {
+            if (m_checkouts.checkout() != folder || signature == m_signature) {
                 finish();
                 return;
             }
             runInBackground(
                 this, [folder] { return GitBranches::list(folder); },
-                [this, folder, signature, finish](const GitBranches::List& list) {
-                    if (m_workspace.checkout() == folder) {
+                [this, folder, signature, finish, ticket = ++m_listTicket](const GitBranches::List& list) {
+                    if (m_checkouts.checkout() == folder && showList(ticket, list))
                         m_signature = signature;
-                        setBranches(list);
-                    }
                     finish();
                 });
         });
@@ -112,12 +115,12 @@ void BranchWork::check()
 
 void BranchWork::deleteBranch(const QString& branch, Force force, std::function<void(GitBranches::Deletion)> done)
 {
-    if (!m_workspace.checkout()) {
+    if (!m_checkouts.checkout()) {
         done(GitBranches::Deletion::failed(QStringLiteral("No checkout is open.")));
         return;
     }
     Q_EMIT notice(std::nullopt);
-    const QString folder = *m_workspace.checkout();
+    const QString folder = *m_checkouts.checkout();
     runInBackground(
         this, [branch, force, folder] { return GitBranches::deleteBranch(branch, force, folder); },
         [this, folder, done = std::move(done)](const GitBranches::Deletion& deletion) {
@@ -128,12 +131,12 @@ void BranchWork::deleteBranch(const QString& branch, Force force, std::function<
             case GitBranches::Deletion::Kind::unmerged:
                 break;
             case GitBranches::Deletion::Kind::deleted:
-                if (m_workspace.checkout() == folder) {
+                if (m_checkouts.checkout() == folder) {
                     runInBackground(
                         this, [folder] { return GitBranches::list(folder); },
-                        [this, folder](const GitBranches::List& list) {
-                            if (m_workspace.checkout() == folder)
-                                setBranches(list);
+                        [this, folder, ticket = ++m_listTicket](const GitBranches::List& list) {
+                            if (m_checkouts.checkout() == folder)
+                                showList(ticket, list);
                         });
                 }
                 break;
@@ -146,7 +149,7 @@ QStringList BranchWork::freeBranches() const
 {
     QStringList free;
     for (const QString& name : m_branches.local) {
-        if (!m_workspace.worktreeForBranch(name))
+        if (!m_checkouts.worktreeForBranch(name))
             free.append(name);
     }
     return free;
@@ -154,8 +157,8 @@ QStringList BranchWork::freeBranches() const
 
 void BranchWork::deleteWorktree(const QString& folder, Force force, std::function<void(GitWorktrees::Deletion)> done)
 {
-    const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
-    if (main == m_workspace.checkouts().cend() || CodeWorkspace::samePath(main->path, folder)) {
+    const auto main = std::ranges::find_if(m_checkouts.checkouts(), &GitRepository::Worktree::isMain);
+    if (main == m_checkouts.checkouts().cend() || CheckoutPath::samePath(main->path, folder)) {
         done(GitWorktrees::Deletion::failed(QStringLiteral("The main checkout stays.")));
         return;
     }
@@ -178,9 +181,9 @@ void BranchWork::deleteWorktree(const QString& folder, Force force, std::functio
 
 std::optional<AgentAtWork> BranchWork::workingAgent(const QString& folder) const
 {
-    if (!m_workspace.agentAt)
+    if (!m_agents.agentAt)
         return std::nullopt;
-    const AgentAtWork agent = m_workspace.agentAt(folder);
+    const AgentAtWork agent = m_agents.agentAt(folder);
     return agent.working ? std::optional(agent) : std::nullopt;
 }
 
@@ -191,7 +194,8 @@ void BranchWork::removeWorktree(const QString& folder, Force force, const QStrin
     // Asked last, right before git runs: an agent may have started while the
     // changes were looked at, and its work would go with the folder.
     if (const auto agent = workingAgent(folder)) {
-        done(GitWorktrees::Deletion::failed(agent->name(QStringLiteral("An agent")) + QStringLiteral(" is working in ") + name +
+        done(GitWorktrees::Deletion::failed(agent->name(QStringLiteral("An agent")) +
+                                            QStringLiteral(" is working in ") + name +
                                             QStringLiteral(", so it stays until the agent stops.")));
         return;
     }
@@ -206,8 +210,8 @@ void BranchWork::removeWorktree(const QString& folder, Force force, const QStrin
             if (deletion.kind == GitWorktrees::Deletion::Kind::failed)
                 Q_EMIT notice(deletion.message);
             if (deletion.kind == GitWorktrees::Deletion::Kind::deleted)
-                m_workspace.forgetWorktree(folder);
-            m_workspace.reloadCheckouts();
+                m_agents.forgetWorktree(folder);
+            m_checkouts.reloadCheckouts();
             done(deletion);
         });
 }
@@ -222,9 +226,9 @@ void BranchWork::makeWorktree(const QString& branch)
                               made.error().message);
                 return;
             }
-            m_workspace.reloadCheckouts();
-            if (const auto worktree = m_workspace.worktreeForBranch(branch))
-                m_workspace.openCheckout(worktree->path);
+            m_checkouts.reloadCheckouts();
+            if (const auto worktree = m_checkouts.worktreeForBranch(branch))
+                m_switch.openCheckout(worktree->path);
         });
 }
 
@@ -240,8 +244,8 @@ bool BranchWork::make(const QString& branch,
 {
     if (m_makingWorktree)
         return false;
-    const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
-    if (main == m_workspace.checkouts().cend())
+    const auto main = std::ranges::find_if(m_checkouts.checkouts(), &GitRepository::Worktree::isMain);
+    if (main == m_checkouts.checkouts().cend())
         return false;
     Q_EMIT notice(std::nullopt);
     m_makingWorktree = branch;
@@ -259,7 +263,7 @@ bool BranchWork::make(const QString& branch,
 void BranchWork::chooseBranch(const QString& branch, GitBranches::Creating creating, Switched switched)
 {
     const auto tell = [&switched](const std::optional<QString>& refusal) { tellSwitched(switched, refusal); };
-    if (!m_workspace.checkout()) {
+    if (!m_checkouts.checkout()) {
         tell(QStringLiteral("No checkout is open."));
         return;
     }
@@ -267,7 +271,7 @@ void BranchWork::chooseBranch(const QString& branch, GitBranches::Creating creat
         tell(QStringLiteral("Another switch is running."));
         return;
     }
-    if (m_workspace.currentWorktree() == branch) {
+    if (m_checkouts.currentWorktree() == branch) {
         tell(std::nullopt);
         return;
     }
@@ -281,10 +285,10 @@ void BranchWork::chooseBranch(const QString& branch, GitBranches::Creating creat
         return;
     }
     if (creating == GitBranches::Creating::no) {
-        if (const auto other = m_workspace.worktreeForBranch(branch);
-            other && QDir::cleanPath(QDir(other->path).absolutePath()) != *m_workspace.checkout()) {
-            tell(m_workspace.openCheckout(other->path) ? std::nullopt
-                                                       : std::optional(QStringLiteral("A tab didn't save.")));
+        if (const auto other = m_checkouts.worktreeForBranch(branch);
+            other && QDir::cleanPath(QDir(other->path).absolutePath()) != *m_checkouts.checkout()) {
+            tell(m_switch.openCheckout(other->path) ? std::nullopt
+                                                    : std::optional(QStringLiteral("A tab didn't save.")));
             return;
         }
     }
@@ -293,7 +297,7 @@ void BranchWork::chooseBranch(const QString& branch, GitBranches::Creating creat
 
 std::optional<QString> BranchWork::switchRefusal() const
 {
-    const qsizetype changed = m_workspace.checkoutScan().changedFiles().size();
+    const qsizetype changed = m_scan.changedFiles().size();
     if (changed == 0)
         return std::nullopt;
     const QString count =
@@ -301,7 +305,7 @@ std::optional<QString> BranchWork::switchRefusal() const
     return count +
            QStringLiteral(" changes that aren't committed. Commit them \u2014 or ask Claude to \u2014 before "
                           "switching, so they stay on ") +
-           m_workspace.currentWorktree().value_or(QStringLiteral("this branch")) + u'.';
+           m_checkouts.currentWorktree().value_or(QStringLiteral("this branch")) + u'.';
 }
 
 void BranchWork::setCleanup(const std::optional<Cleanup>& cleanup)
@@ -316,8 +320,8 @@ void BranchWork::cleanUp()
 {
     if (!m_cleanup)
         return;
-    const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
-    if (main == m_workspace.checkouts().cend())
+    const auto main = std::ranges::find_if(m_checkouts.checkouts(), &GitRepository::Worktree::isMain);
+    if (main == m_checkouts.checkouts().cend())
         return;
     const Cleanup offered = *m_cleanup;
     setCleanup(std::nullopt);
@@ -343,8 +347,8 @@ void BranchWork::cleanUp()
 
 bool BranchWork::leave(const QString& folder, const QString& repository)
 {
-    return !m_workspace.checkout() || !CodeWorkspace::samePath(*m_workspace.checkout(), folder) ||
-           m_workspace.openCheckout(repository);
+    return !m_checkouts.checkout() || !CheckoutPath::samePath(*m_checkouts.checkout(), folder) ||
+           m_switch.openCheckout(repository);
 }
 
 void BranchWork::removeMerged(const Cleanup& offered, const QString& repository)
@@ -362,17 +366,23 @@ void BranchWork::removeMerged(const Cleanup& offered, const QString& repository)
             if (stays)
                 Q_EMIT notice(QStringLiteral("The worktree stayed: ") + *stays);
             else
-                m_workspace.forgetWorktree(tree);
-            m_workspace.reloadCheckouts();
+                m_agents.forgetWorktree(tree);
+            m_checkouts.reloadCheckouts();
         });
 }
 
-void BranchWork::setBranches(const GitBranches::List& branches)
+bool BranchWork::showList(quint64 ticket, const GitBranches::List& branches)
 {
-    if (m_branches == branches)
-        return;
-    m_branches = branches;
-    Q_EMIT branchesChanged();
+    // A read that began before the list shown now may have seen refs that
+    // changed since, such as a branch deleted meanwhile.
+    if (ticket < m_shownTicket)
+        return false;
+    m_shownTicket = ticket;
+    if (m_branches != branches) {
+        m_branches = branches;
+        Q_EMIT branchesChanged();
+    }
+    return true;
 }
 
 void BranchWork::switchInPlace(const QString& branch, GitBranches::Creating creating, const Switched& switched)
@@ -383,14 +393,14 @@ void BranchWork::switchInPlace(const QString& branch, GitBranches::Creating crea
         tell(refusal);
         return;
     }
-    if (!m_workspace.saveDirtyTabs()) {
+    if (!m_switch.saveDirtyTabs()) {
         tell(QStringLiteral("A tab didn't save."));
         return;
     }
     Q_EMIT notice(std::nullopt);
     m_isSwitching = true;
     Q_EMIT progressChanged();
-    const QString folder = *m_workspace.checkout();
+    const QString folder = *m_checkouts.checkout();
     runInBackground(
         this, [branch, creating, folder] { return GitBranches::switchTo(branch, creating, folder); },
         [this, folder, tell](const std::optional<QString>& message) {
@@ -401,9 +411,9 @@ void BranchWork::switchInPlace(const QString& branch, GitBranches::Creating crea
                 tell(message);
                 return;
             }
-            m_workspace.reloadCheckouts();
-            if (const auto switched = m_workspace.listed(folder))
-                m_workspace.openCheckout(switched->path);
+            m_checkouts.reloadCheckouts();
+            if (const auto switched = m_checkouts.listed(folder))
+                m_switch.openCheckout(switched->path);
             tell(std::nullopt);
         });
 }

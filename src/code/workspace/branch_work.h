@@ -11,7 +11,10 @@
 #include <functional>
 #include <optional>
 
-class CodeWorkspace;
+class CheckoutAgents;
+class CheckoutScan;
+class CheckoutSwitch;
+class RepositoryCheckouts;
 
 // The branches of a workspace's current checkout and the work on them:
 // listing them, deleting one, switching the checkout to another, making a
@@ -34,8 +37,10 @@ public:
         friend bool operator==(const Cleanup&, const Cleanup&) = default;
     };
 
-    // `workspace` owns the work and outlives it.
-    explicit BranchWork(CodeWorkspace& workspace);
+    // The checkouts and their agents and scan, and the switch to another
+    // checkout, all outlive the work.
+    BranchWork(RepositoryCheckouts& checkouts, CheckoutAgents& agents, const CheckoutScan& scan,
+               CheckoutSwitch& checkoutSwitch);
 
     // The current checkout's branches, shown at once and again after a fetch.
     void load();
@@ -95,7 +100,9 @@ Q_SIGNALS:
     void notice(const std::optional<QString>& text);
 
 private:
-    void setBranches(const GitBranches::List& branches);
+    // Shows the list read under `ticket` unless a list whose read began later
+    // is shown already (false).
+    bool showList(quint64 ticket, const GitBranches::List& branches);
     void switchInPlace(const QString& branch, GitBranches::Creating creating, const Switched& switched);
     // The worktree's removal once its changes were looked at.
     void removeWorktree(const QString& folder, Force force, const QString& repository,
@@ -109,9 +116,15 @@ private:
     // The offered worktree's removal through git, and its branch's.
     void removeMerged(const Cleanup& offered, const QString& repository);
 
-    CodeWorkspace& m_workspace;
+    RepositoryCheckouts& m_checkouts;
+    CheckoutAgents& m_agents;
+    const CheckoutScan& m_scan;
+    CheckoutSwitch& m_switch;
     GitBranches::List m_branches;
     std::optional<QString> m_signature;
+    // Every read of the list takes the next ticket when it starts.
+    quint64 m_listTicket = 0;
+    quint64 m_shownTicket = 0;
     bool m_isChecking = false;
     bool m_checkAgain = false;
     std::optional<QString> m_makingWorktree;

@@ -2,8 +2,13 @@
 
 #include "code/workspace/file_path.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,6 +41,14 @@ std::optional<QByteArray> resolveExisting(const QByteArray& path)
     return *folder + '/' + name;
 }
 
+// The path with its links resolved, or as it is where it does not exist,
+// without "." and "..".
+QString resolvedPath(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? QDir(path).absolutePath() : canonical);
+}
+
 } // namespace
 
 namespace CheckoutPath {
@@ -52,6 +65,24 @@ std::optional<QByteArray> resolveInside(const QString& checkout, const QString& 
     if (*file != *root && !file->startsWith(*root + '/'))
         return std::nullopt;
     return file;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return a == b || resolvedPath(a) == resolvedPath(b);
+}
+
+std::optional<QString> symlinkTarget(const QString& path, const QString& checkout)
+{
+    const QString child = checkout + u'/' + path;
+    struct stat info {};
+    if (::lstat(FilePath::bytes(child).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return std::nullopt;
+    const QString target = resolvedPath(child);
+    const QString root = resolvedPath(checkout);
+    if (target.startsWith(root + u'/'))
+        return target.sliced(root.size() + 1);
+    return target;
 }
 
 } // namespace CheckoutPath

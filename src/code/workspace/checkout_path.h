@@ -18,4 +18,12 @@ namespace CheckoutPath {
 // checkout (itself resolved), or `path` is absolute.
 std::optional<QByteArray> resolveInside(const QString& checkout, const QString& path);
 
+// Whether two paths name the same folder: equal texts, or equal once links
+// are resolved and "." and ".." removed.
+bool samePath(const QString& a, const QString& b);
+
+// Where a link at `path` in the checkout leads: a path in the checkout, or an
+// absolute one outside it. Absent for anything but a link.
+std::optional<QString> symlinkTarget(const QString& path, const QString& checkout);
+
 } // namespace CheckoutPath

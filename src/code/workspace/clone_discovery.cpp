@@ -2,12 +2,15 @@
 
 #include "git/git_repository.h"
 #include "platform/background_work.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
 #include "platform/name_order.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -32,6 +35,26 @@ QSet<QString> linkedFolders(const QList<CodeRepoLink>& linked)
 bool holdsGit(const QString& folder)
 {
     return QFileInfo::exists(folder + QStringLiteral("/.git"));
+}
+
+// The first checkout that `pick` takes, of the stored linked repositories
+// whose origin is `remotePath`.
+std::optional<QString> findCheckout(const Defaults& defaults, const QString& remotePath,
+                                    const std::function<bool(const GitRepository::Worktree&)>& pick)
+{
+    const QString wanted = remotePath.toLower();
+    const QList<CodeRepoLink> links =
+        CodeRepoLink::decodeList(defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
+    for (const CodeRepoLink& link : links) {
+        const auto repository = GitRepository::open(link.path);
+        if (!repository || CloneDiscovery::originPath(**repository) != wanted)
+            continue;
+        for (const GitRepository::Worktree& worktree : (*repository)->worktrees()) {
+            if (pick(worktree))
+                return worktree.path;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -150,4 +173,16 @@ std::optional<QString> CloneDiscovery::originPath(const GitRepository& repositor
 {
     const std::optional<QString> url = repository.remoteURL(QStringLiteral("origin"));
     return url ? GitRepository::remotePath(*url) : std::nullopt;
+}
+
+std::optional<QString> CloneDiscovery::localClone(const Defaults& defaults, const QString& remotePath)
+{
+    return findCheckout(defaults, remotePath, [](const GitRepository::Worktree& worktree) { return worktree.isMain; });
+}
+
+std::optional<QString> CloneDiscovery::checkoutOnBranch(const Defaults& defaults, const QString& remotePath,
+                                                        const QString& branch)
+{
+    return findCheckout(defaults, remotePath,
+                        [&](const GitRepository::Worktree& worktree) { return worktree.branch == branch; });
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stop_token>
 
+class Defaults;
 class GitRepository;
 
 // Clones on this computer of the repositories the bench knows that are not
@@ -43,6 +44,16 @@ public:
     static QStringList subfolders(const QString& folder);
     // The repository path of the repository's "origin"; absent without one.
     static std::optional<QString> originPath(const GitRepository& repository);
+    // Among the linked repositories stored in `defaults` (shared by every
+    // window, whether or not it shows the code section), the main working
+    // tree of the first one whose "origin" is the repository `remotePath`
+    // (owner/repo, any case). Reads git's files only, so it is cheap enough
+    // for the interface thread.
+    static std::optional<QString> localClone(const Defaults& defaults, const QString& remotePath);
+    // Like `localClone`, the first checkout (the main working tree or a
+    // linked worktree) whose HEAD is `branch`.
+    static std::optional<QString> checkoutOnBranch(const Defaults& defaults, const QString& remotePath,
+                                                   const QString& branch);
 
 Q_SIGNALS:
     void discoveredChanged();

@@ -1,7 +1,7 @@
 #include "code/workspace/file_replacement.h"
 
+#include "code/workspace/checkout_files.h"
 #include "code/workspace/checkout_path.h"
-#include "code/workspace/code_workspace.h"
 #include "code/workspace/file_path.h"
 #include "code/workspace/text_file.h"
 #include "platform/atomic_write_batch.h"
@@ -51,8 +51,8 @@ void workOutReplacement(ReplacedFile& file, const QString& checkout, const TextS
     const std::optional<QByteArray> target = CheckoutPath::resolveInside(checkout, file.job->path);
     if (!target)
         return;
-    const auto bytes = UserFileReader::read(FilePath::text(*target), CodeWorkspace::maximumTextSize);
-    const std::optional<DecodedText> decoded = bytes ? CodeWorkspace::decodeText(*bytes) : std::nullopt;
+    const auto bytes = UserFileReader::read(FilePath::text(*target), CheckoutFiles::maximumTextSize);
+    const std::optional<DecodedText> decoded = bytes ? CheckoutFiles::decodeText(*bytes) : std::nullopt;
     if (!decoded)
         return;
     file.target = *target;
@@ -105,9 +105,8 @@ FileReplacement::Outcome FileReplacement::run(const QString& checkout, const QLi
         });
         // The files before a stop are staged side by side too: writing a
         // thousand new files one after another takes longer than the rest.
-        const auto stop = std::ranges::find_if(files, [](const ReplacedFile& file) {
-            return file.replaced && !*file.replaced;
-        });
+        const auto stop =
+            std::ranges::find_if(files, [](const ReplacedFile& file) { return file.replaced && !*file.replaced; });
         QtConcurrent::blockingMap(&replacementWorkers(), files.begin(), stop, [&](ReplacedFile& file) {
             if (file.encoded) {
                 if (const auto place = batch.stage(file.target, *file.encoded))

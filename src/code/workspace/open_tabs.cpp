@@ -107,7 +107,42 @@ void OpenTabs::add(OpenFile* opened)
     } else {
         m_tabs.append(opened);
     }
+    wireEditor(opened);
     Q_EMIT changed();
+}
+
+void OpenTabs::wireEditor(OpenFile* tab)
+{
+    const QPointer<OpenFile> guarded(tab);
+    const QPointer<OpenTabs> tabs(this);
+    tab->editor().onEdit = [guarded, tabs](const std::optional<TextChange>& change) {
+        // A file that cannot be edited here takes no edits, whatever the
+        // editor still holds.
+        if (!guarded || !tabs || guarded->document().unreadable)
+            return;
+        CodeDocument document = guarded->document();
+        document.isDirty = !guarded->matchesDisk();
+        guarded->setDocument(document);
+        tabs->scheduleDraftWrite(guarded);
+        tabs->keep(guarded);
+        Q_EMIT tabs->edited(guarded, change);
+    };
+    tab->editor().onSelection = [guarded, tabs](const std::optional<LineSelection>& selection) {
+        if (guarded && tabs)
+            Q_EMIT tabs->selectionMoved(guarded, selection);
+    };
+    tab->editor().onHunks = [guarded](int count, std::optional<int> current) {
+        if (guarded)
+            guarded->setHunks(count, current);
+    };
+    tab->editor().onConflicts = [guarded](int count) {
+        if (guarded)
+            guarded->setConflictCount(count);
+    };
+    tab->editor().onLoad = [guarded, tabs] {
+        if (guarded && tabs)
+            Q_EMIT tabs->loaded(guarded);
+    };
 }
 
 void OpenTabs::select(OpenFile* tab)
@@ -249,8 +284,8 @@ void OpenTabs::writeDraft(OpenFile* tab, const QString& checkout)
         removeDraft(document.path, checkout);
         return;
     }
-    draftWriter().start([drafts = m_drafts, draft = Drafts::Draft{document.path, document.disk, *text,
-                                                                   m_draftTiming.now()},
+    draftWriter().start([drafts = m_drafts,
+                         draft = Drafts::Draft{document.path, document.disk, *text, m_draftTiming.now()},
                          checkout] { drafts.save(draft, checkout); });
 }
 

@@ -19,8 +19,8 @@ class Defaults;
 // The open tabs of the current checkout, in the order they show: which one
 // is selected, the paths of the tabs closed lately, the record of them kept
 // per checkout under "codeTabs", and the drafts of their unsaved text. The
-// tabs' files are read and written by the workspace, which hears here when a
-// tab is selected or leaves.
+// tabs' files are read and written by the workspace's parts, which hear here
+// when a tab is selected, edited or leaves.
 class OpenTabs : public QObject {
     Q_OBJECT
 
@@ -60,7 +60,8 @@ public:
 
     // Takes `opened` in: a preview replaces the first preview without edits,
     // whose draft goes and which is deleted later; any other tab goes after
-    // the selected one, or last.
+    // the selected one, or last. Its editor's edits mark it dirty, keep it
+    // and write its draft, and are told by `edited`.
     void add(OpenFile* opened);
     // Selects the tab and stores the tabs.
     void select(OpenFile* tab);
@@ -113,8 +114,17 @@ Q_SIGNALS:
     void closing(OpenFile* tab);
     // A tab left and no other was selected in its place.
     void closed();
+    // The user edited the tab's text (`change` absent when the editor cannot
+    // say what changed); the tab is marked and kept already.
+    void edited(OpenFile* tab, const std::optional<TextChange>& change);
+    // The tab's editor loaded a text.
+    void loaded(OpenFile* tab);
+    // The editor's selection in the tab moved.
+    void selectionMoved(OpenFile* tab, const std::optional<LineSelection>& selection);
 
 private:
+    // Hears the tab's editor.
+    void wireEditor(OpenFile* tab);
     void setSelectedPath(const std::optional<QString>& path);
     // Both go to the drafts' writer, after the writes asked before them.
     void writeDraft(OpenFile* tab, const QString& checkout);

@@ -1,6 +1,10 @@
 #include "code/workspace/worktree_deletion.h"
 
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/branch_work.h"
+#include "code/workspace/checkout_agents.h"
+#include "code/workspace/checkout_path.h"
+#include "code/workspace/checkout_scan.h"
+#include "code/workspace/repository_checkouts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,16 +21,17 @@ const QString unnamedDeletionAgent = QStringLiteral("An agent");
 
 } // namespace
 
-WorktreeDeletion::WorktreeDeletion(CodeWorkspace& workspace, QObject* parent)
-    : DeletionList(parent), m_workspace(workspace)
+WorktreeDeletion::WorktreeDeletion(RepositoryCheckouts& checkouts, BranchWork& work, const CheckoutAgents& agents,
+                                   const CheckoutScan& scan, QObject* parent)
+    : DeletionList(parent), m_checkouts(checkouts), m_work(work)
 {
-    connect(&workspace, &CodeWorkspace::checkoutsChanged, this, &WorktreeDeletion::listChanged);
+    connect(&checkouts, &RepositoryCheckouts::checkoutsChanged, this, &WorktreeDeletion::listChanged);
     // The rows' "on screen" and agent tags.
-    connect(&workspace, &CodeWorkspace::repositoryChanged, this, &WorktreeDeletion::changed);
-    connect(&workspace, &CodeWorkspace::agentsChanged, this, &WorktreeDeletion::changed);
-    connect(&workspace.checkoutScan(), &CheckoutScan::scanChanged, this, &WorktreeDeletion::changed);
+    connect(&checkouts, &RepositoryCheckouts::repositoryChanged, this, &WorktreeDeletion::changed);
+    connect(&agents, &CheckoutAgents::agentsChanged, this, &WorktreeDeletion::changed);
+    connect(&scan, &CheckoutScan::scanChanged, this, &WorktreeDeletion::changed);
     // Worktrees added or removed in a terminal since they were read.
-    workspace.reloadCheckouts();
+    checkouts.reloadCheckouts();
 }
 
 DeletionList::Texts WorktreeDeletion::texts() const
@@ -41,14 +46,14 @@ DeletionList::Texts WorktreeDeletion::texts() const
 QStringList WorktreeDeletion::keys() const
 {
     QStringList keys;
-    for (const GitRepository::Worktree& each : m_workspace.linkedCheckouts())
+    for (const GitRepository::Worktree& each : m_checkouts.linkedCheckouts())
         keys.append(each.path);
     return keys;
 }
 
 DeletionList::Row WorktreeDeletion::row(const QString& key) const
 {
-    const auto worktree = m_workspace.listed(key);
+    const auto worktree = m_checkouts.listed(key);
     Row row{.key = key,
             .title = worktreeFolderName(key),
             .detail = worktree && worktree->branch ? *worktree->branch : QStringLiteral("detached"),
@@ -56,9 +61,9 @@ DeletionList::Row WorktreeDeletion::row(const QString& key) const
             .tag = std::nullopt};
     if (marked() == key)
         row.tag = Tag{QStringLiteral("CHANGES"), Tone::danger};
-    else if (const auto agent = m_workspace.branchWork().workingAgent(key))
+    else if (const auto agent = m_work.workingAgent(key))
         row.tag = Tag{agent->name(unnamedDeletionAgent).toUpper(), Tone::accent};
-    else if (m_workspace.checkout() && CodeWorkspace::samePath(*m_workspace.checkout(), key))
+    else if (m_checkouts.checkout() && CheckoutPath::samePath(*m_checkouts.checkout(), key))
         row.tag = Tag{QStringLiteral("ON SCREEN"), Tone::dim};
     return row;
 }
@@ -66,7 +71,7 @@ DeletionList::Row WorktreeDeletion::row(const QString& key) const
 QString WorktreeDeletion::pickedMessage(const QString& key) const
 {
     const QString folder = worktreeFolderName(key);
-    if (const auto agent = m_workspace.branchWork().workingAgent(key))
+    if (const auto agent = m_work.workingAgent(key))
         return agent->name(unnamedDeletionAgent) + QStringLiteral(" is working in ") + folder +
                QStringLiteral(". It can be deleted once the agent stops.");
     if (selectedIsMarked())
@@ -76,14 +81,14 @@ QString WorktreeDeletion::pickedMessage(const QString& key) const
 
 bool WorktreeDeletion::isBlocked(const QString& key) const
 {
-    return m_workspace.branchWork().workingAgent(key).has_value();
+    return m_work.workingAgent(key).has_value();
 }
 
 void WorktreeDeletion::run(const QString& key, Force force, std::function<void(Outcome)> finish)
 {
-    const auto worktree = m_workspace.listed(key);
+    const auto worktree = m_checkouts.listed(key);
     const std::optional<QString> branch = worktree ? worktree->branch : std::nullopt;
-    m_workspace.branchWork().deleteWorktree(
+    m_work.deleteWorktree(
         key, force,
         [folder = worktreeFolderName(key), branch, finish = std::move(finish)](const GitWorktrees::Deletion& deletion) {
             switch (deletion.kind) {

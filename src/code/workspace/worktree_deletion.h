@@ -2,7 +2,10 @@
 
 #include "code/workspace/deletion_list.h"
 
-class CodeWorkspace;
+class BranchWork;
+class CheckoutAgents;
+class CheckoutScan;
+class RepositoryCheckouts;
 
 // The delete-worktree dialog's list: every checkout of the workspace's
 // repository but the main one, in the order git lists them, each keyed by its
@@ -13,8 +16,10 @@ class WorktreeDeletion : public DeletionList {
     Q_OBJECT
 
 public:
-    // `workspace` outlives the list.
-    explicit WorktreeDeletion(CodeWorkspace& workspace, QObject* parent = nullptr);
+    // The linked checkouts of `checkouts`, removed through `work`; the agents
+    // and the scan change the rows' tags. All four outlive the list.
+    WorktreeDeletion(RepositoryCheckouts& checkouts, BranchWork& work, const CheckoutAgents& agents,
+                     const CheckoutScan& scan, QObject* parent = nullptr);
 
     Texts texts() const override;
 
@@ -26,5 +31,6 @@ protected:
     void run(const QString& key, Force force, std::function<void(Outcome)> finish) override;
 
 private:
-    CodeWorkspace& m_workspace;
+    const RepositoryCheckouts& m_checkouts;
+    BranchWork& m_work;
 };

@@ -183,7 +183,7 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
         openMatch(row.result.path, row.match->line, row.match->range.location, row.match->range.length);
     };
     m_results->replaceMatch = [this](const SearchRow& row) {
-        m_search.replace(m_workspace, row.result.path, *row.match);
+        m_search.replace(m_workspace.replaceRuns(), row.result.path, *row.match);
     };
     connect(&m_search, &CodeSearch::changed, this, &SearchPanel::refresh);
     // Tab goes as the panel reads, the results last.
@@ -227,7 +227,7 @@ void SearchPanel::confirmReplaceAll()
     if (confirm(SearchSummary::confirmTitle(m_search),
                 QStringLiteral("Open files take the change unsaved, and Ctrl+Z undoes it there. Files that aren't "
                                "open are written now, and can't be undone here.")))
-        m_search.replaceAll(m_workspace);
+        m_search.replaceAll(m_workspace.replaceRuns());
 }
 
 void SearchPanel::openMatch(const QString& path, int line, qsizetype location, qsizetype length)
