@@ -40,7 +40,7 @@ BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QW
     scroll->setThumbWidth(2.4);
     // Within a quarter of the column's height of the end: a column whose cards
     // more than fill it makes no more until it is scrolled.
-    scroll->onNearEnd(0.25, [this] { buildMoreCards(); });
+    scroll->onNearEnd(0.25, [this] { buildMoreCards(); }, QuietScroll::AfterLayout::checkNextTurn);
     m_content = makeBackdrop();
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(16, 0, 16, 16);
