@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screenkit/project_links_menu.h"
 #include "model/project_rollup.h"
 #include "model/stage.h"
 #include "screenkit/card_column.h"
+#include "screenkit/project_links_menu.h"
 
 #include <QDateTime>
 #include <QHash>

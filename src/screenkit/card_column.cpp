@@ -51,7 +51,8 @@ CardColumn::CardColumn(const QString& head, const QString& emptyText, const Styl
     // The cards take the keyboard; the list around them is no stop of its own.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setThumbWidth(2.4);
-    scroll->onNearEnd(style.reach, [this] { buildMoreCards(); }, QuietScroll::AfterLayout::checkNextTurn);
+    scroll->onNearEnd(
+        style.reach, [this] { buildMoreCards(); }, QuietScroll::AfterLayout::checkNextTurn);
     m_ground = new ColumnGround(*this);
     m_cardsLayout = new QVBoxLayout(m_ground);
     m_cardsLayout->setContentsMargins(style.cardInsets);

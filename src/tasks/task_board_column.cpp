@@ -4,10 +4,10 @@
 #include "app/window_undo.h"
 #include "model/project.h"
 #include "model/project_task.h"
-#include "ui/card_chain.h"
 #include "tasks/task_card.h"
 #include "tasks/task_drop.h"
 #include "tasks/task_editor.h"
+#include "ui/card_chain.h"
 #include "ui/quiet_button.h"
 
 #include <QDropEvent>
@@ -18,12 +18,12 @@ namespace {
 const GSFont emptyStyle = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
 
 const CardColumn::Style columnStyle{.head = GSFont::columnHeadSmall,
-                                   .count = GSFont::mono,
-                                   .headInsets = QMargins(16, 14, 16, 10),
-                                   .cardInsets = QMargins(12, 0, 12, 12),
-                                   .cardSpacing = 7,
-                                   .empty = emptyStyle,
-                                   .reach = 1};
+                                    .count = GSFont::mono,
+                                    .headInsets = QMargins(16, 14, 16, 10),
+                                    .cardInsets = QMargins(12, 0, 12, 12),
+                                    .cardSpacing = 7,
+                                    .empty = emptyStyle,
+                                    .reach = 1};
 
 } // namespace
 
