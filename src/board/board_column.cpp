@@ -13,14 +13,14 @@
 namespace {
 
 const CardColumn::Style columnStyle{.head = GSFont::columnHead,
-                                   .count = GSFont::columnCount,
-                                   .headInsets = QMargins(20, 16, 20, 16),
-                                   .cardInsets = QMargins(16, 0, 16, 16),
-                                   .cardSpacing = 10,
-                                   .empty = GSFont::bodyCompact,
-                                   // Within a quarter of the column's height of the end: a column
-                                   // whose cards more than fill it makes no more until it is scrolled.
-                                   .reach = 0.25};
+                                    .count = GSFont::columnCount,
+                                    .headInsets = QMargins(20, 16, 20, 16),
+                                    .cardInsets = QMargins(16, 0, 16, 16),
+                                    .cardSpacing = 10,
+                                    .empty = GSFont::bodyCompact,
+                                    // Within a quarter of the column's height of the end: a column
+                                    // whose cards more than fill it makes no more until it is scrolled.
+                                    .reach = 0.25};
 
 } // namespace
 
