@@ -1,9 +1,10 @@
 // Starting the app off screen until its first bench window has painted: on
 // the demo bench and on a large bench (200 projects, 20,000 tasks, 100,000 time
 // entries), the first start of each (cold) and later starts (warm). Reports the
-// time to the first paint and the child's peak resident memory; the aim is 300
-// ms and 150 MB on the large bench. Then the time a window on the large bench
-// takes to switch between board, list and week (aim: under 50 ms each).
+// time to the first paint and the child's peak resident memory; the aim is 150
+// ms (250 ms on a busy machine) and 150 MB on the large bench. Then the time a
+// window on the large bench takes to switch between board, list and week (aim:
+// under 50 ms each, the slowest of five rounds).
 
 #include "bench_builder.h"
 
@@ -304,7 +305,7 @@ int main(int argc, char** argv)
 
     std::printf("\n");
     for (const auto& [name, home] : {std::pair{"demo", &demo}, std::pair{"large", &large}}) {
-        const char* aim = home == &large ? " (aim: under 300 ms and 150 MB)" : "";
+        const char* aim = home == &large ? " (aim: under 150 ms, 250 ms busy, and 150 MB)" : "";
         std::printf("first paint, %-5s bench, cold: %.0f ms, peak %.0f MB%s\n", name, cold[home].seconds * 1000,
                     cold[home].peakMB, aim);
         const auto peak = peaks.find(name);

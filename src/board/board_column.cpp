@@ -5,56 +5,31 @@
 #include "board/project_card.h"
 #include "model/project.h"
 #include "model/project_figures.h"
-#include "screenkit/board_text.h"
 #include "ui/card_chain.h"
-#include "ui/quiet_scroll.h"
 
-#include <QDrag>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QMimeData>
-#include <QPainter>
-#include <QVBoxLayout>
+
+namespace {
+
+const CardColumn::Style columnStyle{.head = GSFont::columnHead,
+                                    .count = GSFont::columnCount,
+                                    .headInsets = QMargins(20, 16, 20, 16),
+                                    .cardInsets = QMargins(16, 0, 16, 16),
+                                    .cardSpacing = 10,
+                                    .empty = GSFont::bodyCompact,
+                                    // Within a quarter of the column's height of the end: a column
+                                    // whose cards more than fill it makes no more until it is scrolled.
+                                    .reach = 0.25};
+
+} // namespace
 
 BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent)
-    : DropColumn(parent), m_state(state), m_context(context), m_stage(stage)
+    : CardColumn(rawText(stage).toUpper(), emptyText(stage), columnStyle, parent), m_state(state), m_context(context),
+      m_stage(stage)
 {
-    setAcceptDrops(true);
     setObjectName(QStringLiteral("column-") + rawText(stage));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 16, 20, 16);
-    header->setSpacing(8);
-    header->addWidget(new BoardText(rawText(stage).toUpper(), GSFont::columnHead, &Palette::ink, this));
-    m_count = new BoardText(QStringLiteral("0"), GSFont::columnCount, &Palette::dim, this);
-    header->addWidget(m_count);
-    header->addStretch(1);
-    layout->addLayout(header);
-
-    auto* scroll = new QuietScroll(this);
-    // The cards take the keyboard; the list around them is no stop of its own.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setThumbWidth(2.4);
-    // Within a quarter of the column's height of the end: a column whose cards
-    // more than fill it makes no more until it is scrolled.
-    scroll->onNearEnd(0.25, [this] { buildMoreCards(); });
-    m_content = makeBackdrop();
-    m_cardsLayout = new QVBoxLayout(m_content);
-    m_cardsLayout->setContentsMargins(16, 0, 16, 16);
-    m_cardsLayout->setSpacing(10);
-    m_empty = new BoardText(emptyText(stage), GSFont::bodyCompact, &Palette::dim, m_content);
-    m_cardsLayout->addWidget(m_empty);
-    m_cardsLayout->addStretch(1);
-    scroll->setContent(m_content);
-    layout->addWidget(scroll, 1);
-
-    const auto repaint = [this] {
-        update();
-        m_content->update();
-    };
+    const auto repaint = [this] { repaintGround(); };
     connect(&m_state.drag(), &BenchDrag::overStageChanged, this, repaint);
     connect(&m_state.drag(), &BenchDrag::draggingProjectIDChanged, this, repaint);
 }
@@ -94,8 +69,7 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
             m_shown.append(project);
     buildCards(made);
     CardChain::giveBack(m_cards, &ProjectCard::projectID, keyed);
-    m_count->setText(QString::number(m_shown.size()));
-    m_empty->setVisible(m_shown.isEmpty());
+    setCount(m_shown.size());
 }
 
 void BoardColumn::buildMoreCards()
@@ -113,7 +87,7 @@ void BoardColumn::buildCards(qsizetype count)
         return;
     const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(m_context, batch, m_now);
     for (Project* project : batch) {
-        auto* card = new ProjectCard(m_state, *project, m_content);
+        auto* card = new ProjectCard(m_state, *project, ground());
         CardChain::follow(m_cards.isEmpty() ? nullptr : m_cards.last(), card);
         card->setDropTarget({.entered = [this] { m_state.drag().setOverStage(m_stage); },
                              .dropped =
@@ -125,20 +99,10 @@ void BoardColumn::buildCards(qsizetype count)
         connect(card, &ProjectCard::menuRequested, this, [this](ProjectCard* shown, QPoint global) {
             ProjectLinksMenu::popup(m_state, m_context, shown->project(), m_openWindow, this, global);
         });
-        m_cardsLayout->insertWidget(int(m_cards.size()), card);
+        placeCard(int(m_cards.size()), card);
         card->refresh(m_rollups, figures.value(project), m_now);
         m_cards.append(card);
     }
-}
-
-QString BoardColumn::countText() const
-{
-    return m_count->text();
-}
-
-QString BoardColumn::emptyText() const
-{
-    return m_shown.isEmpty() ? m_empty->text() : QString();
 }
 
 void BoardColumn::markOver()
@@ -166,12 +130,8 @@ void BoardColumn::dropEvent(QDropEvent* event)
 
 void BoardColumn::startDrag(ProjectCard* card)
 {
-    // The preview is taken before the card fades as the dragged one.
-    const QPixmap preview = card->grab();
-    m_state.drag().setDraggingProjectID(card->projectID());
-    m_state.drag().watchDrag([](BenchDrag& drag) { drag.endProjectDrag(); });
-    auto* drag = new QDrag(this);
-    drag->setMimeData(BoardDrop::payload(card->project()));
-    drag->setPixmap(preview);
-    drag->exec(Qt::MoveAction);
+    dragCard(*card, BoardDrop::payload(card->project()), [this, card] {
+        m_state.drag().setDraggingProjectID(card->projectID());
+        m_state.drag().watchDrag([](BenchDrag& drag) { drag.endProjectDrag(); });
+    });
 }

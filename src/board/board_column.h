@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screenkit/project_links_menu.h"
 #include "model/project_rollup.h"
 #include "model/stage.h"
-#include "screenkit/drop_column.h"
+#include "screenkit/card_column.h"
+#include "screenkit/project_links_menu.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,17 +12,15 @@
 #include <functional>
 
 class AppState;
-class BoardText;
 class ModelContext;
 class Project;
 class ProjectCard;
-class QVBoxLayout;
 
 // One stage's column of the board: its name and the count of cards shown, then
 // the cards of the stage in board order under the category filter, or the
 // stage's empty text. The column and each card take drops of project cards; it
 // is highlighted while a card is dragged over it.
-class BoardColumn : public DropColumn {
+class BoardColumn : public CardColumn {
     Q_OBJECT
 public:
     using Filter = std::function<bool(const Project&)>;
@@ -41,31 +39,25 @@ public:
 
     // The cards made so far: the first `cardBatch`, and more as the column scrolls.
     QList<ProjectCard*> cards() const { return m_cards; }
-    QString countText() const;
-    // The empty text while no card is shown; empty otherwise.
-    QString emptyText() const;
+    using CardColumn::emptyText;
     bool isHighlighted() const override;
 
     static QString emptyText(Stage stage);
 
 protected:
+    void buildMoreCards() override;
     void markOver() override;
     void clearOver() override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void startDrag(ProjectCard* card);
-    void buildMoreCards();
     // Makes the next `count` cards.
     void buildCards(qsizetype count);
 
     AppState& m_state;
     ModelContext& m_context;
     Stage m_stage;
-    BoardText* m_count = nullptr;
-    BoardText* m_empty = nullptr;
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_cardsLayout = nullptr;
     QList<ProjectCard*> m_cards;
     QList<Project*> m_live;
     QList<Project*> m_shown;

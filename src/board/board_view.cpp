@@ -100,13 +100,19 @@ void BoardView::setOpenSettings(std::function<void()> openSettings)
 
 void BoardView::setRollups(QHash<QString, ProjectRollup> rollups)
 {
+    // The bench hands the rollups over as soon as it makes the view, which
+    // has just shown them: drawing it again would only hold up its first paint.
+    if (rollups == m_rollups)
+        return;
     m_rollups = std::move(rollups);
     m_rebuildTimer.start();
 }
 
 bool BoardView::event(QEvent* event)
 {
-    if (event->type() == LookScope::changeEventType())
+    // A view made apart and then placed in its window hears of a look as it
+    // arrives, most often the one it was drawn in already.
+    if (event->type() == LookScope::changeEventType() && look() != m_drawnLook)
         m_rebuildTimer.start();
     return KitWidget::event(event);
 }
@@ -125,6 +131,7 @@ const Category* BoardView::chosenCategory() const
 void BoardView::rebuild()
 {
     m_rebuildTimer.stop();
+    m_drawnLook = look();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<Project*> live =
         m_context.fetch<Project>(StoreRequest{.predicate = StorePredicate::notEqual("stage", doneStage)})

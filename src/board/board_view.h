@@ -3,6 +3,7 @@
 #include "screenkit/project_links_menu.h"
 #include "model/project_rollup.h"
 #include "ui/kit_widget.h"
+#include "ui/look.h"
 
 #include <QHash>
 #include <QList>
@@ -53,6 +54,7 @@ private:
     AppState& m_state;
     ModelContext& m_context;
     QHash<QString, ProjectRollup> m_rollups;
+    Look m_drawnLook;
     QList<BoardColumn*> m_columns;
     DoneStrip* m_done = nullptr;
     BoardText* m_status = nullptr;

@@ -101,19 +101,20 @@ QString rowList(const QList<qint64>& rows, int first, QVariantList& values)
 }
 
 // Every saved session summed per project it belongs to through its entry.
-// For a few projects their entries are listed first, so the sessions are
-// looked up in row order; for many (a list of every project) reading the
-// sessions in table order is faster.
+// For a few projects their entries are read project by project and each
+// entry's sessions from the index over them, which holds all the sum needs;
+// for many (a list of every project) reading the sessions in table order is
+// faster.
 std::expected<QHash<qint64, StoredTime>, StoreError>
 storedTimes(const ModelContext& context, const std::optional<QList<qint64>>& rows, const QDateTime& now)
 {
     QVariantList values{StoreValue<QDateTime>::write(now)};
     const QString sql =
-        u"SELECT e.\"project\", sum(max(coalesce(s.\"end\", ?1) - s.\"start\", 0)), max(coalesce(s.\"end\", ?1)) "
-        u"FROM \"TimeSession\" s CROSS JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" WHERE "_s +
-        (rows ? u"s.\"entry\" IN (SELECT rowid FROM \"TimeEntry\" WHERE \"project\" IN "_s + rowList(*rows, 2, values) +
-                    u")"_s
-              : u"e.\"project\" IS NOT NULL"_s) +
+        u"SELECT e.\"project\", sum(max(coalesce(s.\"end\", ?1) - s.\"start\", 0)), max(coalesce(s.\"end\", ?1)) "_s +
+        (rows
+             ? u"FROM \"TimeEntry\" e CROSS JOIN \"TimeSession\" s ON s.\"entry\" = e.rowid WHERE e.\"project\" IN "_s +
+                   rowList(*rows, 2, values)
+             : u"FROM \"TimeSession\" s CROSS JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" WHERE e.\"project\" IS NOT NULL"_s) +
         u" GROUP BY e.\"project\""_s;
     QHash<qint64, StoredTime> times;
     auto read =

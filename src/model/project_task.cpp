@@ -136,13 +136,16 @@ const EntityDescription& ProjectTask::entityDescription()
         {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("title", &ProjectTask::title_),
          attribute("note", &ProjectTask::note_), attribute("column", &ProjectTask::columnRaw_),
          attribute("priority", &ProjectTask::priorityRaw_), attribute("nextKindRaw", &ProjectTask::nextKindRaw_),
-         attribute("due", &ProjectTask::due_), attribute("createdAt", &ProjectTask::createdAt_),
+         indexed(attribute("due", &ProjectTask::due_)), attribute("createdAt", &ProjectTask::createdAt_),
          attribute("sortIndex", &ProjectTask::sortIndex_), attribute("isUnseen", &ProjectTask::isUnseen_),
          attribute("source", &ProjectTask::source_), attribute("repeatsEvery", &ProjectTask::repeatsEvery_),
          attribute("issueRef", &ProjectTask::issueRef_), attribute("upgradeKey", &ProjectTask::upgradeKey_),
          attribute("branchName", &ProjectTask::branchName_), attribute("plannedFor", &ProjectTask::plannedFor_),
          attribute("plannedIndex", &ProjectTask::plannedIndex_)},
         {toOne("project", &ProjectTask::project_, "Project", "tasks")},
-        {toMany("plannedDays", &ProjectTask::plannedDays_, "PlannedDay", "task", DeleteRule::cascade)});
+        {toMany("plannedDays", &ProjectTask::plannedDays_, "PlannedDay", "task", DeleteRule::cascade)},
+        // The week plan counts every project's open tasks by column, and reads
+        // those due within the week, without reading the tasks' rows.
+        {{QStringLiteral("project"), QStringLiteral("column")}});
     return description;
 }

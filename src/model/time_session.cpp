@@ -28,12 +28,15 @@ qint64 TimeSession::milliseconds(const QDateTime& now) const
 
 const EntityDescription& TimeSession::entityDescription()
 {
-    static const EntityDescription description(QStringLiteral("TimeSession"),
-                                               [] { return ModelObject::make<TimeSession>(LoadingTag{}); },
-                                               {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(),
-                                                indexed(attribute("start", &TimeSession::start_)),
-                                                // The clock looks for the open run, the one without an end.
-                                                indexed(attribute("end", &TimeSession::end_))},
-                                               {toOne("entry", &TimeSession::entry_, "TimeEntry", "sessions")});
+    static const EntityDescription description(
+        QStringLiteral("TimeSession"), [] { return ModelObject::make<TimeSession>(LoadingTag{}); },
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(),
+         indexed(attribute("start", &TimeSession::start_)),
+         // The clock looks for the open run, the one without an end.
+         indexed(attribute("end", &TimeSession::end_))},
+        {toOne("entry", &TimeSession::entry_, "TimeEntry", "sessions")}, {},
+        // The figures of a project sum its entries' sessions
+        // without reading the sessions' rows.
+        {{QStringLiteral("entry"), QStringLiteral("start"), QStringLiteral("end")}});
     return description;
 }

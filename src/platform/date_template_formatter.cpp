@@ -14,12 +14,20 @@ enum class DateTemplateFormatter::Kind { localized, fixed };
 
 namespace {
 
-icu::UnicodeString localizedPattern(const QString& dateTemplate, const icu::Locale& locale)
+// The pattern `dateTemplate` stands for in `locale`. ICU takes long to make
+// a generator, so each locale's is kept for its next template; the caller
+// holds the formatters' lock.
+icu::UnicodeString localizedPattern(const QString& dateTemplate, const QString& localeName, const icu::Locale& locale)
 {
+    static std::map<QString, std::unique_ptr<icu::DateTimePatternGenerator>> generators;
+    std::unique_ptr<icu::DateTimePatternGenerator>& generator = generators[localeName];
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status))
+    if (!generator) {
+        generator.reset(icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status))
+            generator.reset();
+    }
+    if (!generator)
         return toIcu(dateTemplate);
     const icu::UnicodeString best = generator->getBestPattern(toIcu(dateTemplate), status);
     return U_FAILURE(status) ? toIcu(dateTemplate) : best;
@@ -65,7 +73,8 @@ const DateTemplateFormatter& DateTemplateFormatter::shared(Kind kind, const QStr
     std::unique_ptr<DateTemplateFormatter>& slot = formatters[Key(kind, text, localeName, timeZoneId)];
     if (!slot) {
         const icu::Locale locale = icu::Locale::createCanonical(localeName.toUtf8().constData());
-        const icu::UnicodeString pattern = kind == Kind::localized ? localizedPattern(text, locale) : toIcu(text);
+        const icu::UnicodeString pattern =
+            kind == Kind::localized ? localizedPattern(text, localeName, locale) : toIcu(text);
         slot.reset(new DateTemplateFormatter(makeFormat(pattern, locale, timeZoneId)));
     }
     return *slot;

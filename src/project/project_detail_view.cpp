@@ -192,6 +192,9 @@ ProjectDetailView::~ProjectDetailView()
 
 void ProjectDetailView::setRollups(QHash<QString, ProjectRollup> rollups)
 {
+    // Unchanged rollups, as the bench hands over to a view it has just made, leave it as drawn.
+    if (rollups == m_rollups)
+        return;
     m_rollups = std::move(rollups);
     m_refreshTimer.start();
 }

@@ -123,6 +123,9 @@ ProjectListView::ProjectListView(AppState& state, ModelContext& context, Project
 
 void ProjectListView::setRollups(QHash<QString, ProjectRollup> rollups)
 {
+    // Unchanged rollups, as the bench hands over to a view it has just made, leave it as drawn.
+    if (rollups == m_rollups)
+        return;
     m_rollups = std::move(rollups);
     m_rebuildTimer.start();
 }
@@ -139,7 +142,8 @@ FinishedFold* ProjectListView::fold() const
 
 bool ProjectListView::event(QEvent* event)
 {
-    if (event->type() == LookScope::changeEventType())
+    // Placed in its window, the view mostly hears of the look it was drawn in.
+    if (event->type() == LookScope::changeEventType() && look() != m_drawnLook)
         m_rebuildTimer.start();
     return KitWidget::event(event);
 }
@@ -147,6 +151,7 @@ bool ProjectListView::event(QEvent* event)
 void ProjectListView::rebuild()
 {
     m_rebuildTimer.stop();
+    m_drawnLook = look();
     for (SortLabel* heading : m_headings)
         heading->setSort(m_state.wide().listSort(), m_state.wide().listSortAscending());
 

@@ -3,6 +3,7 @@
 #include "model/project_rollup.h"
 #include "screenkit/project_links_menu.h"
 #include "ui/kit_widget.h"
+#include "ui/look.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -66,6 +67,7 @@ private:
     ModelContext& m_context;
     ProjectFiguresCache& m_figures;
     QHash<QString, ProjectRollup> m_rollups;
+    Look m_drawnLook;
     ProjectLinksMenu::OpenWindow m_openWindow;
     QList<SortLabel*> m_headings;
     QuietScroll* m_scroll = nullptr;

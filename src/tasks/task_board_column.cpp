@@ -4,69 +4,41 @@
 #include "app/window_undo.h"
 #include "model/project.h"
 #include "model/project_task.h"
-#include "screenkit/board_text.h"
-#include "ui/card_chain.h"
 #include "tasks/task_card.h"
 #include "tasks/task_drop.h"
 #include "tasks/task_editor.h"
+#include "ui/card_chain.h"
 #include "ui/quiet_button.h"
-#include "ui/quiet_scroll.h"
 
-#include <QDrag>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QMimeData>
-#include <QPainter>
-#include <QVBoxLayout>
 
 namespace {
 
 const GSFont emptyStyle = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
 
+const CardColumn::Style columnStyle{.head = GSFont::columnHeadSmall,
+                                    .count = GSFont::mono,
+                                    .headInsets = QMargins(16, 14, 16, 10),
+                                    .cardInsets = QMargins(12, 0, 12, 12),
+                                    .cardSpacing = 7,
+                                    .empty = emptyStyle,
+                                    .reach = 1};
+
 } // namespace
 
 TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKeeper& clock, Project& project,
                                  TaskColumn column, QWidget* parent)
-    : DropColumn(parent), m_state(state), m_context(context), m_clock(clock), m_project(project), m_column(column)
+    : CardColumn(head(column), emptyText(column), columnStyle, parent), m_state(state), m_context(context),
+      m_clock(clock), m_project(project), m_column(column)
 {
-    setAcceptDrops(true);
     setObjectName(QStringLiteral("task-column-") + rawText(column));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 14, 16, 10);
-    header->setSpacing(8);
-    header->addWidget(new BoardText(head(column), GSFont::columnHeadSmall, &Palette::ink, this));
-    m_count = new BoardText(QStringLiteral("0"), GSFont::mono, &Palette::dim, this);
-    header->addWidget(m_count);
-    header->addStretch(1);
-    layout->addLayout(header);
-
-    auto* scroll = new QuietScroll(this);
-    // The cards take the keyboard; the list around them is no stop of its own.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setThumbWidth(2.4);
-    scroll->onNearEnd(1, [this] { buildMoreCards(); });
-    m_content = makeBackdrop();
-    m_cardsLayout = new QVBoxLayout(m_content);
-    m_cardsLayout->setContentsMargins(12, 0, 12, 12);
-    m_cardsLayout->setSpacing(7);
-    m_showAll = new QuietButton(QString(), emptyStyle, std::nullopt, m_content);
+    m_showAll = new QuietButton(QString(), emptyStyle, std::nullopt, ground());
     m_showAll->hide();
     connect(m_showAll, &KitButton::clicked, this, &TaskBoardColumn::toggleShowsAllDone);
-    m_cardsLayout->addWidget(m_showAll, 0, Qt::AlignLeft);
-    m_empty = new BoardText(emptyText(column), emptyStyle, &Palette::dim, m_content);
-    m_cardsLayout->addWidget(m_empty);
-    m_cardsLayout->addStretch(1);
-    scroll->setContent(m_content);
-    layout->addWidget(scroll, 1);
+    addAboveCards(m_showAll, Qt::AlignLeft);
 
-    const auto repaint = [this] {
-        update();
-        m_content->update();
-    };
+    const auto repaint = [this] { repaintGround(); };
     connect(&m_state.drag(), &BenchDrag::overTaskColumnChanged, this, repaint);
     // An editor that is left goes at once, so the next one starts afresh.
     connect(&m_state.modals(), &BenchModals::editingTaskIDChanged, this, [this] {
@@ -124,15 +96,14 @@ void TaskBoardColumn::refresh(const QDateTime& now)
     // The editor keeps what is typed in it across redraws while it edits the
     // same task; it goes with its task, or when the edit ends (see above).
     if (m_editor) {
-        m_cardsLayout->removeWidget(m_editor);
+        removeCard(m_editor);
         m_editor->hide();
         if (std::ranges::none_of(m_shown, [this](const ProjectTask* t) { return t->id() == m_editor->taskID(); }))
             dropEditor();
     }
     buildMoreCards();
     CardChain::giveBack(m_cards, &TaskCard::taskID, keyed);
-    m_count->setText(QString::number(count));
-    m_empty->setVisible(count == 0);
+    setCount(count);
     m_showAll->setVisible(capped);
     m_showAll->setTitle(m_showsAllDone ? QStringLiteral("Show the latest %1").arg(doneCap)
                                        : QStringLiteral("%1 done before these").arg(count - doneCap));
@@ -143,18 +114,18 @@ void TaskBoardColumn::buildMoreCards()
     // Cards are made a batch at a time as the column scrolls towards its end,
     // so a column of thousands opens with what fills the screen.
     // The row of the task being edited belongs to the inline editor.
-    const qsizetype made = m_cards.size() + (m_editor && m_cardsLayout->indexOf(m_editor) >= 0 ? 1 : 0);
+    const qsizetype made = m_cards.size() + (m_editor && holdsCard(m_editor) ? 1 : 0);
     const qsizetype end = std::min(m_shown.size(), made + cardBatch);
     for (qsizetype i = made; i < end; ++i) {
         ProjectTask* task = m_shown[i];
         if (m_state.modals().editingTaskID() == task->id()) {
             if (!m_editor)
-                m_editor = new TaskEditor(m_state, m_context, &windowUndo(m_state), *task, m_content);
-            m_cardsLayout->insertWidget(int(i) + 1, m_editor);
+                m_editor = new TaskEditor(m_state, m_context, &windowUndo(m_state), *task, ground());
+            placeCard(int(i), m_editor);
             m_editor->show();
             continue;
         }
-        auto* card = new TaskCard(m_state, m_context, m_clock, *task, m_project, m_content);
+        auto* card = new TaskCard(m_state, m_context, m_clock, *task, m_project, ground());
         CardChain::follow(m_cards.isEmpty() ? nullptr : m_cards.last(), card);
         card->setDropTarget({.entered = [this] { m_state.drag().setOverTaskColumn(m_column); },
                              .dropped =
@@ -162,8 +133,7 @@ void TaskBoardColumn::buildMoreCards()
                                      return TaskDrop::onto(m_state, m_context, m_project, m_column, task, mime);
                                  }});
         connect(card, &TaskCard::dragStarted, this, &TaskBoardColumn::startDrag);
-        // Below the show-all control and the cards made before.
-        m_cardsLayout->insertWidget(int(i) + 1, card);
+        placeCard(int(i), card);
         card->refresh(m_now);
         m_cards.append(card);
     }
@@ -171,20 +141,10 @@ void TaskBoardColumn::buildMoreCards()
 
 void TaskBoardColumn::dropEditor()
 {
-    m_cardsLayout->removeWidget(m_editor);
+    removeCard(m_editor);
     m_editor->hide();
     m_editor->deleteLater();
     m_editor = nullptr;
-}
-
-QString TaskBoardColumn::countText() const
-{
-    return m_count->text();
-}
-
-QString TaskBoardColumn::emptyText() const
-{
-    return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
 }
 
 QString TaskBoardColumn::showAllText() const
@@ -221,13 +181,6 @@ void TaskBoardColumn::dropEvent(QDropEvent* event)
 
 void TaskBoardColumn::startDrag(TaskCard* card)
 {
-    // The preview is taken before the card fades as the dragged one.
-    const QPixmap preview = card->grab();
-    m_state.drag().setDraggingTaskID(card->taskID());
-    m_state.drag().setDraggingFromDay(std::nullopt);
-    m_state.drag().watchDrag([](BenchDrag& drag) { drag.endTaskDrag(); });
-    auto* drag = new QDrag(this);
-    drag->setMimeData(TaskDrop::payload(card->task()));
-    drag->setPixmap(preview);
-    drag->exec(Qt::MoveAction);
+    const auto repaint = [this] { repaintGround(); };
+    connect(&m_state.drag(), &BenchDrag::overTaskColumnChanged, this, repaint);
 }

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "model/task_column.h"
-#include "screenkit/drop_column.h"
+#include "screenkit/card_column.h"
 
 #include <QDateTime>
 #include <QList>
 
 class AppState;
-class BoardText;
 class ModelContext;
 class Project;
 class ProjectTask;
 class QuietButton;
-class QVBoxLayout;
 class TaskCard;
 class TaskEditor;
 class TimeKeeper;
@@ -22,7 +20,7 @@ class TimeKeeper;
 // shows only its latest ten cards until its control asks for all of them. The
 // column and each card take drops of dragged tasks; the column is highlighted
 // while one of this window's task drags is over it.
-class TaskBoardColumn : public DropColumn {
+class TaskBoardColumn : public CardColumn {
     Q_OBJECT
 public:
     // Cards the done column shows until the user asks for all.
@@ -41,9 +39,7 @@ public:
     QList<TaskCard*> cards() const { return m_cards; }
     // The inline editor while it edits a task of this column.
     TaskEditor* editor() const { return m_editor; }
-    QString countText() const;
-    // The empty text while the column has no task; empty otherwise.
-    QString emptyText() const;
+    using CardColumn::emptyText;
     // The show-all control's text; empty while it is hidden.
     QString showAllText() const;
     void toggleShowsAllDone();
@@ -53,13 +49,13 @@ public:
     static QString emptyText(TaskColumn column);
 
 protected:
+    void buildMoreCards() override;
     void markOver() override;
     void clearOver() override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void startDrag(TaskCard* card);
-    void buildMoreCards();
     void dropEditor();
 
     AppState& m_state;
@@ -68,11 +64,7 @@ private:
     Project& m_project;
     TaskColumn m_column;
     bool m_showsAllDone = false;
-    BoardText* m_count = nullptr;
-    BoardText* m_empty = nullptr;
     QuietButton* m_showAll = nullptr;
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_cardsLayout = nullptr;
     QList<ProjectTask*> m_shown;
     QList<TaskCard*> m_cards;
     TaskEditor* m_editor = nullptr;

@@ -51,13 +51,18 @@ WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins inse
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QuietScroll(this);
+    m_scroll = new QuietScroll(this);
     // The cards take the keyboard; the list around them is no stop of its own.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setThumbWidth(2.4);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setThumbWidth(2.4);
     // The cards beyond the first screen wait for it to paint.
-    scroll->onNearEnd(1, [this] { buildMoreCards(); }, QuietScroll::AfterLayout::checkNextTurn);
-    m_content = new ListContent(std::move(background), [this] { fitCards(); });
+    m_scroll->onNearEnd(
+        1, [this] { fill(m_madeHeight + m_scroll->viewport()->height()); }, QuietScroll::AfterLayout::checkNextTurn);
+    m_scroll->viewport()->installEventFilter(this);
+    m_content = new ListContent(std::move(background), [this] {
+        fitCards();
+        fill(m_scroll->viewport()->height());
+    });
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(insets);
     m_cardsLayout->setSpacing(7);
@@ -65,8 +70,8 @@ WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins inse
     m_empty->hide();
     m_cardsLayout->addWidget(m_empty);
     m_cardsLayout->addStretch(1);
-    scroll->setContent(m_content);
-    layout->addWidget(scroll);
+    m_scroll->setContent(m_content);
+    layout->addWidget(m_scroll);
 }
 
 void WeekCardList::show(qsizetype count, TaskRange tasks, const QDateTime& weekStart,
@@ -81,6 +86,7 @@ void WeekCardList::show(qsizetype count, TaskRange tasks, const QDateTime& weekS
         card->deleteLater();
     }
     m_cards.clear();
+    m_madeHeight = 0;
     m_count = count;
     m_tasks = std::move(tasks);
     m_read = 0;
@@ -90,13 +96,32 @@ void WeekCardList::show(qsizetype count, TaskRange tasks, const QDateTime& weekS
     m_now = now;
     m_empty->setText(emptyText);
     m_empty->setVisible(count == 0 && !emptyText.isEmpty());
-    buildMoreCards();
+    fill(m_scroll->viewport()->height());
     m_content->update();
 }
 
-void WeekCardList::buildMoreCards()
+bool WeekCardList::eventFilter(QObject* watched, QEvent* event)
 {
-    const qsizetype end = std::min(m_count, m_read + cardBatch);
+    // A list made before its window laid it out fills its height once it has one.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fill(m_scroll->viewport()->height());
+    return KitWidget::eventFilter(watched, event);
+}
+
+void WeekCardList::fill(int height)
+{
+    // A first card tells how tall cards are; then as many as the rest of the
+    // height takes, read from the tasks at once. Before the list has a width
+    // its cards have no height, and that one card waits for the width.
+    while (m_read < m_count && (m_cards.isEmpty() || (m_madeHeight > 0 && m_madeHeight < height))) {
+        const int cardHeight = m_cards.isEmpty() ? 0 : std::max(1, m_madeHeight / int(m_cards.size()));
+        buildCards(cardHeight > 0 ? (height - m_madeHeight + cardHeight - 1) / cardHeight : 1);
+    }
+}
+
+void WeekCardList::buildCards(qsizetype count)
+{
+    const qsizetype end = std::min(m_count, m_read + count);
     const QList<ProjectTask*> tasks = m_read < end ? m_tasks(m_read, end) : QList<ProjectTask*>{};
     m_read = end;
     for (ProjectTask* task : tasks) {
@@ -119,10 +144,14 @@ void WeekCardList::fitCards()
     // scroll view's layouts would otherwise take from the card's natural width.
     const QMargins insets = m_cardsLayout->contentsMargins();
     const int width = m_content->width() - insets.left() - insets.right();
+    m_madeHeight = 0;
     if (width <= 0)
         return;
-    for (WeekCard* card : std::as_const(m_cards))
-        card->setFixedHeight(card->heightForWidth(width));
+    for (WeekCard* card : std::as_const(m_cards)) {
+        const int height = card->heightForWidth(width);
+        card->setFixedHeight(height);
+        m_madeHeight += height + m_cardsLayout->spacing();
+    }
 }
 
 QString WeekCardList::emptyText() const

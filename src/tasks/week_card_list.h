@@ -16,16 +16,16 @@ class BoardText;
 class ModelContext;
 class ProjectTask;
 class QVBoxLayout;
+class QuietScroll;
 
 // The scrolling stack of week cards under a column's head, with an optional
-// text for when it is empty. Cards are made a batch at a time as the list
-// scrolls towards its end, so a pool of thousands opens with what fills the
-// screen. The backdrop is painted in the colour the column asks for.
+// text for when it is empty. Cards are made as far as the list's height shows
+// them, and a screenful more as it scrolls towards its end, so a pool of
+// thousands opens with what fills the screen. The backdrop is painted in the
+// colour the column asks for.
 class WeekCardList : public KitWidget {
     Q_OBJECT
 public:
-    static constexpr qsizetype cardBatch = 40;
-
     WeekCardList(AppState& state, ModelContext& context, QMargins insets, std::function<QColor()> background,
                  QWidget* parent = nullptr);
 
@@ -52,14 +52,20 @@ Q_SIGNALS:
     // A card of the list asks for its menu at `global`.
     void menuRequested(WeekCard* card, QPoint global);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void buildMoreCards();
+    // Makes cards until those made reach `height`, or the tasks run out.
+    void fill(int height);
+    void buildCards(qsizetype count);
     void fitCards();
 
     AppState& m_state;
     ModelContext& m_context;
     std::function<WeekCard::DropTarget(ProjectTask&)> m_target;
     QWidget* m_anchor = nullptr;
+    QuietScroll* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_cardsLayout = nullptr;
     BoardText* m_empty = nullptr;
@@ -68,6 +74,8 @@ private:
     // How far the cards made so far have read the tasks.
     qsizetype m_read = 0;
     QList<WeekCard*> m_cards;
+    // The height the cards made so far take, with the gaps between them.
+    int m_madeHeight = 0;
     QDateTime m_weekStart;
     std::optional<QDateTime> m_day;
     Calendar m_calendar = Calendar::current();

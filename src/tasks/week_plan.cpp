@@ -9,6 +9,8 @@
 #include "platform/store/sqlite_database.h"
 #include "tasks/week_pool.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -114,6 +116,9 @@ struct WeekPlan::Candidate {
     // Only for the search.
     QString title;
     QString note;
+    // Where a stored row stands: the group of the pool that counted it.
+    qint64 storedProject = 0;
+    QString storedColumn;
 };
 
 WeekPlan::WeekPlan(const ModelContext& context, const QDateTime& anchor, const QDateTime& now, const QString& search,
@@ -162,8 +167,8 @@ void WeekPlan::readDays(const ModelContext& context)
     }
 }
 
-void WeekPlan::readStoredTasks(const ModelContext& context, const QSet<qint64>& unsettled,
-                               const QHash<qint64, const Project*>& projects, Texts texts,
+void WeekPlan::readStoredTasks(const ModelContext& context, StoredRows rows, const QSet<qint64>& unsettled,
+                               const QHash<qint64, const Project*>& projects,
                                const std::function<void(const Candidate&)>& each) const
 {
     // Each task's latest stored plan, for whether it was ever planned and
@@ -177,21 +182,33 @@ void WeekPlan::readStoredTasks(const ModelContext& context, const QSet<qint64>& 
         qCWarning(lcStore) << "could not read the week plan's pool" << plans.error().message();
         return;
     }
+    // The tasks judged apart are those planned, due within the week or with
+    // unsaved changes. Only the search, which reads every task, looks at
+    // their texts.
+    const bool all = rows == StoredRows::all;
+    QVariantList values{rawText(TaskColumn::done)};
+    if (!all) {
+        QStringList unsettledRows;
+        for (const qint64 row : unsettled)
+            unsettledRows.append(QString::number(row));
+        values << m_weekEnd.toMSecsSinceEpoch() << u'[' + unsettledRows.join(u',') + u']';
+    }
+    const QString sql =
+        u"SELECT rowid, \"column\", \"due\", \"project\""_s + (all ? u", \"title\", \"note\""_s : QString()) +
+        u" FROM \"ProjectTask\" WHERE \"project\" IS NOT NULL AND \"column\" IS NOT ?1"_s +
+        (all ? QString()
+             : u" AND (\"due\" < ?2 OR rowid IN (SELECT \"task\" FROM \"PlannedDay\") OR rowid IN (SELECT value FROM json_each(?3)))"_s);
     Candidate candidate;
-    auto tasks = context.readStored(
-        ProjectTask::entityDescription().name(),
-        u"SELECT rowid, \"column\", \"due\", \"project\""_s +
-            (texts == Texts::read ? u", \"title\", \"note\""_s : QString()) +
-            u" FROM \"ProjectTask\" WHERE \"project\" IS NOT NULL AND \"column\" IS NOT ?1 ORDER BY rowid"_s,
-        {rawText(TaskColumn::done)}, [&](const SqliteStatement& row) {
+    auto tasks =
+        context.readStored(ProjectTask::entityDescription().name(), sql, values, [&](const SqliteStatement& row) {
             const qint64 id = row.columnInt64(0);
-            if (unsettled.contains(id))
-                return;
             candidate.row = id;
+            candidate.storedColumn = row.columnText(1);
             candidate.column = columnOf(row.columnUtf8(1));
-            candidate.project = projects.value(row.columnInt64(3));
+            candidate.storedProject = row.columnInt64(3);
+            candidate.project = projects.value(candidate.storedProject);
             candidate.due = row.columnIsNull(2) ? std::nullopt : std::optional(row.columnInt64(2));
-            if (texts == Texts::read) {
+            if (all) {
                 candidate.title = row.columnText(4);
                 candidate.note = row.columnText(5);
             }
@@ -218,32 +235,33 @@ void WeekPlan::readPool(const ModelContext& context)
     for (const Project* project : live)
         projects.insert(project->persistentId(), project);
     const ProjectOrder byName({live.cbegin(), live.cend()});
+    const auto takes = [](const Project* project) {
+        return project && !project->isDeleted() && project->stage() != Stage::done;
+    };
 
     std::vector<WeekPool::Entry> entries, shown;
-    // Room for every task from the start: a large bench's pool holds most of
-    // them, and growing the list step by step cost more than reading them.
-    entries.reserve(size_t(context.count<ProjectTask>().value_or(0)));
     QHash<qint64, ProjectTask*> inMemory;
-    const auto consider = [&](const Candidate& candidate) {
-        if (candidate.column == TaskColumn::done)
-            return;
-        if (!candidate.project || candidate.project->isDeleted() || candidate.project->stage() == Stage::done)
+    enum class Into { pool, shown, both };
+    const auto consider = [&](const Candidate& candidate, Into into) {
+        if (candidate.column == TaskColumn::done || !takes(candidate.project))
             return;
         // A task whose every plan lies before this week waits in the current
         // week's pool again; other weeks show only tasks never planned.
         const bool planned = candidate.latestPlan.has_value();
         if (planned && !(m_isCurrentWeek && *candidate.latestPlan < weekStart))
             return;
-        if (planned)
-            ++m_left;
         const WeekPool::Entry entry{.row = candidate.row,
                                     .dueInWeek = candidate.due && *candidate.due < weekEnd ? *candidate.due : notDue,
                                     .rank = poolRank(candidate.column, planned),
                                     .projectRank = byName.rank(candidate.project)};
-        entries.push_back(entry);
+        if (into != Into::shown) {
+            if (planned)
+                ++m_left;
+            entries.push_back(entry);
+        }
         if (candidate.task)
             inMemory.insert(candidate.row, candidate.task);
-        if (!needle.isEmpty() &&
+        if (into != Into::pool && !needle.isEmpty() &&
             (candidate.title.toLower().contains(needle) || candidate.note.toLower().contains(needle) ||
              candidate.project->name().toLower().contains(needle)))
             shown.push_back(entry);
@@ -276,12 +294,52 @@ void WeekPlan::readPool(const ModelContext& context)
             for (const PlannedDay* plan : task->livePlannedDays())
                 candidate.latestPlan = std::max(candidate.latestPlan.value_or(std::numeric_limits<qint64>::min()),
                                                 plan->day().toMSecsSinceEpoch());
-            consider(candidate);
+            consider(candidate, Into::both);
         }
-    readStoredTasks(context, unsettled, projects, needle.isEmpty() ? Texts::skipped : Texts::read, consider);
 
-    m_pool = std::make_shared<WeekPool>(context, std::move(entries), inMemory);
-    m_shownPool = needle.isEmpty() ? m_pool : std::make_shared<WeekPool>(context, std::move(shown), inMemory);
+    // The rest of the pool comes as groups, each project's stored tasks of
+    // one column, counted by the store. The tasks that are judged one by one
+    // count in no group.
+    QHash<std::pair<qint64, QString>, qsizetype> groups;
+    auto counted =
+        context.readStored(ProjectTask::entityDescription().name(),
+                           u"SELECT \"project\", \"column\", count(*) FROM \"ProjectTask\" "
+                           u"WHERE \"project\" IS NOT NULL AND \"column\" IS NOT ?1 GROUP BY \"project\", \"column\""_s,
+                           {rawText(TaskColumn::done)}, [&](const SqliteStatement& row) {
+                               groups.insert({row.columnInt64(0), row.columnText(1)}, row.columnInt64(2));
+                           });
+    if (!counted)
+        qCWarning(lcStore) << "could not count the week plan's pool" << counted.error().message();
+    QSet<qint64> judgedApart;
+    readStoredTasks(context, StoredRows::judgedApart, unsettled, projects, [&](const Candidate& candidate) {
+        judgedApart.insert(candidate.row);
+        --groups[{candidate.storedProject, candidate.storedColumn}];
+        if (!unsettled.contains(candidate.row))
+            consider(candidate, Into::pool);
+    });
+    for (const auto& [key, count] : groups.asKeyValueRange()) {
+        const Project* project = projects.value(key.first);
+        const TaskColumn column = columnOf(key.second.toUtf8());
+        if (count <= 0 || column == TaskColumn::done || !takes(project))
+            continue;
+        entries.push_back({.dueInWeek = notDue,
+                           .rank = poolRank(column, false),
+                           .projectRank = byName.rank(project),
+                           .project = key.first,
+                           .column = key.second,
+                           .count = count});
+    }
+    // The search reads every stored task's title and note.
+    if (!needle.isEmpty())
+        readStoredTasks(context, StoredRows::all, unsettled, projects, [&](const Candidate& candidate) {
+            if (!unsettled.contains(candidate.row))
+                consider(candidate, Into::shown);
+        });
+
+    m_pool = std::make_shared<WeekPool>(context, std::move(entries), inMemory, judgedApart, weekEnd);
+    m_shownPool = needle.isEmpty()
+                      ? m_pool
+                      : std::make_shared<WeekPool>(context, std::move(shown), inMemory, QSet<qint64>{}, weekEnd);
 }
 
 QList<ProjectTask*> WeekPlan::poolTasks() const

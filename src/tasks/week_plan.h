@@ -25,7 +25,9 @@ class WeekPool;
 //
 // The pool is judged on the stored rows of the tasks and their plans, and on
 // the objects in memory for tasks that have unsaved changes or whose plans
-// have; its tasks are made from their rows only as they are read (WeekPool).
+// have. Most of it is counted by the store, project by project and column by
+// column, and its tasks are read and made from their rows only as they are
+// read (WeekPool).
 class WeekPlan {
 public:
     struct Counts {
@@ -60,15 +62,18 @@ public:
 
 private:
     struct Candidate;
-    // Whether stored tasks are read with their titles and notes, which only the search needs.
-    enum class Texts { skipped, read };
+    // Which stored tasks are read one by one: those the pool judges apart
+    // from the groups it counts (planned, due within the week, or with
+    // unsaved changes), or all of them, as only the search needs.
+    enum class StoredRows { judgedApart, all };
 
     void readDays(const ModelContext& context);
     void readPool(const ModelContext& context);
-    // Hands over every stored task whose row tells the truth, that is every
-    // one not in `unsettled`, with its project among the `projects` by row.
-    void readStoredTasks(const ModelContext& context, const QSet<qint64>& unsettled,
-                         const QHash<qint64, const Project*>& projects, Texts texts,
+    // Hands over the stored tasks that `rows` names, with their projects among
+    // the `projects` by row; `unsettled` are the rows of the tasks with unsaved
+    // changes.
+    void readStoredTasks(const ModelContext& context, StoredRows rows, const QSet<qint64>& unsettled,
+                         const QHash<qint64, const Project*>& projects,
                          const std::function<void(const Candidate&)>& each) const;
 
     Calendar m_calendar;

@@ -21,15 +21,21 @@ auto numericKey(const WeekPool::Entry& entry)
 
 } // namespace
 
-WeekPool::WeekPool(const ModelContext& context, std::vector<Entry> entries, QHash<qint64, ProjectTask*> inMemory)
-    : m_context(context), m_entries(std::move(entries)), m_tasks(std::move(inMemory))
-{}
+WeekPool::WeekPool(const ModelContext& context, std::vector<Entry> entries, QHash<qint64, ProjectTask*> inMemory,
+                   QSet<qint64> judgedApart, qint64 weekEnd)
+    : m_context(context), m_entries(std::move(entries)), m_tasks(std::move(inMemory)),
+      m_judgedApart(std::move(judgedApart)), m_weekEnd(weekEnd)
+{
+    for (const Entry& entry : m_entries)
+        m_size += entry.count;
+}
 
 QList<ProjectTask*> WeekPool::tasks(qsizetype from, qsizetype to)
 {
+    settle(std::min(to, size()));
+    // Opening a group may find fewer members than it counted.
     to = std::min(to, size());
     from = std::clamp<qsizetype>(from, 0, to);
-    settle(to);
     const Stretch read = Stretch(m_entries).subspan(size_t(from), size_t(to - from));
     make(read);
     QList<ProjectTask*> out;
@@ -46,7 +52,8 @@ void WeekPool::settle(qsizetype to)
         // Everything but the title compares as numbers; the row keeps the
         // store's order among members that nothing else tells apart.
         std::ranges::sort(m_entries, [](const Entry& a, const Entry& b) {
-            return std::tuple_cat(numericKey(a), std::tie(a.row)) < std::tuple_cat(numericKey(b), std::tie(b.row));
+            return std::tuple_cat(numericKey(a), std::tie(a.row, a.project, a.column)) <
+                   std::tuple_cat(numericKey(b), std::tie(b.row, b.project, b.column));
         });
         m_sorted = true;
     }
@@ -60,16 +67,53 @@ void WeekPool::settle(qsizetype to)
             return false;
         return a.row < b.row;
     };
-    const auto begin = m_entries.begin();
-    while (m_settled < to) {
-        const auto first = begin + m_settled;
-        const auto last = std::find_if(first, m_entries.end(),
-                                       [&](const Entry& entry) { return numericKey(entry) != numericKey(*first); });
-        const auto middle = std::min(last, begin + to);
-        readTitles(Stretch(first, last));
-        std::partial_sort(first, middle, last, byTitle);
+    while (m_settled < std::min(to, size())) {
+        const auto first = m_entries.begin() + m_settled;
+        const auto last = open(first, std::find_if(first, m_entries.end(), [&](const Entry& entry) {
+                                   return numericKey(entry) != numericKey(*first);
+                               }));
+        const auto begin = m_entries.begin();
+        const auto stretchStart = begin + m_settled;
+        const auto middle = std::min(last, begin + std::min(to, size()));
+        readTitles(Stretch(stretchStart, last));
+        std::partial_sort(stretchStart, middle, last, byTitle);
         m_settled = middle - begin;
     }
+}
+
+std::vector<WeekPool::Entry>::iterator WeekPool::open(std::vector<Entry>::iterator first,
+                                                      std::vector<Entry>::iterator last)
+{
+    const auto isGroup = [](const Entry& entry) { return entry.row == 0; };
+    if (std::none_of(first, last, isGroup))
+        return last;
+    std::vector<Entry> members;
+    for (auto entry = first; entry != last; ++entry) {
+        if (!isGroup(*entry)) {
+            members.push_back(*entry);
+            continue;
+        }
+        m_size -= entry->count;
+        Entry member{.dueInWeek = entry->dueInWeek, .rank = entry->rank, .projectRank = entry->projectRank};
+        auto read = m_context.readStored(
+            ProjectTask::entityDescription().name(),
+            u"SELECT rowid, \"title\" FROM \"ProjectTask\" WHERE \"project\" = ?1 AND \"column\" = ?2 "
+            u"AND (\"due\" IS NULL OR \"due\" >= ?3)"_s,
+            {QVariant(entry->project), QVariant(entry->column), QVariant(m_weekEnd)}, [&](const SqliteStatement& row) {
+                member.row = row.columnInt64(0);
+                if (m_judgedApart.contains(member.row))
+                    return;
+                m_titles.insert(member.row, row.columnText(1));
+                members.push_back(member);
+                ++m_size;
+            });
+        if (!read)
+            qCWarning(lcStore) << "could not read the tasks of the week plan's pool" << read.error().message();
+    }
+    const qsizetype at = first - m_entries.begin();
+    m_entries.erase(first, last);
+    m_entries.insert(m_entries.begin() + at, members.begin(), members.end());
+    return m_entries.begin() + at + qsizetype(members.size());
 }
 
 void WeekPool::readTitles(Stretch stretch)

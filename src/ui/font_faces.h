@@ -36,7 +36,8 @@ QStringList installedFiles();
 
 } // namespace FontFaces
 
-// Registers the installed font files with this process. Called once at start,
+// Registers the installed font files that the system's font configuration does
+// not list already with this process. Called once at start,
 // before any window is built; never fails the start: a file that cannot be
 // registered is logged and skipped, and with no files at all one error line is
 // logged and every text falls back to the system font.

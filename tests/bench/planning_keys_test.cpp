@@ -194,11 +194,14 @@ TEST_F(PlanningKeysTest, FromTheSearchTabGoesToTheCardsItFindsAndNoOther)
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(field, nullptr) << "the search did not take the keyboard";
     QTest::keyClicks(field, u"walnut"_s);
-    // The board is made again for the search, its cards shown a moment later.
+    // The board follows the search a moment later: the cards that take a
+    // stop are the ones it finds.
     ASSERT_TRUE(waitUntil([this] {
-        const QList<ProjectCard*> cards = window->findChildren<ProjectCard*>();
-        return std::ranges::any_of(cards, [](const ProjectCard* card) {
-            return card->isVisible() && card->focusPolicy() == Qt::TabFocus;
+        QList<ProjectCard*> stops = window->findChildren<ProjectCard*>();
+        stops.removeIf(
+            [](const ProjectCard* card) { return !card->isVisible() || card->focusPolicy() != Qt::TabFocus; });
+        return !stops.isEmpty() && std::ranges::all_of(stops, [](const ProjectCard* card) {
+            return card->nameText().contains(u"walnut"_s, Qt::CaseInsensitive);
         });
     }));
     // The search's own close button, then the one card it finds.

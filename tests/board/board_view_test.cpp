@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QPointer>
 #include <QImage>
 #include <QScrollBar>
 #include <QToolTip>
@@ -128,6 +129,28 @@ TEST_F(BoardViewTest, CardsStandInTheirStageByBoardKeyAndFinishedOnesOnlyCount)
     // The board follows the store on its own.
     makeProject(QStringLiteral("Later"), Stage::ongoing);
     ASSERT_TRUE(waitUntil([&] { return names(*column(*board, Stage::ongoing)) == QStringList{"Later"}; }));
+}
+
+// The bench makes a board apart, hands it the rollups and places it in its
+// window: the board drawn then is the one the window shows, and only a look of
+// its own makes it draw its cards again.
+TEST_F(BoardViewTest, ABoardPlacedInItsWindowIsDrawnOnceUntilTheLookChanges)
+{
+    makeProject(QStringLiteral("Kept"), Stage::building);
+    auto board = std::make_unique<BoardView>(state, *context);
+    board->setRollups({});
+    ASSERT_EQ(LookScope::of(board.get()), LookScope::of(&host));
+    const QPointer<ProjectCard> drawn = column(*board, Stage::building)->cards().value(0);
+    ASSERT_TRUE(drawn);
+    board->setParent(&host);
+    board->show();
+    ASSERT_TRUE(waitForNextTurn());
+    EXPECT_TRUE(drawn) << "the board was drawn again in the look it had";
+
+    LookScope::set(&host, Look{Palette::lightTavrin(), Theme::light, 1.0});
+    ASSERT_TRUE(waitForNextTurn());
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(names(*column(*board, Stage::building)), QStringList{"Kept"});
 }
 
 TEST_F(BoardViewTest, ALongColumnCountsEveryCardAndMakesThemAsItScrolls)

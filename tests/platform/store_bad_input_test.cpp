@@ -93,17 +93,35 @@ TEST(StoreBadInput, EachBrokenFileHasItsOwnKindAndIsLeftAsItWas)
 // A file as an older build may leave it: one type without its table, the
 // others numbered far apart. Opening makes the table, and each type's new
 // rows come after its own stored ones.
-TEST(StoreBadInput, ATypeWithoutATableGetsOneAndEachTypeNumbersNewRowsAfterItsOwn)
+// The columns of the store's index `name`, in order.
+QStringList indexColumns(const QString& path, const QString& name)
+{
+    auto db = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
+    auto info = db ? (*db)->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"))
+                   : std::unexpected(db.error());
+    if (!info)
+        return {};
+    info->bind(1, name);
+    QStringList columns;
+    while (info->step().value_or(false))
+        columns << info->columnText(0);
+    return columns;
+}
+
+TEST(StoreBadInput, ATypeWithoutATableOrAnIndexGetsItAndEachTypeNumbersNewRowsAfterItsOwn)
 {
     QTemporaryDir dir;
     const QString path = makeStore(dir);
+    const QString noteIndex = QStringLiteral("Note_shelf_weight");
+    EXPECT_EQ(indexColumns(path, noteIndex), (QStringList{"shelf", "weight"}));
     {
         auto db = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
         ASSERT_TRUE(db);
         for (const char* sql : {"DELETE FROM Note WHERE rowid > 10", "INSERT INTO Tag (rowid, shelf) VALUES (7000, 1)",
-                                "DROP TABLE Badge"})
+                                "DROP TABLE Badge", "DROP INDEX Note_shelf_weight"})
             ASSERT_TRUE((*db)->exec(QString::fromLatin1(sql))) << sql;
     }
+    EXPECT_TRUE(indexColumns(path, noteIndex).isEmpty());
     {
         auto opened = ModelContext::open(shelfStore(path));
         ASSERT_TRUE(opened) << qPrintable(opened.error().message());
@@ -125,6 +143,7 @@ TEST(StoreBadInput, ATypeWithoutATableGetsOneAndEachTypeNumbersNewRowsAfterItsOw
     EXPECT_EQ(shelves.first()->name(), QStringLiteral("shelf 0"));
     EXPECT_EQ(shelves.last()->name(), QStringLiteral("new shelf"));
     EXPECT_EQ(noteTexts(shelves.last()->notes()), QStringList{QStringLiteral("new note")});
+    EXPECT_EQ(indexColumns(path, noteIndex), (QStringList{"shelf", "weight"}));
 }
 
 TEST(StoreBadInput, AStoreHeldByAnotherProcessIsBusyNotDamaged)

@@ -28,7 +28,8 @@ const EntityDescription& Note::entityDescription()
     static const EntityDescription d(QStringLiteral("Note"), [] { return ModelObject::make<Note>(LoadingTag{}); },
                                      {attribute("text", &Note::text_), attribute("weight", &Note::weight_),
                                       attribute("when", &Note::when_), attribute("id", &Note::id_)},
-                                     {toOne("shelf", &Note::shelf_, "Shelf", "notes")});
+                                     {toOne("shelf", &Note::shelf_, "Shelf", "notes")}, {},
+                                     {{QStringLiteral("shelf"), QStringLiteral("weight")}});
     return d;
 }
 

@@ -10,9 +10,11 @@
 #include "project/project_row.h"
 #include "project/sort_label.h"
 #include "support/wait_until.h"
+#include "ui/look_scope.h"
 #include "ui/palette.h"
 #include "ui/quiet_scroll.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -203,6 +205,28 @@ TEST_F(ProjectListTest, ARowClickClosesTheModalsAndOpensThePage)
     EXPECT_EQ(state.place().openProjectID(), project->id());
     EXPECT_FALSE(state.looks().peekProjectID());
     EXPECT_FALSE(state.modals().editingProjectID());
+}
+
+// The bench makes the list apart, hands it the rollups and places it in its
+// window: the rows made then are the ones the window shows, until a look of
+// its own.
+TEST_F(ProjectListTest, AListPlacedInItsWindowIsDrawnOnceUntilTheLookChanges)
+{
+    makeProject(QStringLiteral("Kept"));
+    auto list = std::make_unique<ProjectListView>(state, *context, figures);
+    list->setRollups({});
+    ASSERT_EQ(LookScope::of(list.get()), LookScope::of(&host));
+    const QPointer<ProjectRow> drawn = list->rows().value(0);
+    ASSERT_TRUE(drawn);
+    list->setParent(&host);
+    list->show();
+    ASSERT_TRUE(waitForNextTurn());
+    EXPECT_TRUE(drawn) << "the list was drawn again in the look it had";
+
+    LookScope::set(&host, Look{Palette::lightTavrin(), Theme::light, 1.0});
+    ASSERT_TRUE(waitForNextTurn());
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(names(list->rows()), QStringList{"Kept"});
 }
 
 TEST_F(ProjectListTest, ANewProjectInTheStoreAppearsInTheList)

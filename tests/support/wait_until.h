@@ -35,3 +35,13 @@ inline bool waitForPostedEvents()
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
     return waitUntil([&reached] { return reached; });
 }
+
+// Runs the event loop until a zero-interval timer started now has fired, so
+// that every zero-interval timer started before it has fired too: the barrier
+// for work a widget puts off to the next turn of the loop.
+inline bool waitForNextTurn()
+{
+    bool fired = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&fired] { fired = true; });
+    return waitUntil([&fired] { return fired; });
+}

@@ -20,12 +20,14 @@
 #include "ui/category_hue_choice.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_button.h"
+#include "ui/quiet_scroll.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -205,6 +207,37 @@ TEST_F(WeekViewTest, ThePoolShowsItsMembersInOrderAndSearchesThemInItsOwnField)
     settle();
     EXPECT_EQ(titles(*pool.list()).size(), 4);
     EXPECT_FALSE(pool.clearButton()->isVisibleTo(&pool));
+}
+
+// A pool of hundreds opens with the cards its height shows, and makes a
+// screenful more each time it is scrolled to its end.
+TEST_F(WeekViewTest, ThePoolMakesTheCardsItsHeightShowsAndMoreAsItScrolls)
+{
+    constexpr int many = 300;
+    for (int i = 0; i < many; ++i)
+        task(QStringLiteral("Task %1").arg(i));
+    WeekView& week = open();
+    WeekCardList& list = *week.pool()->list();
+    auto* scroll = list.findChild<QuietScroll*>();
+    ASSERT_NE(scroll, nullptr);
+    const int shown = scroll->viewport()->height();
+    ASSERT_GT(shown, 0);
+    const QList<WeekCard*> first = list.cards();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(week.pool()->head()->countText(), QString::number(many));
+    EXPECT_GE(first.last()->geometry().bottom(), shown) << "the cards fill the pool's height";
+    for (const WeekCard* card : first.first(first.size() - 1))
+        EXPECT_LT(card->geometry().bottom(), shown) << "a card below the fold was made at once";
+
+    ASSERT_TRUE(waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return list.cards().size() > first.size();
+    }));
+    EXPECT_LT(list.cards().size(), 3 * first.size()) << "a screenful more, not the rest of the pool";
+    QStringList inOrder;
+    for (qsizetype i = 0; i < list.cards().size(); ++i)
+        inOrder.append(QStringLiteral("Task %1").arg(i));
+    EXPECT_EQ(titles(list), inOrder) << "the cards made later join up with the first";
 }
 
 TEST_F(WeekViewTest, TheHeaderTurnsTheWeeksAndTheHeadsNameTheDays)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <expected>
@@ -63,17 +64,21 @@ struct InverseDescription {
 // both sides of its relationships. Built once per type by the type itself.
 class EntityDescription {
 public:
+    // Each of `compositeIndexes` lists the columns, in order, of one more index
+    // that SQLite keeps, for a query that reads those columns of many rows
+    // without their rows.
     EntityDescription(QString name, std::function<std::shared_ptr<ModelObject>()> makeForLoading,
                       QList<AttributeDescription> attributes, QList<ToOneDescription> toOnes = {},
-                      QList<InverseDescription> inverses = {})
+                      QList<InverseDescription> inverses = {}, QList<QStringList> compositeIndexes = {})
         : name_(std::move(name)), makeForLoading_(std::move(makeForLoading)), attributes_(std::move(attributes)),
-          toOnes_(std::move(toOnes)), inverses_(std::move(inverses))
+          toOnes_(std::move(toOnes)), inverses_(std::move(inverses)), compositeIndexes_(std::move(compositeIndexes))
     {}
 
     const QString& name() const { return name_; }
     const QList<AttributeDescription>& attributes() const { return attributes_; }
     const QList<ToOneDescription>& toOnes() const { return toOnes_; }
     const QList<InverseDescription>& inverses() const { return inverses_; }
+    const QList<QStringList>& compositeIndexes() const { return compositeIndexes_; }
     std::shared_ptr<ModelObject> makeForLoading() const { return makeForLoading_(); }
 
     const ToOneDescription* toOne(const QString& name) const;
@@ -90,6 +95,7 @@ private:
     QList<AttributeDescription> attributes_;
     QList<ToOneDescription> toOnes_;
     QList<InverseDescription> inverses_;
+    QList<QStringList> compositeIndexes_;
 };
 
 // Builders used inside a model type's own description, where its private members

@@ -20,20 +20,21 @@ constexpr int schemaVersion = 1;
 
 // Every to-one column is indexed, so a relationship list loads by lookup, and
 // so is every attribute that its type marks for lookups.
-QStringList indexedColumns(const EntityDescription& description)
+// The columns of each index the store keeps for the type, in order.
+QList<QStringList> indexedColumns(const EntityDescription& description)
 {
-    QStringList columns;
+    QList<QStringList> indexes;
     for (const AttributeDescription& attribute : description.attributes())
         if (attribute.index == ColumnIndex::indexed)
-            columns << attribute.name;
+            indexes.append({attribute.name});
     for (const ToOneDescription& toOne : description.toOnes())
-        columns << toOne.name;
-    return columns;
+        indexes.append({toOne.name});
+    return indexes + description.compositeIndexes();
 }
 
-QString indexName(const EntityDescription& description, const QString& column)
+QString indexName(const EntityDescription& description, const QStringList& columns)
 {
-    return description.name() + QLatin1Char('_') + column;
+    return description.name() + QLatin1Char('_') + columns.join(QLatin1Char('_'));
 }
 
 qint64 rowAfter(qint64 row)
@@ -263,11 +264,16 @@ std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
                     statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                       .arg(sqlIdentifier(description->name()), sqlIdentifier(name), type);
         }
-        for (const QString& column : indexedColumns(*description))
-            if (!indexes.contains(indexName(*description, column)))
-                statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                  .arg(sqlIdentifier(indexName(*description, column)),
-                                       sqlIdentifier(description->name()), sqlIdentifier(column));
+        for (const QStringList& columns : indexedColumns(*description)) {
+            if (indexes.contains(indexName(*description, columns)))
+                continue;
+            QStringList named;
+            for (const QString& column : columns)
+                named << sqlIdentifier(column);
+            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                              .arg(sqlIdentifier(indexName(*description, columns)), sqlIdentifier(description->name()),
+                                   named.join(QStringLiteral(", ")));
+        }
     }
     if (statements.isEmpty())
         return {};
