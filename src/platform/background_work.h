@@ -17,7 +17,8 @@ enum class PoolPriority { utility, userInitiated };
 // thread. The watcher that brings the value back belongs to `owner`, so an
 // owner that goes away first drops the value unseen and `apply` never runs.
 // `work` must touch nothing of the owner; call this on the owner's thread.
-// The future lets an owner that cannot do without the value wait for it.
+// The future lets an owner that cannot do without the value wait for it and
+// read it, and still hears the value in `apply` unless it goes first.
 template <typename Work, typename Apply>
 QFuture<std::invoke_result_t<Work>> runInBackground(QObject* owner, Work work, Apply apply,
                                                     PoolPriority priority = PoolPriority::utility)
@@ -29,7 +30,8 @@ QFuture<std::invoke_result_t<Work>> runInBackground(QObject* owner, Work work, A
         if constexpr (std::is_void_v<Result>)
             apply();
         else
-            apply(watcher->result());
+            // Moved out, so the value is not shared with the future's copy.
+            apply(watcher->future().takeResult());
     });
     QFuture<Result> future = QtConcurrent::task(std::move(work)).withPriority(int(priority)).spawn();
     watcher->setFuture(future);

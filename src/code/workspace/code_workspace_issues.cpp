@@ -1,6 +1,7 @@
 #include "code/workspace/code_workspace.h"
 
 #include "platform/background_work.h"
+#include "text/private_copy.h"
 #include "text/syntax_language.h"
 
 const QString CodeWorkspace::uncheckedNote =
@@ -33,7 +34,9 @@ void CodeWorkspace::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds dela
                 runInBackground(
                     this,
                     [check = syntaxCheck, text = *text, path = guarded->path(), checkout,
-                     trust = m_languageTools.trust()] { return check(text, path, checkout, trust); },
+                     trust = m_languageTools.trust()]() mutable {
+                        return check(privateCopy(text), path, checkout, trust);
+                    },
                     [this, guarded, generation](const SyntaxCheckResult& result) {
                         if (guarded)
                             applyCheckResult(guarded, generation, result);

@@ -596,10 +596,10 @@ void ModelContext::saveInBackground(std::function<void(std::expected<void, Store
     const quint64 number = ++m_writesStarted;
     QFuture<StoreWrite::Outcome> future = runInBackground(
         this, [shared] { return StoreWrite::run(*shared); },
-        [this, number](const StoreWrite::Outcome&) {
-            // A write settled early, by a later save or read of the context's own, is over.
+        [this, number](const StoreWrite::Outcome& outcome) {
+            // A write settled early, by a later save of the context's own, is over.
             if (m_writing && m_writing->number == number)
-                settleWrite();
+                settle(outcome);
         });
     m_writing = Writing{number, std::move(future), std::move(shared), std::move(done)};
 }
@@ -608,10 +608,14 @@ void ModelContext::settleWrite()
 {
     if (!m_writing)
         return;
+    m_writing->future.waitForFinished();
+    settle(m_writing->future.result());
+}
+
+void ModelContext::settle(const StoreWrite::Outcome& outcome)
+{
     Writing writing = std::move(*m_writing);
     m_writing.reset();
-    writing.future.waitForFinished();
-    const StoreWrite::Outcome outcome = writing.future.result();
     applySaved(*writing.writes, outcome.committed);
     if (writing.done)
         writing.done(outcome.result);

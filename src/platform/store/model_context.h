@@ -233,6 +233,7 @@ private:
     std::expected<std::vector<StoreWrite>, StoreError> prepareSave(StoreWrite::Values values);
     // Waits for the write in flight, if any, and takes in what it committed.
     void settleWrite();
+    void settle(const StoreWrite::Outcome& outcome);
     // Takes the objects of the first `committed` writes as saved.
     void applySaved(std::span<const StoreWrite> writes, size_t committed);
     // `uncommitted` are the writes of this save whose stores have not committed.
