@@ -51,6 +51,7 @@ namespace {
 constexpr double openAim = 200;
 constexpr double keystrokeAim = 16;
 constexpr double diffAim = 50;
+constexpr double firstKeysAim = 16;
 constexpr double pauseAim = 16;
 constexpr double searchAim = 1.5;
 constexpr double quickOpenAim = 30;
@@ -568,9 +569,9 @@ int main(int argc, char** argv)
                     label, RunCollector::figure(collector.time(name), "%.3f").c_str(),
                     RunCollector::figure(collector.ratio(name, "editor/keystroke_at_end"), "%.3f").c_str(),
                     keyToServerAim);
-    std::printf("  a 4 MiB file in a tab: the slowest of its first keys %s ms; the interface thread's time once "
-                "typing pauses %s ms (aim: under %.0f ms)\n",
-                RunCollector::figure(collector.time("editor/first_keys_after_open")).c_str(),
+    std::printf("  a 4 MiB file in a tab: the slowest of its first keys %s ms (aim: under %.0f ms); the interface "
+                "thread's time once typing pauses %s ms (aim: under %.0f ms)\n",
+                RunCollector::figure(collector.time("editor/first_keys_after_open")).c_str(), firstKeysAim,
                 RunCollector::figure(collector.time("editor/pause_after_typing")).c_str(), pauseAim);
     std::printf("\nthe finders:\n");
     std::printf("  code search of a literal over %d files: %s ms, ours / rg = %s (aim: within %.1f)\n", checkoutFiles,

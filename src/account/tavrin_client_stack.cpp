@@ -63,7 +63,8 @@ std::expected<void, StoreError> markScanned(ModelContext& caches, const TavrinPr
 }
 
 // Makes the caches what the rows say, in one stretch without a wait, and
-// saves once.
+// saves once, on the pool: from here on every fetch of the caches answers with
+// the rows, while the write goes on.
 std::expected<TavrinClient::StackCounts, SupabaseError> applyStack(const StackRows& rows, ModelContext& caches)
 {
     using namespace StackReconcile;
@@ -87,11 +88,12 @@ std::expected<TavrinClient::StackCounts, SupabaseError> applyStack(const StackRo
     if (!changed)
         return std::unexpected(storeFailure(changed.error()));
     // The caches are not synced: no pre-save stamp, and a good save leaves the
-    // store's health as it was.
-    if (const auto saved = caches.save(); !saved) {
-        StoreHealth::shared().record(saved.error(), u"a Stack read"_s);
-        return std::unexpected(storeFailure(saved.error()));
-    }
+    // store's health as it was. A refused write leaves the rows pending for the
+    // next save.
+    caches.saveInBackground([](std::expected<void, StoreError> saved) {
+        if (!saved)
+            StoreHealth::shared().record(saved.error(), u"a Stack read"_s);
+    });
     qCDebug(lcTavrin, "Read %lld packages, %lld projects", qlonglong(rows.packages.size()),
             qlonglong(rows.projects.size()));
     return TavrinClient::StackCounts{rows.packages.size(), rows.projects.size(), rows.services.size(),

@@ -11,6 +11,7 @@
 #include "editor/word_range.h"
 #include "platform/background_work.h"
 #include "text/line_tokens.h"
+#include "text/private_copy.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -413,8 +414,9 @@ void DiffEditorView::refreshDiffOnPool()
     const quint64 generation = m_textGeneration;
     runInBackground(
         this,
-        [base = m_base, text = m_text->text()] {
-            return WorkedOutDiff{UnifiedDiff(base, TextLines(text)), ConflictRegion::find(text)};
+        [base = m_base, text = m_text->text()]() mutable {
+            const TextLines lines(privateCopy(text));
+            return WorkedOutDiff{UnifiedDiff(base, lines), ConflictRegion::find(lines.text())};
         },
         [this, round, generation](WorkedOutDiff worked) {
             if (round == m_diffRound && generation == m_textGeneration)
@@ -575,7 +577,10 @@ void DiffEditorView::colour(const QString& text, const QList<qsizetype>& starts,
     }
     const quint64 startedAt = generation;
     runInBackground(
-        this, [text, starts, language = *m_language] { return tokensByLine(text, starts, language); },
+        this,
+        [text = QString(text), starts = QList(starts), language = *m_language]() mutable {
+            return tokensByLine(privateCopy(text), privateCopy(starts), language);
+        },
         [this, &generation, startedAt, store](QList<QList<Syntax::Token>> tokens) {
             if (generation != startedAt)
                 return;

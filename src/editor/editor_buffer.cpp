@@ -28,12 +28,19 @@ bool EditorBuffer::continues(const Change& last, const Change& next)
 void EditorBuffer::reset(QString text)
 {
     m_text = std::move(text);
+    ++m_version;
     m_blockStarts = QList<qsizetype>{0} + TextLines::breaks(m_text);
     m_selection = {};
     m_steps.clear();
     m_done = 0;
     m_typingOpen = false;
     m_lastChange = {0, 0, m_blockStarts.size()};
+}
+
+void EditorBuffer::adopt(quint64 version, QString own)
+{
+    if (version == m_version)
+        m_text = std::move(own);
 }
 
 qsizetype EditorBuffer::blockEnd(qsizetype block) const
@@ -74,6 +81,7 @@ void EditorBuffer::apply(qsizetype location, qsizetype length, const QString& re
     const qsizetype firstBlock = blockAt(location);
     const qsizetype lastBlock = blockAt(location + length);
     m_text.replace(location, length, replacement);
+    ++m_version;
     // The starts inside the replaced stretch go; those of the new text come;
     // those after it move by the change in length.
     const QList<qsizetype> fresh = TextLines::breaks(replacement, location);

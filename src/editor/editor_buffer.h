@@ -43,6 +43,11 @@ public:
     const QString& text() const { return m_text; }
     // Replaces everything and forgets the undo history.
     void reset(QString text);
+    // Counts the changes of the text, resets included.
+    quint64 version() const { return m_version; }
+    // Keeps the text in `own`, a copy of it made elsewhere, while the text is
+    // still at `version`; otherwise the copy is dropped.
+    void adopt(quint64 version, QString own);
 
     qsizetype blockCount() const { return m_blockStarts.size(); }
     qsizetype blockStart(qsizetype block) const { return m_blockStarts.at(block); }
@@ -103,6 +108,7 @@ private:
     static bool continues(const Change& last, const Change& next);
 
     QString m_text;
+    quint64 m_version = 0;
     QList<qsizetype> m_blockStarts;
     Selection m_selection;
     QList<UndoStep> m_steps;

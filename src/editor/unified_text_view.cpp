@@ -5,6 +5,7 @@
 #include "editor/editor_context_menu.h"
 #include "editor/diff_editor_view.h"
 #include "editor/word_range.h"
+#include "platform/background_work.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -23,6 +24,10 @@ namespace {
 
 // The room between the inset and the first character of a line.
 constexpr double padding = 5;
+// From this size a loaded text gets a copy of its own before the first key.
+constexpr qsizetype ownCopyFrom = 64 * 1024;
+// Characters that typing can add before the text must move again.
+constexpr qsizetype typingRoom = 64 * 1024;
 
 QTextCharFormat foreground(const QColor& colour)
 {
@@ -114,6 +119,20 @@ double UnifiedTextView::textLeft() const
 void UnifiedTextView::resetText(const QString& text)
 {
     m_buffer.reset(text);
+    // The text shares its characters with whoever loaded it (the file as
+    // read), so the first key typed into a large one would copy all of it
+    // here, into memory the system has yet to hand over page by page. The
+    // buffer's own copy is made on the pool instead, with room to type into.
+    if (text.size() >= ownCopyFrom)
+        runInBackground(
+            this,
+            [text] {
+                QString own;
+                own.reserve(text.size() + typingRoom);
+                own.append(text);
+                return own;
+            },
+            [this, version = m_buffer.version()](QString own) { m_buffer.adopt(version, std::move(own)); });
     m_preedit.clear();
     m_desiredX.reset();
     measureWidest();

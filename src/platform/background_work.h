@@ -17,8 +17,11 @@ enum class PoolPriority { utility, userInitiated };
 // thread. The watcher that brings the value back belongs to `owner`, so an
 // owner that goes away first drops the value unseen and `apply` never runs.
 // `work` must touch nothing of the owner; call this on the owner's thread.
+// The future lets an owner that cannot do without the value wait for it and
+// read it, and still hears the value in `apply` unless it goes first.
 template <typename Work, typename Apply>
-void runInBackground(QObject* owner, Work work, Apply apply, PoolPriority priority = PoolPriority::utility)
+QFuture<std::invoke_result_t<Work>> runInBackground(QObject* owner, Work work, Apply apply,
+                                                    PoolPriority priority = PoolPriority::utility)
 {
     using Result = std::invoke_result_t<Work>;
     auto* watcher = new QFutureWatcher<Result>(owner);
@@ -27,9 +30,12 @@ void runInBackground(QObject* owner, Work work, Apply apply, PoolPriority priori
         if constexpr (std::is_void_v<Result>)
             apply();
         else
-            apply(watcher->result());
+            // Moved out, so the value is not shared with the future's copy.
+            apply(watcher->future().takeResult());
     });
-    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(int(priority)).spawn());
+    QFuture<Result> future = QtConcurrent::task(std::move(work)).withPriority(int(priority)).spawn();
+    watcher->setFuture(future);
+    return future;
 }
 
 // For pool work that has news before its value: called on the pool, runs

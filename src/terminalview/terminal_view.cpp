@@ -33,6 +33,10 @@ QString moreBelowText()
 // A wheel notch (120 eighths of a degree) moves the scrollback this many lines.
 constexpr int viewLinesPerNotch = 3;
 constexpr std::chrono::milliseconds viewFrame{16};
+// While output floods in, frame after frame, the screen is painted this
+// seldom: what scrolls by that fast cannot be read, and painting it at every
+// frame took a sixth of the terminal's time.
+constexpr std::chrono::milliseconds viewFloodFrame{50};
 
 QColor viewCellColour(const TerminalStyle& style, bool foreground, const TerminalView::Style& viewStyle)
 {
@@ -100,17 +104,25 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
     if (m_terminal) {
         // A change after a quiet spell is painted at once, so a key's echo
         // shows without delay; changes that stream in are painted once a
-        // frame, so a flood is not held up by painting every slice of it.
+        // frame, so a flood is not held up by painting every slice of it,
+        // and once a flood frame when they go on. A frame without a change
+        // ends the flood.
         m_frame.setSingleShot(true);
-        m_frame.setInterval(viewFrame);
-        connect(&m_frame, &QTimer::timeout, this, [this] { update(); });
+        connect(&m_frame, &QTimer::timeout, this, [this] {
+            if (!std::exchange(m_changedInFrame, false))
+                return;
+            update();
+            m_frame.start(viewFloodFrame);
+        });
         m_linesAbove = m_terminal->screen().droppedLines() + std::uint64_t(m_terminal->screen().scrollbackSize());
         connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
             followScreen();
-            if (m_frame.isActive())
+            if (m_frame.isActive()) {
+                m_changedInFrame = true;
                 return;
+            }
             update();
-            m_frame.start();
+            m_frame.start(viewFrame);
         });
     }
 }

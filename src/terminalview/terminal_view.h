@@ -116,4 +116,6 @@ private:
     bool m_passingOn = false;
     bool m_cameBack = false;
     QTimer m_frame;
+    // Whether the screen changed since the frame began.
+    bool m_changedInFrame = false;
 };

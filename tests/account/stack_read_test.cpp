@@ -10,6 +10,7 @@
 #include "platform/store/model_context.h"
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +85,7 @@ TEST_F(StackReadTest, TheStackFillsEveryCacheAndMarksTheScannedRepositories)
     const auto counts = readStack();
     ASSERT_TRUE(counts) << counts.error().errorDescription().toStdString();
     EXPECT_EQ(*counts, (TavrinClient::StackCounts{2, 3, 1, 1, 1}));
-    EXPECT_FALSE(caches->hasChanges()) << "the read saves once";
+    EXPECT_TRUE(waitUntil([&] { return !caches->hasChanges(); })) << "the read saves once";
 
     const QList<TavrinPackage*> packages = all<TavrinPackage>();
     ASSERT_EQ(packages.size(), 2);
@@ -109,6 +110,30 @@ TEST_F(StackReadTest, TheStackFillsEveryCacheAndMarksTheScannedRepositories)
     EXPECT_NE(left[0]->id(), gone);
 }
 
+TEST_F(StackReadTest, QuittingRightAfterAReadFindsTheCachesSaved)
+{
+    seedStack(QJsonArray{u"acme/web"_s});
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(u"caches.store"_s);
+    const auto onFile = [&] { return ModelContext::open({StoreConfiguration{u"tavrin"_s, file, cacheSchema()}}); };
+    auto opened = onFile();
+    ASSERT_TRUE(opened.has_value());
+    caches = std::move(*opened);
+    // The app ends as the read answers: the save the read began is not lost.
+    std::optional<std::expected<TavrinClient::StackCounts, SupabaseError>> counts;
+    QObject context;
+    client->readStack(*caches, &context, [&](std::expected<TavrinClient::StackCounts, SupabaseError> read) {
+        counts = std::move(read);
+        caches.reset();
+    });
+    ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+    ASSERT_TRUE(*counts) << counts->error().errorDescription().toStdString();
+    auto reopened = onFile();
+    ASSERT_TRUE(reopened.has_value());
+    EXPECT_EQ((*reopened)->count<TavrinPackage>().value_or(-1), 2);
+    EXPECT_EQ((*reopened)->count<TavrinLockfile>().value_or(-1), 2);
+}
+
 TEST_F(StackReadTest, AFailedOrBrokenTableReadLeavesTheCachesAsTheyWere)
 {
     using Fault = AccountStandIn::Fault;
@@ -130,7 +155,7 @@ TEST_F(StackReadTest, AFailedOrBrokenTableReadLeavesTheCachesAsTheyWere)
         const auto counts = readStack();
         ASSERT_FALSE(counts) << test.table;
         EXPECT_EQ(all<TavrinPackage>().size(), 2) << test.table;
-        EXPECT_FALSE(caches->hasChanges()) << test.table;
+        EXPECT_TRUE(waitUntil([&] { return !caches->hasChanges(); })) << test.table;
     }
     // A token the backend no longer takes is refused as the table's read.
     standIn->setClockSkew(2 * 3600);

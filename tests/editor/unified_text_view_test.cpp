@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -306,6 +307,32 @@ TEST(UnifiedTextView, HugeLinesAndFilesOpen)
         typeAtTheEnd(tall, large);
         EXPECT_GT(tall.text().scrollOrigin().y(), 0);
     }
+}
+
+// A large text loaded still shares its characters with the file it came
+// from: the editor gets a copy of its own before the first key, so typing
+// never copies the whole text. A key typed before that copy comes stays.
+TEST(UnifiedTextView, TypingIntoALargeFileCopiesNoneOfIt)
+{
+    QString file;
+    while (file.size() < 1024 * 1024)
+        file += u"    int value = compute(1, 2); // a line of a large file\n"_s;
+    ShownEditor editor;
+    editor.load(QString(), file);
+    const auto storage = [&] { return editor.text().buffer().text().constData(); };
+    ASSERT_TRUE(waitUntil([&] { return storage() != file.constData(); }));
+    editor.key(Qt::Key_End, Qt::ControlModifier);
+    const QChar* before = storage();
+    editor.type(u"yz"_s);
+    EXPECT_EQ(storage(), before);
+    EXPECT_TRUE(editor.view().text().endsWith(u"\nyz"_s));
+
+    editor.load(QString(), file);
+    editor.key(Qt::Key_End, Qt::ControlModifier);
+    editor.type(u"y"_s);
+    ASSERT_TRUE(waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.view().text(), file + u"y"_s);
 }
 
 } // namespace

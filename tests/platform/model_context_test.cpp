@@ -4,6 +4,7 @@
 #include "platform/store/model_context.h"
 #include "platform/store/sqlite_database.h"
 #include "support/store_fault.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -285,6 +286,82 @@ TEST_F(ModelContextTest, ACommitRefusedAfterAnotherLeavesOnlyItsOwnChangesPendin
     EXPECT_EQ((*reopened)->count<Note>().value(), 0);
     ASSERT_EQ((*reopened)->count<Tag>().value(), 1);
     EXPECT_TRUE(storedValue(tagsPath, QStringLiteral("SELECT shelf FROM Tag")).isNull());
+}
+
+// Saves on the pool, and waits here for its outcome.
+struct BackgroundSave {
+    explicit BackgroundSave(ModelContext& context)
+    {
+        context.saveInBackground([this](std::expected<void, StoreError> saved) { outcome = saved; });
+    }
+    std::expected<void, StoreError> result()
+    {
+        EXPECT_TRUE(waitUntil([this] { return outcome.has_value(); }));
+        return outcome.value_or(std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("no outcome"))));
+    }
+    std::optional<std::expected<void, StoreError>> outcome;
+};
+
+TEST_F(ModelContextTest, ABackgroundSaveKeepsTheEditsMadeWhileItRunsAndMemoryAnswersMeanwhile)
+{
+    auto context = openShelves(path());
+    Shelf* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
+    QList<Note*> notes;
+    for (int i = 0; i < 2000; ++i) {
+        notes.append(context->insert(ModelObject::make<Note>(QString::number(i))));
+        notes.back()->setShelf(shelf);
+    }
+    ASSERT_TRUE(context->save());
+    notes[0]->setText(QStringLiteral("edited before"));
+    context->remove(notes[1]);
+    Note* added = context->insert(ModelObject::make<Note>(QStringLiteral("added")));
+    added->setShelf(shelf);
+
+    BackgroundSave save(*context);
+    // Objects it writes change again, and others come and go.
+    added->setText(QStringLiteral("added, then edited"));
+    notes[0]->setText(QStringLiteral("edited while saving"));
+    context->remove(notes[2]);
+    context->insert(ModelObject::make<Note>(QStringLiteral("late")))->setShelf(shelf);
+    EXPECT_EQ(context->count<Note>().value_or(-1), 2000);
+    EXPECT_EQ(context->fetch<Note>().value_or(QList<Note*>()).size(), 2000);
+    EXPECT_EQ(shelf->liveNotes().size(), 2000);
+
+    ASSERT_TRUE(save.result());
+    EXPECT_TRUE(context->hasChanges()) << "the edits made while it ran wait for the next save";
+    EXPECT_EQ(context->count<Note>().value_or(-1), 2000);
+    ASSERT_TRUE(context->save());
+    context.reset();
+
+    auto reopened = openShelves(path());
+    const QStringList texts = noteTexts(reopened->fetch<Note>().value());
+    EXPECT_EQ(texts.size(), 2000);
+    for (const QString& text : {QStringLiteral("edited while saving"), QStringLiteral("added, then edited"),
+                                QStringLiteral("late"), QStringLiteral("3")})
+        EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+    for (const QString& gone : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("edited before")})
+        EXPECT_FALSE(texts.contains(gone)) << gone.toStdString();
+}
+
+TEST_F(ModelContextTest, ABackgroundSaveRefusedLeavesItsChangesPendingAndOneAtQuitIsKept)
+{
+    StoreFault fault(QStringLiteral("test.store"));
+    auto context = openShelves(path());
+    ASSERT_TRUE(fault.isWatching());
+    Shelf* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
+    context->insert(ModelObject::make<Note>(QStringLiteral("n")))->setShelf(shelf);
+    fault.refuseCommits(1);
+    BackgroundSave refused(*context);
+    ASSERT_FALSE(refused.result());
+    EXPECT_EQ(context->insertedObjects().size(), 2);
+    EXPECT_EQ(context->count<Note>().value_or(-1), 1);
+
+    // Quitting as soon as the save is on its way.
+    context->saveInBackground([](std::expected<void, StoreError>) {});
+    context.reset();
+    auto reopened = openShelves(path());
+    EXPECT_EQ(noteTexts(reopened->fetch<Note>().value()), QStringList{QStringLiteral("n")});
+    EXPECT_EQ(reopened->count<Shelf>().value_or(-1), 1);
 }
 
 TEST_F(ModelContextTest, RollbackPutsBackWhatTheStoreHolds)

@@ -27,8 +27,12 @@ int StoreFault::onOpen(sqlite3* db, char**, const void*)
 {
     const char* name = sqlite3_db_filename(db, "main");
     if (active && name && QString::fromUtf8(name).endsWith(active->m_fileSuffix)) {
-        active->m_connection = db;
+        active->m_connections.append(db);
+        active->m_watched = true;
         sqlite3_commit_hook(db, &StoreFault::onCommit, nullptr);
+        // A context opens several stores, and a test may replace its context:
+        // a connection closed is no longer touched.
+        sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, &StoreFault::onClose, nullptr);
     }
     return SQLITE_OK;
 }
@@ -41,10 +45,17 @@ int StoreFault::onCommit(void*)
     return 1; // turns the commit into a rollback
 }
 
+int StoreFault::onClose(unsigned, void*, void* db, void*)
+{
+    if (active)
+        active->m_connections.removeAll(static_cast<sqlite3*>(db));
+    return 0;
+}
+
 void StoreFault::exec(const char* sql) const
 {
-    if (m_connection)
-        sqlite3_exec(m_connection, sql, nullptr, nullptr, nullptr);
+    for (sqlite3* connection : m_connections)
+        sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
 }
 
 void StoreFault::fillDisk()

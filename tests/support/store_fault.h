@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 struct sqlite3;
@@ -9,7 +10,8 @@ struct sqlite3;
 // its page cap (a full disk), its query-only switch (a store that refuses
 // writes) and its commit hook (a commit that fails after every statement
 // succeeded). Only connections to files whose path ends with `fileSuffix` are
-// touched. One at a time, on the thread that opens the stores.
+// touched, every one of them still open. One at a time, on the thread that
+// opens the stores.
 class StoreFault {
 public:
     explicit StoreFault(QString fileSuffix);
@@ -24,14 +26,16 @@ public:
     void refuseCommits(int count);
 
     // Whether a matching store was opened, so a test cannot pass for want of one.
-    bool isWatching() const { return m_connection != nullptr; }
+    bool isWatching() const { return m_watched; }
 
 private:
     static int onOpen(sqlite3* db, char** error, const void* api);
     static int onCommit(void*);
+    static int onClose(unsigned event, void*, void* db, void*);
     void exec(const char* sql) const;
 
     QString m_fileSuffix;
-    sqlite3* m_connection = nullptr; // the latest matching connection
+    QList<sqlite3*> m_connections; // the matching connections still open
+    bool m_watched = false;
     int m_refusedCommits = 0;
 };

@@ -93,6 +93,36 @@ TEST_P(TerminalViewWheel, GoesToAFullScreenProgramAsItAskedForIt)
 
 INSTANTIATE_TEST_SUITE_P(Modes, TerminalViewWheel, testing::ValuesIn(wheelCases), CaseName{});
 
+// Counts the paints of one widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A flood is painted a frame at a time, and its last slice once it stops.
+TEST_F(TerminalViewTest, AFloodIsPaintedToItsLastLine)
+{
+    const PaintCount count(m_view);
+    int slices = 0;
+    while (count.paints < 3) {
+        writeLines(slices * 10, slices * 10 + 10);
+        ++slices;
+        QCoreApplication::processEvents();
+    }
+    const int painted = count.paints;
+    writeLines(slices * 10, slices * 10 + 10);
+    ASSERT_TRUE(waitUntil([&] { return count.paints > painted; }));
+    EXPECT_EQ(shownLine(m_terminal.screen().rows() - 2), u"line %1"_qs.arg(slices * 10 + 9));
+}
+
 TEST_F(TerminalViewTest, TheWheelScrollsTheScrollbackAtAPrompt)
 {
     for (int i = 0; i < 100; ++i)

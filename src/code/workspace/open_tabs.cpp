@@ -3,6 +3,7 @@
 #include "code/workspace/path_rule.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "text/private_copy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -286,7 +287,10 @@ void OpenTabs::writeDraft(OpenFile* tab, const QString& checkout)
     }
     draftWriter().start([drafts = m_drafts,
                          draft = Drafts::Draft{document.path, document.disk, *text, m_draftTiming.now()},
-                         checkout] { drafts.save(draft, checkout); });
+                         checkout]() mutable {
+        draft.text = privateCopy(draft.text);
+        drafts.save(draft, checkout);
+    });
 }
 
 void OpenTabs::removeDraft(const QString& path, const QString& checkout)

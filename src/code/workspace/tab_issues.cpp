@@ -4,6 +4,7 @@
 #include "code/workspace/open_tabs.h"
 #include "code/workspace/repository_checkouts.h"
 #include "platform/background_work.h"
+#include "text/private_copy.h"
 #include "text/syntax_language.h"
 
 #include <QPointer>
@@ -44,7 +45,9 @@ void TabIssues::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds delay)
                 runInBackground(
                     this,
                     [check = syntaxCheck, text = *text, path = guarded->path(), checkout,
-                     trust = m_languageTools.trust()] { return check(text, path, checkout, trust); },
+                     trust = m_languageTools.trust()]() mutable {
+                        return check(privateCopy(text), path, checkout, trust);
+                    },
                     [this, guarded, generation](const SyntaxCheckResult& result) {
                         if (guarded)
                             applyCheckResult(guarded, generation, result);

@@ -1,5 +1,6 @@
 #include "platform/store/model_context.h"
 
+#include "platform/background_work.h"
 #include "platform/log.h"
 #include "platform/store/entity_state.h"
 #include "platform/store/sqlite_database.h"
@@ -66,6 +67,10 @@ std::expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(cons
 
 ModelContext::~ModelContext()
 {
+    // Nothing saved is lost at quit: the write in flight ends before its
+    // statements and databases go.
+    if (m_writing)
+        m_writing->future.waitForFinished();
     // Objects go away together: none needs to unhook itself from the others.
     for (EntityState* state : std::as_const(entities_)) {
         state->objects.forEach([](ModelObject& object) { object.tearingDown_ = true; });
@@ -376,6 +381,7 @@ void ModelContext::objectChanged(ModelObject& object)
 {
     if (object.deleted_)
         return;
+    ++object.m_edits;
     if (!object.inserted_ && !object.changed_) {
         object.changed_ = true;
         changed_.push_back(&object);
@@ -455,32 +461,33 @@ QVariant referenceValue(const ModelObject* target, const ModelContext* context)
 
 } // namespace
 
-std::expected<void, StoreError> ModelContext::write(Store& store)
+std::expected<StoreWrite, StoreError> ModelContext::prepareWrite(Store& store, StoreWrite::Values values)
 {
+    StoreWrite write(*store.db, values);
     auto inThisStore = [&store, this](const ModelObject* object) {
         EntityState* state = stateOf(*object);
         return state && state->store == &store;
     };
-    auto bindRow = [this](SqliteStatement& statement, const ModelObject& object, int first) {
-        int index = first;
-        for (const auto& a : object.entity().attributes())
-            statement.bind(index++, a.write(object));
+    auto references = [this](const ModelObject& object) {
+        std::vector<QVariant> out;
         for (const auto& r : object.entity().toOnes())
-            statement.bind(index++, referenceValue(r.get(object), this));
-        return index;
+            out.push_back(referenceValue(r.get(object), this));
+        return out;
     };
     for (ModelObject* object : deleted_) {
-        if (!object->stored_ || !inThisStore(object))
+        if (!inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
-        auto statement = prepared(*state, state->remove, [&] {
-            return QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(sqlIdentifier(state->description->name()));
-        });
-        if (!statement)
-            return std::unexpected(statement.error());
-        (*statement)->bind(1, QVariant(object->rowId_));
-        if (auto ran = (*statement)->run(); !ran)
-            return ran;
+        SqliteStatement* statement = nullptr;
+        if (object->stored_) {
+            auto prepared = this->prepared(*state, state->remove, [&] {
+                return QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(sqlIdentifier(state->description->name()));
+            });
+            if (!prepared)
+                return std::unexpected(prepared.error());
+            statement = *prepared;
+        }
+        write.remove(*object, object->m_edits, statement);
     }
     for (ModelObject* object : inserted_) {
         if (object->deleted_ || !inThisStore(object))
@@ -499,10 +506,7 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         });
         if (!statement)
             return std::unexpected(statement.error());
-        (*statement)->bind(1, QVariant(object->rowId_));
-        bindRow(**statement, *object, 2);
-        if (auto ran = (*statement)->run(); !ran)
-            return ran;
+        write.insert(**statement, *object, object->m_edits, references(*object));
     }
     for (ModelObject* object : changed_) {
         if (object->deleted_ || !inThisStore(object))
@@ -519,10 +523,7 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         });
         if (!statement)
             return std::unexpected(statement.error());
-        const int last = bindRow(**statement, *object, 1);
-        (*statement)->bind(last, QVariant(object->rowId_));
-        if (auto ran = (*statement)->run(); !ran)
-            return ran;
+        write.update(**statement, *object, object->m_edits, references(*object));
     }
     // Objects that stay behind a deleted one lose their reference to it (nullify).
     for (ModelObject* object : deleted_) {
@@ -544,68 +545,129 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
                 });
                 if (!statement)
                     return std::unexpected(statement.error());
-                (*statement)->bind(1, QVariant(child->rowId_));
-                if (auto ran = (*statement)->run(); !ran)
-                    return ran;
+                write.clearReference(**statement, child->rowId_);
             }
         }
     }
-    return {};
+    return write;
+}
+
+std::expected<std::vector<StoreWrite>, StoreError> ModelContext::prepareSave(StoreWrite::Values values)
+{
+    for (const auto& object : homeless_)
+        if (!object->deleted_)
+            return std::unexpected(StoreError(StoreError::Kind::unknownEntity, object->entity().name()));
+    // A store with nothing pending is left alone: its transaction would only
+    // wait for, or fail on, another writer of its file.
+    std::vector<StoreWrite> writes;
+    for (auto& store : stores_) {
+        auto write = prepareWrite(*store, values);
+        if (!write)
+            return std::unexpected(write.error());
+        if (!write->isEmpty())
+            writes.push_back(std::move(*write));
+    }
+    // Objects of no store can only be inserted-then-deleted ones; any commit
+    // settles them, so there is one to make.
+    if (writes.empty() && !stores_.empty())
+        writes.emplace_back(*stores_.front()->db, values);
+    for (ModelObject* object : deleted_)
+        if (!stateOf(*object) && !writes.empty())
+            writes.front().remove(*object, object->m_edits, nullptr);
+    return writes;
 }
 
 std::expected<void, StoreError> ModelContext::save()
 {
+    settleWrite();
     if (!hasChanges())
         return {};
-    for (const auto& object : homeless_)
-        if (!object->deleted_)
-            return std::unexpected(StoreError(StoreError::Kind::unknownEntity, object->entity().name()));
-
-    std::vector<Store*> begun;
-    auto rollBack = [&begun](size_t from) {
-        for (size_t i = from; i < begun.size(); ++i)
-            (void)begun[i]->db->exec(QStringLiteral("ROLLBACK"));
-    };
-    // Every store writes before any commits, so a refused write leaves them all untouched.
-    for (auto& store : stores_) {
-        if (auto started = store->db->exec(QStringLiteral("BEGIN IMMEDIATE")); !started) {
-            rollBack(0);
-            return started;
-        }
-        begun.push_back(store.get());
-        if (auto written = write(*store); !written) {
-            rollBack(0);
-            return written;
-        }
-    }
-    for (size_t i = 0; i < begun.size(); ++i) {
-        if (auto committed = begun[i]->db->exec(QStringLiteral("COMMIT")); !committed) {
-            rollBack(i);
-            return committed;
-        }
-        applySaved(*begun[i], std::span(begun).subspan(i + 1));
-    }
-    return {};
+    auto writes = prepareSave(StoreWrite::Values::live);
+    if (!writes)
+        return std::unexpected(writes.error());
+    const StoreWrite::Outcome outcome = StoreWrite::run(*writes);
+    applySaved(*writes, outcome.committed);
+    return outcome.result;
 }
 
-void ModelContext::applySaved(const Store& store, std::span<Store* const> uncommitted)
+void ModelContext::saveInBackground(std::function<void(std::expected<void, StoreError>)> done)
 {
-    // Objects of no store can only be inserted-then-deleted ones; any commit settles them.
-    auto isHere = [&store, this](const ModelObject* object) {
-        const EntityState* state = stateOf(*object);
-        return !state || state->store == &store;
-    };
+    settleWrite();
+    if (!hasChanges())
+        return done({});
+    auto writes = prepareSave(StoreWrite::Values::copied);
+    if (!writes)
+        return done(std::unexpected(writes.error()));
+    auto shared = std::make_shared<const std::vector<StoreWrite>>(std::move(*writes));
+    const quint64 number = ++m_writesStarted;
+    QFuture<StoreWrite::Outcome> future = runInBackground(
+        this, [shared] { return StoreWrite::run(*shared); },
+        [this, number](const StoreWrite::Outcome& outcome) {
+            // A write settled early, by a later save of the context's own, is over.
+            if (m_writing && m_writing->number == number)
+                settle(outcome);
+        });
+    m_writing = Writing{number, std::move(future), std::move(shared), std::move(done)};
+}
+
+void ModelContext::settleWrite()
+{
+    if (!m_writing)
+        return;
+    m_writing->future.waitForFinished();
+    settle(m_writing->future.result());
+}
+
+void ModelContext::settle(const StoreWrite::Outcome& outcome)
+{
+    Writing writing = std::move(*m_writing);
+    m_writing.reset();
+    applySaved(*writing.writes, outcome.committed);
+    if (writing.done)
+        writing.done(outcome.result);
+}
+
+void ModelContext::applySaved(std::span<const StoreWrite> writes, size_t committed)
+{
+    for (size_t i = 0; i < committed; ++i)
+        applySaved(writes[i], writes.subspan(i + 1));
+}
+
+void ModelContext::applySaved(const StoreWrite& write, std::span<const StoreWrite> uncommitted)
+{
     auto isUncommitted = [uncommitted, this](const ModelObject& object) {
         const EntityState* state = stateOf(object);
-        return state && std::ranges::find(uncommitted, state->store) != uncommitted.end();
+        return state && std::ranges::any_of(uncommitted, [state](const StoreWrite& w) {
+                   return &w.database() == state->store->db.get();
+               });
     };
-    std::vector<ModelObject*> deleted, inserted, changed;
-    std::ranges::copy_if(deleted_, std::back_inserter(deleted), isHere);
-    std::ranges::copy_if(inserted_, std::back_inserter(inserted), isHere);
-    std::ranges::copy_if(changed_, std::back_inserter(changed), isHere);
-    std::erase_if(deleted_, isHere);
-    std::erase_if(inserted_, isHere);
-    std::erase_if(changed_, isHere);
+    QSet<ModelObject*> settled;
+    std::vector<ModelObject*> deleted, edited;
+    for (const StoreWrite::Settled& entry : write.deleted()) {
+        deleted.push_back(entry.object);
+        settled.insert(entry.object);
+    }
+    // Objects edited while their write ran keep their edits pending; an
+    // inserted one now has a row, so they wait as changes to it.
+    for (const StoreWrite::Settled& entry : write.inserted()) {
+        settled.insert(entry.object);
+        entry.object->inserted_ = false;
+        entry.object->stored_ = true;
+        if (!entry.object->deleted_ && entry.object->m_edits != entry.edits)
+            edited.push_back(entry.object);
+    }
+    for (const StoreWrite::Settled& entry : write.changed()) {
+        if (entry.object->m_edits != entry.edits)
+            continue;
+        settled.insert(entry.object);
+        entry.object->changed_ = false;
+    }
+    for (auto* pending : {&deleted_, &inserted_, &changed_})
+        std::erase_if(*pending, [&settled](ModelObject* object) { return settled.contains(object); });
+    for (ModelObject* object : edited) {
+        object->changed_ = true;
+        changed_.push_back(object);
+    }
 
     for (ModelObject* object : deleted) {
         // Gone for good: out of every relationship that still holds it.
@@ -646,14 +708,6 @@ void ModelContext::applySaved(const Store& store, std::span<Store* const> uncomm
         object->inserted_ = false;
         object->changed_ = false;
     }
-    for (ModelObject* object : inserted) {
-        if (object->deleted_)
-            continue;
-        object->inserted_ = false;
-        object->stored_ = true;
-    }
-    for (ModelObject* object : changed)
-        object->changed_ = false;
     for (ModelObject* object : deleted)
         touch(*object);
     scheduleChanged();
@@ -669,6 +723,7 @@ void ModelContext::forget(ModelObject& object)
 
 std::expected<void, StoreError> ModelContext::rollback()
 {
+    settleWrite();
     // Inserted objects let go of everything first, so the rows read below find
     // their relationships as they were.
     for (ModelObject* object : inserted_) {

@@ -3,7 +3,9 @@
 #include "platform/store/model_object.h"
 #include "platform/store/store_error.h"
 #include "platform/store/store_request.h"
+#include "platform/store/store_write.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -133,7 +135,15 @@ public:
     // Whether an object of the type waits to be saved: inserted, changed or deleted.
     bool hasChanges(const EntityDescription& entity) const;
 
+    // Writes every pending change, on this thread. A write still running from
+    // saveInBackground ends first.
     std::expected<void, StoreError> save();
+    // The same save with the statements run on the pool: the values are copied
+    // now, so the objects may change meanwhile (those edits stay pending for the
+    // next save). What memory says does not wait for the write: fetches answer
+    // as before it. `done` hears the outcome here, unless the context goes
+    // first; its destructor waits for the write, so nothing saved is lost at quit.
+    void saveInBackground(std::function<void(std::expected<void, StoreError>)> done);
     // Drops every pending change: inserted objects leave the context (pointers to
     // them stay valid, marked deleted), deleted ones come back and changed ones
     // read their stored values again, so memory holds what the stores hold.
@@ -218,10 +228,16 @@ private:
     EntityState* stateOf(const ModelObject& object) const;
     void forget(ModelObject& object);
 
-    std::expected<void, StoreError> write(Store& store);
-    // Takes the store's pending objects as saved; `uncommitted` are the stores of
-    // this save that have not committed yet.
-    void applySaved(const Store& store, std::span<Store* const> uncommitted);
+    // What the next save writes to the store, and to every store.
+    std::expected<StoreWrite, StoreError> prepareWrite(Store& store, StoreWrite::Values values);
+    std::expected<std::vector<StoreWrite>, StoreError> prepareSave(StoreWrite::Values values);
+    // Waits for the write in flight, if any, and takes in what it committed.
+    void settleWrite();
+    void settle(const StoreWrite::Outcome& outcome);
+    // Takes the objects of the first `committed` writes as saved.
+    void applySaved(std::span<const StoreWrite> writes, size_t committed);
+    // `uncommitted` are the writes of this save whose stores have not committed.
+    void applySaved(const StoreWrite& write, std::span<const StoreWrite> uncommitted);
     std::expected<void, StoreError> reread(ModelObject& object);
 
     std::vector<std::unique_ptr<Store>> stores_;
@@ -237,4 +253,14 @@ private:
     QSet<ModelObject*> touched_;
     QSet<ModelObject*> lastTouched_;
     bool changeSignalPending_ = false;
+    // The save running on the pool; the pending lists keep its objects until
+    // it settles, so memory answers for their rows meanwhile.
+    struct Writing {
+        quint64 number;
+        QFuture<StoreWrite::Outcome> future;
+        std::shared_ptr<const std::vector<StoreWrite>> writes;
+        std::function<void(std::expected<void, StoreError>)> done;
+    };
+    std::optional<Writing> m_writing;
+    quint64 m_writesStarted = 0;
 };

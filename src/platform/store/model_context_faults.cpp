@@ -11,6 +11,23 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// The objects' row numbers as one JSON list, for `json_each` to walk.
+QVariant rowList(const std::vector<ModelObject*>& objects)
+{
+    QByteArray rows = "[";
+    for (const ModelObject* object : objects)
+        rows += QByteArray::number(object->persistentId()) + ',';
+    if (objects.empty())
+        rows += ']';
+    else
+        rows.back() = ']';
+    return QVariant(QString::fromLatin1(rows));
+}
+
+} // namespace
+
 std::expected<SqliteStatement*, StoreError>
 ModelContext::prepared(EntityState& state, std::optional<SqliteStatement>& slot, const std::function<QString()>& sql)
 {
@@ -241,16 +258,12 @@ std::expected<void, StoreError> ModelContext::loadRelationships(const QList<Mode
     // The parents' rows go in as one bound JSON list, in row order, which
     // SQLite walks looking each up in the to-one's index: an IN over the list
     // would first copy it into a temporary index.
-    QByteArray rows = "[";
-    for (const ModelObject* parent : waiting)
-        rows += QByteArray::number(parent->rowId_) + ',';
-    rows.back() = ']';
     auto select = state.store->db->prepare(
         QStringLiteral("SELECT %1 FROM (SELECT value AS parentRow FROM json_each(?1)) CROSS JOIN %2 ON %3 = parentRow")
             .arg(state.selectColumns, sqlIdentifier(state.description->name()), sqlIdentifier(toOne.name)));
     if (!select)
         return std::unexpected(select.error());
-    select->bind(1, QVariant(QString::fromLatin1(rows)));
+    select->bind(1, rowList(waiting));
     // Grouped by the parent each row points at in memory, which is the stored
     // one but for unsaved moves; settling drops the children memory moved away.
     // Within a parent, children go in row order.
@@ -333,8 +346,9 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const 
     QString sql =
         QStringLiteral("SELECT %1 FROM %2%3").arg(state->selectColumns, sqlIdentifier(entity.name()), *clauses);
     if (request.limit) {
-        // Each row that memory knows better can hold back one row the answer needs.
-        bindings.append(QVariant(qint64(*request.limit) + qint64(stored.size())));
+        // Each row that memory knows better can hold back one row the answer
+        // needs; an inserted object's row is there while a background save runs.
+        bindings.append(QVariant(qint64(*request.limit) + qint64(stored.size() + live.size())));
         sql += QStringLiteral(" LIMIT ?%1").arg(bindings.size());
     }
     auto select = state->store->db->prepare(sql);
@@ -345,7 +359,7 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const 
     QList<ModelObject*> out;
     const bool corrected = !stored.empty() || !live.empty();
     auto read = self().readRows(*state, *select, [&out](ModelObject* object) {
-        if (!object->changed_ && !object->deleted_)
+        if (!object->changed_ && !object->deleted_ && !object->inserted_)
             out.append(object);
     });
     if (!read)
@@ -412,28 +426,29 @@ std::expected<qsizetype, StoreError> ModelContext::countObjects(const EntityDesc
     qsizetype total = *step ? qsizetype(counted->columnInt64(0)) : 0;
     counted->reset();
 
-    // Rows of objects that memory knows better count as memory says.
-    const std::vector<ModelObject*> stored = pendingStored(*state);
-    if (!stored.empty()) {
-        bindings.append(QVariant());
-        const int rowParameter = int(bindings.size());
-        auto matching =
-            state->store->db->prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?%2%3")
-                                          .arg(sqlIdentifier(entity.name()))
-                                          .arg(rowParameter)
-                                          .arg(where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)));
+    // Rows of objects that memory knows better count as memory says; an
+    // inserted object's row is there while a background save writes it.
+    std::vector<ModelObject*> known;
+    for (const auto* pending : {&inserted_, &changed_, &deleted_})
+        for (ModelObject* object : *pending)
+            if (&object->entity() == state->description)
+                known.push_back(object);
+    if (!known.empty()) {
+        bindings.append(rowList(known));
+        auto matching = state->store->db->prepare(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE rowid IN (SELECT value FROM json_each(?%2))%3")
+                .arg(sqlIdentifier(entity.name()))
+                .arg(bindings.size())
+                .arg(where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)));
         if (!matching)
             return std::unexpected(matching.error());
-        for (ModelObject* object : stored) {
-            bindings[rowParameter - 1] = QVariant(object->rowId_);
-            for (qsizetype i = 0; i < bindings.size(); ++i)
-                matching->bind(int(i) + 1, bindings[i]);
-            auto found = matching->step();
-            if (!found)
-                return std::unexpected(found.error());
-            total -= *found ? qsizetype(matching->columnInt64(0)) : 0;
-            matching->reset();
-        }
+        for (qsizetype i = 0; i < bindings.size(); ++i)
+            matching->bind(int(i) + 1, bindings[i]);
+        auto found = matching->step();
+        if (!found)
+            return std::unexpected(found.error());
+        total -= *found ? qsizetype(matching->columnInt64(0)) : 0;
+        matching->reset();
     }
     for (ModelObject* object : pendingLive(*state))
         if (request.matches(*object))

@@ -182,6 +182,9 @@ private:
     bool inserted_ = false; // pending insertion
     bool changed_ = false;  // pending update
     bool tearingDown_ = false;
+    // Counts the changes recorded, so a save that ran meanwhile knows this
+    // object's later edits from the ones it wrote.
+    quint64 m_edits = 0;
     // One bit per inverse of the entity: set while that list is still only in
     // the store. Loading a list is not a change, so it may happen in a getter.
     mutable quint64 unloadedInverses_ = 0;

@@ -168,7 +168,9 @@ bool SqliteStatement::columnIsNull(int index) const
 std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(const QString& path, OpenMode mode)
 {
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // Serialised: a background save runs its statements on the pool while
+    // the interface thread reads through the same connection.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (mode == OpenMode::createIfMissing)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray name = path.isEmpty() ? QByteArray(":memory:") : path.toUtf8();
