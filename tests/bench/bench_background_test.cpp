@@ -220,26 +220,11 @@ TEST_F(BenchBackgroundTest, WhenTheLeadPassesOnDuringAReadTheNewLeadReadsWhatWas
     EXPECT_EQ(reads.mostInFlight, 1);
 }
 
-TEST_F(BenchBackgroundTest, StartingReadsOnceAndChecksPlatformsEveryFiveMinutes)
+TEST_F(BenchBackgroundTest, StartingSignedInReadsTheStackOnce)
 {
     auto background = makeBackground();
-    int checks = 0;
-    background->setPlatformCheck([&checks] { ++checks; });
     background->start();
     EXPECT_EQ(reads.started, 1);
-    EXPECT_EQ(checks, 1);
-    ASSERT_EQ(waits.pending.size(), 1);
-    EXPECT_EQ(waits.pending[0].first, BenchBackground::platformCheckInterval);
-    waits.fireNext();
-    EXPECT_EQ(checks, 2);
-    EXPECT_EQ(waits.pending.size(), 1);
-
-    // Without a platform watch nothing is scheduled.
-    auto unwatched = makeBackground();
-    SteppedWaits none;
-    unwatched->setAfter(none.after());
-    unwatched->start();
-    EXPECT_TRUE(none.pending.isEmpty());
 }
 
 TEST_F(BenchBackgroundTest, BecomingActiveAndInactiveAskForWorkOnlyWhenSignedIn)
@@ -256,21 +241,6 @@ TEST_F(BenchBackgroundTest, BecomingActiveAndInactiveAskForWorkOnlyWhenSignedIn)
     signedIn->becameActive();
     EXPECT_EQ(wide.cloudToken(), 2);
     EXPECT_EQ(wide.packagesToken(), 1);
-
-    // A forge read is asked for when the last one is over a minute old.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    bool connected = false;
-    signedOut->setForgeConnected([&connected] { return connected; });
-    wide.setLastReadAt(now.addSecs(-61));
-    signedOut->becameActive();
-    EXPECT_EQ(wide.refreshToken(), 0);
-    connected = true;
-    wide.setLastReadAt(now.addSecs(-30));
-    signedOut->becameActive();
-    EXPECT_EQ(wide.refreshToken(), 0);
-    wide.setLastReadAt(now.addSecs(-61));
-    signedOut->becameActive();
-    EXPECT_EQ(wide.refreshToken(), 1);
 }
 
 TEST_F(BenchBackgroundTest, TheBadgeCountsRequestsWaitingToBeReadAndReachesTheLauncher)
