@@ -14,7 +14,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -26,9 +25,6 @@ const QString enterCodeFirst = QStringLiteral("Enter your authenticator code und
 BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* parent)
     : QObject(parent), m_wide(wide), m_context(context)
 {
-    m_after = [this](std::chrono::milliseconds delay, std::function<void()> then) {
-        QTimer::singleShot(delay, Qt::PreciseTimer, this, std::move(then));
-    };
     connect(&m_wide, &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::packagesToken && m_wide.packagesToken() > 0)
             readPackages();

@@ -58,7 +58,7 @@ public:
                                           const QDateTime& now, SyncDone done)>;
 
     // How the work waits: runs `then` once after `delay` unless this object is
-    // gone. The default waits on a precise timer; tests step it themselves.
+    // gone. Set before the change feed, as the lead window sets it.
     using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> then)>;
 
     // Makes the change feed of the signed-in session, ringing `ring`.

@@ -54,20 +54,6 @@ struct HeldReader {
     }
 };
 
-// Waits that the test fires itself.
-struct SteppedWaits {
-    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> pending;
-
-    BenchBackground::After after()
-    {
-        return [this](std::chrono::milliseconds delay, std::function<void()> then) {
-            pending.append({delay, std::move(then)});
-        };
-    }
-
-    void fireNext() { pending.takeFirst().second(); }
-};
-
 class DBusSignalCatcher : public QObject {
     Q_OBJECT
 public:
@@ -87,7 +73,6 @@ protected:
     std::unique_ptr<BenchBackground> makeBackground(bool signedIn = true)
     {
         auto background = std::make_unique<BenchBackground>(wide, *context);
-        background->setAfter(waits.after());
         if (signedIn)
             background->setAccount(reads.reader());
         return background;
@@ -100,7 +85,6 @@ protected:
     AppWide wide{defaults};
     std::unique_ptr<ModelContext> context;
     HeldReader reads;
-    SteppedWaits waits;
 };
 
 const BenchBackground::StackCounts someCounts{12, 3, 2, 5, 1};
