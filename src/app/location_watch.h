@@ -20,7 +20,6 @@ public:
     void settle();
 
 private:
-
     QPointer<AppState> m_state;
     BenchLocation m_shown;
     QTimer m_settle;
