@@ -2,13 +2,13 @@
 
 #include "model/branch_slug.h"
 #include "platform/background_work.h"
+#include "platform/log.h"
 #include "platform/test_host.h"
 #include "terminal/terminal_environment.h"
 #include "text/tools.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
@@ -17,8 +17,6 @@
 #include <array>
 
 using namespace std::chrono_literals;
-
-Q_LOGGING_CATEGORY(lcBranchNaming, "com.brindlecove.Tavrin.handoff")
 
 namespace {
 
@@ -107,7 +105,7 @@ std::optional<QString> askAgent(const QString& task)
                                              .limit = 20s});
     if (output && output->status == 0)
         return output->stdout;
-    qCInfo(lcBranchNaming, "Claude didn't name the branch; using one made from the title");
+    qCInfo(lcHandoff, "Claude didn't name the branch; using one made from the title");
     return std::nullopt;
 }
 

@@ -4,18 +4,16 @@
 #include "agents/claude_sessions.h"
 #include "agents/headless_sessions.h"
 #include "platform/background_work.h"
+#include "platform/log.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
 using namespace std::chrono_literals;
-
-Q_LOGGING_CATEGORY(lcHandedAgent, "com.brindlecove.Tavrin.handoff")
 
 namespace {
 
@@ -70,7 +68,7 @@ void awaitChat(HeadlessSessions& chats, const QString& folder, const QDateTime& 
 void startInChat(ClaudeSessions& sessions, const HandedAgent::Chat& chat, const TaskHandover::AgentStart& start,
                  std::function<void()> taken)
 {
-    qCInfo(lcHandedAgent, "Starting the task in the chat in %s", qPrintable(start.folder));
+    qCInfo(lcHandoff, "Starting the task in the chat in %s", qPrintable(start.folder));
     auto done = std::make_shared<std::function<void()>>(std::move(taken));
     QPointer<HeadlessSessions> chats(chat.sessions);
     const auto handOver = [chats, chat, start, done] {
@@ -80,7 +78,7 @@ void startInChat(ClaudeSessions& sessions, const HandedAgent::Chat& chat, const 
         }
         const QDateTime started = QDateTime::currentDateTimeUtc();
         if (auto handed = chats->handOff(start.prompt, start.folder); !handed) {
-            qCCritical(lcHandedAgent, "The chat didn't start: %s", qPrintable(handed.error().message));
+            qCCritical(lcHandoff, "The chat didn't start: %s", qPrintable(handed.error().message));
             if (chat.failed)
                 chat.failed(handed.error().message);
             (*done)();
@@ -130,13 +128,13 @@ void start(ClaudeSessions& sessions, const Chat& chat, const TaskHandover::Agent
     const QString& folder = start.folder;
     ClaudeSession* session = sessions.session(folder);
     if (session && sessions.isRunning(folder)) {
-        qCInfo(lcHandedAgent, "Sending the task to the agent already running in %s", qPrintable(folder));
+        qCInfo(lcHandoff, "Sending the task to the agent already running in %s", qPrintable(folder));
         session->typePrompt(start.prompt);
     } else if (session) {
-        qCInfo(lcHandedAgent, "Starting the agent again in %s, on the task", qPrintable(folder));
+        qCInfo(lcHandoff, "Starting the agent again in %s, on the task", qPrintable(folder));
         session = sessions.start(folder, start.agent, std::nullopt, start.prompt);
     } else {
-        qCInfo(lcHandedAgent, "Starting the agent in %s, on the task", qPrintable(folder));
+        qCInfo(lcHandoff, "Starting the agent in %s, on the task", qPrintable(folder));
         session = sessions.ensureSession(folder, start.agent, start.prompt);
     }
     const CodingAgent agent = session->agent();

@@ -12,7 +12,6 @@
 #include "platform/background_work.h"
 #include "platform/json_reader.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 #include "platform/store/model_context.h"
 
 #include <QCoreApplication>
@@ -353,7 +352,7 @@ HTTPResponse AgentHandIn::handle(const QByteArray& body, const QString& client, 
                                        request->branch + u"; they can open a pull request from it."_s,
                                    404);
     const auto& [worktree, handoff] = *match;
-    const AgentHandoff::WorkCheck work = services.checkWork(handoff, worktree);
+    const AgentHandoff::WorkCheck work = AgentHandoff::checkWork(handoff, worktree);
     using Check = AgentHandoff::WorkCheck::Kind;
     switch (work.kind) {
     case Check::offBranch:
@@ -382,10 +381,6 @@ HTTPResponse AgentHandIn::handle(const QByteArray& body, const QString& client, 
                                        u"request to make ready. The work stays on its branch."_s,
                                    409);
     const std::optional<QString> summary = request->summary ? std::optional(request->summary->trimmed()) : std::nullopt;
-    if (!services.notify)
-        services.notify = [](const QString& title, const QString& text, const NotificationDestination& destination) {
-            Notifier::shared().post(title, text, destination);
-        };
     (new HandInRun(std::move(services), worktree, handoff, *project, agentName(client), summary))->start();
     return HTTPResponse::json(
         QJsonObject{{u"message"_s, u"Handed in. Tavrin is pushing "_s + handoff.branch +

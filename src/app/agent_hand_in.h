@@ -36,19 +36,15 @@ enum class Outcome { ready, failed };
 // with its pull request's node id, or failed; never what the work was.
 using TellPhone = std::function<void(Outcome outcome, const QUuid& project, const std::optional<QString>& pull)>;
 
-// What the hand-in works with; the app's own unless a test gives others.
+// What the hand-in works with.
 struct Services {
     ModelContext* context = nullptr;
     ForgeServices* forges = nullptr;
     AgentHandoff::Handoffs handoffs;
-    std::function<AgentHandoff::WorkCheck(const AgentHandoff::Handoff&, const QString& worktree)> checkWork =
-        AgentHandoff::checkWork;
-    // Runs off the interface thread.
+    // Pushes the branch; runs off the interface thread.
     std::function<AgentHandoff::Published(const AgentHandoff::Handoff&, const QString& worktree,
                                           const QStringList& tokens)>
-        publish = [](const AgentHandoff::Handoff& handoff, const QString& worktree, const QStringList& tokens) {
-            return AgentHandoff::publish(handoff, worktree, tokens);
-        };
+        publish;
     std::function<void(const QString& title, const QString& body, const NotificationDestination& destination)> notify;
     // None while no phone link runs.
     TellPhone tellPhone;

@@ -3,11 +3,7 @@
 #include "app/drag_watch.h"
 #include "app/set_announced.h"
 
-#include <QGuiApplication>
-
-BenchDrag::BenchDrag(QObject* parent)
-    : QObject(parent), m_anyButtonPressed([] { return QGuiApplication::mouseButtons() != Qt::NoButton; })
-{}
+BenchDrag::BenchDrag(QObject* parent) : QObject(parent) {}
 
 BenchDrag::~BenchDrag() = default;
 
@@ -50,7 +46,7 @@ void BenchDrag::watchDrag(std::function<void(BenchDrag&)> end)
 {
     if (m_dragWatch)
         m_dragWatch->cancel();
-    m_dragWatch = new DragWatch(*this, std::move(end), m_anyButtonPressed, pollInterval);
+    m_dragWatch = new DragWatch(*this, std::move(end), pollInterval);
 }
 
 void BenchDrag::cancelWatch()

@@ -49,9 +49,6 @@ public:
     void endProjectDrag();
     void endTaskDrag();
     bool isWatchingDrag() const { return !m_dragWatch.isNull(); }
-    // How the drag watch learns whether any mouse button is held; the
-    // platform's pointer state unless replaced.
-    void setMouseButtonsProbe(std::function<bool()> anyPressed) { m_anyButtonPressed = std::move(anyPressed); }
 
 Q_SIGNALS:
     void draggingProjectIDChanged();
@@ -74,5 +71,4 @@ private:
     bool m_isOverPlanPool = false;
 
     QPointer<DragWatch> m_dragWatch;
-    std::function<bool()> m_anyButtonPressed;
 };

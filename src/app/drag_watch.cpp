@@ -2,10 +2,10 @@
 
 #include "app/bench_drag.h"
 
-DragWatch::DragWatch(BenchDrag& drag, std::function<void(BenchDrag&)> end, std::function<bool()> anyButtonPressed,
-                     std::chrono::milliseconds interval)
-    : QObject(&drag), m_drag(&drag), m_end(std::move(end)), m_anyButtonPressed(std::move(anyButtonPressed)),
-      m_interval(interval)
+#include <QGuiApplication>
+
+DragWatch::DragWatch(BenchDrag& drag, std::function<void(BenchDrag&)> end, std::chrono::milliseconds interval)
+    : QObject(&drag), m_drag(&drag), m_end(std::move(end)), m_interval(interval)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DragWatch::check);
@@ -20,7 +20,7 @@ void DragWatch::cancel()
 
 void DragWatch::check()
 {
-    if (m_anyButtonPressed()) {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
         m_timer.start(m_interval);
         return;
     }

@@ -19,8 +19,7 @@ class DragWatch : public QObject {
 public:
     // The first look comes on the next turn of the event loop, after the caller
     // has stored the watch.
-    DragWatch(BenchDrag& drag, std::function<void(BenchDrag&)> end, std::function<bool()> anyButtonPressed,
-              std::chrono::milliseconds interval);
+    DragWatch(BenchDrag& drag, std::function<void(BenchDrag&)> end, std::chrono::milliseconds interval);
 
     void cancel();
 
@@ -29,7 +28,6 @@ private:
 
     QPointer<BenchDrag> m_drag;
     std::function<void(BenchDrag&)> m_end;
-    std::function<bool()> m_anyButtonPressed;
     std::chrono::milliseconds m_interval;
     QTimer m_timer;
 };

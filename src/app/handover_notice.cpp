@@ -2,20 +2,22 @@
 
 #include "app/set_announced.h"
 
-#include <QTimer>
+HandoverNotice::HandoverNotice(QObject* parent) : QObject(parent)
+{
+    m_expiry.setSingleShot(true);
+    m_expiry.setInterval(noticeLifetime);
+    connect(&m_expiry, &QTimer::timeout, this, [this] { setHandingOver(std::nullopt); });
+}
 
 void HandoverNotice::setHandingOver(std::optional<Handover> handover)
 {
+    // Only a notice shown by showHandover clears itself.
+    m_expiry.stop();
     setAnnounced(*this, m_handingOver, std::move(handover), &HandoverNotice::handingOverChanged);
 }
 
 void HandoverNotice::showHandover(const QString& title)
 {
-    const Handover notice{title};
-    setHandingOver(notice);
-    // A newer notice has another id and is left alone.
-    QTimer::singleShot(m_lifetime, this, [this, id = notice.id] {
-        if (m_handingOver && m_handingOver->id == id)
-            setHandingOver(std::nullopt);
-    });
+    setHandingOver(Handover{title});
+    m_expiry.start();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -21,19 +22,18 @@ public:
     // How long a notice stays when nothing clears it earlier.
     static constexpr std::chrono::milliseconds noticeLifetime = std::chrono::seconds(45);
 
-    using QObject::QObject;
+    explicit HandoverNotice(QObject* parent = nullptr);
 
     std::optional<Handover> handingOver() const { return m_handingOver; }
     void setHandingOver(std::optional<Handover> handover);
-    // Shows the notice; it clears itself after a while unless a newer one
-    // replaced it.
+    // Shows the notice; it clears itself after a while, counted afresh for
+    // each newer notice that replaces it.
     void showHandover(const QString& title);
-    void setHandoverNoticeLifetime(std::chrono::milliseconds lifetime) { m_lifetime = lifetime; }
 
 Q_SIGNALS:
     void handingOverChanged();
 
 private:
     std::optional<Handover> m_handingOver;
-    std::chrono::milliseconds m_lifetime = noticeLifetime;
+    QTimer m_expiry;
 };

@@ -11,6 +11,7 @@ LocationWatch::LocationWatch(AppState& state, QObject* parent)
 
 void LocationWatch::settle()
 {
+    m_settle.stop();
     if (!m_state)
         return;
     BenchLocation now = m_state->navigation().location();

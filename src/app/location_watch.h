@@ -16,9 +16,10 @@ class LocationWatch : public QObject {
 public:
     explicit LocationWatch(AppState& state, QObject* parent = nullptr);
 
-private:
+    // Reports the move now instead of at the next turn.
     void settle();
 
+private:
     QPointer<AppState> m_state;
     BenchLocation m_shown;
     QTimer m_settle;

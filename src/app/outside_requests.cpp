@@ -6,7 +6,6 @@
 #include "code/workspace/file_request.h"
 #include "platform/recent_documents.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -70,19 +68,7 @@ bool OutsideRequests::isAddress(const QString& location)
     return scheme.match(location).hasMatch();
 }
 
-OutsideRequests::OutsideRequests(Hooks hooks) : m_hooks(std::move(hooks))
-{
-    if (!m_hooks.stateShowing && m_hooks.frontState)
-        m_hooks.stateShowing = [front = m_hooks.frontState](const QString&) -> AppState& { return front(); };
-    if (!m_hooks.after)
-        m_hooks.after = [](std::chrono::milliseconds wait, std::function<void()> then) {
-            QTimer::singleShot(wait, qApp, std::move(then));
-        };
-    if (!m_hooks.alert)
-        m_hooks.alert = [] { QApplication::beep(); };
-    if (m_hooks.recentList.isEmpty())
-        m_hooks.recentList = RecentDocuments::standardPath();
-}
+OutsideRequests::OutsideRequests(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
 void OutsideRequests::refuse(const QString& location, const QString& reason)
 {

@@ -42,8 +42,7 @@ public:
     // How long a window has to take a file before it opens on its own.
     static constexpr std::chrono::seconds takeWait{6};
 
-    // Hooks left empty take the app's own: a timer, the desktop's beep and
-    // its recent-files list; without a window to act on nothing is routed.
+    // Without a window to act on nothing is routed.
     explicit OutsideRequests(Hooks hooks);
 
     // A location that starts with a scheme is an address; anything else a

@@ -29,6 +29,7 @@
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/notifier.h"
+#include "platform/recent_documents.h"
 #include "platform/signed_grants.h"
 #include "platform/store/model_context.h"
 #include "platform/test_host.h"
@@ -133,6 +134,10 @@ void TavrinApp::installOutsideRequests()
                 if (fileWindows_.open)
                     fileWindows_.open(path);
             },
+        .after = [](std::chrono::milliseconds wait,
+                    std::function<void()> then) { QTimer::singleShot(wait, qApp, std::move(then)); },
+        .alert = [] { QApplication::beep(); },
+        .recentList = RecentDocuments::standardPath(),
     });
 }
 
@@ -176,6 +181,16 @@ HTTPResponse TavrinApp::handIn(const AgentAPI::Call& call)
                                {.context = context_.get(),
                                 .forges = wide_->forges(),
                                 .handoffs = HandoffStore::of(wide_->defaults()).handoffs(),
+                                .publish =
+                                    [](const AgentHandoff::Handoff& handoff, const QString& worktree,
+                                       const QStringList& tokens) {
+                                        return AgentHandoff::publish(handoff, worktree, tokens);
+                                    },
+                                .notify =
+                                    [](const QString& title, const QString& body,
+                                       const NotificationDestination& destination) {
+                                        Notifier::shared().post(title, body, destination);
+                                    },
                                 .tellPhone = tellPhone_});
 }
 

@@ -14,7 +14,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -26,13 +25,6 @@ const QString enterCodeFirst = QStringLiteral("Enter your authenticator code und
 BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* parent)
     : QObject(parent), m_wide(wide), m_context(context)
 {
-    m_after = [this](std::chrono::milliseconds delay, std::function<void()> then) {
-        QTimer::singleShot(delay, Qt::PreciseTimer, this, std::move(then));
-    };
-    m_forgeConnected = [this] {
-        ForgeServices* forges = m_wide.forges();
-        return forges && forges->auth().firstConnected().has_value();
-    };
     connect(&m_wide, &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::packagesToken && m_wide.packagesToken() > 0)
             readPackages();
@@ -61,11 +53,6 @@ BenchBackground::~BenchBackground()
         m_wide.setIsReading(false);
 }
 
-void BenchBackground::setPlatformCheck(std::function<void()> check)
-{
-    m_platformCheck = std::move(check);
-}
-
 void BenchBackground::setAccount(std::optional<StackReader> signedIn, bool waitsForCode)
 {
     m_reader = std::move(signedIn);
@@ -75,7 +62,6 @@ void BenchBackground::setAccount(std::optional<StackReader> signedIn, bool waits
 void BenchBackground::start()
 {
     showBadge();
-    scheduleCheck(++m_checkGeneration);
     // Signed in, the work starts with a sync and the stack read.
     if (m_reader) {
         runCloudSync();
@@ -87,14 +73,6 @@ void BenchBackground::start()
         readPackages();
     if (m_wide.refreshToken() > 0)
         readForges();
-}
-
-void BenchBackground::scheduleCheck(quint64 generation)
-{
-    if (!m_platformCheck || generation != m_checkGeneration)
-        return;
-    m_platformCheck();
-    m_after(platformCheckInterval, [this, generation] { scheduleCheck(generation); });
 }
 
 void BenchBackground::setChangeFeed(std::optional<ChangeFeedMaker> signedIn)
@@ -172,7 +150,7 @@ void BenchBackground::showBadge()
 
 void BenchBackground::becameActive()
 {
-    if (m_forgeConnected && m_forgeConnected())
+    if (ForgeServices* forges = m_wide.forges(); forges && forges->auth().firstConnected())
         m_wide.refreshIfStale(QDateTime::currentDateTimeUtc());
     if (!m_reader)
         return;

@@ -58,22 +58,18 @@ public:
                                           const QDateTime& now, SyncDone done)>;
 
     // How the work waits: runs `then` once after `delay` unless this object is
-    // gone. The default waits on a precise timer; tests step it themselves.
+    // gone. Set before the change feed, as the lead window sets it.
     using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> then)>;
 
     // Makes the change feed of the signed-in session, ringing `ring`.
     using ChangeFeedMaker = std::function<std::unique_ptr<ChangeStream>(ChangeStream::Ring ring)>;
 
-    static constexpr std::chrono::milliseconds platformCheckInterval = std::chrono::seconds(300);
     static constexpr std::chrono::milliseconds changeFeedTick = std::chrono::seconds(60);
 
     BenchBackground(AppWide& wide, ModelContext& context, QObject* parent = nullptr);
     ~BenchBackground() override;
 
     void setAfter(After after) { m_after = std::move(after); }
-    // The watched-platform check; none while the platform watch is not there,
-    // and then nothing is scheduled.
-    void setPlatformCheck(std::function<void()> check);
     // The hosted account: a stack reader while signed in, none while not, and
     // whether a signed-out session only waits for its authenticator code.
     void setAccount(std::optional<StackReader> signedIn, bool waitsForCode = false);
@@ -89,8 +85,6 @@ public:
     // The sync round while signed in; none while signed out, and then a
     // request for a sync does nothing.
     void setCloudSync(std::optional<CloudRound> round) { m_cloudRound = std::move(round); }
-    // Whether a forge is connected, for the read on becoming active.
-    void setForgeConnected(std::function<bool()> connected) { m_forgeConnected = std::move(connected); }
 
     // Starts the schedule and the first reads, as when the lead window shows.
     void start();
@@ -128,7 +122,6 @@ Q_SIGNALS:
     void badgeChanged(int count);
 
 private:
-    void scheduleCheck(quint64 generation);
     void tickChangeFeed(quint64 generation, int ticks);
     void stopChangeFeed();
     void runRead();
@@ -142,16 +135,12 @@ private:
     AppWide& m_wide;
     ModelContext& m_context;
     After m_after;
-    std::function<void()> m_platformCheck;
-    // Bumped whenever the check loop restarts, so a wait of an older loop ends it.
-    quint64 m_checkGeneration = 0;
     std::unique_ptr<ChangeStream> m_feed;
     // Bumped whenever the feed is dropped, so a tick of an older feed ends.
     quint64 m_feedGeneration = 0;
     std::optional<StackReader> m_reader;
     std::optional<CloudRound> m_cloudRound;
     bool m_waitsForCode = false;
-    std::function<bool()> m_forgeConnected;
     int m_badge = -1;
     // The forge read whose end is reported; it goes with this instance.
     QPointer<QObject> m_forgeRead;

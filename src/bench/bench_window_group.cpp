@@ -283,6 +283,10 @@ void BenchWindowGroup::followLead()
     if (!window)
         return;
     m_background = new BenchBackground(m_app.wide(), m_app.context(), window);
+    m_background->setAfter([background = m_background.data()](std::chrono::milliseconds delay,
+                                                               std::function<void()> then) {
+        QTimer::singleShot(delay, Qt::PreciseTimer, background, std::move(then));
+    });
     connect(m_background, &BenchBackground::badgeChanged, this, [this](int count) {
         m_badge = count;
         for (const QPointer<BenchWindowRoot>& root : std::as_const(m_roots))

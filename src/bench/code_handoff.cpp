@@ -5,12 +5,9 @@
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_view.h"
 #include "git/git_ref_name.h"
+#include "platform/log.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
-
-// The category the window state logs its own hand-over steps under.
-Q_LOGGING_CATEGORY(lcBenchHandoff, "com.brindlecove.Tavrin.handoff")
 
 CodeHandoff::CodeHandoff(AppState& state, BenchCodeSection& code, QObject* parent)
     : QObject(parent), m_state(state), m_code(code)
@@ -38,7 +35,7 @@ void CodeHandoff::carryOutCodeRequest()
     // Every caller checks its branch already; a name git would take for an
     // option or a range still never reaches it from here.
     if (request->branch && !GitRefName::isValidBranch(*request->branch)) {
-        qCWarning(lcBenchHandoff, "A request to open %s named the branch \"%s\", which %s", qPrintable(request->remotePath),
+        qCWarning(lcHandoff, "A request to open %s named the branch \"%s\", which %s", qPrintable(request->remotePath),
                   qPrintable(*request->branch), qPrintable(GitRefName::invalidBranchReason()));
         if (request->handoff)
             m_state.handover().setHandingOver(std::nullopt);
@@ -48,7 +45,7 @@ void CodeHandoff::carryOutCodeRequest()
     workspace.requests().openCodeRequest(request->remotePath, request->branch);
     if (request->handoff) {
         if (const std::optional<QString>& notice = workspace.notice()) {
-            qCCritical(lcBenchHandoff, "Not handed over \u2014 Code couldn't find the clone: %s", qPrintable(*notice));
+            qCCritical(lcHandoff, "Not handed over \u2014 Code couldn't find the clone: %s", qPrintable(*notice));
             m_state.handover().setHandingOver(std::nullopt);
         } else {
             // Only this hand-over's cover goes: a newer one keeps its own.

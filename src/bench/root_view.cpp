@@ -42,7 +42,7 @@ ProjectLinksMenu::OpenWindow newWindowOpener(const BenchWindows& windows)
 RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, BenchWindows& windows,
                    DeployWatch& deploys, const QUuid& windowID, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID),
-      m_location(state.navigation().location()), m_content(new QWidget(this)), m_header(new RootHeader(state)),
+      m_locations(state), m_content(new QWidget(this)), m_header(new RootHeader(state)),
       m_backRow(new QWidget), m_back(new BackButton(state.navigation().backTitle())),
       m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))),
       m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), this)), m_cover(new HandoverCover(this))
@@ -133,11 +133,9 @@ void RootView::refresh()
                                     ? ModalSlots::CodeRepository::open
                                     : ModalSlots::CodeRepository::none;
 
-    const BenchLocation location = m_state.navigation().location();
-    if (location != m_location) {
-        const BenchLocation left = std::exchange(m_location, location);
-        m_state.navigation().noteLeaving(left);
-    }
+    // A move made since the last redraw goes into the history first, so the
+    // back row below shows it.
+    m_locations.settle();
     ModalSlots::clearVanished(m_state, m_projects, codeRepository);
 
     m_header->refresh(m_projects, readCategories());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "app/location_watch.h"
 
 #include <QList>
 #include <QUuid>
@@ -87,7 +88,7 @@ private:
     BenchWindows& m_windows;
     QUuid m_windowID;
     QList<Project*> m_projects;
-    BenchLocation m_location;
+    LocationWatch m_locations;
     bool m_scheduled = false;
     bool m_painted = false;
 

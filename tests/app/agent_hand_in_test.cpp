@@ -89,10 +89,11 @@ protected:
                                 const std::optional<QString>& pull) {
             phoned.append({outcome, project, pull});
         };
-        if (publishes)
-            made.publish = [this](const AgentHandoff::Handoff&, const QString&, const QStringList&) {
-                return *publishes;
-            };
+        // The push to the test's remote, or the outcome a case gives.
+        made.publish = [this](const AgentHandoff::Handoff& handoff, const QString& worktree,
+                              const QStringList& tokens) {
+            return publishes ? *publishes : AgentHandoff::publish(handoff, worktree, tokens);
+        };
         return made;
     }
 

@@ -1,27 +1,35 @@
 #include "app_state_fixture.h"
 
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+
 namespace {
 
 using namespace Qt::StringLiterals;
 
 const QUuid dragged = QUuid::fromString(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_s);
 
+// The mouse is the platform's own: a button pressed and released on a window
+// shown off screen, as a person's drag starts and ends.
 class DragTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        state->drag().setMouseButtonsProbe([this] {
-            ++looks;
-            return held;
-        });
+        window.resize(200, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_NE(QGuiApplication::mouseButtons(), Qt::NoButton);
     }
 
-    // Waits until the watch has looked at the buttons `times` more times.
-    bool letWatchLook(int times)
+    void TearDown() override
     {
-        const int target = looks + times;
-        return waitFor([&] { return looks >= target; });
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            release();
     }
+
+    void release() { QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20)); }
 
     // The barrier before checking that a watch that has gone did nothing.
     static bool passPolls(int times) { return passTimersDueWithin(times * BenchDrag::pollInterval); }
@@ -36,8 +44,7 @@ protected:
         };
     }
 
-    bool held = true;
-    int looks = 0;
+    QWidget window;
     std::unique_ptr<AppState> state = makeState();
 };
 
@@ -46,11 +53,11 @@ TEST_F(DragTest, ADragReleasedOverNoTargetIsClearedOnceTheButtonIsUp)
     state->drag().setDraggingProjectID(dragged);
     state->drag().setOverStage(Stage::ongoing);
     state->drag().watchDrag(&BenchDrag::endProjectDrag);
-    ASSERT_TRUE(letWatchLook(3));
+    ASSERT_TRUE(passPolls(3));
     EXPECT_EQ(state->drag().draggingProjectID(), dragged);
     EXPECT_TRUE(state->drag().isWatchingDrag());
 
-    held = false;
+    release();
     ASSERT_TRUE(waitFor([&] { return !state->drag().draggingProjectID(); }));
     EXPECT_FALSE(state->drag().overStage());
     EXPECT_FALSE(state->drag().isWatchingDrag());
@@ -65,7 +72,7 @@ TEST_F(DragTest, ADropHandlerEndsTheDragAndTheWatchNeverCallsItsRoutine)
     state->drag().setOverPlannedDay(QDateTime::currentDateTimeUtc());
     state->drag().setIsOverPlanPool(true);
     state->drag().watchDrag(counting(calls));
-    ASSERT_TRUE(letWatchLook(1));
+    ASSERT_TRUE(passPolls(1));
 
     state->drag().endTaskDrag(); // the column's drop handler
     EXPECT_FALSE(state->drag().draggingTaskID());
@@ -73,7 +80,7 @@ TEST_F(DragTest, ADropHandlerEndsTheDragAndTheWatchNeverCallsItsRoutine)
     EXPECT_FALSE(state->drag().overTaskColumn());
     EXPECT_FALSE(state->drag().overPlannedDay());
     EXPECT_FALSE(state->drag().isOverPlanPool());
-    held = false;
+    release();
     ASSERT_TRUE(passPolls(3));
     EXPECT_EQ(calls, 0);
 }
@@ -83,9 +90,9 @@ TEST_F(DragTest, ASecondDragReplacesTheFirstWatch)
     int first = 0;
     int second = 0;
     state->drag().watchDrag(counting(first));
-    ASSERT_TRUE(letWatchLook(1));
+    ASSERT_TRUE(passPolls(1));
     state->drag().watchDrag(counting(second));
-    held = false;
+    release();
     ASSERT_TRUE(waitFor([&] { return second == 1; }));
     ASSERT_TRUE(passPolls(2));
     EXPECT_EQ(first, 0);
@@ -94,7 +101,7 @@ TEST_F(DragTest, ASecondDragReplacesTheFirstWatch)
 
 TEST_F(DragTest, WithNoButtonHeldTheRoutineRunsAtTheFirstLookAfterTheCallReturns)
 {
-    held = false;
+    release();
     int calls = 0;
     state->drag().watchDrag(counting(calls));
     EXPECT_EQ(calls, 0);
@@ -108,9 +115,9 @@ TEST_F(DragTest, AWindowClosedDuringADragEndsTheWatchSilently)
 {
     int calls = 0;
     state->drag().watchDrag(counting(calls));
-    ASSERT_TRUE(letWatchLook(1));
+    ASSERT_TRUE(passPolls(1));
     state.reset();
-    held = false;
+    release();
     ASSERT_TRUE(passPolls(3));
     EXPECT_EQ(calls, 0);
 }

@@ -8,6 +8,7 @@
 #include "platform/log_ring.h"
 #include "support/case_name.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -305,23 +306,24 @@ TEST_F(RequestsTest, TheBriefCarriesTheAttachmentsStillOnDisk)
     EXPECT_EQ(QFileInfo(attachments[1].toLocalFile()).fileName(), u"c.pdf"_s);
 }
 
-TEST_F(RequestsTest, ANewerNoticeOutlivesTheClearingOfAnOlderOne)
+// The notice's own lifetime, waited out: a newer notice counts it afresh, so
+// it stays past the moment the older one would have gone, and then goes too.
+TEST_F(RequestsTest, ANoticeClearsItselfAfterItsLifetimeCountedFromTheNewestNotice)
 {
-    state->handover().setHandoverNoticeLifetime(std::chrono::milliseconds(20));
+    using namespace std::chrono_literals;
+    constexpr auto gap = 10s;
+    // Timers of this length may fire a little early or late.
+    constexpr auto slack = HandoverNotice::noticeLifetime / 20 + 1s;
     state->handover().showHandover(u"First"_s);
-    state->handover().setHandoverNoticeLifetime(std::chrono::seconds(60));
-    state->handover().showHandover(u"Second"_s);
-    ASSERT_TRUE(passTimersDueWithin(std::chrono::milliseconds(200)));
-    ASSERT_TRUE(state->handover().handingOver());
-    EXPECT_EQ(state->handover().handingOver()->title, u"Second"_s);
-}
+    ASSERT_TRUE(passTimersDueWithin(gap));
+    ASSERT_EQ(state->handover().handingOver()->title, u"First"_s);
 
-TEST_F(RequestsTest, ANoticeClearsItselfAfterItsLifetime)
-{
-    state->handover().setHandoverNoticeLifetime(std::chrono::milliseconds(20));
-    state->handover().showHandover(u"Glaze"_s);
-    EXPECT_TRUE(state->handover().handingOver());
-    EXPECT_TRUE(waitFor([&] { return !state->handover().handingOver(); }));
+    state->handover().showHandover(u"Second"_s);
+    QElapsedTimer shown;
+    shown.start();
+    const auto limit = HandoverNotice::noticeLifetime + 2 * slack;
+    ASSERT_TRUE(waitFor([&] { return !state->handover().handingOver(); }, int(limit.count())));
+    EXPECT_GE(std::chrono::milliseconds(shown.elapsed()), HandoverNotice::noticeLifetime - slack);
 }
 
 } // namespace

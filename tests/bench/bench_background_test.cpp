@@ -54,20 +54,6 @@ struct HeldReader {
     }
 };
 
-// Waits that the test fires itself.
-struct SteppedWaits {
-    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> pending;
-
-    BenchBackground::After after()
-    {
-        return [this](std::chrono::milliseconds delay, std::function<void()> then) {
-            pending.append({delay, std::move(then)});
-        };
-    }
-
-    void fireNext() { pending.takeFirst().second(); }
-};
-
 class DBusSignalCatcher : public QObject {
     Q_OBJECT
 public:
@@ -87,7 +73,6 @@ protected:
     std::unique_ptr<BenchBackground> makeBackground(bool signedIn = true)
     {
         auto background = std::make_unique<BenchBackground>(wide, *context);
-        background->setAfter(waits.after());
         if (signedIn)
             background->setAccount(reads.reader());
         return background;
@@ -100,7 +85,6 @@ protected:
     AppWide wide{defaults};
     std::unique_ptr<ModelContext> context;
     HeldReader reads;
-    SteppedWaits waits;
 };
 
 const BenchBackground::StackCounts someCounts{12, 3, 2, 5, 1};
@@ -220,26 +204,11 @@ TEST_F(BenchBackgroundTest, WhenTheLeadPassesOnDuringAReadTheNewLeadReadsWhatWas
     EXPECT_EQ(reads.mostInFlight, 1);
 }
 
-TEST_F(BenchBackgroundTest, StartingReadsOnceAndChecksPlatformsEveryFiveMinutes)
+TEST_F(BenchBackgroundTest, StartingSignedInReadsTheStackOnce)
 {
     auto background = makeBackground();
-    int checks = 0;
-    background->setPlatformCheck([&checks] { ++checks; });
     background->start();
     EXPECT_EQ(reads.started, 1);
-    EXPECT_EQ(checks, 1);
-    ASSERT_EQ(waits.pending.size(), 1);
-    EXPECT_EQ(waits.pending[0].first, BenchBackground::platformCheckInterval);
-    waits.fireNext();
-    EXPECT_EQ(checks, 2);
-    EXPECT_EQ(waits.pending.size(), 1);
-
-    // Without a platform watch nothing is scheduled.
-    auto unwatched = makeBackground();
-    SteppedWaits none;
-    unwatched->setAfter(none.after());
-    unwatched->start();
-    EXPECT_TRUE(none.pending.isEmpty());
 }
 
 TEST_F(BenchBackgroundTest, BecomingActiveAndInactiveAskForWorkOnlyWhenSignedIn)
@@ -256,21 +225,6 @@ TEST_F(BenchBackgroundTest, BecomingActiveAndInactiveAskForWorkOnlyWhenSignedIn)
     signedIn->becameActive();
     EXPECT_EQ(wide.cloudToken(), 2);
     EXPECT_EQ(wide.packagesToken(), 1);
-
-    // A forge read is asked for when the last one is over a minute old.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    bool connected = false;
-    signedOut->setForgeConnected([&connected] { return connected; });
-    wide.setLastReadAt(now.addSecs(-61));
-    signedOut->becameActive();
-    EXPECT_EQ(wide.refreshToken(), 0);
-    connected = true;
-    wide.setLastReadAt(now.addSecs(-30));
-    signedOut->becameActive();
-    EXPECT_EQ(wide.refreshToken(), 0);
-    wide.setLastReadAt(now.addSecs(-61));
-    signedOut->becameActive();
-    EXPECT_EQ(wide.refreshToken(), 1);
 }
 
 TEST_F(BenchBackgroundTest, TheBadgeCountsRequestsWaitingToBeReadAndReachesTheLauncher)

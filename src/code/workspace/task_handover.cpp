@@ -8,11 +8,9 @@
 #include "code/workspace/handoff_store.h"
 #include "code/workspace/repository_checkouts.h"
 #include "code/workspace/workspace_messages.h"
+#include "platform/log.h"
 
 #include <QDir>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcWorkspaceHandoff, "com.brindlecove.Tavrin.handoff")
 
 namespace {
 
@@ -52,11 +50,11 @@ void TaskHandover::handOffTask(const AgentHandoff::Brief& brief, std::function<v
     m_parts.checkouts.reloadCheckouts();
     m_parts.messages.setNotice(std::nullopt);
     if (const std::optional<GitRepository::Worktree> worktree = m_parts.checkouts.worktreeForBranch(brief.branch)) {
-        qCInfo(lcWorkspaceHandoff, "%s is checked out at %s", qPrintable(brief.branch), qPrintable(worktree->path));
+        qCInfo(lcHandoff, "%s is checked out at %s", qPrintable(brief.branch), qPrintable(worktree->path));
         startHandedTask(brief, worktree->path, [end] { end->call(); });
         return;
     }
-    qCInfo(lcWorkspaceHandoff, "Making a worktree for %s", qPrintable(brief.branch));
+    qCInfo(lcHandoff, "Making a worktree for %s", qPrintable(brief.branch));
     if (const std::optional<QString>& making = m_parts.branchWork.makingWorktree()) {
         // Told rather than dropped: the cover goes, and the user knows to ask
         // again.
@@ -70,7 +68,7 @@ void TaskHandover::handOffTask(const AgentHandoff::Brief& brief, std::function<v
     const bool started = m_parts.branchWork.makeTaskWorktree(
         brief.branch, base, [this, brief, end](const std::expected<QString, WorktreeError>& made) {
             if (!made) {
-                qCCritical(lcWorkspaceHandoff, "No worktree for %s: %s", qPrintable(brief.branch),
+                qCCritical(lcHandoff, "No worktree for %s: %s", qPrintable(brief.branch),
                            qPrintable(made.error().message));
                 m_parts.messages.setNotice(QStringLiteral("Couldn't make a worktree for ") + brief.branch +
                                            QStringLiteral(": ") + made.error().message);
