@@ -290,7 +290,7 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
 TEST_F(AuthControllerTest, SaysTheTokenIsBeingReadUntilTheKeychainAnswersAndThenIsConnected)
 {
     ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
-    ForgeServices forges(defaults, store);
+    ForgeServices forges(defaults, transport, store);
     const AuthController& auth = forges.auth().controller(Provider::github);
     EXPECT_EQ(auth.phase(), Phase(AuthController::ReadingToken{}));
     EXPECT_FALSE(forges.auth().isConnected(Provider::github));

@@ -5,6 +5,7 @@
 #include "model/remote_source.h"
 
 #include "platform/defaults.h"
+#include "platform/http_transport.h"
 #include "platform/wait_for_answer.h"
 
 #include "support/secret_service_test.h"
@@ -102,7 +103,8 @@ TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
     EXPECT_EQ(pushToken(old), QStringLiteral("gho_main"));
 
     // The app's pushes take the same one token, never every login's.
-    const ForgeServices forges(defaults, store);
+    HTTPTransport transport;
+    const ForgeServices forges(defaults, transport, store);
     const auto pushTokens = [&](const RemoteSource* remote) {
         return waitForAnswer<QStringList>(
                    [&](const QObject* context, ForgeServices::TokensDone done) {
@@ -128,7 +130,8 @@ TEST(Probe, ForgeSignInWithoutKeychain)
         GTEST_SKIP() << "runs only as a child of TokenStoreTest";
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("settings.ini")));
-    const ForgeServices forges(defaults, TokenStore(Keychain(qEnvironmentVariable("TAVRIN_PROBE_SERVICE"))));
+    HTTPTransport transport;
+    const ForgeServices forges(defaults, transport, TokenStore(Keychain(qEnvironmentVariable("TAVRIN_PROBE_SERVICE"))));
     std::printf("trouble: %s\n", qPrintable(forges.signInTrouble(Provider::github).value_or(QStringLiteral("none"))));
 }
 
@@ -136,7 +139,8 @@ TEST_F(TokenStoreTest, AKeychainThatDoesNotAnswerIsTheSignInsTroubleAndAMissingI
 {
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("settings.ini")));
-    EXPECT_EQ(ForgeServices(defaults, TokenStore(keychain)).signInTrouble(Provider::github), std::nullopt);
+    HTTPTransport transport;
+    EXPECT_EQ(ForgeServices(defaults, transport, TokenStore(keychain)).signInTrouble(Provider::github), std::nullopt);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
