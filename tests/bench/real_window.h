@@ -26,6 +26,7 @@
 #include "ui/segment_track.h"
 
 #include "support/program_output.h"
+#include "support/waiting_tokens.h"
 #include "support/xvfb_display.h"
 
 #include <QCoreApplication>
@@ -139,9 +140,9 @@ protected:
         }
         if (m_launchEnvironment.contains(u"DBUS_SESSION_BUS_ADDRESS"_s)) {
             const TokenStore tokens = appTokens();
-            tokens.removeAccount(SupabaseAuth::refreshTokenItem.toString());
-            tokens.remove(Provider::github);
-            tokens.remove(Provider::gitlab);
+            WaitingTokens::removeAccount(tokens, SupabaseAuth::refreshTokenItem.toString());
+            WaitingTokens::remove(tokens, Provider::github);
+            WaitingTokens::remove(tokens, Provider::gitlab);
         }
     }
 

@@ -10,6 +10,7 @@
 
 #include "support/secret_service_test.h"
 #include "support/self_probe.h"
+#include "support/waiting_tokens.h"
 
 #include <QTemporaryDir>
 
@@ -27,21 +28,24 @@ protected:
 TEST_F(TokenStoreTest, SavesReplacesReadsAndRemovesEachProvidersToken)
 {
     const TokenStore store(keychain);
-    EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), std::nullopt);
 
-    ASSERT_TRUE(store.save(QStringLiteral("gho_first"), TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(QStringLiteral("gho_second"), TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(QStringLiteral("glpat-ü"), QStringLiteral("gitlab-access-token")));
-    ASSERT_TRUE(store.save(QStringLiteral("gho_zeta"), TokenStore::loginAccount(QStringLiteral("zeta"))));
-    EXPECT_EQ(store.accessToken(Provider::github), QStringLiteral("gho_second"));
-    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("glpat-ü"));
-    EXPECT_EQ(store.loginToken(QStringLiteral("zeta")), QStringLiteral("gho_zeta"));
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_first"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_second"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, QStringLiteral("glpat-ü"), QStringLiteral("gitlab-access-token")));
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_zeta"), TokenStore::loginAccount(QStringLiteral("zeta"))));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), QStringLiteral("gho_second"));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("glpat-ü"));
+    EXPECT_EQ(WaitingTokens::loginToken(store, QStringLiteral("zeta")), QStringLiteral("gho_zeta"));
     EXPECT_EQ(keychain.read(QStringLiteral("github-login:zeta")).value(), "gho_zeta");
 
-    EXPECT_TRUE(store.remove(Provider::github));
-    EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
-    EXPECT_TRUE(store.remove(Provider::github));
-    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("glpat-ü"));
+    EXPECT_TRUE(WaitingTokens::remove(store, Provider::github));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), std::nullopt);
+    EXPECT_TRUE(WaitingTokens::remove(store, Provider::github));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("glpat-ü"));
 }
 
 TEST_F(TokenStoreTest, MovesAnItemFromTheFormerServiceOnItsFirstRead)
@@ -50,11 +54,11 @@ TEST_F(TokenStoreTest, MovesAnItemFromTheFormerServiceOnItsFirstRead)
     ASSERT_TRUE(former.write(account, "gho_old"));
 
     // Without a former service, as under the test host, nothing moves.
-    EXPECT_EQ(TokenStore(keychain).accessToken(Provider::github), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(TokenStore(keychain), Provider::github), std::nullopt);
     EXPECT_TRUE(former.read(account).has_value());
 
     const TokenStore store(keychain, former);
-    EXPECT_EQ(store.accessToken(Provider::github), QStringLiteral("gho_old"));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), QStringLiteral("gho_old"));
     EXPECT_EQ(keychain.read(account).value(), "gho_old");
     EXPECT_EQ(former.read(account).error().kind(), KeychainError::Kind::notFound);
 }
@@ -62,12 +66,13 @@ TEST_F(TokenStoreTest, MovesAnItemFromTheFormerServiceOnItsFirstRead)
 TEST_F(TokenStoreTest, ListsTheFurtherGitHubLoginsOfItsOwnServiceInOrder)
 {
     const TokenStore store(keychain, former);
-    EXPECT_EQ(store.extraLogins(), QStringList());
-    ASSERT_TRUE(store.save(QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(QStringLiteral("gho_z"), TokenStore::loginAccount(QStringLiteral("zeta"))));
-    ASSERT_TRUE(store.save(QStringLiteral("gho_a"), TokenStore::loginAccount(QStringLiteral("alpha"))));
+    EXPECT_EQ(WaitingTokens::extraLogins(store), QStringList());
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, QStringLiteral("gho_z"), TokenStore::loginAccount(QStringLiteral("zeta"))));
+    ASSERT_TRUE(WaitingTokens::save(store, QStringLiteral("gho_a"), TokenStore::loginAccount(QStringLiteral("alpha"))));
     ASSERT_TRUE(former.write(TokenStore::loginAccount(QStringLiteral("beta")), "gho_b"));
-    EXPECT_EQ(store.extraLogins(), (QStringList{QStringLiteral("alpha"), QStringLiteral("zeta")}));
+    EXPECT_EQ(WaitingTokens::extraLogins(store), (QStringList{QStringLiteral("alpha"), QStringLiteral("zeta")}));
 }
 
 TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
@@ -92,11 +97,12 @@ TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
     };
     EXPECT_EQ(pushToken(lab), std::nullopt);
 
-    ASSERT_TRUE(store.save(QStringLiteral("gho_bea"), TokenStore::loginAccount(QStringLiteral("bea"))));
+    ASSERT_TRUE(WaitingTokens::save(store, QStringLiteral("gho_bea"), TokenStore::loginAccount(QStringLiteral("bea"))));
     EXPECT_EQ(pushToken(shop), std::nullopt);
     EXPECT_EQ(pushToken(lab), QStringLiteral("gho_bea"));
 
-    ASSERT_TRUE(store.save(QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
     EXPECT_EQ(pushToken(shop), QStringLiteral("gho_main"));
     EXPECT_EQ(pushToken(lab), QStringLiteral("gho_bea"));
     // A login no longer signed in leaves the repository to the main login.

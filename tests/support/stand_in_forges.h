@@ -9,6 +9,7 @@
 #include "support/github_stand_in.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
+#include "support/waiting_tokens.h"
 
 #include <memory>
 
@@ -26,7 +27,7 @@ struct StandInForges {
     void signIn(const QString& token, const QString& login)
     {
         github.addLogin(token, login);
-        (void)tokens.save(token, TokenStore::accessTokenAccount(Provider::github));
+        (void)WaitingTokens::save(tokens, token, TokenStore::accessTokenAccount(Provider::github));
     }
 
     // Makes the sign-in controllers and waits until they have the keychain's
