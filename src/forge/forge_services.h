@@ -17,8 +17,9 @@ class HTTPTransport;
 class RemoteSource;
 
 // What every window of the app reaches the forges through: the saved tokens,
-// the forge of each provider made over them and the app's one web transport,
-// the sign-in state and the deploy watch. One instance serves the app.
+// the forge of each provider made over them and over the app's one web
+// transport, the sign-in state and the deploy watch. One instance serves the
+// app.
 class ForgeServices : public QObject {
     Q_OBJECT
 

@@ -15,7 +15,8 @@
 
 // The app's forge services against the GitHub stand-in: the settings point
 // GitHub's API at it, requests go through a transport of their own and the
-// tokens live in a keychain service of the test's own. Needs the Secret Service (see requireSecretService).
+// tokens live in a keychain service of the test's own. Needs the Secret
+// Service (see requireSecretService).
 struct StandInForges {
     explicit StandInForges(Defaults& defaults)
     {
