@@ -18,6 +18,7 @@
 #include "seeded_account.h"
 #include "support/account/account_stand_in.h"
 #include "support/wait_until.h"
+#include "support/waiting_tokens.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -81,8 +82,8 @@ void FiftyCallersAtExpiry(benchmark::State& state)
     SupabaseAuth auth({.baseURL = (*standIn)->baseAddress(), .anonKey = (*standIn)->anonKey(), .siteURL = std::nullopt},
                       TokenStore(keychain), transport, std::nullopt,
                       SupabaseAuth::Options{.timeout = std::chrono::seconds(20), .clock = [&] { return now; }});
-    if (!TokenStore(keychain).save(QString::fromLatin1((*standIn)->refreshToken(user)),
-                                   SupabaseAuth::refreshTokenItem.toString())) {
+    if (!WaitingTokens::save(TokenStore(keychain), QString::fromLatin1((*standIn)->refreshToken(user)),
+                             SupabaseAuth::refreshTokenItem.toString())) {
         state.SkipWithError("the keychain refused the refresh token");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "account/supabase_auth.h"
 #include "support/account/account_stand_in.h"
+#include "support/waiting_tokens.h"
 
 #include <QUuid>
 
@@ -30,8 +31,9 @@ struct SeededAccount {
         }
         standIn = std::move(*made);
         const QByteArray user = standIn->addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
-        if (!seed(*standIn, user) || !TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(user)),
-                                                                  SupabaseAuth::refreshTokenItem.toString())) {
+        if (!seed(*standIn, user) ||
+            !WaitingTokens::save(TokenStore(keychain), QString::fromLatin1(standIn->refreshToken(user)),
+                                 SupabaseAuth::refreshTokenItem.toString())) {
             failure = QStringLiteral("the account could not be seeded");
             return;
         }

@@ -30,9 +30,8 @@ struct SettingsWorld {
     AppWide wide{defaults};
     std::unique_ptr<ModelContext> bench =
         std::move(*ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(), benchSchema()}}));
-    HTTPTransport transport;
-    ForgeServices forges{defaults, secrets()};
-    SupabaseAuth account{BackendConfig{}, secrets(), transport, std::nullopt};
+    ForgeServices forges{defaults, wide.transport(), secrets()};
+    SupabaseAuth account{BackendConfig{}, secrets(), wide.transport(), std::nullopt};
 
     SettingsWorld()
     {

@@ -16,7 +16,7 @@
 #include "model/cache_schema.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "forge/deploy_watch.h"
+#include "forge/forge_services.h"
 #include "run_collector.h"
 #include "time/time_keeper.h"
 
@@ -119,11 +119,11 @@ int switchViews(const QString& storePath)
     Defaults defaults(settings.filePath(QStringLiteral("settings.ini")));
     AppWide wide(defaults);
     BenchWindows windows(&wide);
-    DeployWatch deploys(defaults);
+    ForgeServices forges(defaults, wide.transport());
     TimeKeeper clock(**opened, defaults);
     const BenchWindow value{.id = QUuid::createUuid(), .seed = std::nullopt};
     const auto entry = windows.entryFor(value);
-    RootView view(*entry->state, **opened, clock, windows, deploys, value.id);
+    RootView view(*entry->state, **opened, clock, windows, forges.deploys(), value.id);
     view.resize(1280, 860);
     view.show();
     QCoreApplication::processEvents();

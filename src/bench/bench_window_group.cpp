@@ -77,7 +77,7 @@ ClientError renewalFailure(const SupabaseError& error)
 BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch,
                                    WebEngine::RootCheck runsAsRoot, QObject* parent)
     : QObject(parent), m_app(app), m_windows(windows), m_launch(launch),
-      m_forges(new ForgeServices(app.wide().defaults())), m_transport(app.wide().transport()),
+      m_forges(new ForgeServices(app.wide().defaults(), app.wide().transport())), m_transport(app.wide().transport()),
       // Signed in once the keychain says it holds a refresh token.
       m_account(new SupabaseAuth(BackendConfig::fromSettings(app.wide().defaults()), TokenStore::standard(),
                                  m_transport, app.wide().syncEmail())),

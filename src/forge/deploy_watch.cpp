@@ -1,7 +1,5 @@
 #include "forge/deploy_watch.h"
 
-#include "platform/http_transport.h"
-#include "forge/sync_service.h"
 #include "platform/defaults.h"
 #include "platform/json_writer.h"
 #include "platform/log.h"
@@ -133,15 +131,9 @@ QString DeployWatch::Watch::summary() const
     return parts.join(u" · "_s);
 }
 
-DeployWatch::DeployWatch(Defaults& defaults, QObject* parent) : DeployWatch(defaults, Hooks{}, parent) {}
-
-DeployWatch::DeployWatch(Defaults& defaults, Hooks hooks, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_hooks(std::move(hooks))
+DeployWatch::DeployWatch(Defaults& defaults, Read read, Hooks hooks, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_read(std::move(read)), m_hooks(std::move(hooks))
 {
-    if (!m_hooks.read) {
-        m_transport = new HTTPTransport(this);
-        m_hooks.read = readThrough(SyncService::defaultForge(*m_transport, m_defaults));
-    }
     if (!m_hooks.announce)
         m_hooks.announce = [](const QString& title, const QString& body, const QUuid& projectID) {
             qCInfo(lcDeploys, "%s: %s", qPrintable(title), qPrintable(body));
@@ -304,7 +296,7 @@ void DeployWatch::readNext(QList<Watch> pending, QDateTime now)
         return;
     }
     const Watch next = pending.takeFirst();
-    m_hooks.read(next.slug, next.provider, next.oid, this,
+    m_read(next.slug, next.provider, next.oid, this,
                  [this, id = next.id, oid = next.oid, pending = std::move(pending),
                   now](Forge::Result<CommitPipeline> pipeline) {
                      const auto found = std::ranges::find(std::as_const(m_watches), id, &Watch::id);

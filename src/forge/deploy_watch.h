@@ -16,7 +16,6 @@
 #include <optional>
 
 class Defaults;
-class HTTPTransport;
 
 // The merged commits whose checks and deployments the bench follows until
 // they settle, newest first, at most three. A loop reads every watch still
@@ -78,20 +77,18 @@ public:
     using Sleep = std::function<void(std::chrono::seconds wait, QObject* context, std::function<void()> then)>;
     using Clock = std::function<QDateTime()>;
 
-    // What the watch reads, tells, waits and dates with; each left empty is
-    // the bench's own: the forge of the watch's provider, a log line and a
-    // desktop notification that opens the change's project, a timer and the
-    // system clock.
+    // What the watch tells, waits and dates with; each left empty is the
+    // bench's own: a log line and a desktop notification that opens the
+    // change's project, a timer and the system clock.
     struct Hooks {
-        Read read;
         Announce announce;
         Sleep sleep;
         Clock clock;
     };
 
-    // Restores the kept watches and, when any is left, starts the loop.
-    explicit DeployWatch(Defaults& defaults, QObject* parent = nullptr);
-    DeployWatch(Defaults& defaults, Hooks hooks, QObject* parent = nullptr);
+    // Restores the kept watches and, when any is left, starts the loop, which
+    // reads the pipelines through `read`.
+    DeployWatch(Defaults& defaults, Read read, Hooks hooks = {}, QObject* parent = nullptr);
     ~DeployWatch() override;
 
     const QList<Watch>& watches() const { return m_watches; }
@@ -126,9 +123,8 @@ private:
     void announceFinish(const Watch& watch) const;
 
     Defaults& m_defaults;
+    Read m_read;
     Hooks m_hooks;
     QList<Watch> m_watches;
     bool m_looping = false;
-    // The transport of the forges read when no read is given.
-    HTTPTransport* m_transport = nullptr;
 };

@@ -4,14 +4,13 @@
 #include "forge/forge_auth.h"
 #include "forge/github_reach.h"
 #include "forge/github_router.h"
-#include "platform/http_transport.h"
 #include "model/remote_source.h"
 
-ForgeServices::ForgeServices(Defaults& defaults, TokenStore tokens, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_tokens(std::move(tokens)), m_transport(new HTTPTransport(this)),
-      m_forge(SyncService::defaultForge(*m_transport, m_defaults, m_tokens)),
-      m_auth(new ForgeAuth(*m_transport, m_defaults, m_tokens, m_forge, this)),
-      m_deploys(new DeployWatch(m_defaults, DeployWatch::Hooks{.read = DeployWatch::readThrough(m_forge)}, this))
+ForgeServices::ForgeServices(Defaults& defaults, HTTPTransport& transport, TokenStore tokens, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_tokens(std::move(tokens)),
+      m_forge(SyncService::defaultForge(transport, m_defaults, m_tokens)),
+      m_auth(new ForgeAuth(transport, m_defaults, m_tokens, m_forge, this)),
+      m_deploys(new DeployWatch(m_defaults, DeployWatch::readThrough(m_forge), {}, this))
 {
 }
 

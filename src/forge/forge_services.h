@@ -16,14 +16,17 @@ class ForgeAuth;
 class HTTPTransport;
 class RemoteSource;
 
-// What every window of the app reaches the forges through: the one web
-// transport, the saved tokens, the forge of each provider made over them,
-// the sign-in state and the deploy watch. One instance serves the app.
+// What every window of the app reaches the forges through: the saved tokens,
+// the forge of each provider made over them and over the app's one web
+// transport, the sign-in state and the deploy watch. One instance serves the
+// app.
 class ForgeServices : public QObject {
     Q_OBJECT
 
 public:
-    explicit ForgeServices(Defaults& defaults, TokenStore tokens = TokenStore::standard(), QObject* parent = nullptr);
+    // `transport` must outlive the services.
+    ForgeServices(Defaults& defaults, HTTPTransport& transport, TokenStore tokens = TokenStore::standard(),
+                  QObject* parent = nullptr);
     ~ForgeServices() override;
 
     ForgeAuth& auth() const { return *m_auth; }
@@ -60,7 +63,6 @@ public:
 private:
     Defaults& m_defaults;
     TokenStore m_tokens;
-    HTTPTransport* m_transport;
     SyncService::ForgeFactory m_forge;
     ForgeAuth* m_auth;
     DeployWatch* m_deploys;

@@ -7,11 +7,6 @@
 #include "forge/token_store.h"
 #include "platform/defaults.h"
 
-SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, Defaults& defaults)
-{
-    return defaultForge(transport, defaults, TokenStore::standard());
-}
-
 SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, Defaults& defaults, TokenStore tokens)
 {
     return [&transport, &defaults, tokens = std::move(tokens)](Provider provider) -> std::shared_ptr<const Forge> {

@@ -81,10 +81,8 @@ public:
 
     // The factory every caller passes: GitLab's client on the configured host
     // with its saved token, or GitHub's router across the saved logins, both
-    // over `transport` and the standard token store. `transport` and
-    // `defaults` must outlive the factory and what it makes.
-    static ForgeFactory defaultForge(HTTPTransport& transport, Defaults& defaults);
-    // The same over the tokens of `tokens`.
+    // over `transport` and the tokens of `tokens`. `transport` and `defaults`
+    // must outlive the factory and what it makes.
     static ForgeFactory defaultForge(HTTPTransport& transport, Defaults& defaults, TokenStore tokens);
 
     // Reads every linked project's repository and answers through `done` while

@@ -27,11 +27,6 @@ QString TokenStore::loginAccount(const QString& login)
     return QStringLiteral("github-login:") + login;
 }
 
-std::expected<void, KeychainError> TokenStore::save(const QString& secret, const QString& account) const
-{
-    return m_keychain.write(account, secret.toUtf8());
-}
-
 void TokenStore::save(const QString& secret, const QString& account, const QObject* context,
                       Keychain::Done<void> done) const
 {
@@ -50,12 +45,6 @@ TokenStore::Lookup TokenStore::secretOf(const std::expected<QByteArray, Keychain
     if (decoder.hasError())
         return std::nullopt;
     return secret;
-}
-
-TokenStore::Lookup TokenStore::lookup(const QString& account) const
-{
-    return Keychain::waitFor<std::optional<QString>>(
-        [&](const QObject* context, LookupDone done) { lookup(account, context, std::move(done)); });
 }
 
 void TokenStore::lookup(const QString& account, const QObject* context, LookupDone done) const
@@ -79,16 +68,6 @@ TokenStore::Source TokenStore::source(const QString& account) const
 TokenStore::Source TokenStore::known(const QString& token)
 {
     return [token](const QObject*, const LookupDone& done) { done(token); };
-}
-
-std::optional<QString> TokenStore::read(const QString& account) const
-{
-    const Lookup found = lookup(account);
-    if (!found) {
-        qCWarning(lcKeychain) << "Could not read the token:" << found.error().message();
-        return std::nullopt;
-    }
-    return *found;
 }
 
 void TokenStore::moveFromFormerService(const QString& account, const QObject* context, LookupDone done) const
@@ -122,32 +101,12 @@ void TokenStore::moveFromFormerService(const QString& account, const QObject* co
     });
 }
 
-bool TokenStore::remove(Provider provider) const
-{
-    return removeAccount(accessTokenAccount(provider));
-}
-
-bool TokenStore::removeAccount(const QString& account) const
-{
-    return m_keychain.remove(account).has_value();
-}
-
 void TokenStore::removeAccount(const QString& account, const QObject* context) const
 {
     m_keychain.remove(account, context, [account](const std::expected<void, KeychainError>& removed) {
         if (!removed)
             qCWarning(lcKeychain) << "Could not remove" << account << ":" << removed.error().message();
     });
-}
-
-QStringList TokenStore::extraLogins() const
-{
-    return waitForAnswer<QStringList>(
-               [this](const QObject* context, std::function<void(QStringList)> done) {
-                   extraLogins(context, std::move(done));
-               },
-               Keychain::answerLimit)
-        .value_or(QStringList{});
 }
 
 void TokenStore::extraLogins(const QObject* context, std::function<void(QStringList)> done) const

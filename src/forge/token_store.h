@@ -37,37 +37,23 @@ public:
     static QString accessTokenAccount(Provider provider);
     static QString loginAccount(const QString& login);
 
-    // Replaces any item of that account. A refusal is the caller's to show;
-    // there is no other place a secret is kept.
-    std::expected<void, KeychainError> save(const QString& secret, const QString& account) const;
-    // As `save`, answered on `context`'s thread without waiting.
+    // Replaces any item of that account, answered on `context`'s thread. A
+    // refusal is the caller's to show; there is no other place a secret is
+    // kept.
     void save(const QString& secret, const QString& account, const QObject* context, Keychain::Done<void> done) const;
     // The secret of that account, moved from the former service when only
-    // that holds it. Absent when no item is readable; a keychain failure other
-    // than a missing item is logged.
-    std::optional<QString> read(const QString& account) const;
-    // As `read`, but a keychain failure other than a missing item is the
-    // answer rather than only logged.
-    Lookup lookup(const QString& account) const;
-    // As `lookup`, answered on `context`'s thread without waiting, unless the
-    // context is gone by then.
+    // that holds it, or the keychain's failure other than a missing item;
+    // answered on `context`'s thread, unless the context is gone by then.
     void lookup(const QString& account, const QObject* context, LookupDone done) const;
     // That account's token, read afresh without waiting at every request.
     Source source(const QString& account) const;
     // A token already read, for a client that must use that one.
     static Source known(const QString& token);
-    std::optional<QString> accessToken(Provider provider) const { return read(accessTokenAccount(provider)); }
-    std::optional<QString> loginToken(const QString& login) const { return read(loginAccount(login)); }
-    // True when the provider's access token is gone afterwards.
-    bool remove(Provider provider) const;
-    // True when that account's item is gone afterwards.
-    bool removeAccount(const QString& account) const;
-    // As `removeAccount`, without waiting; a failure is logged.
+    // Removes that account's item without waiting; a failure is logged.
     void removeAccount(const QString& account, const QObject* context) const;
-    // The further GitHub logins that have an item, in ascending order. Items
-    // under the former service are not listed.
-    QStringList extraLogins() const;
-    // As `extraLogins`, answered on `context`'s thread without waiting.
+    // The further GitHub logins that have an item, in ascending order,
+    // answered on `context`'s thread. Items under the former service are not
+    // listed.
     void extraLogins(const QObject* context, std::function<void(QStringList)> done) const;
 
 private:

@@ -6,6 +6,7 @@
 #include "support/account/signed_tokens.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
+#include "support/waiting_tokens.h"
 
 #include <QJsonDocument>
 #include <QUuid>
@@ -71,7 +72,7 @@ protected:
 
     std::optional<QString> storedRefreshToken() const
     {
-        return TokenStore(keychain).read(SupabaseAuth::refreshTokenItem.toString());
+        return WaitingTokens::read(TokenStore(keychain), SupabaseAuth::refreshTokenItem.toString());
     }
 
     // The requests to paths that start with `prefix`, in order.

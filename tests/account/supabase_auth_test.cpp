@@ -2,6 +2,7 @@
 
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "support/waiting_tokens.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -48,8 +49,8 @@ TEST_F(AccountFixture, AFailedSignInShowsTheBackendsReason)
 
 TEST_F(AccountFixture, StartUpWithAStoredTokenRenewsOnFirstUse)
 {
-    (void)TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(userID)),
-                                    SupabaseAuth::refreshTokenItem.toString());
+    (void)WaitingTokens::save(TokenStore(keychain), QString::fromLatin1(standIn->refreshToken(userID)),
+                              SupabaseAuth::refreshTokenItem.toString());
     auto auth = makeAuth(QStringLiteral("remembered@example.com"));
     // The keychain is asked without waiting: until it answers the session
     // is being signed in.
@@ -137,7 +138,8 @@ TEST_F(AccountFixture, OnlyARefusedRenewalEndsTheSession)
         SCOPED_TRACE(test.text.toStdString());
         // A refresh token the backend no longer honours, or a good one and a fault.
         const QByteArray stored = test.fault ? standIn->refreshToken(userID) : QByteArray("revoked-long-ago");
-        (void)TokenStore(keychain).save(QString::fromLatin1(stored), SupabaseAuth::refreshTokenItem.toString());
+        (void)WaitingTokens::save(TokenStore(keychain), QString::fromLatin1(stored),
+                                  SupabaseAuth::refreshTokenItem.toString());
         if (test.fault)
             standIn->inject("/auth/v1/token", *test.fault);
         auto auth = makeAuth(QString::fromLatin1(email));
@@ -244,7 +246,8 @@ TEST_F(AccountFixture, AnImmediateRenewalRefusedLeavesTheSessionAlone)
     ASSERT_TRUE(renewed);
     EXPECT_EQ(storedRefreshToken(), renewed->second);
 
-    (void)TokenStore(keychain).save(QStringLiteral("revoked-long-ago"), SupabaseAuth::refreshTokenItem.toString());
+    (void)WaitingTokens::save(TokenStore(keychain), QStringLiteral("revoked-long-ago"),
+                              SupabaseAuth::refreshTokenItem.toString());
     const auto refused = refresh();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().status, 400);
@@ -255,8 +258,8 @@ TEST_F(AccountFixture, AnImmediateRenewalRefusedLeavesTheSessionAlone)
 // A renewal answered after the user signed out does not bring the session back.
 TEST_F(AccountFixture, ARenewalAnsweredAfterSignOutIsDropped)
 {
-    (void)TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(userID)),
-                                    SupabaseAuth::refreshTokenItem.toString());
+    (void)WaitingTokens::save(TokenStore(keychain), QString::fromLatin1(standIn->refreshToken(userID)),
+                              SupabaseAuth::refreshTokenItem.toString());
     auto auth = makeAuth(QString::fromLatin1(email));
     ASSERT_TRUE(waitUntil([&] { return auth->phase().kind == Kind::signedIn; }));
     std::optional<std::expected<QString, SupabaseError>> answer;

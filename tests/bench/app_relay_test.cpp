@@ -10,6 +10,7 @@
 #include "forge/token_store.h"
 #include "platform/defaults_keys.h"
 #include "support/logind_stand_in.h"
+#include "support/waiting_tokens.h"
 
 #include <QSettings>
 
@@ -31,8 +32,8 @@ protected:
         ASSERT_TRUE(bus) << bus.error().toStdString();
         systemBus = *bus;
         // The app keeps its session where a user's app does, as after a sign-in.
-        ASSERT_TRUE(appTokens().save(QString::fromLatin1(standIn->refreshToken(userID)),
-                                     SupabaseAuth::refreshTokenItem.toString()));
+        ASSERT_TRUE(WaitingTokens::save(appTokens(), QString::fromLatin1(standIn->refreshToken(userID)),
+                                        SupabaseAuth::refreshTokenItem.toString()));
         ASSERT_NO_FATAL_FAILURE(AppHome::prepare(home));
         QSettings settings(AppHome::settingsPath(home), QSettings::IniFormat);
         settings.setValue(DefaultsKeys::didSeedStore.toString(), true);
@@ -53,7 +54,7 @@ protected:
                              app->readAllStandardOutput().right(3000).constData(),
                              app->readAllStandardError().right(6000).constData());
         }
-        appTokens().removeAccount(SupabaseAuth::refreshTokenItem.toString());
+        WaitingTokens::removeAccount(appTokens(), SupabaseAuth::refreshTokenItem.toString());
         SignedInAccount::TearDown();
     }
 

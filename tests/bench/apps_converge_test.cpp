@@ -14,6 +14,7 @@
 #include "cloud/whole_bench.h"
 #include "forge/token_store.h"
 #include "platform/defaults_keys.h"
+#include "support/waiting_tokens.h"
 
 #include <QJsonArray>
 #include <QSettings>
@@ -80,8 +81,8 @@ protected:
         ASSERT_TRUE(QFileInfo(QStringLiteral(TAVRIN_EXECUTABLE)).isExecutable()) << "the tavrin executable is not built";
         // The apps keep their session where a user's app does; both find the
         // token the account handed out, as after a sign-in on each.
-        ASSERT_TRUE(appTokens().save(QString::fromLatin1(standIn->refreshToken(userID)),
-                                     SupabaseAuth::refreshTokenItem.toString()));
+        ASSERT_TRUE(WaitingTokens::save(appTokens(), QString::fromLatin1(standIn->refreshToken(userID)),
+                                        SupabaseAuth::refreshTokenItem.toString()));
         for (AppComputer* computer : {&m_here, &m_there}) {
             ASSERT_NO_FATAL_FAILURE(AppHome::prepare(computer->home));
             QSettings settings(AppHome::settingsPath(computer->home), QSettings::IniFormat);
@@ -104,7 +105,7 @@ protected:
                 std::fprintf(stderr, "--- the log of %s ---\n%s\n", computer->name,
                              contents(computer->home.path(u"app.log"_s)).right(6000).constData());
         }
-        appTokens().removeAccount(SupabaseAuth::refreshTokenItem.toString());
+        WaitingTokens::removeAccount(appTokens(), SupabaseAuth::refreshTokenItem.toString());
         CloudAccount::TearDown();
     }
 

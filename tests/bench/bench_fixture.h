@@ -15,6 +15,7 @@
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
 #include "forge/deploy_watch.h"
+#include "forge/forge_services.h"
 #include "support/wait_until.h"
 #include "time/time_keeper.h"
 
@@ -85,7 +86,9 @@ protected:
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
     AppWide wide{defaults};
     BenchWindows windows{&wide};
-    DeployWatch deploys{defaults};
+    // The app's forge services, for the deploy watch the windows show.
+    ForgeServices services{defaults, wide.transport()};
+    DeployWatch& deploys = services.deploys();
     std::unique_ptr<ModelContext> context = openStore();
     TimeKeeper clock{*context, defaults};
 };

@@ -10,6 +10,7 @@
 #include "project/changes_view_state.h"
 #include "support/log_lines.h"
 #include "support/stand_in_forges.h"
+#include "support/waiting_tokens.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -112,7 +113,7 @@ TEST_F(BenchForgeReadTest, WithoutAConnectedForgeAReadOnlyAsksToConnectOne)
 TEST_F(BenchForgeReadTest, ATokenTheForgeRefusesIsDroppedAfterTheRead)
 {
     // Saved, but GitHub knows no login with it.
-    (void)forges->tokens.save(u"revoked"_s, TokenStore::accessTokenAccount(Provider::github));
+    (void)WaitingTokens::save(forges->tokens, u"revoked"_s, TokenStore::accessTokenAccount(Provider::github));
     linkedProject(u"site"_s);
     ASSERT_TRUE(forges->readSignIns());
     ASSERT_TRUE(forges->services->auth().isConnected(Provider::github));
@@ -120,7 +121,7 @@ TEST_F(BenchForgeReadTest, ATokenTheForgeRefusesIsDroppedAfterTheRead)
     wide.setRefreshToken(1);
     ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
     EXPECT_FALSE(forges->services->auth().isConnected(Provider::github));
-    EXPECT_FALSE(forges->tokens.accessToken(Provider::github).has_value());
+    EXPECT_FALSE(WaitingTokens::accessToken(forges->tokens, Provider::github).has_value());
     ASSERT_TRUE(wide.readStatus().has_value());
     EXPECT_FALSE(wide.readStatus()->contains(u"revoked"_s));
     EXPECT_FALSE(LogLines::lines().join(u'\n').contains(u"revoked"_s));

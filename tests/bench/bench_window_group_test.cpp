@@ -1,37 +1,38 @@
+#include "account/supabase_auth.h"
+#include "account/tavrin_client.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/tavrin_app.h"
-#include "timescreens/menu_bar_clock.h"
 #include "bench/bench_background.h"
 #include "bench/bench_window_group.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
-#include "board/health_marks.h"
-#include "settings/settings_page.h"
-#include "settings/settings_window.h"
-#include "stackview/signed_out_stack.h"
-#include "ui/kit_button.h"
-#include "account/supabase_auth.h"
 #include "bench/modal_layer.h"
+#include "bench/root_view.h"
+#include "board/health_marks.h"
 #include "forge/forge_auth.h"
 #include "forge/forge_services.h"
+#include "forge/gitlab_client.h"
 #include "forge/token_store.h"
-#include "bench/root_view.h"
 #include "model/project.h"
 #include "model/pull_request_cache.h"
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
-#include "platform/store/model_context.h"
-#include "status/status_fetch.h"
-#include "account/tavrin_client.h"
-#include "forge/gitlab_client.h"
 #include "platform/http_transport.h"
+#include "platform/store/model_context.h"
+#include "settings/settings_page.h"
+#include "settings/settings_window.h"
+#include "stackview/signed_out_stack.h"
+#include "status/status_fetch.h"
 #include "support/account/stand_in_session.h"
 #include "support/gitlab_stand_in.h"
-#include "support/secret_service_test.h"
 #include "support/log_lines.h"
+#include "support/secret_service_test.h"
 #include "support/wait_until.h"
+#include "support/waiting_tokens.h"
+#include "timescreens/menu_bar_clock.h"
+#include "ui/kit_button.h"
 #include "ui/titled_button.h"
 #include "web/browser_sheet.h"
 #include "web/web_page.h"
@@ -64,7 +65,7 @@ protected:
         for (QStringView key : {DefaultsKeys::supabaseURL, DefaultsKeys::supabaseAnonKey, DefaultsKeys::tavrinSiteURL,
                                 DefaultsKeys::gitlabBaseURL})
             app.wide().defaults().remove(key);
-        TokenStore::standard().removeAccount(SupabaseAuth::refreshTokenItem.toString());
+        WaitingTokens::removeAccount(TokenStore::standard(), SupabaseAuth::refreshTokenItem.toString());
     }
 
     // The app's settings name the account's stand-in as its backend, until
@@ -297,7 +298,7 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
         return;
     const QString item = SupabaseAuth::refreshTokenItem.toString();
     {
-        ASSERT_TRUE(TokenStore::standard().removeAccount(item));
+        ASSERT_TRUE(WaitingTokens::removeAccount(TokenStore::standard(), item));
         Windows windows(app);
         ASSERT_NE(app.wide().account(), nullptr);
         ASSERT_TRUE(waitUntil([&] { return app.wide().account()->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
@@ -306,7 +307,7 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
     EXPECT_EQ(app.wide().account(), nullptr) << "the session goes with the group";
 
     app.wide().setSyncEmail(u"ada@example.com"_s);
-    ASSERT_TRUE(TokenStore::standard().save(u"stored-refresh-token"_s, item));
+    ASSERT_TRUE(WaitingTokens::save(TokenStore::standard(), u"stored-refresh-token"_s, item));
     {
         Windows windows(app);
         windows.group.restore();
@@ -321,7 +322,7 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
                                                         .email = u"ada@example.com"_s, .message = {}}));
         EXPECT_FALSE(account->accessToken());
     }
-    EXPECT_TRUE(TokenStore::standard().removeAccount(item));
+    EXPECT_TRUE(WaitingTokens::removeAccount(TokenStore::standard(), item));
     app.wide().setSyncEmail(std::nullopt);
 }
 
@@ -365,15 +366,15 @@ TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
     const QByteArray user = account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
     const TokenStore tokens = TokenStore::standard();
     const QString refreshItem = SupabaseAuth::refreshTokenItem.toString();
-    ASSERT_TRUE(tokens.save(QString::fromLatin1(account.refreshToken(user)), refreshItem));
-    ASSERT_TRUE(tokens.save(u"gho_dropped"_s, TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(tokens, QString::fromLatin1(account.refreshToken(user)), refreshItem));
+    ASSERT_TRUE(WaitingTokens::save(tokens, u"gho_dropped"_s, TokenStore::accessTokenAccount(Provider::github)));
     useBackend(account);
-    const auto restore = qScopeGuard([&] { tokens.remove(Provider::github); });
+    const auto restore = qScopeGuard([&] { WaitingTokens::remove(tokens, Provider::github); });
     {
         Windows windows(app);
         app.wide().forges()->auth().controller(Provider::github).disconnect();
         EXPECT_TRUE(waitUntil([&] { return account.webApi().receivedTokens() == QStringList{u"gho_dropped"_s}; }));
-        EXPECT_FALSE(tokens.accessToken(Provider::github));
+        EXPECT_FALSE(WaitingTokens::accessToken(tokens, Provider::github));
     }
 }
 
@@ -448,11 +449,11 @@ TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedIsRenewedFromTheAccount)
     const QByteArray user = account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
     const TokenStore tokens = TokenStore::standard();
     const QString refreshItem = SupabaseAuth::refreshTokenItem.toString();
-    ASSERT_TRUE(tokens.save(QString::fromLatin1(account.refreshToken(user)), refreshItem));
-    ASSERT_TRUE(tokens.save(u"glpat-stale"_s, TokenStore::accessTokenAccount(Provider::gitlab)));
+    ASSERT_TRUE(WaitingTokens::save(tokens, QString::fromLatin1(account.refreshToken(user)), refreshItem));
+    ASSERT_TRUE(WaitingTokens::save(tokens, u"glpat-stale"_s, TokenStore::accessTokenAccount(Provider::gitlab)));
     useBackend(account);
     app.wide().defaults().setString(DefaultsKeys::gitlabBaseURL, gitlab.baseAddress().toString());
-    const auto restore = qScopeGuard([&] { tokens.remove(Provider::gitlab); });
+    const auto restore = qScopeGuard([&] { WaitingTokens::remove(tokens, Provider::gitlab); });
     Windows windows(app);
     QObject context;
     HTTPTransport transport;
@@ -469,7 +470,7 @@ TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedIsRenewedFromTheAccount)
     ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
     ASSERT_TRUE(*login) << login->error().message().toStdString();
     EXPECT_EQ(**login, std::optional(u"tanuki"_s));
-    EXPECT_EQ(tokens.accessToken(Provider::gitlab), std::optional(u"glpat-fresh"_s));
+    EXPECT_EQ(WaitingTokens::accessToken(tokens, Provider::gitlab), std::optional(u"glpat-fresh"_s));
     EXPECT_EQ(gitlab.targets(), (QList<QByteArray>{"/user", "/user"}));
 }
 

@@ -13,7 +13,7 @@
 #include "bench/bench_window_root.h"
 #include "bench/root_header.h"
 #include "bench/root_view.h"
-#include "forge/deploy_watch.h"
+#include "forge/forge_services.h"
 #include "forge/token_store.h"
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
@@ -26,6 +26,7 @@
 #include "ui/segment_track.h"
 
 #include "support/program_output.h"
+#include "support/waiting_tokens.h"
 #include "support/xvfb_display.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ public:
         m_clock = std::make_unique<TimeKeeper>(*m_context, m_defaults);
         m_root =
             std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, m_windows,
-                                              *m_context, *m_clock, m_deploys, MenuCommands::Actions{.quit = [] {}});
+                                              *m_context, *m_clock, m_forges.deploys(), MenuCommands::Actions{.quit = [] {}});
         // Sized once shown: a window opens within its screen, and the test
         // screen off screen is smaller than the real window's.
         m_root->show();
@@ -110,7 +111,7 @@ private:
     Defaults m_defaults{m_dir.filePath(u"settings.ini"_s)};
     AppWide m_wide{m_defaults};
     BenchWindows m_windows{&m_wide};
-    DeployWatch m_deploys{m_defaults};
+    ForgeServices m_forges{m_defaults, m_wide.transport()};
     std::unique_ptr<ModelContext> m_context;
     std::unique_ptr<TimeKeeper> m_clock;
     std::unique_ptr<BenchWindowRoot> m_root;
@@ -139,9 +140,9 @@ protected:
         }
         if (m_launchEnvironment.contains(u"DBUS_SESSION_BUS_ADDRESS"_s)) {
             const TokenStore tokens = appTokens();
-            tokens.removeAccount(SupabaseAuth::refreshTokenItem.toString());
-            tokens.remove(Provider::github);
-            tokens.remove(Provider::gitlab);
+            WaitingTokens::removeAccount(tokens, SupabaseAuth::refreshTokenItem.toString());
+            WaitingTokens::remove(tokens, Provider::github);
+            WaitingTokens::remove(tokens, Provider::gitlab);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "support/notification_daemon.h"
 #include "support/secret_service_test.h"
 #include "support/status_feed_stand_in.h"
+#include "support/waiting_tokens.h"
 
 #include <QScopeGuard>
 
@@ -24,8 +25,8 @@ TEST_F(RealWindow, AnOutageOfAnAddedPlatformShowsAndItsNotificationLeadsBackToTh
     ASSERT_TRUE(made) << made.error().toStdString();
     AccountStandIn& account = **made;
     const QByteArray user = account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
-    ASSERT_TRUE(appTokens().save(QString::fromLatin1(account.refreshToken(user)),
-                                 SupabaseAuth::refreshTokenItem.toString()));
+    ASSERT_TRUE(WaitingTokens::save(appTokens(), QString::fromLatin1(account.refreshToken(user)),
+                                    SupabaseAuth::refreshTokenItem.toString()));
     StatusFeedStandIn feeds({u"npm"_s});
     NotificationDaemon notifications;
     const auto daemonStarted = notifications.start(m_xvfb);
@@ -50,9 +51,10 @@ TEST_F(RealWindow, AnOutageOfAnAddedPlatformShowsAndItsNotificationLeadsBackToTh
     // the real one.
     HTTPTransport transport;
     const TokenStore twinTokens(freshTestKeychain());
-    ASSERT_TRUE(twinTokens.save(QString::fromLatin1(account.refreshToken(user)),
-                                SupabaseAuth::refreshTokenItem.toString()));
-    const auto forget = qScopeGuard([&] { twinTokens.removeAccount(SupabaseAuth::refreshTokenItem.toString()); });
+    ASSERT_TRUE(WaitingTokens::save(twinTokens, QString::fromLatin1(account.refreshToken(user)),
+                                    SupabaseAuth::refreshTokenItem.toString()));
+    const auto forget =
+        qScopeGuard([&] { WaitingTokens::removeAccount(twinTokens, SupabaseAuth::refreshTokenItem.toString()); });
     SupabaseAuth twinAccount(BackendConfig{.baseURL = account.baseAddress(), .anonKey = account.anonKey(), .siteURL = {}},
                              twinTokens, transport, u"ada@example.com"_s);
     ASSERT_TRUE(waitUntil([&] { return twinAccount.phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));

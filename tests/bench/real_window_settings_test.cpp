@@ -32,7 +32,7 @@ SettingsSpots measureSettings(QSize size)
     Defaults defaults(dir.filePath(u"settings.ini"_s));
     AppWide wide(defaults);
     auto bench = ModelContext::open({StoreConfiguration{u"bench"_s, QString(), benchSchema()}});
-    ForgeServices forges(defaults, TokenStore(freshTestKeychain()));
+    ForgeServices forges(defaults, wide.transport(), TokenStore(freshTestKeychain()));
     wide.setForges(&forges);
     SettingsSpots spots;
     {

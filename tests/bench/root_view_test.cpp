@@ -9,20 +9,21 @@
 #include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
-#include "stackview/dashboard_view.h"
-#include "codeview/code_view.h"
-#include "platform/http_transport.h"
-#include "forge/token_store.h"
-#include "support/ready_package.h"
-#include "support/secret_service_test.h"
-#include "board/project_card.h"
 #include "board/closing_note_form.h"
+#include "board/project_card.h"
+#include "codeview/code_view.h"
+#include "forge/token_store.h"
+#include "platform/http_transport.h"
+#include "project/header_icon.h"
 #include "project/project_detail_view.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
-#include "project/header_icon.h"
 #include "project/project_row.h"
 #include "screenkit/back_button.h"
+#include "stackview/dashboard_view.h"
+#include "support/ready_package.h"
+#include "support/secret_service_test.h"
+#include "support/waiting_tokens.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
 #include "tasks/task_card.h"
@@ -567,7 +568,7 @@ TEST_F(RootViewTest, TheStackIsReadAgainOnItsTimerWhileShownAndSignedIn)
     if (IsSkipped() || HasFatalFailure())
         return;
     const Keychain keychain = freshTestKeychain();
-    ASSERT_TRUE(TokenStore(keychain).save(u"refresh"_s, SupabaseAuth::refreshTokenItem.toString()));
+    ASSERT_TRUE(WaitingTokens::save(TokenStore(keychain), u"refresh"_s, SupabaseAuth::refreshTokenItem.toString()));
     HTTPTransport transport;
     SupabaseAuth account(BackendConfig{}, TokenStore(keychain), transport, u"ada@example.com"_s);
     ASSERT_TRUE(waitUntil([&] { return account.phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));

@@ -11,6 +11,7 @@
 #include "support/github_stand_in.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
+#include "support/waiting_tokens.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -122,7 +123,7 @@ TEST_F(AuthControllerTest, SignsInWaitingAsTheForgeAsksAndSavesTheToken)
     // (five seconds more), pending, granted.
     EXPECT_EQ(waits, (QList<double>{5, 5, 10, 15, 15}));
     EXPECT_EQ(polls(), 5);
-    EXPECT_EQ(store.accessToken(Provider::github), u"t-main"_qs);
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), u"t-main"_qs);
     EXPECT_EQ(auth->freshGrant(), (AuthController::Grant{u"t-main"_qs, std::nullopt}));
     ASSERT_GE(seen.size(), 4);
     EXPECT_EQ(seen[0], Phase(AuthController::RequestingCode{}));
@@ -173,7 +174,7 @@ TEST_F(AuthControllerTest, EndsEachRefusalWithItsSentenceAndSavesNothing)
         ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AuthController::Failed>(auth->phase()); }));
         EXPECT_EQ(std::get<AuthController::Failed>(auth->phase()).text, c.text);
         EXPECT_EQ(polls(), c.polls);
-        EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
+        EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), std::nullopt);
         EXPECT_FALSE(auth->signingIn());
     }
 }
@@ -198,7 +199,7 @@ TEST_F(AuthControllerTest, CancellingStopsThePollingAndPutsThePhaseBack)
         SCOPED_TRACE(saved);
         restartFlow();
         if (saved) {
-            ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
+            ASSERT_TRUE(WaitingTokens::save(store, u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
         }
         const auto auth = controller();
         auth->setAddingLogin(true);
@@ -223,8 +224,8 @@ TEST_F(AuthControllerTest, CancellingStopsThePollingAndPutsThePhaseBack)
 
 TEST_F(AuthControllerTest, AddsFurtherLoginsInOrderAndRefusesTheMainOne)
 {
-    ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(u"t-old-bob"_qs, TokenStore::loginAccount(u"bob"_qs)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-old-bob"_qs, TokenStore::loginAccount(u"bob"_qs)));
     const auto auth = controller();
     EXPECT_TRUE(waitUntil([&] { return auth->otherLogins() == QStringList{u"bob"_qs}; }));
     QStringList revoked;
@@ -240,7 +241,7 @@ TEST_F(AuthControllerTest, AddsFurtherLoginsInOrderAndRefusesTheMainOne)
         EXPECT_FALSE(auth->addingLogin());
         EXPECT_EQ(auth->freshGrant(), (AuthController::Grant{token, std::nullopt}));
     }
-    EXPECT_EQ(store.loginToken(u"bob"_qs), u"t-bob"_qs);
+    EXPECT_EQ(WaitingTokens::loginToken(store, u"bob"_qs), u"t-bob"_qs);
 
     // "Mona" is the main login "mona" in other letters.
     auth->setAddingLogin(true);
@@ -250,7 +251,7 @@ TEST_F(AuthControllerTest, AddsFurtherLoginsInOrderAndRefusesTheMainOne)
         u"That's Mona, which is already connected. Sign in to GitHub in your browser as the other account, then add it again."_qs);
     EXPECT_EQ(auth->phase(), Phase(AuthController::Connected{}));
     EXPECT_EQ(auth->otherLogins(), (QStringList{u"alice"_qs, u"bob"_qs}));
-    EXPECT_EQ(store.loginToken(u"Mona"_qs), std::nullopt);
+    EXPECT_EQ(WaitingTokens::loginToken(store, u"Mona"_qs), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !revoked.isEmpty(); }));
     EXPECT_EQ(revoked, QStringList{u"t-mona2"_qs});
 }
@@ -259,9 +260,9 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
 {
     GitHubReach reach(defaults);
     reach.remember({{u"alice/lab"_qs, u"alice"_qs}, {u"bob/shop"_qs, u"bob"_qs}});
-    ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(u"t-bob"_qs, TokenStore::loginAccount(u"bob"_qs)));
-    ASSERT_TRUE(store.save(u"t-alice"_qs, TokenStore::loginAccount(u"alice"_qs)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-bob"_qs, TokenStore::loginAccount(u"bob"_qs)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-alice"_qs, TokenStore::loginAccount(u"alice"_qs)));
     const auto auth = controller(u"mona"_qs);
     QList<Provider> signedOutOfTheWeb;
     AuthController::forgetWebSignIn = [&](Provider provider) { signedOutOfTheWeb.append(provider); };
@@ -270,8 +271,8 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
     ASSERT_TRUE(waitUntil([&] { return auth->otherLogins().size() == 2; }));
     auth->disconnect();
     ASSERT_TRUE(waitUntil([&] { return auth->phase() == Phase(AuthController::Connected{u"alice"_qs}); }));
-    EXPECT_EQ(store.accessToken(Provider::github), u"t-alice"_qs);
-    EXPECT_EQ(store.loginToken(u"alice"_qs), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), u"t-alice"_qs);
+    EXPECT_EQ(WaitingTokens::loginToken(store, u"alice"_qs), std::nullopt);
     EXPECT_EQ(auth->otherLogins(), QStringList{u"bob"_qs});
     EXPECT_EQ(reach.remembered({u"alice"_qs, u"lab"_qs}), std::nullopt);
     EXPECT_EQ(reach.remembered({u"bob"_qs, u"shop"_qs}), u"bob"_qs);
@@ -279,8 +280,8 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
     auth->forgetLogin(u"bob"_qs);
     auth->disconnect();
     EXPECT_EQ(auth->phase(), Phase(AuthController::Disconnected{}));
-    EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
-    EXPECT_TRUE(waitUntil([&] { return store.extraLogins().isEmpty(); }));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return WaitingTokens::extraLogins(store).isEmpty(); }));
     // Each disconnect signs the app's browser out of GitHub's site too.
     EXPECT_TRUE(waitUntil([&] { return signedOutOfTheWeb == QList<Provider>{Provider::github, Provider::github}; }));
 }
@@ -289,8 +290,8 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
 // which must not wait on the keychain: a locked one may never answer.
 TEST_F(AuthControllerTest, SaysTheTokenIsBeingReadUntilTheKeychainAnswersAndThenIsConnected)
 {
-    ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
-    ForgeServices forges(defaults, store);
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
+    ForgeServices forges(defaults, transport, store);
     const AuthController& auth = forges.auth().controller(Provider::github);
     EXPECT_EQ(auth.phase(), Phase(AuthController::ReadingToken{}));
     EXPECT_FALSE(forges.auth().isConnected(Provider::github));
@@ -305,9 +306,9 @@ TEST_F(AuthControllerTest, SaysTheTokenIsBeingReadUntilTheKeychainAnswersAndThen
 
 TEST_F(AuthControllerTest, RecheckDropsOnlyATokenTheForgeRefuses)
 {
-    ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(u"t-alice"_qs, TokenStore::loginAccount(u"alice"_qs)));
-    ASSERT_TRUE(store.save(u"t-gone"_qs, TokenStore::loginAccount(u"bob"_qs)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-alice"_qs, TokenStore::loginAccount(u"alice"_qs)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-gone"_qs, TokenStore::loginAccount(u"bob"_qs)));
     const auto auth = controller(u"mona"_qs);
     ASSERT_TRUE(waitUntil([&] { return auth->otherLogins().size() == 2; }));
     const auto recheck = [&](auto call) {
@@ -320,24 +321,24 @@ TEST_F(AuthControllerTest, RecheckDropsOnlyATokenTheForgeRefuses)
     EXPECT_EQ(auth->phase(), Phase(AuthController::Connected{u"mona"_qs}));
     recheck([&](auto done) { auth->recheckOtherLogins(done); });
     EXPECT_EQ(auth->otherLogins(), QStringList{u"alice"_qs});
-    EXPECT_EQ(store.loginToken(u"bob"_qs), std::nullopt);
+    EXPECT_EQ(WaitingTokens::loginToken(store, u"bob"_qs), std::nullopt);
     EXPECT_EQ(auth->loginProblem(), u"GitHub no longer accepts bob on this computer. Add it again."_qs);
 
-    ASSERT_TRUE(store.save(u"t-revoked"_qs, TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-revoked"_qs, TokenStore::accessTokenAccount(Provider::github)));
     recheck([&](auto done) { auth->recheckSavedToken(done); });
     EXPECT_EQ(auth->phase(),
               Phase(AuthController::Failed{u"GitHub no longer accepts this computer's sign-in — it expired or was "
                                            u"revoked. Connect again for a fresh one."_qs}));
-    EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), std::nullopt);
 
     // A sign-in started while the forge answered keeps the token it finds.
-    ASSERT_TRUE(store.save(u"t-revoked"_qs, TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, u"t-revoked"_qs, TokenStore::accessTokenAccount(Provider::github)));
     const auto again = controller();
     recheck([&](auto done) {
         again->recheckSavedToken(done);
         again->beginSignIn();
     });
-    EXPECT_EQ(store.accessToken(Provider::github), u"t-revoked"_qs);
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), u"t-revoked"_qs);
     EXPECT_FALSE(std::holds_alternative<AuthController::Failed>(again->phase()));
     again->cancelSignIn();
 

@@ -43,16 +43,14 @@ protected:
 
     std::unique_ptr<DeployWatch> watch(Told told = Told::here)
     {
+        const DeployWatch::Read read = [this](const RepoSlug& slug, Provider, const QString& oid, const QObject*,
+                                              Forge::Done<CommitPipeline> done) {
+            reads.append(slug.text() + u'@' + oid);
+            if (holdRead)
+                return held.append(std::move(done));
+            done(answers.isEmpty() ? Forge::Result<CommitPipeline>(pipelineOf({CIState::running})) : answers.takeFirst());
+        };
         DeployWatch::Hooks hooks{
-            .read =
-                [this](const RepoSlug& slug, Provider, const QString& oid, const QObject*,
-                       Forge::Done<CommitPipeline> done) {
-                    reads.append(slug.text() + u'@' + oid);
-                    if (holdRead)
-                        return held.append(std::move(done));
-                    done(answers.isEmpty() ? Forge::Result<CommitPipeline>(pipelineOf({CIState::running}))
-                                           : answers.takeFirst());
-                },
             .announce =
                 [this](const QString& title, const QString& body, const QUuid& project) {
                     announced.append({title, body, project});
@@ -66,7 +64,7 @@ protected:
         };
         if (told == Told::onTheDesktop)
             hooks.announce = nullptr;
-        return std::make_unique<DeployWatch>(defaults, std::move(hooks));
+        return std::make_unique<DeployWatch>(defaults, read, std::move(hooks));
     }
     void track(DeployWatch& deploys, const QString& oid, Provider provider = Provider::github)
     {

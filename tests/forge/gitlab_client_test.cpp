@@ -1,4 +1,5 @@
 #include "gitlab_fixture.h"
+#include "support/waiting_tokens.h"
 
 #include <QTimer>
 
@@ -176,7 +177,7 @@ TEST_F(GitLabClientTest, RenewsARefusedTokenOnceAndKeepsTheFreshOne)
     ASSERT_EQ(gitlab.requests().size(), 3);
     EXPECT_EQ(gitlab.requests()[1].headers.value("authorization"), "Bearer t-old");
     EXPECT_EQ(gitlab.requests()[2].headers.value("authorization"), "Bearer t-fresh");
-    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("t-fresh"));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("t-fresh"));
     EXPECT_EQ(renewals, 1);
 
     // Refused again after the renewal: unauthorized, the fresh token kept.
@@ -184,13 +185,13 @@ TEST_F(GitLabClientTest, RenewsARefusedTokenOnceAndKeepsTheFreshOne)
     EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::unauthorized).from(Provider::gitlab));
     EXPECT_EQ(gitlab.requests().size(), 5);
     EXPECT_EQ(renewals, 2);
-    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("t-also-refused"));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("t-also-refused"));
 
     // The account refuses: its error after one send, the keychain untouched.
     renewWith(std::unexpected(ClientError::renewalRefused(403, QStringLiteral("GitLab link removed"))));
     EXPECT_EQ(login().error(), ClientError::renewalRefused(403, QStringLiteral("GitLab link removed")));
     EXPECT_EQ(gitlab.requests().size(), 6);
-    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("t-also-refused"));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("t-also-refused"));
 }
 
 TEST_F(GitLabClientTest, TellsOfflineAndUnreadableAnswersApart)

@@ -4,6 +4,7 @@
 
 #include "gitlab_fixture.h"
 #include "support/device_flow_stand_in.h"
+#include "support/waiting_tokens.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,14 +73,14 @@ TEST_F(GitLabSignIn, SignsInByTheDeviceFlowAndDisconnectsWithoutRevoking)
     auth->beginSignIn();
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AuthController::Connected>(auth->phase()); }));
     EXPECT_EQ(auth->phase(), GitLabPhase(AuthController::Connected{QStringLiteral("octo")}));
-    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("t-gl"));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("t-gl"));
     EXPECT_EQ(auth->freshGrant(), (AuthController::Grant{QStringLiteral("t-gl"), std::nullopt}));
     EXPECT_EQ(flow.requests().front().form().value(QStringLiteral("scope")), QStringLiteral("api"));
     EXPECT_EQ(gitlab.requests().back().headers.value("authorization"), "Bearer t-gl");
 
     auth->disconnect();
     EXPECT_EQ(auth->phase(), GitLabPhase(AuthController::Disconnected{}));
-    EXPECT_EQ(store.accessToken(Provider::gitlab), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), std::nullopt);
     EXPECT_TRUE(auth->otherLogins().isEmpty());
     // A positive barrier before looking for a revocation that must not come.
     bool turned = false;
@@ -111,14 +112,15 @@ TEST_F(GitLabSignIn, RecheckRenewsARefusedTokenAndDropsItOnlyWhenNothingCanRenew
          QStringLiteral("t-expired")},
     };
     for (const auto& [name, renewal, phase, tokenAfter] : cases) {
-        ASSERT_TRUE(store.save(QStringLiteral("t-expired"), TokenStore::accessTokenAccount(Provider::gitlab)));
+        ASSERT_TRUE(
+            WaitingTokens::save(store, QStringLiteral("t-expired"), TokenStore::accessTokenAccount(Provider::gitlab)));
         GitLabClient::tokenRenewal = nullptr;
         if (renewal)
             renewWith(*renewal);
         const auto auth = controller();
         recheck(*auth);
         EXPECT_EQ(auth->phase(), phase) << name;
-        EXPECT_EQ(store.accessToken(Provider::gitlab), tokenAfter) << name;
+        EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), tokenAfter) << name;
     }
 }
 

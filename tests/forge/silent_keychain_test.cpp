@@ -42,13 +42,14 @@ protected:
     static inline SilentSecretService* keychain = nullptr;
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(u"settings.ini"_s)};
+    HTTPTransport transport;
 };
 
 // Every provider's forge as the app's services make it, GitHub's router over
 // its further logins included.
 TEST_F(SilentKeychain, AForgeCallReturnsAtOnceAndWaitsForItsToken)
 {
-    ForgeServices services(defaults, TokenStore::standard());
+    ForgeServices services(defaults, transport, TokenStore::standard());
     QObject context;
     for (const Provider provider : {Provider::github, Provider::gitlab}) {
         bool answered = false;
@@ -64,7 +65,7 @@ TEST_F(SilentKeychain, AForgeCallReturnsAtOnceAndWaitsForItsToken)
 // waits for it without holding the thread.
 TEST_F(SilentKeychain, APushAsksForItsTokenWithoutWaiting)
 {
-    const ForgeServices services(defaults, TokenStore::standard());
+    const ForgeServices services(defaults, transport, TokenStore::standard());
     QObject context;
     const RemoteSource remote(u"acme"_s, u"shop"_s, QString(), Provider::github);
     bool answered = false;
@@ -82,7 +83,6 @@ TEST_F(SilentKeychain, ARenewedGitLabTokenIsUsedWithoutWaitingForItsSave)
     gitlab.addToken(u"glpat-fresh"_s, u"tanuki"_s);
     GitLabClient::tokenRenewal = [](const QObject*, const Forge::Done<QString>& done) { done(u"glpat-fresh"_s); };
     const auto unhook = qScopeGuard([] { GitLabClient::tokenRenewal = nullptr; });
-    HTTPTransport transport;
     const GitLabClient client(transport, TokenStore::known(u"glpat-stale"_s), gitlab.baseAddress(),
                               TokenStore::standard());
     QObject context;

@@ -5,10 +5,12 @@
 #include "model/remote_source.h"
 
 #include "platform/defaults.h"
+#include "platform/http_transport.h"
 #include "platform/wait_for_answer.h"
 
 #include "support/secret_service_test.h"
 #include "support/self_probe.h"
+#include "support/waiting_tokens.h"
 
 #include <QTemporaryDir>
 
@@ -26,21 +28,24 @@ protected:
 TEST_F(TokenStoreTest, SavesReplacesReadsAndRemovesEachProvidersToken)
 {
     const TokenStore store(keychain);
-    EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), std::nullopt);
 
-    ASSERT_TRUE(store.save(QStringLiteral("gho_first"), TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(QStringLiteral("gho_second"), TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(QStringLiteral("glpat-ü"), QStringLiteral("gitlab-access-token")));
-    ASSERT_TRUE(store.save(QStringLiteral("gho_zeta"), TokenStore::loginAccount(QStringLiteral("zeta"))));
-    EXPECT_EQ(store.accessToken(Provider::github), QStringLiteral("gho_second"));
-    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("glpat-ü"));
-    EXPECT_EQ(store.loginToken(QStringLiteral("zeta")), QStringLiteral("gho_zeta"));
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_first"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_second"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, QStringLiteral("glpat-ü"), QStringLiteral("gitlab-access-token")));
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_zeta"), TokenStore::loginAccount(QStringLiteral("zeta"))));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), QStringLiteral("gho_second"));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("glpat-ü"));
+    EXPECT_EQ(WaitingTokens::loginToken(store, QStringLiteral("zeta")), QStringLiteral("gho_zeta"));
     EXPECT_EQ(keychain.read(QStringLiteral("github-login:zeta")).value(), "gho_zeta");
 
-    EXPECT_TRUE(store.remove(Provider::github));
-    EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
-    EXPECT_TRUE(store.remove(Provider::github));
-    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("glpat-ü"));
+    EXPECT_TRUE(WaitingTokens::remove(store, Provider::github));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), std::nullopt);
+    EXPECT_TRUE(WaitingTokens::remove(store, Provider::github));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("glpat-ü"));
 }
 
 TEST_F(TokenStoreTest, MovesAnItemFromTheFormerServiceOnItsFirstRead)
@@ -49,11 +54,11 @@ TEST_F(TokenStoreTest, MovesAnItemFromTheFormerServiceOnItsFirstRead)
     ASSERT_TRUE(former.write(account, "gho_old"));
 
     // Without a former service, as under the test host, nothing moves.
-    EXPECT_EQ(TokenStore(keychain).accessToken(Provider::github), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(TokenStore(keychain), Provider::github), std::nullopt);
     EXPECT_TRUE(former.read(account).has_value());
 
     const TokenStore store(keychain, former);
-    EXPECT_EQ(store.accessToken(Provider::github), QStringLiteral("gho_old"));
+    EXPECT_EQ(WaitingTokens::accessToken(store, Provider::github), QStringLiteral("gho_old"));
     EXPECT_EQ(keychain.read(account).value(), "gho_old");
     EXPECT_EQ(former.read(account).error().kind(), KeychainError::Kind::notFound);
 }
@@ -61,12 +66,13 @@ TEST_F(TokenStoreTest, MovesAnItemFromTheFormerServiceOnItsFirstRead)
 TEST_F(TokenStoreTest, ListsTheFurtherGitHubLoginsOfItsOwnServiceInOrder)
 {
     const TokenStore store(keychain, former);
-    EXPECT_EQ(store.extraLogins(), QStringList());
-    ASSERT_TRUE(store.save(QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
-    ASSERT_TRUE(store.save(QStringLiteral("gho_z"), TokenStore::loginAccount(QStringLiteral("zeta"))));
-    ASSERT_TRUE(store.save(QStringLiteral("gho_a"), TokenStore::loginAccount(QStringLiteral("alpha"))));
+    EXPECT_EQ(WaitingTokens::extraLogins(store), QStringList());
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(WaitingTokens::save(store, QStringLiteral("gho_z"), TokenStore::loginAccount(QStringLiteral("zeta"))));
+    ASSERT_TRUE(WaitingTokens::save(store, QStringLiteral("gho_a"), TokenStore::loginAccount(QStringLiteral("alpha"))));
     ASSERT_TRUE(former.write(TokenStore::loginAccount(QStringLiteral("beta")), "gho_b"));
-    EXPECT_EQ(store.extraLogins(), (QStringList{QStringLiteral("alpha"), QStringLiteral("zeta")}));
+    EXPECT_EQ(WaitingTokens::extraLogins(store), (QStringList{QStringLiteral("alpha"), QStringLiteral("zeta")}));
 }
 
 TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
@@ -91,18 +97,20 @@ TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
     };
     EXPECT_EQ(pushToken(lab), std::nullopt);
 
-    ASSERT_TRUE(store.save(QStringLiteral("gho_bea"), TokenStore::loginAccount(QStringLiteral("bea"))));
+    ASSERT_TRUE(WaitingTokens::save(store, QStringLiteral("gho_bea"), TokenStore::loginAccount(QStringLiteral("bea"))));
     EXPECT_EQ(pushToken(shop), std::nullopt);
     EXPECT_EQ(pushToken(lab), QStringLiteral("gho_bea"));
 
-    ASSERT_TRUE(store.save(QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(
+        WaitingTokens::save(store, QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
     EXPECT_EQ(pushToken(shop), QStringLiteral("gho_main"));
     EXPECT_EQ(pushToken(lab), QStringLiteral("gho_bea"));
     // A login no longer signed in leaves the repository to the main login.
     EXPECT_EQ(pushToken(old), QStringLiteral("gho_main"));
 
     // The app's pushes take the same one token, never every login's.
-    const ForgeServices forges(defaults, store);
+    HTTPTransport transport;
+    const ForgeServices forges(defaults, transport, store);
     const auto pushTokens = [&](const RemoteSource* remote) {
         return waitForAnswer<QStringList>(
                    [&](const QObject* context, ForgeServices::TokensDone done) {
@@ -128,7 +136,8 @@ TEST(Probe, ForgeSignInWithoutKeychain)
         GTEST_SKIP() << "runs only as a child of TokenStoreTest";
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("settings.ini")));
-    const ForgeServices forges(defaults, TokenStore(Keychain(qEnvironmentVariable("TAVRIN_PROBE_SERVICE"))));
+    HTTPTransport transport;
+    const ForgeServices forges(defaults, transport, TokenStore(Keychain(qEnvironmentVariable("TAVRIN_PROBE_SERVICE"))));
     std::printf("trouble: %s\n", qPrintable(forges.signInTrouble(Provider::github).value_or(QStringLiteral("none"))));
 }
 
@@ -136,7 +145,8 @@ TEST_F(TokenStoreTest, AKeychainThatDoesNotAnswerIsTheSignInsTroubleAndAMissingI
 {
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("settings.ini")));
-    EXPECT_EQ(ForgeServices(defaults, TokenStore(keychain)).signInTrouble(Provider::github), std::nullopt);
+    HTTPTransport transport;
+    EXPECT_EQ(ForgeServices(defaults, transport, TokenStore(keychain)).signInTrouble(Provider::github), std::nullopt);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));

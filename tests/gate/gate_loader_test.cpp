@@ -135,13 +135,13 @@ protected:
     QTemporaryDir settings;
     Defaults defaults{settings.filePath(u"settings.ini"_s)};
     // Follows what it is given; its loop never comes round to a read.
-    DeployWatch deploys{defaults, DeployWatch::Hooks{
-                                      .read = [](const RepoSlug&, Provider, const QString&, const QObject*,
-                                                 Forge::Done<CommitPipeline>) {},
-                                      .announce = [](const QString&, const QString&, const QUuid&) {},
-                                      .sleep = [](std::chrono::seconds, QObject*, std::function<void()>) {},
-                                      .clock = [] { return QDateTime::currentDateTimeUtc(); },
-                                  }};
+    DeployWatch deploys{defaults,
+                        [](const RepoSlug&, Provider, const QString&, const QObject*, Forge::Done<CommitPipeline>) {},
+                        DeployWatch::Hooks{
+                            .announce = [](const QString&, const QString&, const QUuid&) {},
+                            .sleep = [](std::chrono::seconds, QObject*, std::function<void()>) {},
+                            .clock = [] { return QDateTime::currentDateTimeUtc(); },
+                        }};
     int left = 0;
     std::optional<std::pair<QString, std::optional<QString>>> opened;
 };

@@ -1,6 +1,7 @@
 #include "project_screen_fixture.h"
 
 #include "forge/deploy_watch.h"
+#include "forge/forge_services.h"
 #include "project/deploy_strip.h"
 #include "project/deploy_strip_row.h"
 #include "screenkit/ci_dot.h"
@@ -56,11 +57,12 @@ protected:
 TEST_F(DeployStripTest, TheKeptWatchesShowNewestFirstAndAClosedLineIsGoneForGood)
 {
     {
-        DeployWatch first(defaults);
-        first.setWatches({watchOf(QStringLiteral("#4"), std::nullopt), watchOf(QStringLiteral("#3"), std::nullopt),
+        ForgeServices first(defaults, wide.transport());
+        first.deploys().setWatches({watchOf(QStringLiteral("#4"), std::nullopt), watchOf(QStringLiteral("#3"), std::nullopt),
                           watchOf(QStringLiteral("#2"), std::nullopt), watchOf(QStringLiteral("#1"), std::nullopt)});
     }
-    DeployWatch watch(defaults);
+    ForgeServices forges(defaults, wide.transport());
+    DeployWatch& watch = forges.deploys();
     ASSERT_EQ(watch.watches().size(), 3);
     DeployStrip* strip = makeStrip(watch);
     ASSERT_TRUE(strip->isVisible());
@@ -69,7 +71,7 @@ TEST_F(DeployStripTest, TheKeptWatchesShowNewestFirstAndAClosedLineIsGoneForGood
     EXPECT_EQ(close->toolTip(), QStringLiteral("Stop watching #4"));
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return strip->rows().size() == 2; }));
-    EXPECT_EQ(DeployWatch(defaults).watches().front().ref, QStringLiteral("#3"));
+    EXPECT_EQ(ForgeServices(defaults, wide.transport()).deploys().watches().front().ref, QStringLiteral("#3"));
 
     watch.setWatches({});
     EXPECT_FALSE(strip->isVisible());
@@ -116,7 +118,8 @@ TEST_F(DeployStripTest, DotSummaryAndSiteFollowThePhaseAndTheRead)
 
     // Something failed: the summary takes the dot's colour, amber for a
     // watch that gave up.
-    DeployWatch watch(defaults);
+    ForgeServices forges(defaults, wide.transport());
+    DeployWatch& watch = forges.deploys();
     watch.setWatches({cases[2].watch});
     DeployStrip* strip = makeStrip(watch);
     auto* summary = strip->findChild<StyledLabel*>(QStringLiteral("deploySummary"));
@@ -161,7 +164,8 @@ TEST_F(DeployStripTest, ALineInTheDetailsClosesThemAndOpensItsAddress)
         QList<Check>{{QStringLiteral("build"), CIState::failed, url("https://ci.example.com/b")},
                      {QStringLiteral("docs"), CIState::passed, std::nullopt}},
         QList<Deployment>{}};
-    DeployWatch watch(defaults);
+    ForgeServices forges(defaults, wide.transport());
+    DeployWatch& watch = forges.deploys();
     watch.setWatches({watchOf(QStringLiteral("#9"), pipeline)});
     DeployStrip* strip = makeStrip(watch);
     DeployStripRow* row = strip->rows().front();

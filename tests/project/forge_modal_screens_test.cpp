@@ -6,9 +6,10 @@
 #include "project/provider_tabs.h"
 #include "project/repo_picker_modal.h"
 #include "project/repo_row.h"
-#include "ui/quiet_button.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
+#include "support/waiting_tokens.h"
+#include "ui/quiet_button.h"
 
 #include <QTest>
 
@@ -131,7 +132,8 @@ TEST_F(ForgeModalScreensTest, RendersTheRepositoryPicker)
     {
         // A disconnect waiting for an account that does not answer.
         const Keychain keychain = freshTestKeychain();
-        ASSERT_TRUE(TokenStore(keychain).save(QStringLiteral("refresh"), SupabaseAuth::refreshTokenItem.toString()));
+        ASSERT_TRUE(WaitingTokens::save(TokenStore(keychain), QStringLiteral("refresh"),
+                                        SupabaseAuth::refreshTokenItem.toString()));
         HTTPTransport transport;
         SupabaseAuth account({.baseURL = stalled.baseAddress(), .anonKey = "key", .siteURL = stalled.baseAddress()},
                              TokenStore(keychain), transport, std::nullopt);

@@ -1,6 +1,7 @@
 #include "project_screen_fixture.h"
 
 #include "forge/deploy_watch.h"
+#include "forge/forge_services.h"
 #include "model/demo_bench.h"
 #include "model/remote_source.h"
 #include "project/deploy_strip.h"
@@ -115,7 +116,8 @@ TEST_F(ProjectScreensTest, RendersTheDeployStripAndItsDetails)
         made.phase = phase;
         return made;
     };
-    DeployWatch watches(defaults);
+    ForgeServices forges(defaults, wide.transport());
+    DeployWatch& watches = forges.deploys();
     watches.setWatches({
         watch(
             "#42", "Ship the new content model",

@@ -9,6 +9,7 @@
 #include "project/repo_picker_modal.h"
 #include "project/repo_row.h"
 #include "support/wait_until.h"
+#include "support/waiting_tokens.h"
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"
 
@@ -204,7 +205,7 @@ TEST_F(RepoPickerModalTest, WhileTheAccountIsAskedThePickerWaitsAndThenSaysItSti
     // is gone.
     auto backend = std::make_unique<LoopbackHttpServer>([](const LoopbackHttpServer::Request&) { return std::nullopt; });
     const Keychain keychain = freshTestKeychain();
-    ASSERT_TRUE(TokenStore(keychain).save(u"refresh"_qs, SupabaseAuth::refreshTokenItem.toString()));
+    ASSERT_TRUE(WaitingTokens::save(TokenStore(keychain), u"refresh"_qs, SupabaseAuth::refreshTokenItem.toString()));
     HTTPTransport transport;
     SupabaseAuth account({.baseURL = backend->baseAddress(), .anonKey = "key", .siteURL = backend->baseAddress()},
                          TokenStore(keychain), transport, std::nullopt);

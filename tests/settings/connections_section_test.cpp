@@ -3,18 +3,19 @@
 #include "forge/forge_auth.h"
 #include "forge/github_client.h"
 #include "forge/gitlab_client.h"
-#include "platform/http_transport.h"
 #include "platform/defaults_keys.h"
+#include "platform/http_transport.h"
+#include "platform/notifier.h"
 #include "settings/forge_page.h"
 #include "settings/problem_box.h"
 #include "settings_fixture.h"
-#include "platform/notifier.h"
 #include "support/device_flow_stand_in.h"
-#include "support/notification_server_stand_in.h"
 #include "support/github_stand_in.h"
 #include "support/gitlab_stand_in.h"
+#include "support/notification_server_stand_in.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
+#include "support/waiting_tokens.h"
 #include "ui/kit_button.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
@@ -169,7 +170,7 @@ TEST_F(ConnectionsTest, SignsInToGitHubAddsAnotherLoginAndSignsOut)
     EXPECT_TRUE(shows(u"Connected as mona."_qs));
     EXPECT_EQ(wide.githubLogin(), u"mona"_qs);
     EXPECT_EQ(defaults.stringValue(DefaultsKeys::githubLogin), u"mona"_qs);
-    EXPECT_EQ(tokens.accessToken(Provider::github), u"t-main"_qs);
+    EXPECT_EQ(WaitingTokens::accessToken(tokens, Provider::github), u"t-main"_qs);
     // The grant was taken off the controller; no token shows anywhere.
     EXPECT_EQ(auth->controller(Provider::github).freshGrant(), std::nullopt);
     for (const QString& text : shown())
@@ -180,17 +181,17 @@ TEST_F(ConnectionsTest, SignsInToGitHubAddsAnotherLoginAndSignsOut)
     QTest::mouseClick(waitFor(Provider::github, u"add-login"_qs), Qt::LeftButton);
     ASSERT_NE(waitFor(Provider::github, u"disconnect-alice"_qs), nullptr) << shown().join(u'|').toStdString();
     EXPECT_TRUE(shows(u"Also connected as alice."_qs));
-    EXPECT_EQ(tokens.loginToken(u"alice"_qs), u"t-alice"_qs);
+    EXPECT_EQ(WaitingTokens::loginToken(tokens, u"alice"_qs), u"t-alice"_qs);
     render(u"connections-connected"_qs);
 
     QTest::mouseClick(waitFor(Provider::github, u"disconnect-alice"_qs), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return revoked == QStringList{u"t-alice"_qs}; }));
-    EXPECT_EQ(tokens.loginToken(u"alice"_qs), std::nullopt);
+    EXPECT_EQ(WaitingTokens::loginToken(tokens, u"alice"_qs), std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return !shown().contains(u"Also connected as alice."_qs); }));
 
     QTest::mouseClick(waitFor(Provider::github, u"disconnect"_qs), Qt::LeftButton);
     ASSERT_NE(waitFor(Provider::github, u"connect"_qs), nullptr);
-    EXPECT_EQ(tokens.accessToken(Provider::github), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(tokens, Provider::github), std::nullopt);
     EXPECT_EQ(wide.githubLogin(), std::nullopt);
     EXPECT_FALSE(defaults.contains(DefaultsKeys::githubLogin));
 }
@@ -252,21 +253,21 @@ TEST_F(ConnectionsTest, SignsInToGitLabAndShowsARefusalPlainly)
     const QList<ProblemBox*> problems = connections->signIn(Provider::gitlab).findChildren<ProblemBox*>();
     ASSERT_EQ(problems.size(), 1);
     EXPECT_EQ(problems.front()->text(), u"Cancelled in the browser. Nothing was saved."_qs);
-    EXPECT_EQ(tokens.accessToken(Provider::gitlab), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(tokens, Provider::gitlab), std::nullopt);
     render(u"connections-refused"_qs);
 
     gitlabFlow.approve(u"t-gl"_qs);
     QTest::mouseClick(waitFor(Provider::gitlab, u"try-again"_qs), Qt::LeftButton);
     ASSERT_NE(waitFor(Provider::gitlab, u"disconnect"_qs), nullptr);
     EXPECT_TRUE(shows(u"Connected as octo."_qs));
-    EXPECT_EQ(tokens.accessToken(Provider::gitlab), u"t-gl"_qs);
+    EXPECT_EQ(WaitingTokens::accessToken(tokens, Provider::gitlab), u"t-gl"_qs);
     EXPECT_EQ(connections->signIn(Provider::gitlab).findChild<KitButton*>(u"add-login"_qs), nullptr);
     // GitLab's sign-in is no GitHub login.
     EXPECT_EQ(wide.githubLogin(), std::nullopt);
 
     QTest::mouseClick(waitFor(Provider::gitlab, u"disconnect"_qs), Qt::LeftButton);
     ASSERT_NE(waitFor(Provider::gitlab, u"connect"_qs), nullptr);
-    EXPECT_EQ(tokens.accessToken(Provider::gitlab), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(tokens, Provider::gitlab), std::nullopt);
     EXPECT_TRUE(revoked.isEmpty());
 }
 

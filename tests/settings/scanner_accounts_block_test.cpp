@@ -11,6 +11,7 @@
 #include "support/device_flow_stand_in.h"
 #include "support/loopback_http_server.h"
 #include "support/stand_in_forges.h"
+#include "support/waiting_tokens.h"
 #include "ui/colour_dot.h"
 #include "ui/look_scope.h"
 #include "ui/outline_button.h"
@@ -46,8 +47,8 @@ protected:
             return;
         forges.signIn(u"t-main"_s, u"mona"_s);
         forges.github.addLogin(u"t-alice"_s, u"alice"_s);
-        ASSERT_TRUE(forges.tokens.save(u"t-alice"_s, TokenStore::loginAccount(u"alice"_s)));
-        ASSERT_TRUE(forges.tokens.save(u"t-gl"_s, TokenStore::accessTokenAccount(Provider::gitlab)));
+        ASSERT_TRUE(WaitingTokens::save(forges.tokens, u"t-alice"_s, TokenStore::loginAccount(u"alice"_s)));
+        ASSERT_TRUE(WaitingTokens::save(forges.tokens, u"t-gl"_s, TokenStore::accessTokenAccount(Provider::gitlab)));
         (new QVBoxLayout(&window))->setContentsMargins(22, 22, 22, 22);
         window.resize(560, 360);
     }
@@ -198,7 +199,7 @@ TEST_F(ScannerAccountsTest, UnlinkingGitLabEndsThisComputersGitLabSignIn)
     QTest::mouseClick(unlinkButton(u"tanuki"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return unlinkButton(u"tanuki"_s) == nullptr; }));
     EXPECT_EQ(stored("tavrin_gitlab_accounts"), "");
-    EXPECT_EQ(forges.tokens.accessToken(Provider::gitlab), std::nullopt);
+    EXPECT_EQ(WaitingTokens::accessToken(forges.tokens, Provider::gitlab), std::nullopt);
     EXPECT_TRUE(shows(u"Tavrin's scanner has nothing on GitLab yet."_s));
     EXPECT_EQ(window.findChild<ColourDot*>()->colour(), LookScope::of(&window).palette.rule);
 }
@@ -326,7 +327,7 @@ TEST_F(ScannerAccountsTest, AGitHubSignInInTheConnectionsPageIsHandedToTheAccoun
     DeviceFlowStandIn flow{DeviceFlowStandIn::Forge::github, u"Iv1.scanner"_s};
     defaults.setString(DefaultsKeys::githubClientID, u"Iv1.scanner"_s);
     defaults.setString(DefaultsKeys::githubWebURL, flow.baseAddress().toString());
-    (void)forges.tokens.remove(Provider::github);
+    (void)WaitingTokens::remove(forges.tokens, Provider::github);
     forges.github.addLogin(u"t-new1"_s, u"newcomer"_s);
     wide.setAccount(auth.get());
     AuthController& github = forgeAuth().controller(Provider::github);
