@@ -7,7 +7,7 @@
 #include "editor/unified_text_view.h"
 #include "lsp/language_server.h"
 #include "lsp/language_servers.h"
-#include "platform/signed_grants.h"
+#include "support/answered_grants.h"
 #include "support/peer_language_server.h"
 #include "support/secret_service_test.h"
 
@@ -66,7 +66,7 @@ protected:
     }
 
     Keychain m_keychain = freshTestKeychain();
-    SignedGrants m_grants{m_keychain};
+    AnsweredGrants m_grants{m_keychain};
     LanguageServers::Locate m_locate;
     std::vector<std::unique_ptr<LooseFile>> m_files;
 };

@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/menu_commands.h"
 #include "platform/home_shortened.h"
-#include "platform/signed_grants.h"
+#include "support/answered_grants.h"
 #include "settings/command_grants_block.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
@@ -106,7 +106,7 @@ TEST_F(SettingsWindowTest, AIAccessListsTheRepositoriesWhereCommandsRunWithoutAs
     git.init(alpha);
     git.init(beta);
     // The grants as the app keeps them, granted as the agent pane grants.
-    SignedGrants grants(freshTestKeychain());
+    AnsweredGrants grants(freshTestKeychain());
     wide.setGrants(&grants);
     const CommandsAllowed allowed(defaults, grants);
     using Commands = CommandsAllowed::Commands;
