@@ -72,8 +72,8 @@ std::optional<QByteArray> SignedGrants::read(const Defaults& defaults, QStringVi
 std::expected<void, KeychainError> SignedGrants::write(Defaults& defaults, QStringView key, QStringView signatureKey,
                                                        const Change& change)
 {
-    const bool keyToMake = !waitsForKeychain() && !*m_signingKey &&
-                           m_signingKey->error().kind() == KeychainError::Kind::notFound;
+    const bool keyToMake =
+        !waitsForKeychain() && !*m_signingKey && m_signingKey->error().kind() == KeychainError::Kind::notFound;
     if (!waitsForKeychain() && !keyToMake)
         return sign(defaults, key, signatureKey, change);
     m_waitingWrites.push_back([this, &defaults, key = key.toString(), signatureKey = signatureKey.toString(), change] {
@@ -130,12 +130,13 @@ void SignedGrants::createKey()
     m_signingKey.reset();
     QByteArray fresh(signingKeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), int(fresh.size())) != 1)
-        return settle(
-            std::unexpected(KeychainError(KeychainError::Kind::failed, QStringLiteral("No random bytes for a signing key."))));
+        return settle(std::unexpected(
+            KeychainError(KeychainError::Kind::failed, QStringLiteral("No random bytes for a signing key."))));
     m_answerLimit.start();
-    m_keychain.write(signingKeyName.toString(), fresh, this, [this, fresh](const std::expected<void, KeychainError>& written) {
-        settle(written ? std::expected<QByteArray, KeychainError>(fresh) : std::unexpected(written.error()));
-    });
+    m_keychain.write(
+        signingKeyName.toString(), fresh, this, [this, fresh](const std::expected<void, KeychainError>& written) {
+            settle(written ? std::expected<QByteArray, KeychainError>(fresh) : std::unexpected(written.error()));
+        });
 }
 
 void SignedGrants::settle(std::expected<QByteArray, KeychainError> key)

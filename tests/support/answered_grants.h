@@ -19,7 +19,8 @@ private:
     static Keychain withSigningKey(const Keychain& keychain)
     {
         const QString name = signingKeyName.toString();
-        if (const auto stored = keychain.read(name); !stored && stored.error().kind() == KeychainError::Kind::notFound) {
+        if (const auto stored = keychain.read(name);
+            !stored && stored.error().kind() == KeychainError::Kind::notFound) {
             QByteArray key(32, '\0');
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(key.data()), key.size() / 4);
             (void)keychain.write(name, key);
