@@ -137,4 +137,29 @@ TEST_F(SettingsWindowTest, AIAccessListsTheRepositoriesWhereCommandsRunWithoutAs
     EXPECT_EQ(block->findChildren<OutlineButton*>(u"revoke-commands"_qs).size(), 1);
 }
 
+// The settings opened as the app starts, before the keychain has answered for
+// the signing key, list the grants once it has.
+TEST_F(SettingsWindowTest, AIAccessListsTheGrantsOnceTheKeychainAnswers)
+{
+    GitFixture git;
+    const QString alpha = git.path(u"alpha"_qs);
+    git.init(alpha);
+    const Keychain keychain = freshTestKeychain();
+    {
+        AnsweredGrants before(keychain);
+        ASSERT_TRUE(CommandsAllowed(defaults, before).set(CommandsAllowed::Commands::runWithoutAsking, alpha));
+    }
+    SignedGrants grants(keychain);
+    wide.setGrants(&grants);
+
+    SettingsWindow settings(environment());
+    new TavrinSceneRoot(settings, wide);
+    settings.show();
+    settings.showPage(6);
+    auto* block = settings.findChild<CommandGrantsBlock*>();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->folders().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return block->folders() == QStringList{homeShortened(alpha)}; }));
+}
+
 } // namespace
