@@ -10,14 +10,22 @@ std::optional<QString> CommandsAllowed::repositoryKey(const QString& checkout)
     return LanguageTrustKey::forRepository(checkout);
 }
 
-QStringList CommandsAllowed::repositories() const
+namespace {
+
+QStringList keysIn(const std::optional<QByteArray>& stored)
 {
-    const std::optional<QByteArray> stored = m_grants->read(*m_defaults, key, signatureKey);
     if (!stored)
         return {};
     QStringList keys = QString::fromUtf8(*stored).split(u'\n', Qt::SkipEmptyParts);
     std::ranges::sort(keys);
     return keys;
+}
+
+} // namespace
+
+QStringList CommandsAllowed::repositories() const
+{
+    return keysIn(m_grants->read(*m_defaults, key, signatureKey));
 }
 
 CommandsAllowed::Commands CommandsAllowed::commands(const QString& checkout) const
@@ -31,27 +39,29 @@ std::expected<void, KeychainError> CommandsAllowed::set(Commands commands, const
     const std::optional<QString> repository = repositoryKey(checkout);
     if (!repository)
         return {};
-    QStringList keys = repositories();
-    keys.removeAll(*repository);
-    switch (commands) {
-    case Commands::ask:
-        break;
-    case Commands::runWithoutAsking:
-        keys.append(*repository);
-        break;
-    }
-    return store(std::move(keys));
+    return store([commands, repository = *repository](QStringList& keys) {
+        keys.removeAll(repository);
+        switch (commands) {
+        case Commands::ask:
+            break;
+        case Commands::runWithoutAsking:
+            keys.append(repository);
+            break;
+        }
+    });
 }
 
 std::expected<void, KeychainError> CommandsAllowed::revoke(const QString& repositoryKey) const
 {
-    QStringList keys = repositories();
-    keys.removeAll(repositoryKey);
-    return store(std::move(keys));
+    return store([repositoryKey](QStringList& keys) { keys.removeAll(repositoryKey); });
 }
 
-std::expected<void, KeychainError> CommandsAllowed::store(QStringList repositories) const
+std::expected<void, KeychainError> CommandsAllowed::store(const std::function<void(QStringList&)>& change) const
 {
-    std::ranges::sort(repositories);
-    return m_grants->write(*m_defaults, key, signatureKey, repositories.join(u'\n').toUtf8());
+    return m_grants->write(*m_defaults, key, signatureKey, [change](const std::optional<QByteArray>& trusted) {
+        QStringList keys = keysIn(trusted);
+        change(keys);
+        std::ranges::sort(keys);
+        return keys.join(u'\n').toUtf8();
+    });
 }

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 class Defaults;
@@ -20,7 +21,8 @@ class SignedGrants;
 //
 // Agents can write the settings file, so the list is signed like the language
 // tools' answers: a list that is not signed by the key in the keychain, or read
-// while the keychain cannot be reached, grants nothing. Use on the interface
+// while the keychain cannot be reached or has not answered yet, grants nothing;
+// grants made meanwhile are stored once it answers. Use on the interface
 // thread.
 class CommandsAllowed {
 public:
@@ -42,13 +44,15 @@ public:
 
     // Grants or takes back the repository of `checkout`. Outside a
     // repository nothing changes. When the keychain cannot sign, every grant
-    // is removed and the keychain's error returned.
+    // is removed and the keychain's error returned; while it has not
+    // answered, the grant is stored once it does.
     std::expected<void, KeychainError> set(Commands commands, const QString& checkout) const;
     // Takes back one granted repository by its key.
     std::expected<void, KeychainError> revoke(const QString& repositoryKey) const;
 
 private:
-    std::expected<void, KeychainError> store(QStringList repositories) const;
+    // Stores what `change` makes of the trusted list.
+    std::expected<void, KeychainError> store(const std::function<void(QStringList&)>& change) const;
 
     Defaults* m_defaults;
     SignedGrants* m_grants;

@@ -69,6 +69,8 @@ LooseFile::LooseFile(const QUrl& url, Defaults& defaults, Options options)
     // An answer given in another window for the same key applies here too.
     connect(&LanguageTrustChanges::shared(), &LanguageTrustChanges::changed, this,
             [this](Defaults*, const QString& repository) { trustChanged(repository); });
+    if (m_options.trust)
+        m_options.trust->whenAnswered(this, [this] { trustChanged(m_languageRoot.repository); });
 }
 
 LooseFile::~LooseFile()

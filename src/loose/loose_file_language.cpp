@@ -126,7 +126,8 @@ void LooseFile::trustChanged(const QString& repository)
     if (repository != m_languageRoot.repository || !m_options.trust)
         return;
     const LanguageTrust::Answer answer = m_options.trust->answer(repository);
-    if (answer == m_languageTools)
+    // An answer given while the keychain has not answered stands until it has.
+    if (answer == m_languageTools || answer == LanguageTrust::Answer::waiting)
         return;
     m_languageTools = answer;
     notify();

@@ -12,11 +12,9 @@
 
 namespace {
 
-// The stored answers, or nothing when the value is missing, not signed or of
-// another shape.
-std::optional<QJsonObject> storedAnswers(const Defaults& defaults, SignedGrants& grants)
+// The answers in `data`, or nothing when it is missing or of another shape.
+std::optional<QJsonObject> answersIn(const std::optional<QByteArray>& data)
 {
-    const std::optional<QByteArray> data = grants.read(defaults, LanguageTrust::key, LanguageTrust::signatureKey);
     if (!data)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*data);
@@ -32,9 +30,16 @@ std::optional<QJsonObject> storedAnswers(const Defaults& defaults, SignedGrants&
 
 } // namespace
 
+void LanguageTrust::whenAnswered(const QObject* context, std::function<void()> then) const
+{
+    QObject::connect(m_grants, &SignedGrants::keyAnswered, context, std::move(then));
+}
+
 LanguageTrust::Answer LanguageTrust::answer(const QString& repository) const
 {
-    const std::optional<QJsonObject> answers = storedAnswers(*m_defaults, *m_grants);
+    if (m_grants->waitsForKeychain())
+        return Answer::waiting;
+    const std::optional<QJsonObject> answers = answersIn(m_grants->read(*m_defaults, key, signatureKey));
     if (!answers || !answers->contains(repository))
         return Answer::undecided;
     return answers->value(repository).toBool() ? Answer::allowed : Answer::refused;
@@ -47,22 +52,25 @@ RepositoryTrust LanguageTrust::trust(const QString& repository) const
 
 std::expected<void, KeychainError> LanguageTrust::set(Answer answer, const QString& repository) const
 {
-    QJsonObject answers = storedAnswers(*m_defaults, *m_grants).value_or(QJsonObject());
-    switch (answer) {
-    case Answer::undecided:
-        answers.remove(repository);
-        break;
-    case Answer::allowed:
-        answers.insert(repository, true);
-        break;
-    case Answer::refused:
-        answers.insert(repository, false);
-        break;
-    }
-    // An object of booleans always has a JSON text. A failure to sign leaves
-    // every repository undecided, which is what the windows show.
     const std::expected<void, KeychainError> written =
-        m_grants->write(*m_defaults, key, signatureKey, JsonWriter::write(answers).value_or(QByteArray("{}")));
+        m_grants->write(*m_defaults, key, signatureKey, [answer, repository](const std::optional<QByteArray>& trusted) {
+            QJsonObject answers = answersIn(trusted).value_or(QJsonObject());
+            switch (answer) {
+            case Answer::undecided:
+            case Answer::waiting:
+                answers.remove(repository);
+                break;
+            case Answer::allowed:
+                answers.insert(repository, true);
+                break;
+            case Answer::refused:
+                answers.insert(repository, false);
+                break;
+            }
+            // An object of booleans always has a JSON text. A failure to sign
+            // leaves every repository undecided, which is what the windows show.
+            return JsonWriter::write(answers).value_or(QByteArray("{}"));
+        });
     Q_EMIT LanguageTrustChanges::shared().changed(m_defaults, repository);
     return written;
 }

@@ -8,6 +8,8 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <utility>
+
 namespace {
 
 // As long as the HMAC-SHA256 output; a stored key of any other length is not used.
@@ -36,21 +38,30 @@ bool signatureMatches(const QByteArray& given, const QByteArray& wanted)
 
 } // namespace
 
-SignedGrants::SignedGrants(Keychain keychain) : m_keychain(std::move(keychain)) {}
+SignedGrants::SignedGrants(Keychain keychain, QObject* parent) : QObject(parent), m_keychain(std::move(keychain))
+{
+    m_answerLimit.setSingleShot(true);
+    m_answerLimit.setInterval(Keychain::answerLimit);
+    connect(&m_answerLimit, &QTimer::timeout, this, [this] {
+        if (waitsForKeychain())
+            settle(std::unexpected(
+                KeychainError(KeychainError::Kind::unreachable, QStringLiteral("It did not answer in time."))));
+    });
+    askForKey();
+}
 
 std::optional<QByteArray> SignedGrants::read(const Defaults& defaults, QStringView key, QStringView signatureKey)
 {
     const std::optional<QByteArray> value = defaults.dataValue(key);
-    if (!value)
+    if (!value || waitsForKeychain())
         return std::nullopt;
     const QByteArray signatureText = defaults.stringValue(signatureKey).value_or(QString()).toLatin1();
     const QByteArray stored = *value + '\0' + signatureText;
-    const std::expected<QByteArray, KeychainError> signing = signingKey(WhenMissing::fail);
-    if (!signing) {
-        reject(key, stored, signing.error().message());
+    if (!*m_signingKey) {
+        reject(key, stored, m_signingKey->error().message());
         return std::nullopt;
     }
-    if (!signatureMatches(QByteArray::fromBase64(signatureText), grantSignature(*signing, key, *value))) {
+    if (!signatureMatches(QByteArray::fromBase64(signatureText), grantSignature(**m_signingKey, key, *value))) {
         reject(key, stored, QStringLiteral("it does not match its signature."));
         return std::nullopt;
     }
@@ -59,18 +70,33 @@ std::optional<QByteArray> SignedGrants::read(const Defaults& defaults, QStringVi
 }
 
 std::expected<void, KeychainError> SignedGrants::write(Defaults& defaults, QStringView key, QStringView signatureKey,
-                                                       const QByteArray& value)
+                                                       const Change& change)
 {
-    const std::expected<QByteArray, KeychainError> signing = signingKey(WhenMissing::create);
-    if (!signing) {
+    const bool keyToMake =
+        !waitsForKeychain() && !*m_signingKey && m_signingKey->error().kind() == KeychainError::Kind::notFound;
+    if (!waitsForKeychain() && !keyToMake)
+        return sign(defaults, key, signatureKey, change);
+    m_waitingWrites.push_back([this, &defaults, key = key.toString(), signatureKey = signatureKey.toString(), change] {
+        (void)sign(defaults, key, signatureKey, change);
+    });
+    if (keyToMake)
+        createKey();
+    return {};
+}
+
+std::expected<void, KeychainError> SignedGrants::sign(Defaults& defaults, QStringView key, QStringView signatureKey,
+                                                      const Change& change)
+{
+    if (!*m_signingKey) {
         qCWarning(lcKeychain).noquote() << QStringLiteral("The stored %1 is removed, as it cannot be signed: %2")
-                                               .arg(key, signing.error().message());
+                                               .arg(key, m_signingKey->error().message());
         defaults.remove(key);
         defaults.remove(signatureKey);
-        return std::unexpected(signing.error());
+        return std::unexpected(m_signingKey->error());
     }
+    const QByteArray value = change(read(defaults, key, signatureKey));
     defaults.setData(key, value);
-    defaults.setString(signatureKey, QString::fromLatin1(grantSignature(*signing, key, value).toBase64()));
+    defaults.setString(signatureKey, QString::fromLatin1(grantSignature(**m_signingKey, key, value).toBase64()));
     return {};
 }
 
@@ -84,28 +110,42 @@ void SignedGrants::reject(QStringView key, const QByteArray& stored, const QStri
     qCWarning(lcKeychain).noquote() << QStringLiteral("The stored %1 is not trusted: %2").arg(key, reason);
 }
 
-std::expected<QByteArray, KeychainError> SignedGrants::signingKey(WhenMissing whenMissing)
+void SignedGrants::askForKey()
 {
-    if (m_signingKey)
-        return *m_signingKey;
-    const QString name = signingKeyName.toString();
-    std::expected<QByteArray, KeychainError> stored = m_keychain.read(name);
+    m_answerLimit.start();
+    m_keychain.read(signingKeyName.toString(), this,
+                    [this](std::expected<QByteArray, KeychainError> stored) { keyRead(std::move(stored)); });
+}
+
+void SignedGrants::keyRead(std::expected<QByteArray, KeychainError> stored)
+{
     if (stored && stored->size() != signingKeyBytes)
         stored = std::unexpected(KeychainError(
             KeychainError::Kind::notFound, QStringLiteral("An item of that name is there but holds no signing key.")));
-    if (stored) {
-        m_signingKey = *stored;
-        return *stored;
-    }
-    if (stored.error().kind() != KeychainError::Kind::notFound || whenMissing == WhenMissing::fail)
-        return std::unexpected(stored.error());
+    settle(std::move(stored));
+}
 
+void SignedGrants::createKey()
+{
+    m_signingKey.reset();
     QByteArray fresh(signingKeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), int(fresh.size())) != 1)
-        return std::unexpected(
-            KeychainError(KeychainError::Kind::failed, QStringLiteral("No random bytes for a signing key.")));
-    if (const std::expected<void, KeychainError> written = m_keychain.write(name, fresh); !written)
-        return std::unexpected(written.error());
-    m_signingKey = fresh;
-    return fresh;
+        return settle(std::unexpected(
+            KeychainError(KeychainError::Kind::failed, QStringLiteral("No random bytes for a signing key."))));
+    m_answerLimit.start();
+    m_keychain.write(
+        signingKeyName.toString(), fresh, this, [this, fresh](const std::expected<void, KeychainError>& written) {
+            settle(written ? std::expected<QByteArray, KeychainError>(fresh) : std::unexpected(written.error()));
+        });
+}
+
+void SignedGrants::settle(std::expected<QByteArray, KeychainError> key)
+{
+    m_answerLimit.stop();
+    m_signingKey = std::move(key);
+    if (!*m_signingKey && m_signingKey->error().kind() == KeychainError::Kind::notFound && !m_waitingWrites.empty())
+        return createKey();
+    for (const std::function<void()>& waiting : std::exchange(m_waitingWrites, {}))
+        waiting();
+    Q_EMIT keyAnswered();
 }

@@ -4,6 +4,7 @@
 #include "code/workspace/language_trust_key.h"
 #include "platform/defaults.h"
 #include "platform/home_shortened.h"
+#include "platform/signed_grants.h"
 #include "settings/settings_text.h"
 #include "ui/outline_button.h"
 
@@ -31,6 +32,8 @@ CommandGrantsBlock::CommandGrantsBlock(Defaults& defaults, SignedGrants& grants,
         if (key == CommandsAllowed::key || key == CommandsAllowed::signatureKey)
             fill();
     });
+    // The list counts once the keychain has answered for the key that signs it.
+    connect(&m_grants, &SignedGrants::keyAnswered, this, &CommandGrantsBlock::fill);
     fill();
 }
 

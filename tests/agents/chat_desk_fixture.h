@@ -4,7 +4,7 @@
 #include "agents/claude_sessions.h"
 #include "agents/headless_sessions_fixture.h"
 #include "platform/defaults.h"
-#include "platform/signed_grants.h"
+#include "support/answered_grants.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 
@@ -61,7 +61,7 @@ protected:
 
     ClaudeSessions m_terminalAgents;
     Defaults m_defaults{m_folder.filePath(u"settings.ini"_s)};
-    SignedGrants m_grants{freshTestKeychain()};
+    AnsweredGrants m_grants{freshTestKeychain()};
 };
 
 } // namespace headless_fixture

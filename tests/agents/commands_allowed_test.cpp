@@ -1,7 +1,7 @@
 #include "agents/commands_allowed.h"
 
 #include "platform/defaults.h"
-#include "platform/signed_grants.h"
+#include "support/answered_grants.h"
 #include "support/git_fixture.h"
 #include "support/secret_service_test.h"
 
@@ -30,7 +30,7 @@ protected:
     GitFixture m_git;
     QTemporaryDir m_folder;
     Defaults m_defaults{m_folder.filePath(u"settings.ini"_s)};
-    SignedGrants m_grants{keychain};
+    AnsweredGrants m_grants{keychain};
     CommandsAllowed m_allowed{m_defaults, m_grants};
 };
 
@@ -49,7 +49,7 @@ TEST_F(CommandsAllowedTest, AGrantCoversEveryCheckoutOfItsRepositoryAndCanBeRevo
     keys.sort();
     EXPECT_EQ(m_defaults.dataValue(CommandsAllowed::key), std::optional(keys.join(u'\n').toUtf8()));
     Defaults relaunched(m_defaults.filePath());
-    SignedGrants relaunchedGrants(keychain);
+    AnsweredGrants relaunchedGrants(keychain);
     EXPECT_EQ(CommandsAllowed(relaunched, relaunchedGrants).repositories(), keys);
 
     ASSERT_TRUE(m_allowed.revoke(*CommandsAllowed::repositoryKey(other)));

@@ -1,7 +1,7 @@
 #include "workspace_fixture.h"
 
 #include "lsp/language_server_launch.h"
-#include "platform/signed_grants.h"
+#include "support/answered_grants.h"
 #include "support/secret_service_test.h"
 
 #include <QDir>
@@ -71,7 +71,7 @@ protected:
     QTemporaryDir m_drafts;
     QTemporaryDir m_settings;
     Defaults m_defaults{m_settings.filePath(u"settings.ini"_s)};
-    SignedGrants m_grants{keychain};
+    AnsweredGrants m_grants{keychain};
 };
 
 TEST_F(LanguageAnswerTest, AnAnswerHoldsForItsRepositoryAndNotForOneClonedInItsPlace)

@@ -7,7 +7,7 @@
 #include "codeview/tab_bar.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
-#include "platform/signed_grants.h"
+#include "support/answered_grants.h"
 #include "screenkit/file_preview.h"
 #include "screenkit/language_tools_question.h"
 #include "support/secret_service_test.h"
@@ -99,7 +99,7 @@ protected:
         open(u"style.css"_s);
     }
 
-    SignedGrants m_grants{freshTestKeychain()};
+    AnsweredGrants m_grants{freshTestKeychain()};
 };
 
 TEST_F(LanguageAnswerTest, EitherAnswerIsStoredForTheRepositoryAndTheQuestionGoes)

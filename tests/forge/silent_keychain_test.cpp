@@ -31,15 +31,12 @@ protected:
         if (!qEnvironmentVariableIsSet("TAVRIN_SILENT_KEYCHAIN"))
             GTEST_SKIP() << "runs as the forge_silent_keychain test";
         // The test's session bus holds no other Secret Service.
-        static const std::expected<QString, QString> bus = [] {
-            static SilentSecretService service;
-            keychain = &service;
-            return service.take(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
-        }();
+        const std::expected<SilentSecretService*, QString> bus = SilentSecretService::onSessionBus();
         ASSERT_TRUE(bus) << bus.error().toStdString();
+        keychain = *bus;
     }
 
-    static inline SilentSecretService* keychain = nullptr;
+    SilentSecretService* keychain = nullptr;
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(u"settings.ini"_s)};
     HTTPTransport transport;

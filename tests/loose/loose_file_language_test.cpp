@@ -7,7 +7,7 @@
 #include "editor/unified_text_view.h"
 #include "lsp/language_server.h"
 #include "lsp/language_servers.h"
-#include "platform/signed_grants.h"
+#include "support/answered_grants.h"
 #include "support/peer_language_server.h"
 #include "support/secret_service_test.h"
 
@@ -46,10 +46,11 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
     }
 
-    LooseFile& openStyle(const QString& name, const QByteArray& text)
+    // Its answers are kept with `grants`, the fixture's when none.
+    LooseFile& openStyle(const QString& name, const QByteArray& text, SignedGrants* grants = nullptr)
     {
         LooseFile::Options options;
-        options.trust = LanguageTrust(m_defaults, m_grants);
+        options.trust = LanguageTrust(m_defaults, grants ? *grants : m_grants);
         options.makeLanguageServers = [this](const QString& folder, std::function<RepositoryTrust()> trust) {
             auto servers = std::make_unique<LanguageServers>(folder, std::move(trust));
             servers->locate = [this](const LanguageServerSpec& spec, const QString& root,
@@ -66,7 +67,7 @@ protected:
     }
 
     Keychain m_keychain = freshTestKeychain();
-    SignedGrants m_grants{m_keychain};
+    AnsweredGrants m_grants{m_keychain};
     LanguageServers::Locate m_locate;
     std::vector<std::unique_ptr<LooseFile>> m_files;
 };
@@ -114,6 +115,20 @@ TEST_F(LooseLanguageTest, TheFilesEditorCompletesFromItsServer)
     QTest::keyClick(&text, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return file.editor().text()->contains(u"background-color"_s); }, serverWait))
         << file.editor().text()->toStdString();
+}
+
+// As the app starts: a window opened before the keychain has answered for the
+// signing key asks nothing, and runs the tools allowed earlier once it has.
+TEST_F(LooseLanguageTest, AFileOpenedBeforeTheKeychainAnswersAsksNothingAndRunsItsAllowedToolsOnceItDoes)
+{
+    openStyle(u"one.css"_s, "a {}\n").answerLanguageTools(LanguageTrust::Answer::allowed);
+    SignedGrants relaunched(m_keychain);
+    LooseFile& file = openStyle(u"site.css"_s, "a { color: ; }\n", &relaunched);
+    EXPECT_EQ(file.languageTools(), LanguageTrust::Answer::waiting);
+    EXPECT_FALSE(file.offersLanguageTools());
+
+    ASSERT_TRUE(waitUntil([&] { return file.languageTools() == LanguageTrust::Answer::allowed; }));
+    EXPECT_TRUE(waitUntil([&] { return file.issuesFromServer() && !file.issues().isEmpty(); }, serverWait));
 }
 
 TEST_F(LooseLanguageTest, AnAnswerGivenForOneFileReachesTheOthersOfItsFolder)

@@ -3,8 +3,9 @@
 
 #include "platform/defaults.h"
 #include "platform/log_ring.h"
-#include "platform/signed_grants.h"
+#include "support/answered_grants.h"
 #include "support/secret_service_test.h"
+#include "support/wait_until.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,7 +29,7 @@ protected:
 
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_s)};
-    SignedGrants grants{keychain};
+    AnsweredGrants grants{keychain};
     LanguageTrust trust{defaults, grants};
 };
 
@@ -49,9 +50,34 @@ TEST_F(LanguageTrustTest, AStoredAnswerReadsTheSameInEveryWindowAndAfterARelaunc
     EXPECT_EQ(otherWindow.trust(u"/src/other"_s), RepositoryTrust::notTrusted);
 
     Defaults relaunched(defaults.filePath());
-    SignedGrants relaunchedGrants(keychain);
+    AnsweredGrants relaunchedGrants(keychain);
     EXPECT_EQ(LanguageTrust(relaunched, relaunchedGrants).answer(u"/src/app"_s), Answer::allowed);
     EXPECT_EQ(stored(), (QJsonObject{{u"/src/app"_s, true}, {u"/src/other"_s, false}}));
+}
+
+// The app asks the keychain for the signing key as it starts and does not
+// wait: what a window checks meanwhile is answered once the key is in, and
+// what the user answers meanwhile is signed then, the earlier answers kept.
+TEST_F(LanguageTrustTest, ACheckBeforeTheKeychainAnswersIsAnsweredOnceItDoesAndAnAnswerMeanwhileIsKept)
+{
+    trust.set(Answer::allowed, u"/src/app"_s);
+    Defaults relaunched(defaults.filePath());
+    SignedGrants relaunchedGrants(keychain);
+    const LanguageTrust later(relaunched, relaunchedGrants);
+    QObject window;
+    bool answered = false;
+    later.whenAnswered(&window, [&] { answered = true; });
+
+    EXPECT_EQ(later.answer(u"/src/app"_s), Answer::waiting) << "undecided would ask the user again";
+    EXPECT_EQ(later.trust(u"/src/app"_s), RepositoryTrust::notTrusted);
+    ASSERT_TRUE(later.set(Answer::refused, u"/src/other"_s));
+
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_EQ(later.answer(u"/src/app"_s), Answer::allowed);
+    EXPECT_EQ(later.trust(u"/src/app"_s), RepositoryTrust::trusted);
+    EXPECT_EQ(later.answer(u"/src/other"_s), Answer::refused);
+    EXPECT_EQ(QJsonDocument::fromJson(relaunched.dataValue(LanguageTrust::key).value_or(QByteArray())).object(),
+              (QJsonObject{{u"/src/app"_s, true}, {u"/src/other"_s, false}}));
 }
 
 TEST_F(LanguageTrustTest, UndecidedRemovesOnlyThatRepository)
@@ -73,7 +99,8 @@ TEST_F(LanguageTrustTest, PathsThatDifferInLetterCaseAreTwoRepositories)
 TEST_F(LanguageTrustTest, AValueOfAnotherShapeReadsUndecidedAndIsReplacedAtTheNextStore)
 {
     for (const QByteArray& value : {QByteArray("[true]"), QByteArray("{\"/src/app\": 1}"), QByteArray("not json")}) {
-        ASSERT_TRUE(grants.write(defaults, LanguageTrust::key, LanguageTrust::signatureKey, value));
+        ASSERT_TRUE(grants.write(defaults, LanguageTrust::key, LanguageTrust::signatureKey,
+                                 [&](const std::optional<QByteArray>&) { return value; }));
         EXPECT_EQ(trust.answer(u"/src/app"_s), Answer::undecided) << value.toStdString();
     }
     defaults.setString(LanguageTrust::key, u"{\"/src/app\": true}"_s);

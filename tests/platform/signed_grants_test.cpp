@@ -5,6 +5,7 @@
 
 #include "support/self_probe.h"
 #include "support/secret_service_test.h"
+#include "support/wait_until.h"
 
 #include <QTemporaryDir>
 
@@ -29,6 +30,18 @@ qsizetype keychainLogCount(const QString& message)
     return count;
 }
 
+// A change that stores `value` whatever was trusted before.
+SignedGrants::Change storing(const QByteArray& value)
+{
+    return [value](const std::optional<QByteArray>&) { return value; };
+}
+
+// Waits until the keychain has answered for `grants`' signing key.
+bool keyAnswered(const SignedGrants& grants)
+{
+    return waitUntil([&] { return !grants.waitsForKeychain(); });
+}
+
 const QString mismatch = u"The stored probeGrants is not trusted: it does not match its signature."_s;
 
 class SignedGrantsTest : public SecretServiceTest {
@@ -40,6 +53,10 @@ protected:
     }
 
     std::optional<QByteArray> read(SignedGrants& from) { return from.read(defaults, grantKey, grantSignatureKey); }
+    std::expected<void, KeychainError> write(SignedGrants& to, const QByteArray& value)
+    {
+        return to.write(defaults, grantKey, grantSignatureKey, storing(value));
+    }
 
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_s)};
@@ -48,7 +65,8 @@ protected:
 
 TEST_F(SignedGrantsTest, AGrantWrittenReadsBackTrustedAlsoAfterARelaunch)
 {
-    ASSERT_TRUE(grants.write(defaults, grantKey, grantSignatureKey, R"({"/src/app":true})"));
+    ASSERT_TRUE(write(grants, R"({"/src/app":true})"));
+    ASSERT_TRUE(keyAnswered(grants));
     EXPECT_EQ(read(grants), QByteArray(R"({"/src/app":true})"));
     EXPECT_EQ(defaults.dataValue(grantKey), QByteArray(R"({"/src/app":true})")) << "stored as given";
     EXPECT_EQ(keychain.read(SignedGrants::signingKeyName.toString()).value_or(QByteArray()).size(), 32);
@@ -56,12 +74,15 @@ TEST_F(SignedGrantsTest, AGrantWrittenReadsBackTrustedAlsoAfterARelaunch)
     // A new process reads the key back from the keychain.
     Defaults relaunched(defaults.filePath());
     SignedGrants again(keychain);
+    ASSERT_TRUE(keyAnswered(again));
     EXPECT_EQ(again.read(relaunched, grantKey, grantSignatureKey), QByteArray(R"({"/src/app":true})"));
 }
 
 TEST_F(SignedGrantsTest, AGrantEditedBehindOurBackIsNotTrustedAndTheReasonIsLogged)
 {
     SignedGrants otherKey(freshKeychain());
+    ASSERT_TRUE(keyAnswered(grants));
+    ASSERT_TRUE(keyAnswered(otherKey));
     const struct {
         const char* name;
         std::function<void()> edit;
@@ -72,20 +93,25 @@ TEST_F(SignedGrantsTest, AGrantEditedBehindOurBackIsNotTrustedAndTheReasonIsLogg
          [&] { defaults.setString(grantSignatureKey, u"q83vEjRWeJCrze8SNFZ4kKvN7xI0VniQq83vEjRWeJA="_s); }},
         {"a signature that is not Base64", [&] { defaults.setString(grantSignatureKey, u"not base64!"_s); }},
         {"a signature made with another key",
-         [&] { ASSERT_TRUE(otherKey.write(defaults, grantKey, grantSignatureKey, R"({"/src/agent":true})")); }},
+         [&] {
+             ASSERT_TRUE(write(otherKey, R"({"/src/agent":true})"));
+             ASSERT_TRUE(keyAnswered(otherKey));
+         }},
         {"the value and signature of another grant",
          [&] {
-             ASSERT_TRUE(grants.write(defaults, u"otherGrants", u"otherGrantsSignature", R"({"/src/agent":true})"));
+             ASSERT_TRUE(
+                 grants.write(defaults, u"otherGrants", u"otherGrantsSignature", storing(R"({"/src/agent":true})")));
              defaults.setData(grantKey, *defaults.dataValue(u"otherGrants"));
              defaults.setString(grantSignatureKey, *defaults.stringValue(u"otherGrantsSignature"));
          }},
     };
     for (const auto& row : edits) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(grants.write(defaults, grantKey, grantSignatureKey, R"({"/src/app":false})"));
+        ASSERT_TRUE(write(grants, R"({"/src/app":false})"));
+        ASSERT_TRUE(keyAnswered(grants));
         ASSERT_TRUE(read(grants));
-        const qsizetype logged = keychainLogCount(mismatch);
         row.edit();
+        const qsizetype logged = keychainLogCount(mismatch);
         EXPECT_EQ(read(grants), std::nullopt);
         EXPECT_EQ(read(grants), std::nullopt);
         EXPECT_EQ(keychainLogCount(mismatch), logged + 1) << "once for the same stored value";
@@ -105,23 +131,28 @@ TEST_F(SignedGrantsTest, WithoutAUsableSigningKeyNoGrantIsTrustedAndTheNextWrite
     };
     for (const auto& row : spoilers) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(grants.write(defaults, grantKey, grantSignatureKey, "granted"));
+        {
+            SignedGrants before(keychain);
+            ASSERT_TRUE(write(before, "granted"));
+            ASSERT_TRUE(keyAnswered(before));
+        }
         const QByteArray oldKey = keychain.read(name).value_or(QByteArray());
         row.spoil();
 
         SignedGrants relaunched(keychain);
+        ASSERT_TRUE(keyAnswered(relaunched));
         EXPECT_EQ(read(relaunched), std::nullopt);
         bool logged = false;
         for (const LogRing::Line& line : LogRing::lines())
             logged = logged || (line.category == u"keychain"_s && line.message.startsWith(noKey));
         EXPECT_TRUE(logged);
 
-        ASSERT_TRUE(relaunched.write(defaults, grantKey, grantSignatureKey, "granted again"));
+        ASSERT_TRUE(write(relaunched, "granted again"));
+        ASSERT_TRUE(keyAnswered(relaunched));
         const QByteArray newKey = keychain.read(name).value_or(QByteArray());
         EXPECT_EQ(newKey.size(), 32);
         EXPECT_NE(newKey, oldKey);
         EXPECT_EQ(read(relaunched), QByteArray("granted again"));
-        grants = SignedGrants(keychain); // forget the old key for the next row
     }
 }
 
@@ -134,7 +165,8 @@ TEST(Probe, SignedGrantsWithoutKeychain)
     Defaults defaults(qEnvironmentVariable("TAVRIN_PROBE_SETTINGS"));
     SignedGrants grants{Keychain(qEnvironmentVariable("TAVRIN_PROBE_SERVICE"))};
     std::printf("trusted=%d\n", int(grants.read(defaults, grantKey, grantSignatureKey).has_value()));
-    const std::expected<void, KeychainError> written = grants.write(defaults, grantKey, grantSignatureKey, "new");
+    const std::expected<void, KeychainError> written =
+        grants.write(defaults, grantKey, grantSignatureKey, storing("new"));
     std::printf("written=%d\nunreachable=%d\n", int(written.has_value()),
                 int(!written && written.error().kind() == KeychainError::Kind::unreachable));
 }
@@ -144,7 +176,8 @@ TEST_F(SignedGrantsTest, WhenNoKeychainAnswersAGrantIsNotTrustedAndTheNextWriteR
     const QString path = folder.filePath(u"shared.ini"_s);
     {
         Defaults before(path); // written out when it goes, for the child to read
-        ASSERT_TRUE(grants.write(before, grantKey, grantSignatureKey, "granted"));
+        ASSERT_TRUE(grants.write(before, grantKey, grantSignatureKey, storing("granted")));
+        ASSERT_TRUE(keyAnswered(grants));
         before.setString(u"unrelated", u"kept"_s);
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

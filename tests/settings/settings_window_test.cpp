@@ -4,11 +4,11 @@
 #include "app/app_state.h"
 #include "app/menu_commands.h"
 #include "platform/home_shortened.h"
-#include "platform/signed_grants.h"
 #include "settings/command_grants_block.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
 #include "settings_fixture.h"
+#include "support/answered_grants.h"
 #include "support/git_fixture.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
@@ -106,7 +106,7 @@ TEST_F(SettingsWindowTest, AIAccessListsTheRepositoriesWhereCommandsRunWithoutAs
     git.init(alpha);
     git.init(beta);
     // The grants as the app keeps them, granted as the agent pane grants.
-    SignedGrants grants(freshTestKeychain());
+    AnsweredGrants grants(freshTestKeychain());
     wide.setGrants(&grants);
     const CommandsAllowed allowed(defaults, grants);
     using Commands = CommandsAllowed::Commands;
@@ -135,6 +135,31 @@ TEST_F(SettingsWindowTest, AIAccessListsTheRepositoriesWhereCommandsRunWithoutAs
     EXPECT_EQ(allowed.commands(alpha), Commands::runWithoutAsking);
     EXPECT_FALSE(block->problemLine().isVisible());
     EXPECT_EQ(block->findChildren<OutlineButton*>(u"revoke-commands"_qs).size(), 1);
+}
+
+// The settings opened as the app starts, before the keychain has answered for
+// the signing key, list the grants once it has.
+TEST_F(SettingsWindowTest, AIAccessListsTheGrantsOnceTheKeychainAnswers)
+{
+    GitFixture git;
+    const QString alpha = git.path(u"alpha"_qs);
+    git.init(alpha);
+    const Keychain keychain = freshTestKeychain();
+    {
+        AnsweredGrants before(keychain);
+        ASSERT_TRUE(CommandsAllowed(defaults, before).set(CommandsAllowed::Commands::runWithoutAsking, alpha));
+    }
+    SignedGrants grants(keychain);
+    wide.setGrants(&grants);
+
+    SettingsWindow settings(environment());
+    new TavrinSceneRoot(settings, wide);
+    settings.show();
+    settings.showPage(6);
+    auto* block = settings.findChild<CommandGrantsBlock*>();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->folders().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return block->folders() == QStringList{homeShortened(alpha)}; }));
 }
 
 } // namespace

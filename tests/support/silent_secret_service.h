@@ -48,6 +48,19 @@ public:
         return address;
     }
 
+    // The one on this process's session bus, taken at the first call, for the
+    // tests that run in a session without a real Secret Service; or why it
+    // could not be taken.
+    static std::expected<SilentSecretService*, QString> onSessionBus()
+    {
+        static SilentSecretService service;
+        static const std::expected<QString, QString> taken =
+            service.take(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+        if (!taken)
+            return std::unexpected(taken.error());
+        return &service;
+    }
+
     // Calls taken so far, none of them answered.
     int calls() const { return m_calls; }
 

@@ -33,6 +33,11 @@ void LanguageTools::setTrust(LanguageTrust trust)
     m_trust = trust;
     if (listening)
         return;
+    // The stored answer counts once the keychain has answered for its key.
+    m_trust->whenAnswered(this, [this] {
+        if (const std::optional<QString> key = trustKey())
+            trustChanged(*key);
+    });
     // An answer stored in another window for this repository applies here.
     connect(&LanguageTrustChanges::shared(), &LanguageTrustChanges::changed, this,
             [this](Defaults* defaults, const QString& repository) {
@@ -125,7 +130,8 @@ void LanguageTools::trustChanged(const QString& key)
     if (trustKey() != key || !m_servers)
         return;
     const LanguageTrust::Answer answer = storedAnswer();
-    if (answer == m_answer)
+    // An answer given while the keychain has not answered stands until it has.
+    if (answer == m_answer || answer == LanguageTrust::Answer::waiting)
         return;
     setCurrent(answer);
     apply(answer);
