@@ -76,8 +76,8 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
     m_stale = !m_project.isFinished() && touched.secsTo(now) > staleSeconds;
     m_staleTip = m_stale ? QStringLiteral("Nothing touched since %1").arg(shortMonthDay(touched, calendar)) : QString();
     const RemoteSource* remote = m_project.remote();
-    m_readStale = m_next.kind == QueueLine::Kind::step && m_next.nextKind == NextKind::review && remote &&
-                  remote->isStale(now);
+    m_readStale =
+        m_next.kind == QueueLine::Kind::step && m_next.nextKind == NextKind::review && remote && remote->isStale(now);
     m_unseen = figures.hasUnseen;
     m_dueColour.reset();
     m_dueTip.clear();
