@@ -8,6 +8,7 @@
 #include "model/remote_source.h"
 #include "model/short_month_day.h"
 #include "platform/calendar.h"
+#include "screenkit/card_ground.h"
 #include "time/time_keeper.h"
 #include "ui/kit_painting.h"
 #include "ui/outside_text.h"
@@ -44,19 +45,6 @@ QRectF wrapped(const QFont& font, const QString& text, double x, double y, doubl
 
 } // namespace
 
-struct ProjectCard::Layout {
-    QRectF name;
-    QRectF unseen;
-    QRectF due;
-    QRectF count;
-    QRectF category;
-    QRectF hours;
-    double rule = 0;
-    QRectF glyph;
-    QRectF next;
-    double height = 0;
-};
-
 ProjectCard::ProjectCard(AppState& state, Project& project, QWidget* parent)
     : KitWidget(parent), m_state(state), m_project(project), m_id(project.id())
 {
@@ -88,8 +76,8 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
     m_stale = !m_project.isFinished() && touched.secsTo(now) > staleSeconds;
     m_staleTip = m_stale ? QStringLiteral("Nothing touched since %1").arg(shortMonthDay(touched, calendar)) : QString();
     const RemoteSource* remote = m_project.remote();
-    m_readStale = m_next.kind == QueueLine::Kind::step && m_next.nextKind == NextKind::review && remote &&
-                  remote->isStale(now);
+    m_readStale =
+        m_next.kind == QueueLine::Kind::step && m_next.nextKind == NextKind::review && remote && remote->isStale(now);
     m_unseen = figures.hasUnseen;
     m_dueColour.reset();
     m_dueTip.clear();
@@ -100,7 +88,7 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
     const std::optional<QString> query = m_state.search().benchQuery();
     m_matches = !query || m_project.matches(*query);
     setFocusPolicy(m_matches ? Qt::TabFocus : Qt::NoFocus);
-    m_ground.forget();
+    m_layout.forget();
     updateGeometry();
     update();
 }
@@ -112,7 +100,7 @@ double ProjectCard::opacity() const
     return m_matches ? 1.0 : 0.25;
 }
 
-ProjectCard::Layout ProjectCard::layoutFor(int width) const
+ProjectCard::Layout ProjectCard::measure(int width) const
 {
     const double scale = look().textScale;
     Layout layout;
@@ -164,7 +152,12 @@ QSize ProjectCard::sizeHint() const
 
 int ProjectCard::heightForWidth(int width) const
 {
-    return m_ground.height(width, look(), [&] { return layoutFor(width).height; });
+    return int(layoutFor(width).height);
+}
+
+const ProjectCard::Layout& ProjectCard::layoutFor(int width) const
+{
+    return m_layout.at(width, look(), [&] { return measure(width); });
 }
 
 void ProjectCard::paintEvent(QPaintEvent*)

@@ -2,7 +2,7 @@
 
 #include "model/project_rollup.h"
 #include "model/queue_line.h"
-#include "screenkit/card_ground.h"
+#include "screenkit/card_layout.h"
 #include "screenkit/card_press.h"
 #include "ui/keyboard_reach.h"
 #include "ui/kit_widget.h"
@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPoint>
+#include <QRectF>
 #include <QUuid>
 
 #include <functional>
@@ -93,8 +94,21 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct Layout;
-    Layout layoutFor(int width) const;
+    struct Layout {
+        QRectF name;
+        QRectF unseen;
+        QRectF due;
+        QRectF count;
+        QRectF category;
+        QRectF hours;
+        double rule = 0;
+        QRectF glyph;
+        QRectF next;
+        double height = 0;
+    };
+    // The layout at `width`, measured again only when it or the look changed.
+    const Layout& layoutFor(int width) const;
+    Layout measure(int width) const;
     void open();
 
     AppState& m_state;
@@ -116,6 +130,6 @@ private:
     std::optional<QColor> m_dueColour;
     CardPress m_press;
     DropTarget m_dropTarget;
-    CardGround m_ground;
+    CardLayout<Layout> m_layout;
     KeyboardReach m_reach{*this};
 };

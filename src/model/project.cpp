@@ -108,11 +108,34 @@ QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
 
 ProjectTask* Project::firstInColumn(TaskColumn column) const
 {
-    ProjectTask* first = nullptr;
-    for (ProjectTask* task : loaded(tasks_))
-        if (!task->isDeleted() && task->column() == column && (!first || boardLess(task, first)))
-            first = task;
-    return first;
+    const QList<ProjectTask*> first = liveTasks(
+        StoreRequest{.predicate = StorePredicate::equal(QStringLiteral("column"), rawText(column)),
+                     .sort = {{.column = QStringLiteral("sortIndex")}, {.column = QStringLiteral("createdAt")}},
+                     .limit = 1});
+    return first.isEmpty() ? nullptr : first.first();
+}
+
+QList<ProjectTask*> Project::liveTasks(StoreRequest request) const
+{
+    if (const ModelContext* context = modelContext(); context && !isLoaded(&tasks_)) {
+        StoreRequest mine = request;
+        const StorePredicate ours = StorePredicate::equal(QStringLiteral("project"), this);
+        mine.predicate = request.predicate ? ours && *request.predicate : ours;
+        if (auto fetched = context->fetch<ProjectTask>(mine))
+            return *fetched;
+    }
+    QList<ModelObject*> matching;
+    for (ProjectTask* task : liveTasks())
+        if (request.matches(*task))
+            matching.append(task);
+    request.order(matching);
+    if (request.limit && matching.size() > *request.limit)
+        matching.resize(*request.limit);
+    QList<ProjectTask*> out;
+    out.reserve(matching.size());
+    for (ModelObject* object : matching)
+        out.append(static_cast<ProjectTask*>(object));
+    return out;
 }
 
 double Project::nextSortIndex(TaskColumn column) const

@@ -6,6 +6,7 @@
 #include "model/stage.h"
 #include "model/syncable.h"
 #include "model/task_column.h"
+#include "platform/store/store_request.h"
 
 #include <optional>
 
@@ -72,6 +73,10 @@ public:
     QList<PullRequestCache*> livePullRequests() const;
     QList<ReviewRecord*> liveReviews() const;
     QList<TimeEntry*> liveTimeEntries() const;
+    // The live tasks `request` asks for among this project's, in its order.
+    // Until the project's tasks are loaded the store answers, reading only
+    // those rows; a card needs a task or two of a project, not all of them.
+    QList<ProjectTask*> liveTasks(StoreRequest request) const;
 
     // Live tasks of one column in board order (sortIndex, then createdAt).
     QList<ProjectTask*> tasksInColumn(TaskColumn column) const;

@@ -218,9 +218,10 @@ bool Project::hasUnseen() const
 std::optional<Project::UrgentDue> Project::mostUrgentDue(const QDateTime& now, const Calendar& calendar) const
 {
     std::optional<UrgentDue> candidate;
-    for (ProjectTask* task : liveTasks()) {
-        if (task->column() == TaskColumn::done)
-            continue;
+    const StoreRequest open{.predicate =
+                                StorePredicate::notEqual(QStringLiteral("column"), rawText(TaskColumn::done)) &&
+                                !StorePredicate::isNull(QStringLiteral("due"))};
+    for (ProjectTask* task : liveTasks(open)) {
         const std::optional<DueDisplay> due = task->dueDisplay(now, calendar);
         if (!due || due->urgency == DueUrgency::normal)
             continue;

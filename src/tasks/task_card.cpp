@@ -1,5 +1,6 @@
 #include "tasks/task_card.h"
 
+#include "screenkit/card_ground.h"
 #include "tasks/task_labels.h"
 #include "tasks/task_modal_state.h"
 
@@ -12,8 +13,8 @@
 #include "platform/calendar.h"
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
-#include "ui/card_chain.h"
 #include "time/time_keeper.h"
+#include "ui/card_chain.h"
 #include "ui/edit_pencil.h"
 #include "ui/font_faces.h"
 #include "ui/kit_painting.h"
@@ -58,22 +59,6 @@ double wrappedHeight(const GSFontModifier& style, const QString& text, double wi
 }
 
 } // namespace
-
-struct TaskCard::Layout {
-    // The marks before the title, each with its text, style and colour.
-    struct Mark {
-        QRectF box;
-        QString text;
-        GSFont style;
-        QColor colour;
-        bool dot = false;
-    };
-    QList<Mark> marks;
-    QRectF title;
-    QRectF note;
-    QList<std::pair<QRectF, QString>> badges;
-    double height = 0;
-};
 
 TaskCard::TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectTask& task, Project& project,
                    QWidget* parent)
@@ -123,7 +108,7 @@ void TaskCard::refresh(const QDateTime& now)
     const Category* category = m_project.category();
     m_stripe = !m_done && category && !category->isDeleted() ? category->hue().border : current.palette.rule;
     setToolTip(QString());
-    m_ground.forget();
+    m_layout.forget();
     updateGeometry();
     update();
 }
@@ -167,7 +152,7 @@ double TaskCard::opacity() const
     return m_state.drag().draggingTaskID() == m_id ? 0.35 : 1.0;
 }
 
-TaskCard::Layout TaskCard::layoutFor(int width) const
+TaskCard::Layout TaskCard::measure(int width) const
 {
     const Look current = look();
     Layout layout;
@@ -223,7 +208,12 @@ QSize TaskCard::sizeHint() const
 
 int TaskCard::heightForWidth(int width) const
 {
-    return m_ground.height(width, look(), [&] { return layoutFor(width).height; });
+    return int(layoutFor(width).height);
+}
+
+const TaskCard::Layout& TaskCard::layoutFor(int width) const
+{
+    return m_layout.at(width, look(), [&] { return measure(width); });
 }
 
 QWidget* TaskCard::pencil() const

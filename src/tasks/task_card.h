@@ -1,14 +1,17 @@
 #pragma once
 
-#include "screenkit/card_ground.h"
+#include "screenkit/card_layout.h"
 #include "screenkit/card_press.h"
+#include "ui/gs_font.h"
 #include "ui/keyboard_reach.h"
 #include "ui/kit_widget.h"
 #include "ui/look.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QList>
 #include <QPoint>
+#include <QRectF>
 #include <QUuid>
 
 #include <functional>
@@ -94,8 +97,24 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct Layout;
-    Layout layoutFor(int width) const;
+    struct Layout {
+        // The marks before the title, each with its text, style and colour.
+        struct Mark {
+            QRectF box;
+            QString text;
+            GSFont style;
+            QColor colour;
+            bool dot = false;
+        };
+        QList<Mark> marks;
+        QRectF title;
+        QRectF note;
+        QList<std::pair<QRectF, QString>> badges;
+        double height = 0;
+    };
+    // The layout at `width`, measured again only when it or the look changed.
+    const Layout& layoutFor(int width) const;
+    Layout measure(int width) const;
     // Shows the pencil while the pointer or the keyboard is on the card.
     void followPencil();
 
@@ -122,6 +141,6 @@ private:
     QColor m_stripe;
     CardPress m_press;
     DropTarget m_dropTarget;
-    CardGround m_ground;
+    CardLayout<Layout> m_layout;
     KeyboardReach m_reach{*this};
 };

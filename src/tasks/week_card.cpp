@@ -8,6 +8,7 @@
 #include "model/project_task.h"
 #include "model/week.h"
 #include "platform/date_template_formatter.h"
+#include "screenkit/card_ground.h"
 #include "tasks/week_drag.h"
 #include "ui/category_hue_choice.h"
 #include "ui/kit_painting.h"
@@ -82,17 +83,6 @@ QString weekday(const QDateTime& day, const Calendar& calendar)
 
 } // namespace
 
-struct WeekCard::Layout {
-    QRectF project;
-    QRectF leftOver;
-    QRectF dot;
-    QRectF otherDays;
-    QRectF button;
-    QRectF kind;
-    QRectF title;
-    double height = 0;
-};
-
 WeekCard::WeekCard(AppState& state, ModelContext& context, ProjectTask& task, QDateTime weekStart,
                    std::optional<QDateTime> showingDay, Calendar calendar, QWidget* parent)
     : KitWidget(parent), m_state(state), m_context(context), m_task(task), m_id(task.id()),
@@ -130,7 +120,7 @@ void WeekCard::refresh(const QDateTime& now)
     m_kindMark.reset();
     if (!m_done && isWaiting(m_kind))
         m_kindMark = glyph(m_kind);
-    m_ground.forget();
+    m_layout.forget();
     updateGeometry();
     update();
 }
@@ -187,7 +177,7 @@ void WeekCard::toggleDone()
     (void)saveBench(m_context);
 }
 
-WeekCard::Layout WeekCard::layoutFor(int width) const
+WeekCard::Layout WeekCard::measure(int width) const
 {
     Layout layout;
     const GSFontModifier project = styled(projectStyle), mark = styled(weekMarkStyle), kind = styled(weekKindStyle),
@@ -247,7 +237,12 @@ QSize WeekCard::sizeHint() const
 
 int WeekCard::heightForWidth(int width) const
 {
-    return m_ground.height(width, look(), [&] { return layoutFor(width).height; });
+    return int(layoutFor(width).height);
+}
+
+const WeekCard::Layout& WeekCard::layoutFor(int width) const
+{
+    return m_layout.at(width, look(), [&] { return measure(width); });
 }
 
 void WeekCard::paintEvent(QPaintEvent*)

@@ -4,7 +4,7 @@
 #include "model/due_display.h"
 #include "model/next_kind.h"
 #include "platform/calendar.h"
-#include "screenkit/card_ground.h"
+#include "screenkit/card_layout.h"
 #include "ui/keyboard_reach.h"
 #include "ui/kit_widget.h"
 
@@ -96,8 +96,19 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct Layout;
-    Layout layoutFor(int width) const;
+    struct Layout {
+        QRectF project;
+        QRectF leftOver;
+        QRectF dot;
+        QRectF otherDays;
+        QRectF button;
+        QRectF kind;
+        QRectF title;
+        double height = 0;
+    };
+    // The layout at `width`, measured again only when it or the look changed.
+    const Layout& layoutFor(int width) const;
+    Layout measure(int width) const;
     void startDrag();
 
     AppState& m_state;
@@ -119,6 +130,6 @@ private:
     std::optional<QString> m_kindMark;
     std::optional<QPoint> m_pressedAt;
     DropTarget m_dropTarget;
-    CardGround m_ground;
+    CardLayout<Layout> m_layout;
     KeyboardReach m_reach{*this};
 };

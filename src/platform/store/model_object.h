@@ -58,6 +58,8 @@ public:
     qint64 persistentId() const { return rowId_; }
 
 protected:
+    // Whether a relationship list is in memory, so walking it reads no rows.
+    bool isLoaded(const void* member) const;
     // Records that a stored value changed.
     void noteChanged();
 
@@ -170,7 +172,6 @@ private:
     static void adopt(ModelObject& a, ModelObject& b);
     void detachAll();
     void loadInverse(const void* member) const;
-    bool isLoaded(const void* member) const;
     qsizetype inverseIndex(const void* member) const;
     static void joinContext(ModelContext& context, const std::shared_ptr<ModelObject>& object);
 
