@@ -134,20 +134,33 @@ void TerminalGrid::setRow(int row, const VTermScreenCell* cells)
         target[std::size_t(column)] = Cell{.shown = cells[column]};
 }
 
-VTermScreenCell TerminalGrid::cell(int row, int column) const
+VTermScreenCell TerminalGrid::shownAt(const Row& cells, int column) const
 {
-    const Row& cells = screen()[std::size_t(row)];
     VTermScreenCell shown = cells[std::size_t(column)].shown;
     shown.attrs.reverse ^= unsigned(m_reverse);
     shown.width = column + 1 < m_columns && cells[std::size_t(column) + 1].shown.chars[0] == coveredColumn ? 2 : 1;
     return shown;
 }
 
+VTermScreenCell TerminalGrid::cell(int row, int column) const
+{
+    return shownAt(screen()[std::size_t(row)], column);
+}
+
 const VTermScreenCell* TerminalGrid::readRow(int row)
 {
+    // Lines leave the top at the rate a program writes them: the cells are
+    // copied in one sweep and the widths and the reverse video set after.
+    const Row& cells = screen()[std::size_t(row)];
     m_read.resize(std::size_t(m_columns));
-    for (int column = 0; column < m_columns; ++column)
-        m_read[std::size_t(column)] = cell(row, column);
+    for (std::size_t column = 0; column < cells.size(); ++column)
+        m_read[column] = cells[column].shown;
+    for (std::size_t column = 0; column + 1 < cells.size(); ++column)
+        m_read[column].width = cells[column + 1].shown.chars[0] == coveredColumn ? 2 : 1;
+    m_read.back().width = 1;
+    if (m_reverse)
+        for (VTermScreenCell& cell : m_read)
+            cell.attrs.reverse ^= 1U;
     return m_read.data();
 }
 

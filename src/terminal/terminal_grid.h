@@ -56,6 +56,7 @@ private:
     std::vector<Row>& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
     const std::vector<Row>& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
     Cell blank() const;
+    VTermScreenCell shownAt(const Row& cells, int column) const;
 
     int m_rows;
     int m_columns;
