@@ -71,6 +71,13 @@ bool TerminalGrid::put(const VTermGlyphInfo& glyph, VTermPos position)
         return false;
     Row& row = screen()[std::size_t(position.row)];
     Cell& cell = row[std::size_t(position.col)];
+    // A character written over either half of a wide one blanks its other
+    // half, as xterm does, rather than leave half a character shown.
+    const int end = std::min(position.col + glyph.width, m_columns);
+    if (position.col > 0 && cell.shown.chars[0] == coveredColumn)
+        row[std::size_t(position.col) - 1] = blank();
+    if (end < m_columns && row[std::size_t(end)].shown.chars[0] == coveredColumn)
+        row[std::size_t(end)] = blank();
     int count = 0;
     for (; count < VTERM_MAX_CHARS_PER_CELL && glyph.chars[count]; ++count)
         cell.shown.chars[count] = glyph.chars[count];
@@ -84,7 +91,7 @@ bool TerminalGrid::put(const VTermGlyphInfo& glyph, VTermPos position)
     cell.shown.attrs.dwl = glyph.dwl;
     cell.shown.attrs.dhl = glyph.dhl;
     cell.guarded = glyph.protected_cell;
-    for (int column = position.col + 1; column < std::min(position.col + glyph.width, m_columns); ++column)
+    for (int column = position.col + 1; column < end; ++column)
         row[std::size_t(column)].shown.chars[0] = coveredColumn;
     return true;
 }
