@@ -1,5 +1,6 @@
 #include "terminal/terminal_screen.h"
 
+#include "terminal/terminal_grid.h"
 #include "terminal/terminal_rewrap.h"
 #include "terminal/width_stand_ins.h"
 
@@ -7,46 +8,118 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 // The engine's callbacks reach the screen through this friend, so that the
-// header needs none of the engine's types.
+// header needs none of the engine's types. The engine's state reports what
+// the program does; the grid keeps the cells, and the lines that wrap and the
+// lines that leave the top are read off the reports in their order.
 struct TerminalScreenCallbacks {
-    static int damage(VTermRect rect, void* user)
+    static TerminalScreen& of(void* user) { return *static_cast<TerminalScreen*>(user); }
+    static void damage(TerminalScreen& screen, VTermRect rect)
     {
-        static_cast<TerminalScreen*>(user)->m_damaged = true;
-        static_cast<TerminalScreen*>(user)->m_wraps.written(wrapBlock(rect));
-        return 1;
+        screen.m_damaged = true;
+        screen.m_wraps.written(wrapBlock(rect));
     }
-    static int moveRect(VTermRect to, VTermRect from, void* user)
+    static void damageAll(TerminalScreen& screen)
     {
-        static_cast<TerminalScreen*>(user)->m_damaged = true;
-        static_cast<TerminalScreen*>(user)->m_wraps.moved(wrapBlock(to), wrapBlock(from));
-        return 1;
-    }
-    static int moveCursor(VTermPos position, VTermPos, int, void* user)
-    {
-        static_cast<TerminalScreen*>(user)->m_damaged = true;
-        static_cast<TerminalScreen*>(user)->m_wraps.cursorMoved(position.row, position.col);
-        return 1;
+        damage(screen, VTermRect{0, screen.m_grid->rows(), 0, screen.m_grid->columns()});
     }
     static SoftWraps::Block wrapBlock(VTermRect rect)
     {
         return {rect.start_row, rect.end_row, rect.start_col, rect.end_col};
     }
+    static int putGlyph(VTermGlyphInfo* glyph, VTermPos position, void* user)
+    {
+        TerminalScreen& screen = of(user);
+        if (!screen.m_grid->put(*glyph, position))
+            return 0;
+        damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph->width});
+        return 1;
+    }
+    static int moveCursor(VTermPos position, VTermPos, int, void* user)
+    {
+        of(user).m_damaged = true;
+        of(user).m_wraps.cursorMoved(position.row, position.col);
+        return 1;
+    }
+    // A scroll moves the cells first, lines leaving the top of the main
+    // screen kept, and then tells what moved and what was blanked.
+    static int scrollRect(VTermRect rect, int downward, int rightward, void* user)
+    {
+        vterm_scroll_rect(rect, downward, rightward, &moveCells, &eraseCells, user);
+        vterm_scroll_rect(rect, downward, rightward, &movedCells, &erasedCells, user);
+        return 1;
+    }
+    static int moveCells(VTermRect to, VTermRect from, void* user)
+    {
+        TerminalScreen& screen = of(user);
+        TerminalGrid& grid = *screen.m_grid;
+        if (!grid.alternate() && to.start_row == 0 && to.start_col == 0 && to.end_col == grid.columns())
+            for (int row = 0; row < from.start_row; ++row)
+                screen.pushLine(grid.columns(), grid.readRow(row));
+        grid.move(to, from);
+        return 1;
+    }
+    static int eraseCells(VTermRect rect, int, void* user)
+    {
+        of(user).m_grid->erase(rect, TerminalGrid::Erase::all);
+        return 1;
+    }
+    static int movedCells(VTermRect to, VTermRect from, void* user)
+    {
+        of(user).m_damaged = true;
+        of(user).m_wraps.moved(wrapBlock(to), wrapBlock(from));
+        return 1;
+    }
+    static int erasedCells(VTermRect rect, int, void* user)
+    {
+        damage(of(user), rect);
+        return 1;
+    }
+    static int erase(VTermRect rect, int selective, void* user)
+    {
+        of(user).m_grid->erase(rect, selective ? TerminalGrid::Erase::unprotected : TerminalGrid::Erase::all);
+        damage(of(user), rect);
+        return 1;
+    }
+    static int setPenAttr(VTermAttr attribute, VTermValue* value, void* user)
+    {
+        of(user).m_grid->setPen(attribute, *value);
+        return 1;
+    }
     static int setTermProp(VTermProp property, VTermValue* value, void* user)
     {
-        static_cast<TerminalScreen*>(user)->setProperty(property, value);
+        TerminalScreen& screen = of(user);
+        // The other screen is blanked as it is shown; the main one is shown
+        // again as it was.
+        if (property == VTERM_PROP_ALTSCREEN) {
+            screen.m_grid->switchScreen(value->boolean);
+            if (!value->boolean)
+                damageAll(screen);
+        } else if (property == VTERM_PROP_REVERSE) {
+            screen.m_grid->setReverse(value->boolean);
+            damageAll(screen);
+        }
+        screen.setProperty(property, value);
         return 1;
     }
-    static int pushLine(int columns, const VTermScreenCell* cells, void* user)
+    static int resize(int rows, int columns, VTermPos*, void* user)
     {
-        static_cast<TerminalScreen*>(user)->pushLine(columns, cells);
+        of(user).m_grid->resize(rows, columns);
         return 1;
     }
-    static int popLine(int columns, VTermScreenCell* cells, void* user)
+    static int setLineInfo(int row, const VTermLineInfo* now, const VTermLineInfo* before, void* user)
     {
-        return static_cast<TerminalScreen*>(user)->popLine(columns, cells) ? 1 : 0;
+        if (now->doublewidth == before->doublewidth && now->doubleheight == before->doubleheight)
+            return 1;
+        // A line made double width shows only its left half; the right is
+        // blanked.
+        TerminalScreen& screen = of(user);
+        const int columns = screen.m_grid->columns();
+        damage(screen, VTermRect{row, row + 1, 0, now->doublewidth ? columns / 2 : columns});
+        if (now->doublewidth)
+            screen.m_grid->erase(VTermRect{row, row + 1, columns / 2, columns}, TerminalGrid::Erase::all);
+        return 1;
     }
     static void output(const char* bytes, size_t length, void* user)
     {
@@ -58,15 +131,18 @@ struct TerminalScreenCallbacks {
 
 namespace {
 
-const VTermScreenCallbacks screenCallbacks = {
-    .damage = &TerminalScreenCallbacks::damage,
-    .moverect = &TerminalScreenCallbacks::moveRect,
+const VTermStateCallbacks stateCallbacks = {
+    .putglyph = &TerminalScreenCallbacks::putGlyph,
     .movecursor = &TerminalScreenCallbacks::moveCursor,
+    .scrollrect = &TerminalScreenCallbacks::scrollRect,
+    .moverect = nullptr,
+    .erase = &TerminalScreenCallbacks::erase,
+    .initpen = nullptr,
+    .setpenattr = &TerminalScreenCallbacks::setPenAttr,
     .settermprop = &TerminalScreenCallbacks::setTermProp,
     .bell = nullptr,
-    .resize = nullptr,
-    .sb_pushline = &TerminalScreenCallbacks::pushLine,
-    .sb_popline = &TerminalScreenCallbacks::popLine,
+    .resize = &TerminalScreenCallbacks::resize,
+    .setlineinfo = &TerminalScreenCallbacks::setLineInfo,
 };
 
 // A style's index is 16 bits wide.
@@ -75,10 +151,6 @@ constexpr std::size_t screenStyleLimit = 0x10000;
 // since the last time, so a table that all scrolled lines still use is not
 // searched for every new line.
 constexpr std::uint64_t screenCollectionLines = 1024;
-
-// The engine marks the column that a wide character to its left covers with
-// this in place of a character.
-constexpr std::uint32_t screenCoveredColumn = 0xFFFFFFFF;
 
 VTermModifier screenModifiers(Qt::KeyboardModifiers modifiers)
 {
@@ -133,41 +205,6 @@ std::optional<VTermKey> screenKey(int qtKey)
     return std::nullopt;
 }
 
-// The select-graphic-rendition sequence that gives the engine's pen back.
-QByteArray screenPenSequence(const VTermState* state)
-{
-    QByteArray sequence = "\x1b[0";
-    VTermValue value;
-    const auto has = [&](VTermAttr attribute) { return vterm_state_get_penattr(state, attribute, &value) && value.boolean; };
-    for (const auto& [attribute, code] : {std::pair{VTERM_ATTR_BOLD, ";1"}, {VTERM_ATTR_ITALIC, ";3"},
-                                          {VTERM_ATTR_BLINK, ";5"}, {VTERM_ATTR_REVERSE, ";7"},
-                                          {VTERM_ATTR_STRIKE, ";9"}})
-        if (has(attribute))
-            sequence += code;
-    if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value)) {
-        if (value.number == VTERM_UNDERLINE_SINGLE)
-            sequence += ";4";
-        else if (value.number == VTERM_UNDERLINE_DOUBLE)
-            sequence += ";21";
-        else if (value.number == VTERM_UNDERLINE_CURLY)
-            sequence += ";4:3";
-    }
-    if (vterm_state_get_penattr(state, VTERM_ATTR_FONT, &value) && value.number > 0 && value.number < 10)
-        sequence += ';' + QByteArray::number(10 + value.number);
-    for (const auto& [attribute, code] : {std::pair{VTERM_ATTR_FOREGROUND, ";38;"}, {VTERM_ATTR_BACKGROUND, ";48;"}}) {
-        if (!vterm_state_get_penattr(state, attribute, &value) || VTERM_COLOR_IS_DEFAULT_FG(&value.color) ||
-            VTERM_COLOR_IS_DEFAULT_BG(&value.color))
-            continue;
-        const VTermColor& colour = value.color;
-        sequence += code;
-        sequence += VTERM_COLOR_IS_INDEXED(&colour)
-                        ? "5;" + QByteArray::number(colour.indexed.idx)
-                        : "2;" + QByteArray::number(colour.rgb.red) + ';' + QByteArray::number(colour.rgb.green) + ';' +
-                              QByteArray::number(colour.rgb.blue);
-    }
-    return sequence + 'm';
-}
-
 // Whether two cells are drawn in one style: the same pen, and both erased or
 // both written (an erased cell takes only the background).
 bool screenSameLook(const VTermScreenCell& one, const VTermScreenCell& other)
@@ -196,19 +233,16 @@ std::size_t TerminalScreen::StyleHash::operator()(const TerminalStyle& style) co
 
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
     : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
-      m_screen(vterm_obtain_screen(m_vterm)), m_rows(std::max(rows, 1)), m_columns(std::max(columns, leastColumns)),
+      m_rows(std::max(rows, 1)), m_columns(std::max(columns, leastColumns)),
+      m_grid(std::make_unique<TerminalGrid>(m_rows, m_columns)),
       m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0))), m_wraps(m_rows, m_columns, m_scrollback)
 {
     m_styles.push_back(TerminalStyle{});
     m_styleIndex.emplace(TerminalStyle{}, 0);
     vterm_set_utf8(m_vterm, 1);
     vterm_output_set_callback(m_vterm, &TerminalScreenCallbacks::output, this);
-    vterm_screen_set_callbacks(m_screen, &screenCallbacks, this);
-    vterm_screen_enable_altscreen(m_screen, 1);
-    // Damage is only noted, but cell by cell, in order, so that the text
-    // wrapping at the margin can be told from a line break.
-    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_CELL);
-    vterm_screen_reset(m_screen, 1);
+    vterm_state_set_callbacks(vterm_obtain_state(m_vterm), &stateCallbacks, this);
+    vterm_state_reset(vterm_obtain_state(m_vterm), 1);
     // The engine's saved cursor starts out black on black and hidden; a
     // program that brings one back without saving it gets the reset's.
     vterm_input_write(m_vterm, "\x1b" "7", 2);
@@ -235,7 +269,6 @@ void TerminalScreen::write(QByteArrayView bytes)
         keepCursorOnGrid(Region::kept);
         bytes = bytes.sliced(taken);
     }
-    vterm_screen_flush_damage(m_screen);
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
 }
@@ -292,30 +325,23 @@ void TerminalScreen::resize(int rows, int columns)
 
 void TerminalScreen::reflow(int rows, int columns)
 {
-    m_reflowing = true;
-    VTermState* state = vterm_obtain_state(m_vterm);
     VTermPos cursor;
-    vterm_state_get_cursorpos(state, &cursor);
-    // Rows the engine adds take its pen; they are added with none, and the
-    // program's pen is given back after.
-    const QByteArray pen = screenPenSequence(state);
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &cursor);
     cursor.row = std::clamp(cursor.row, 0, m_rows - 1);
     // The rows in use, the cursor's and any written below it, join the
     // scrollback, and all of it is laid out again at the new width.
     int last = cursor.row;
     for (int row = m_rows - 1; row > cursor.row; --row) {
-        if (!vterm_screen_is_eol(m_screen, VTermPos{row, 0})) {
+        if (!m_grid->blankFrom(row, 0)) {
             last = row;
             break;
         }
     }
-    std::vector<VTermScreenCell> cells(std::size_t(m_columns), VTermScreenCell{});
-    for (int row = 0; row <= last; ++row) {
-        for (int column = 0; column < m_columns; ++column)
-            vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
-        m_scrollback.push_back(
-            packLine(m_columns, cells.data(), row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
-    }
+    m_reflowing = true;
+    for (int row = 0; row <= last; ++row)
+        m_scrollback.push_back(packLine(m_columns, m_grid->readRow(row),
+                                        row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
+    m_reflowing = false;
     RewrapPlace place{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col};
     // At the same width the lines stay as they are laid out.
     if (columns != m_columns)
@@ -326,33 +352,27 @@ void TerminalScreen::reflow(int rows, int columns)
         top = place.line;
         m_scrollback.resize(top + std::size_t(rows));
     }
-    std::vector<bool> continues(std::size_t(rows), false);
-    for (std::size_t line = top; line < m_scrollback.size(); ++line)
-        continues[line - top] = m_scrollback[line].continues;
-    // The engine takes lines back from the scrollback only into rows it
-    // adds above the cursor's: cut to one row, which is blanked, it takes the
-    // grid's lines back as it grows one row past the new size, and that
-    // last row, blank and without the cursor, goes when it shrinks again.
-    m_popBudget = m_scrollback.size() - top;
     m_rows = rows;
     m_columns = columns;
-    vterm_set_size(m_vterm, 1, columns);
-    // The scroll region and the cursor are put on the one row first: the
-    // engine keeps both from the taller grid.
-    constexpr std::string_view blank = "\x18\x1b[0m\x1b[r\x1b[H\x1b[2K";
-    vterm_input_write(m_vterm, blank.data(), blank.size());
-    vterm_set_size(m_vterm, rows + 1, columns);
-    vterm_input_write(m_vterm, "\x1b[H", 3);
     vterm_set_size(m_vterm, rows, columns);
-    m_reflowing = false;
-    m_popBudget = 0;
+    // Rows below the last line are blank, in no pen.
+    std::vector<bool> continues(std::size_t(rows), false);
+    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(columns));
+    const ScrolledLine none;
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t line = top + std::size_t(row);
+        const ScrolledLine& shown = line < m_scrollback.size() ? m_scrollback[line] : none;
+        unpackLine(shown, columns, cells.data());
+        m_grid->setRow(row, cells.data());
+        continues[std::size_t(row)] = shown.continues;
+    }
+    m_scrollback.resize(top);
     m_wraps.laidOut(columns, std::move(continues));
     while (m_scrollback.size() > m_scrollbackLimit) {
         m_scrollback.pop_front();
         ++m_dropped;
     }
     placeCursor(int(place.line - top), place.column, Region::reset);
-    vterm_input_write(m_vterm, pen.constData(), std::size_t(pen.size()));
 }
 
 TerminalStyle TerminalScreen::styleOf(const void* given) const
@@ -362,7 +382,7 @@ TerminalStyle TerminalScreen::styleOf(const void* given) const
     style.flags = 0;
     const auto colour = [this](VTermColor colour, QRgb& rgb, std::int16_t& index) {
         index = VTERM_COLOR_IS_INDEXED(&colour) ? std::int16_t(colour.indexed.idx) : std::int16_t(-1);
-        vterm_screen_convert_color_to_rgb(m_screen, &colour);
+        vterm_state_convert_color_to_rgb(vterm_obtain_state(m_vterm), &colour);
         rgb = qRgb(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
     };
     if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
@@ -395,7 +415,7 @@ TerminalStyle TerminalScreen::styleOf(const void* given) const
 TerminalCell TerminalScreen::fromVterm(const void* given) const
 {
     const auto& cell = *static_cast<const VTermScreenCell*>(given);
-    if (cell.chars[0] == screenCoveredColumn)
+    if (cell.chars[0] == TerminalGrid::coveredColumn)
         return {.width = 0};
     return {.text = screenChars(cell.chars, 0), .width = cell.width, .style = styleOf(given)};
 }
@@ -482,7 +502,7 @@ ScrolledLine TerminalScreen::packLine(int columns, const void* given, LineEnd en
         PackedCell packed;
         // The engine leaves the covered column's pen as it was; it is drawn
         // as the wide character's.
-        const bool covered = cell.chars[0] == screenCoveredColumn;
+        const bool covered = cell.chars[0] == TerminalGrid::coveredColumn;
         if (covered && !line.cells.empty()) {
             packed.style = line.cells.back().style;
         } else if (before && screenSameLook(*before, cell)) {
@@ -513,10 +533,6 @@ ScrolledLine TerminalScreen::packLine(int columns, const void* given, LineEnd en
 
 void TerminalScreen::pushLine(int columns, const void* cells)
 {
-    // Rows that leave the grid while it is laid out again are in the
-    // scrollback already.
-    if (m_reflowing)
-        return;
     const LineEnd end = m_wraps.pushed() ? LineEnd::runsOn : LineEnd::broken;
     if (m_scrollbackLimit == 0) {
         ++m_dropped;
@@ -526,14 +542,9 @@ void TerminalScreen::pushLine(int columns, const void* cells)
     m_damaged = true;
 }
 
-bool TerminalScreen::popLine(int columns, void* given)
+void TerminalScreen::unpackLine(const ScrolledLine& line, int columns, void* given) const
 {
     auto* cells = static_cast<VTermScreenCell*>(given);
-    if (m_popBudget == 0 || m_scrollback.empty())
-        return false;
-    --m_popBudget;
-    const ScrolledLine line = std::move(m_scrollback.back());
-    m_scrollback.pop_back();
     bool afterWide = false;
     for (int column = 0; column < columns; ++column) {
         VTermScreenCell& cell = cells[column];
@@ -555,7 +566,7 @@ bool TerminalScreen::popLine(int columns, void* given)
             continue;
         const TerminalStyle& style = m_styles[packed.style];
         cell.width = char(packed.width);
-        cell.chars[0] = packed.width == 0 ? screenCoveredColumn : packed.character;
+        cell.chars[0] = packed.width == 0 ? TerminalGrid::coveredColumn : packed.character;
         if (packed.combined) {
             const auto found = std::ranges::find(line.combining, column, &std::pair<int, QString>::first);
             const QList<uint> more = found == line.combining.end() ? QList<uint>{} : found->second.toUcs4();
@@ -578,17 +589,14 @@ bool TerminalScreen::popLine(int columns, void* given)
         if (!style.has(TerminalStyle::defaultBackground))
             colour(cell.bg, style.background, style.backgroundIndex);
     }
-    m_damaged = true;
-    return true;
 }
 
 TerminalCell TerminalScreen::cell(int line, int column) const
 {
     if (line >= 0) {
-        VTermScreenCell cell;
-        if (line >= m_rows || column < 0 || column >= m_columns ||
-            !vterm_screen_get_cell(m_screen, VTermPos{line, column}, &cell))
+        if (line >= m_rows || column < 0 || column >= m_columns)
             return {};
+        const VTermScreenCell cell = m_grid->cell(line, column);
         TerminalCell result = WidthStandIns::shown(fromVterm(&cell));
         if (result.width == 0 && column > 0)
             result.style = this->cell(line, column - 1).style;

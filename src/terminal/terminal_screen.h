@@ -19,7 +19,7 @@
 #include <vector>
 
 struct VTerm;
-struct VTermScreen;
+class TerminalGrid;
 
 // The emulator of one terminal: it takes the bytes a program writes, keeps the
 // grid and the lines scrolled off its top, and turns keys, pastes and mouse
@@ -98,7 +98,8 @@ private:
     enum class LineEnd : std::uint8_t { broken, runsOn };
     ScrolledLine packLine(int columns, const void* cells, LineEnd end);
     void pushLine(int columns, const void* cells);
-    bool popLine(int columns, void* cells);
+    // The engine's cells of a scrolled line, `columns` of them.
+    void unpackLine(const ScrolledLine& line, int columns, void* cells) const;
     void setProperty(int property, const void* value);
     void reflow(int rows, int columns);
     enum class Region : std::uint8_t { kept, reset };
@@ -111,9 +112,9 @@ private:
     // The last write as the engine takes it, its room kept for the next.
     QByteArray m_guarded;
     VTerm* m_vterm;
-    VTermScreen* m_screen;
     int m_rows;
     int m_columns;
+    std::unique_ptr<TerminalGrid> m_grid;
     std::size_t m_scrollbackLimit;
     std::deque<ScrolledLine> m_scrollback;
     SoftWraps m_wraps;
@@ -124,10 +125,9 @@ private:
     std::vector<std::uint16_t> m_freeStyles;
     // droppedLines() at the last collection of styles, if any.
     std::optional<std::uint64_t> m_droppedAtCollection;
-    // While the grid is laid out again, rows leaving it are already kept,
-    // and this many lines go back from the scrollback to the grid.
+    // While the grid is laid out again, its rows join the scrollback whole,
+    // before it is cut to its limit.
     bool m_reflowing = false;
-    std::size_t m_popBudget = 0;
     std::function<void(QByteArrayView)> m_output;
     TerminalModes m_modes;
     QString m_title;

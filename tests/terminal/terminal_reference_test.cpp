@@ -112,6 +112,14 @@ const StreamCase referenceCases[] = {
     // Erasing takes the background from the pen, nothing else.
     {"erasedCellsTakeOnlyTheBackground",
      "\x1b[1;4;7;31;44mabcdef\x1b[1;3H\x1b[K\x1b[2;1Hline\x1b[1G\x1b[2X\x1b[2@\x1b[3;1H\x1b[L\x1b[0m"},
+    // Text written protected outlives a selective erase; a scroll longer
+    // than the screen blanks it and keeps nothing; a region at the top
+    // scrolls its lines away.
+    {"selectiveErase", "\x1b[1\"qkeep\x1b[0\"qgone\r\nx\x1b[1\"qy\x1b[0\"q\x1b[?2J"},
+    {"scrollMoreThanTheScreen", "1\r\n2\r\n3\x1b[20S"},
+    {"scrollRegionAtTheTop", "1\r\n2\r\n3\r\n4\r\n5\x1b[1;3r\x1b[3;1H\n\nX\x1b[r"},
+    // A character written over half of a wide one leaves no half shown.
+    {"wideOverwritten", "\xe4\xb8\xad\xe6\x96\x87\rx\x1b[1;4Hy\r\n\xe4\xb8\xad\xe6\x96\x87\x1b[2;2H\xe4\xb8\xad"},
     // More distinct styles than the table holds: lines scrolled off keep
     // their colours once the first ones are gone.
     {.name = "gradientBeyondTheStyleTable", .bytes = gradient(), .scrollback = 50},

@@ -1,0 +1,179 @@
+#include "terminal/terminal_grid.h"
+
+#include <algorithm>
+#include <cstring>
+
+TerminalGrid::TerminalGrid(int rows, int columns)
+    : m_rows(rows), m_columns(columns), m_mainRows(std::size_t(rows), Row(std::size_t(columns))),
+      m_alternateRows(m_mainRows)
+{
+}
+
+TerminalGrid::Cell TerminalGrid::blank() const
+{
+    Cell cell;
+    cell.shown.attrs = m_pen.attrs;
+    cell.shown.fg = m_pen.fg;
+    cell.shown.bg = m_pen.bg;
+    return cell;
+}
+
+void TerminalGrid::resize(int rows, int columns)
+{
+    const Cell added = blank();
+    for (std::vector<Row>* grid : {&m_mainRows, &m_alternateRows}) {
+        grid->resize(std::size_t(rows), Row(std::size_t(columns), added));
+        for (Row& row : *grid)
+            row.resize(std::size_t(columns), added);
+    }
+    m_rows = rows;
+    m_columns = columns;
+}
+
+void TerminalGrid::setPen(VTermAttr attribute, const VTermValue& value)
+{
+    switch (attribute) {
+    case VTERM_ATTR_BOLD:
+        m_pen.attrs.bold = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_UNDERLINE:
+        m_pen.attrs.underline = unsigned(value.number);
+        break;
+    case VTERM_ATTR_ITALIC:
+        m_pen.attrs.italic = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_BLINK:
+        m_pen.attrs.blink = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_REVERSE:
+        m_pen.attrs.reverse = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_STRIKE:
+        m_pen.attrs.strike = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_FONT:
+        m_pen.attrs.font = unsigned(value.number);
+        break;
+    case VTERM_ATTR_FOREGROUND:
+        m_pen.fg = value.color;
+        break;
+    case VTERM_ATTR_BACKGROUND:
+        m_pen.bg = value.color;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TerminalGrid::put(const VTermGlyphInfo& glyph, VTermPos position)
+{
+    if (position.row < 0 || position.row >= m_rows || position.col < 0 || position.col >= m_columns)
+        return false;
+    Row& row = screen()[std::size_t(position.row)];
+    Cell& cell = row[std::size_t(position.col)];
+    // A character written over either half of a wide one blanks its other
+    // half, as xterm does, rather than leave half a character shown.
+    const int end = std::min(position.col + glyph.width, m_columns);
+    if (position.col > 0 && cell.shown.chars[0] == coveredColumn)
+        row[std::size_t(position.col) - 1] = blank();
+    if (end < m_columns && row[std::size_t(end)].shown.chars[0] == coveredColumn)
+        row[std::size_t(end)] = blank();
+    int count = 0;
+    for (; count < VTERM_MAX_CHARS_PER_CELL && glyph.chars[count]; ++count)
+        cell.shown.chars[count] = glyph.chars[count];
+    if (count < VTERM_MAX_CHARS_PER_CELL)
+        cell.shown.chars[count] = 0;
+    if (count > 0) {
+        cell.shown.attrs = m_pen.attrs;
+        cell.shown.fg = m_pen.fg;
+        cell.shown.bg = m_pen.bg;
+    }
+    cell.shown.attrs.dwl = glyph.dwl;
+    cell.shown.attrs.dhl = glyph.dhl;
+    cell.guarded = glyph.protected_cell;
+    for (int column = position.col + 1; column < end; ++column)
+        row[std::size_t(column)].shown.chars[0] = coveredColumn;
+    return true;
+}
+
+void TerminalGrid::erase(VTermRect rect, Erase erase)
+{
+    const Cell erased = blank();
+    for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, m_rows); ++row) {
+        Row& cells = screen()[std::size_t(row)];
+        for (int column = std::max(rect.start_col, 0); column < std::min(rect.end_col, m_columns); ++column) {
+            Cell& cell = cells[std::size_t(column)];
+            if (erase == Erase::all || !cell.guarded)
+                cell = erased;
+        }
+    }
+}
+
+void TerminalGrid::move(VTermRect to, VTermRect from)
+{
+    std::vector<Row>& rows = screen();
+    if (to.start_col == 0 && from.start_col == 0 && to.end_col == m_columns && from.end_col == m_columns) {
+        // Whole rows trade places; those left behind are erased next.
+        if (to.start_row < from.start_row)
+            std::rotate(rows.begin() + to.start_row, rows.begin() + from.start_row, rows.begin() + from.end_row);
+        else
+            std::rotate(rows.begin() + from.start_row, rows.begin() + from.end_row, rows.begin() + to.end_row);
+        return;
+    }
+    const int height = to.end_row - to.start_row;
+    const std::size_t width = std::size_t(to.end_col - to.start_col);
+    const auto moveRow = [&](int offset) {
+        std::memmove(&rows[std::size_t(to.start_row + offset)][std::size_t(to.start_col)],
+                     &rows[std::size_t(from.start_row + offset)][std::size_t(from.start_col)], width * sizeof(Cell));
+    };
+    if (to.start_row <= from.start_row)
+        for (int offset = 0; offset < height; ++offset)
+            moveRow(offset);
+    else
+        for (int offset = height; offset-- > 0;)
+            moveRow(offset);
+}
+
+void TerminalGrid::setRow(int row, const VTermScreenCell* cells)
+{
+    Row& target = screen()[std::size_t(row)];
+    for (int column = 0; column < m_columns; ++column)
+        target[std::size_t(column)] = Cell{.shown = cells[column]};
+}
+
+VTermScreenCell TerminalGrid::shownAt(const Row& cells, int column) const
+{
+    VTermScreenCell shown = cells[std::size_t(column)].shown;
+    shown.attrs.reverse ^= unsigned(m_reverse);
+    shown.width = column + 1 < m_columns && cells[std::size_t(column) + 1].shown.chars[0] == coveredColumn ? 2 : 1;
+    return shown;
+}
+
+VTermScreenCell TerminalGrid::cell(int row, int column) const
+{
+    return shownAt(screen()[std::size_t(row)], column);
+}
+
+const VTermScreenCell* TerminalGrid::readRow(int row)
+{
+    // Lines leave the top at the rate a program writes them: the cells are
+    // copied in one sweep and the widths and the reverse video set after.
+    const Row& cells = screen()[std::size_t(row)];
+    m_read.resize(std::size_t(m_columns));
+    for (std::size_t column = 0; column < cells.size(); ++column)
+        m_read[column] = cells[column].shown;
+    for (std::size_t column = 0; column + 1 < cells.size(); ++column)
+        m_read[column].width = cells[column + 1].shown.chars[0] == coveredColumn ? 2 : 1;
+    m_read.back().width = 1;
+    if (m_reverse)
+        for (VTermScreenCell& cell : m_read)
+            cell.attrs.reverse ^= 1U;
+    return m_read.data();
+}
+
+bool TerminalGrid::blankFrom(int row, int column) const
+{
+    const Row& cells = screen()[std::size_t(row)];
+    return std::all_of(cells.begin() + std::max(column, 0), cells.end(),
+                       [](const Cell& cell) { return cell.shown.chars[0] == 0; });
+}

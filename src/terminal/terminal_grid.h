@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vterm.h>
+
+#include <cstdint>
+#include <vector>
+
+// The cells of a terminal's two screens, written as the engine's state
+// reports characters, erasures and scrolls. Its rows are held apart, so a
+// scroll of whole lines moves rows rather than every cell in them, and a line
+// leaving the top is read as it stands.
+class TerminalGrid {
+public:
+    // The engine marks the column that a wide character to its left covers
+    // with this in place of a character.
+    static constexpr std::uint32_t coveredColumn = 0xFFFFFFFF;
+
+    TerminalGrid(int rows, int columns);
+
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+    bool alternate() const { return m_alternate; }
+
+    // Rows and columns cut or added at the bottom and the right of both
+    // screens; those added are blank in the pen.
+    void resize(int rows, int columns);
+    void switchScreen(bool alternate) { m_alternate = alternate; }
+    // The whole screen shown in reverse video.
+    void setReverse(bool reverse) { m_reverse = reverse; }
+    void setPen(VTermAttr attribute, const VTermValue& value);
+
+    // Whether the place is on the grid.
+    bool put(const VTermGlyphInfo& glyph, VTermPos position);
+    enum class Erase { all, unprotected };
+    void erase(VTermRect rect, Erase erase);
+    // Cells moved, as a scroll moves them; rows spanning the grid move whole.
+    void move(VTermRect to, VTermRect from);
+    // Replaces a row with `columns()` cells.
+    void setRow(int row, const VTermScreenCell* cells);
+
+    // A cell as it is shown: two columns wide when the next is covered by it.
+    VTermScreenCell cell(int row, int column) const;
+    // A row's cells as cell() reads them, good until the next call.
+    const VTermScreenCell* readRow(int row);
+    // Whether the row holds no character from the column on.
+    bool blankFrom(int row, int column) const;
+
+private:
+    struct Cell {
+        VTermScreenCell shown{};
+        // Written under selective-erase protection.
+        bool guarded = false;
+    };
+    using Row = std::vector<Cell>;
+
+    std::vector<Row>& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
+    const std::vector<Row>& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
+    Cell blank() const;
+    VTermScreenCell shownAt(const Row& cells, int column) const;
+
+    int m_rows;
+    int m_columns;
+    std::vector<Row> m_mainRows;
+    std::vector<Row> m_alternateRows;
+    bool m_alternate = false;
+    bool m_reverse = false;
+    VTermScreenCell m_pen{};
+    std::vector<VTermScreenCell> m_read;
+};
