@@ -47,7 +47,7 @@ void saveKiln(const QString& path)
     ASSERT_TRUE(context->save());
 }
 
-ProjectTask* taskTitled(ModelContext& context, const QString& title)
+ProjectTask* storedTaskTitled(ModelContext& context, const QString& title)
 {
     auto found = context.fetch<ProjectTask>({.predicate = StorePredicate::equal(u"title"_s, title)});
     return found && found->size() == 1 ? found->first() : nullptr;
@@ -69,14 +69,14 @@ TEST(ProjectStoredTasks, NextStepAndUrgentDueFollowRowsAndUnsavedEdits)
     const std::vector<Case> cases = {
         {"as saved", [](ModelContext&, Project&) {}, u"Fire"_s, u"Fire"_s},
         {"the task in progress done",
-         [](ModelContext& c, Project&) { taskTitled(c, u"Fire"_s)->setColumn(TaskColumn::done); }, u"Sketch"_s,
+         [](ModelContext& c, Project&) { storedTaskTitled(c, u"Fire"_s)->setColumn(TaskColumn::done); }, u"Sketch"_s,
          u"Glaze"_s},
-        {"the task in progress deleted", [](ModelContext& c, Project&) { c.remove(taskTitled(c, u"Fire"_s)); },
+        {"the task in progress deleted", [](ModelContext& c, Project&) { c.remove(storedTaskTitled(c, u"Fire"_s)); },
          u"Sketch"_s, u"Glaze"_s},
         {"a later task moved first",
          [](ModelContext& c, Project&) {
-             taskTitled(c, u"Fire"_s)->setColumn(TaskColumn::review);
-             taskTitled(c, u"Glaze"_s)->setSortIndex(0.5);
+             storedTaskTitled(c, u"Fire"_s)->setColumn(TaskColumn::review);
+             storedTaskTitled(c, u"Glaze"_s)->setSortIndex(0.5);
          },
          u"Glaze"_s, u"Fire"_s},
         {"a new task in progress",
