@@ -91,7 +91,7 @@ struct ShownFile {
     {
         slot.resize(host->size());
         slot.show();
-        proxy.load({text, text, false, cLanguage, true});
+        proxy.load({text, text, DiffEditorSurface::Scroll::reset, cLanguage});
         slot.setEditor(proxy, DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), wraps);
     }
 };

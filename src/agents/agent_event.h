@@ -5,6 +5,10 @@
 
 #include <optional>
 
+// The user's answer to a permission request or questions: a skipped
+// question is denied.
+enum class Approval { deny, allow };
+
 // Where a headless agent's turn stands.
 enum class AgentSessionStatus { idle, working, waiting, ended };
 
@@ -49,7 +53,7 @@ struct AgentEvent {
     std::optional<QString> request;
     std::optional<AgentSessionStatus> status;
     std::optional<bool> failed;
-    std::optional<bool> allow;
+    std::optional<Approval> approval;
     std::optional<QList<AgentQuestion>> questions;
 
     friend bool operator==(const AgentEvent&, const AgentEvent&) = default;

@@ -168,10 +168,10 @@ std::optional<QString> ChatDesk::pastePicture(const QImage& image)
     return *saved;
 }
 
-void ChatDesk::answerApproval(const AgentEvent& ask, bool allow)
+void ChatDesk::answerApproval(const AgentEvent& ask, Approval approval)
 {
     if (const HeadlessSession* shown = session())
-        answer(shown->id, ask, allow, std::nullopt);
+        answer(shown->id, ask, approval, std::nullopt);
 }
 
 void ChatDesk::answerQuestion(const AgentEvent& ask, const std::optional<QMap<QString, QString>>& answers)
@@ -179,15 +179,15 @@ void ChatDesk::answerQuestion(const AgentEvent& ask, const std::optional<QMap<QS
     // A skipped question is refused with answers, which the agent is told
     // as "not answered" rather than "denied".
     if (const HeadlessSession* shown = session())
-        answer(shown->id, ask, answers.has_value(), answers.value_or(QMap<QString, QString>{}));
+        answer(shown->id, ask, answers ? Approval::allow : Approval::deny, answers.value_or(QMap<QString, QString>{}));
 }
 
-bool ChatDesk::answer(const QString& id, const AgentEvent& ask, bool allow,
+bool ChatDesk::answer(const QString& id, const AgentEvent& ask, Approval approval,
                       const std::optional<QMap<QString, QString>>& answers)
 {
     if (!ask.request)
         return true;
-    if (auto answered = m_chats.answer(id, *ask.request, allow, answers); !answered) {
+    if (auto answered = m_chats.answer(id, *ask.request, approval, answers); !answered) {
         setProblem(answered.error().message);
         return false;
     }
@@ -222,7 +222,7 @@ void ChatDesk::setAllowedHere(bool allowed)
             setProblem(HeadlessSessions::unknownSession());
             continue;
         }
-        answer(id, ask, true, std::nullopt);
+        answer(id, ask, Approval::allow, std::nullopt);
     }
 }
 

@@ -64,7 +64,7 @@ public:
     const PastedPictures& pictures() const { return m_pictures; }
 
     // Allows or denies a permission request.
-    void answerApproval(const AgentEvent& ask, bool allow);
+    void answerApproval(const AgentEvent& ask, Approval approval);
     // Answers a question request; nothing when the user skipped it.
     void answerQuestion(const AgentEvent& ask, const std::optional<QMap<QString, QString>>& answers);
 
@@ -87,7 +87,7 @@ private:
     void deliver(const QString& text, const QList<AgentAttachment>& attachments);
     void continueFromTerminal(const QString& conversation, const QString& title, const QString& text,
                               const QList<AgentAttachment>& attachments);
-    bool answer(const QString& id, const AgentEvent& ask, bool allow,
+    bool answer(const QString& id, const AgentEvent& ask, Approval approval,
                 const std::optional<QMap<QString, QString>>& answers);
     void store(const QString& text, const QStringList& attachments);
 

@@ -198,7 +198,7 @@ QList<AgentEvent> ClaudeStream::result(const QJsonObject& line)
     return events;
 }
 
-std::optional<QByteArray> ClaudeStream::respond(const QString& request, bool allow,
+std::optional<QByteArray> ClaudeStream::respond(const QString& request, Approval approval,
                                                 const std::optional<QMap<QString, QString>>& answers)
 {
     const auto found = asking.constFind(request);
@@ -208,7 +208,7 @@ std::optional<QByteArray> ClaudeStream::respond(const QString& request, bool all
     asking.erase(found);
     answered.insert(request);
     QJsonObject decision;
-    if (allow) {
+    if (approval == Approval::allow) {
         QJsonObject input = stored.value_or(QJsonObject());
         if (answers) {
             QJsonObject given;

@@ -53,7 +53,7 @@ public:
 
     // The answer to a pending request; nothing when it is not pending (any
     // more). Takes the request out of `asking`.
-    std::optional<QByteArray> respond(const QString& request, bool allow,
+    std::optional<QByteArray> respond(const QString& request, Approval approval,
                                       const std::optional<QMap<QString, QString>>& answers);
 
     // A request to stop the running turn, under a fresh id.

@@ -70,7 +70,8 @@ void HeadlessSessions::act(const AgentEvent& event, HeadlessSession& session)
     }
     if (event.kind == AgentEvent::Kind::ask && !event.questions && event.request && session.deskTurn &&
         m_host.commands(session.checkout) == CommandsAllowed::Commands::runWithoutAsking) {
-        if (const std::optional<QByteArray> line = session.stream.respond(*event.request, true, std::nullopt)) {
+        if (const std::optional<QByteArray> line =
+                session.stream.respond(*event.request, Approval::allow, std::nullopt)) {
             write(*line, session);
             return;
         }

@@ -318,17 +318,18 @@ std::expected<void, HeadlessError> HeadlessSessions::sendMessage(const QString& 
     return {};
 }
 
-std::expected<void, HeadlessError> HeadlessSessions::answer(const QString& id, const QString& request, bool allow,
+std::expected<void, HeadlessError> HeadlessSessions::answer(const QString& id, const QString& request,
+                                                            Approval approval,
                                                             const std::optional<QMap<QString, QString>>& answers)
 {
     HeadlessSession* session = find(id);
     if (!session)
         return std::unexpected(HeadlessError{unknownSession()});
-    const std::optional<QByteArray> line = session->stream.respond(request, allow, answers);
+    const std::optional<QByteArray> line = session->stream.respond(request, approval, answers);
     if (!line)
         return std::unexpected(HeadlessError{u"Claude isn't waiting on that any more."_s});
     write(*line, *session);
-    pushed(AgentEvent{.kind = AgentEvent::Kind::answered, .request = request, .allow = allow}, *session);
+    pushed(AgentEvent{.kind = AgentEvent::Kind::answered, .request = request, .approval = approval}, *session);
     if (session->stream.asking.isEmpty())
         setStatus(AgentSessionStatus::working, *session);
     return {};

@@ -91,7 +91,7 @@ public:
     std::expected<void, HeadlessError> sendMessage(const QString& id, const QString& text,
                                                    const QList<AgentAttachment>& attachments, Turn turn);
     // Answers the pending request `request`; `answers` for questions.
-    std::expected<void, HeadlessError> answer(const QString& id, const QString& request, bool allow,
+    std::expected<void, HeadlessError> answer(const QString& id, const QString& request, Approval approval,
                                               const std::optional<QMap<QString, QString>>& answers);
     // Asks the running agent to stop its turn; one that has not stopped
     // after the grace is ended.

@@ -118,11 +118,15 @@ public:
     // Starts handing a task to a coding agent in this window: shows the notice,
     // moves a task in to-do or review to doing, and names its branch first
     // when it has none. A name that git would refuse is neither kept nor used.
-    void startHandover(Project& project, ProjectTask& task, bool announce, bool inChat);
+    enum class Notice { shown, quiet };
+    // Where the agent that takes the task works.
+    enum class AgentView { terminal, chat };
+    void startHandover(Project& project, ProjectTask& task, Notice notice, AgentView view);
     // Builds the agent's brief and the code request for a task that has a
     // branch; the notice goes when the project has no repository or the task no
     // usable branch.
-    void handOverTask(const Project& project, const ProjectTask& task, const std::optional<QString>& work, bool inChat);
+    void handOverTask(const Project& project, const ProjectTask& task, const std::optional<QString>& work,
+                      AgentView view);
 
 private:
     AppWide& m_wide;

@@ -100,11 +100,11 @@ void AppState::declineCodeLink()
     m_codeRequests.setPendingCodeLink(std::nullopt);
 }
 
-void AppState::startHandover(Project& project, ProjectTask& task, bool announce, bool inChat)
+void AppState::startHandover(Project& project, ProjectTask& task, Notice notice, AgentView view)
 {
     if (!project.remote())
         return;
-    if (announce)
+    if (notice == Notice::shown)
         m_handover.showHandover(task.title());
     if (task.column() == TaskColumn::todo || task.column() == TaskColumn::review) {
         const double last = project.nextSortIndex(TaskColumn::doing);
@@ -116,7 +116,7 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
     const std::optional<QString> work =
         task.modelContext() ? UpgradeReport::briefForTask(task, project, *task.modelContext()) : std::nullopt;
     if (task.branchName()) {
-        handOverTask(project, task, work, inChat);
+        handOverTask(project, task, work, view);
         return;
     }
 
@@ -132,7 +132,7 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
     auto heldProject = std::static_pointer_cast<Project>(project.shared_from_this());
     auto heldTask = std::static_pointer_cast<ProjectTask>(task.shared_from_this());
     namer(task.title(), task.issueRef(), m_wide.branchPrefix(),
-          [self = QPointer(this), heldProject, heldTask, inChat, work](const QString& name) {
+          [self = QPointer(this), heldProject, heldTask, view, work](const QString& name) {
               if (name.isEmpty() || !isUsableBranch(name, "a task")) {
                   if (self)
                       self->m_handover.setHandingOver(std::nullopt);
@@ -145,12 +145,12 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
               if (ModelContext* context = heldTask->modelContext())
                   (void)saveBench(*context);
               if (self)
-                  self->handOverTask(*heldProject, *heldTask, work, inChat);
+                  self->handOverTask(*heldProject, *heldTask, work, view);
           });
 }
 
 void AppState::handOverTask(const Project& project, const ProjectTask& task, const std::optional<QString>& work,
-                            bool inChat)
+                            AgentView view)
 {
     const RemoteSource* remote = project.remote();
     const std::optional<QString> branch = task.branchName();
@@ -172,7 +172,7 @@ void AppState::handOverTask(const Project& project, const ProjectTask& task, con
         .remotePath = path,
         .work = work,
         .attachments = attachmentURLs(task),
-        .inChat = inChat,
+        .inChat = view == AgentView::chat,
     };
     m_codeRequests.setCodeRequest(
         CodeRequests::Request{path, std::nullopt, std::nullopt, std::nullopt, std::move(brief)});

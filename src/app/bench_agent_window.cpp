@@ -15,7 +15,7 @@ void BenchAgentWindow::handOver(Project& project, ProjectTask& task)
 {
     // The agent asked for it: no notice in the window, the status line says
     // when the branch is being named.
-    m_state.startHandover(project, task, false, false);
+    m_state.startHandover(project, task, AppState::Notice::quiet, AppState::AgentView::terminal);
 }
 
 void BenchAgentWindow::showTask(const ProjectTask& task)

@@ -59,7 +59,7 @@ BenchSearchBar::BenchSearchBar(AppState& state, ModelContext& context, QWidget* 
     row->setContentsMargins(30, 8, 30, 8);
     row->setSpacing(8);
     outer->addLayout(row);
-    outer->addWidget(new Hairline(true));
+    outer->addWidget(new Hairline(Qt::Horizontal));
 
     auto* magnifier = new SearchGlyph(QChar(0xF002), FontFaces::iconSolid);
     magnifier->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -156,7 +156,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
                     .startHandover =
                         [this](Project& project, ProjectTask& task) {
                             m_windows.entryMatching(BenchWindows::BringToFront::no)
-                                .startHandover(project, task, false, true);
+                                .startHandover(project, task, AppState::Notice::quiet, AppState::AgentView::chat);
                         },
                     .askForSync = [&wide = app.wide()] { wide.setCloudToken(wide.cloudToken() + 1); }});
     }

@@ -37,7 +37,7 @@ QWidget* bugReportSenderColumn(const QString& label, QLineEdit* field)
     field->setFrame(false);
     layout->addWidget(field);
     layout->addSpacing(1);
-    layout->addWidget(new Hairline(true));
+    layout->addWidget(new Hairline(Qt::Horizontal));
     return column;
 }
 

@@ -100,7 +100,7 @@ Event PhoneAgentDesk::phoneEvent(const AgentEvent& event)
                 .id = event.id,
                 .name = event.name,
                 .request = event.request,
-                .allow = event.allow,
+                .allow = event.approval.transform([](Approval approval) { return approval == Approval::allow; }),
                 .failed = event.failed,
                 .status = event.status ? std::optional(phoneStatus(*event.status)) : std::nullopt};
     if (event.questions) {
@@ -151,7 +151,8 @@ void PhoneAgentDesk::sendFirst()
 
 std::expected<void, LinkError> PhoneAgentDesk::answer(const AnswerRequest& answer)
 {
-    return onLink(m_sessions.answer(answer.session, answer.request, answer.allow, answer.answers));
+    return onLink(m_sessions.answer(answer.session, answer.request, answer.allow ? Approval::allow : Approval::deny,
+                                    answer.answers));
 }
 
 std::expected<void, LinkError> PhoneAgentDesk::interrupt(const QString& session)

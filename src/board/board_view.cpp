@@ -62,7 +62,7 @@ BoardView::BoardView(AppState& state, ModelContext& context, QWidget* parent)
     m_done = new DoneStrip(m_state, m_context, row);
     rowLayout->addWidget(m_done);
     layout->addWidget(row, 1);
-    layout->addWidget(new Hairline(true, this));
+    layout->addWidget(new Hairline(Qt::Horizontal, this));
 
     auto* footer = new BoardFooter(this);
     auto* footerLayout = new QHBoxLayout(footer);

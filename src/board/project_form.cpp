@@ -246,7 +246,10 @@ void ProjectForm::buildChips()
     const QList<Category*> categories = m_state->categories();
     for (Category* category : categories) {
         const QColor hue = current.theme == Theme::light ? category->hue().light : category->hue().dark;
-        auto* chip = new SelectChip(category->name().toUpper(), hue, category == m_state->category(), m_categoryRow);
+        auto* chip = new SelectChip(category->name().toUpper(), hue,
+                                    category == m_state->category() ? SelectChip::State::selected
+                                                                    : SelectChip::State::unselected,
+                                    m_categoryRow);
         connect(chip, &KitButton::clicked, m_state, [this, category] { m_state->setCategory(category); });
         m_categoryRow->layout()->addWidget(chip);
         m_categoryChips.append(chip);
@@ -256,7 +259,9 @@ void ProjectForm::buildChips()
 
     m_stageChips.clear();
     for (Stage stage : m_state->offeredStages()) {
-        auto* chip = new SelectChip(stageTitle(stage), current.palette.accent, stage == m_state->stage(), m_stageRow);
+        auto* chip = new SelectChip(
+            stageTitle(stage), current.palette.accent,
+            stage == m_state->stage() ? SelectChip::State::selected : SelectChip::State::unselected, m_stageRow);
         connect(chip, &KitButton::clicked, m_state, [this, stage] { m_state->setStage(stage); });
         m_stageRow->layout()->addWidget(chip);
         m_stageChips.append(chip);

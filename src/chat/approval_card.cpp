@@ -38,8 +38,8 @@ QString ApprovalCard::othersText(int others)
     return others > 0 ? u"+%1 more"_s.arg(others) : QString();
 }
 
-ApprovalCard::ApprovalCard(const AgentEvent& ask, int others, const QString& repository, bool allowedHere,
-                           QWidget* parent)
+ApprovalCard::ApprovalCard(const AgentEvent& ask, int others, const QString& repository,
+                           CommandsAllowed::Commands commands, QWidget* parent)
     : KitWidget(parent), m_title(new StyledLabel(title(ask.name), GSFont::strong, StyledLabel::role(&Palette::ink))),
       m_others(new StyledLabel(othersText(others), GSFont::small, StyledLabel::role(&Palette::dim))),
       m_command(new QPlainTextEdit), m_allowHere(new QCheckBox(u"Don't ask again in "_s + repository)),
@@ -65,7 +65,7 @@ ApprovalCard::ApprovalCard(const AgentEvent& ask, int others, const QString& rep
     box->setContentsMargins(approvalBoxPadding, approvalBoxPadding, approvalBoxPadding, approvalBoxPadding);
     box->addWidget(m_command);
 
-    m_allowHere->setChecked(allowedHere);
+    m_allowHere->setChecked(commands == CommandsAllowed::Commands::runWithoutAsking);
     m_allowHere->setToolTip(u"Claude's commands and edits go ahead without asking, in every conversation in this "
                             "repository, on any branch. Take it back in the History menu."_s);
     auto* actions = new QHBoxLayout;
@@ -82,8 +82,8 @@ ApprovalCard::ApprovalCard(const AgentEvent& ask, int others, const QString& rep
     column->addLayout(box);
     column->addLayout(actions);
 
-    connect(m_deny, &OutlineButton::clicked, this, [this] { Q_EMIT answered(false); });
-    connect(m_allow, &AccentButton::clicked, this, [this] { Q_EMIT answered(true); });
+    connect(m_deny, &OutlineButton::clicked, this, [this] { Q_EMIT answered(Approval::deny); });
+    connect(m_allow, &AccentButton::clicked, this, [this] { Q_EMIT answered(Approval::allow); });
     connect(m_allowHere, &QCheckBox::toggled, this, &ApprovalCard::allowHereChanged);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_allow);
@@ -135,11 +135,11 @@ void ApprovalCard::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (event->key() == Qt::Key_Escape) {
-            Q_EMIT answered(false);
+            Q_EMIT answered(Approval::deny);
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            Q_EMIT answered(true);
+            Q_EMIT answered(Approval::allow);
             return;
         }
     }

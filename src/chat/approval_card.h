@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/agent_event.h"
+#include "agents/commands_allowed.h"
 #include "ui/kit_widget.h"
 
 class AccentButton;
@@ -17,7 +18,7 @@ class ApprovalCard : public KitWidget {
     Q_OBJECT
 
 public:
-    ApprovalCard(const AgentEvent& ask, int others, const QString& repository, bool allowedHere,
+    ApprovalCard(const AgentEvent& ask, int others, const QString& repository, CommandsAllowed::Commands commands,
                  QWidget* parent = nullptr);
 
     // "Run this command?" for the shell, else the tool named in a question.
@@ -32,7 +33,7 @@ public:
     AccentButton& allowButton() const { return *m_allow; }
 
 Q_SIGNALS:
-    void answered(bool allow);
+    void answered(Approval approval);
     void allowHereChanged(bool allowed);
 
 protected:

@@ -67,7 +67,7 @@ ChatRows::Change ChatRows::add(const AgentEvent& event)
         return {.changed = *found};
     }
     case AgentEvent::Kind::answered: {
-        if (event.allow != false || !event.request)
+        if (event.approval != Approval::deny || !event.request)
             return {};
         const auto row = m_requestRows.constFind(*event.request);
         if (row == m_requestRows.cend())

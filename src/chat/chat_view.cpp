@@ -40,7 +40,7 @@ ChatTranscript::EmptyState emptyState(const std::optional<QString>& chatOnlyOn)
 ChatView::ChatView(HeadlessSessions& sessions, QString checkout, std::optional<QString> chatOnlyOn, QWidget* parent)
     : KitWidget(parent), m_sessions(sessions), m_checkout(std::move(checkout)), m_chatOnlyOn(std::move(chatOnlyOn)),
       m_layout(new QVBoxLayout(this)), m_transcript(new ChatTranscript(this)), m_problemRow(new QWidget(this)),
-      m_problemText(new QLabel(m_problemRow)), m_hairline(new Hairline(true, this))
+      m_problemText(new QLabel(m_problemRow)), m_hairline(new Hairline(Qt::Horizontal, this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -42,9 +42,10 @@ QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
     }
     case ChatBottom::Kind::approval: {
         auto* card = new ApprovalCard(*bottom.ask, bottom.othersWaiting, ChatDesk::repositoryName(desk.checkout()),
-                                      desk.allowedHere());
+                                      desk.allowedHere() ? CommandsAllowed::Commands::runWithoutAsking
+                                                         : CommandsAllowed::Commands::ask);
         QObject::connect(card, &ApprovalCard::answered, &desk,
-                         [&desk, ask = *bottom.ask](bool allow) { desk.answerApproval(ask, allow); });
+                         [&desk, ask = *bottom.ask](Approval approval) { desk.answerApproval(ask, approval); });
         card->allowHere().setVisible(desk.canAllow());
         QObject::connect(card, &ApprovalCard::allowHereChanged, &desk,
                          [&desk](bool allowed) { desk.setAllowedHere(allowed); });

@@ -57,7 +57,8 @@ QString agentPaneModeName(AgentPaneRules::Main main)
 
 AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_sessions(sessions), m_header(new AgentPaneHeader),
-      m_share(new AgentShareStrip), m_strip(new PaletteGround(&Palette::col)), m_stripRule(new Hairline(true)),
+      m_share(new AgentShareStrip), m_strip(new PaletteGround(&Palette::col)),
+      m_stripRule(new Hairline(Qt::Horizontal)),
       m_stripText(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))),
       m_handOff(new QuietButton(u"Hand off"_s, GSFont::buttonSmall)),
       m_empty(new StyledLabel(u"No agent works in this checkout. Hand a task to an agent from its card or its page."_s,
@@ -89,9 +90,9 @@ AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
-    layout->addWidget(new Hairline(true));
+    layout->addWidget(new Hairline(Qt::Horizontal));
     layout->addWidget(m_share);
-    layout->addWidget(new Hairline(true));
+    layout->addWidget(new Hairline(Qt::Horizontal));
     layout->addWidget(m_strip);
     layout->addWidget(m_stripRule);
     layout->addLayout(m_mainLayout, 1);

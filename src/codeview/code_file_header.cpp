@@ -172,7 +172,7 @@ void CodeFileHeader::refresh()
     m_conflicts->setText(conflictText(conflicts), [](const Look& look) { return themeAmber(look.theme); });
 
     m_notes->setState({.issues = tab ? tab->issues() : QList<SyntaxIssue>{},
-                       .issuesFromServer = tab && tab->issuesFromServer(),
+                       .issueSource = tab ? tab->issueSource() : SyntaxIssue::Source::syntaxCheck,
                        .checkNote = tab ? tab->checkNote() : std::nullopt,
                        .isFetchingServer = tab && tab->isFetchingServer(),
                        .serverNote = tab ? tab->serverNote() : std::nullopt,

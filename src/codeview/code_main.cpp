@@ -26,13 +26,13 @@
 CodeMain::CodeMain(CodeWorkspace& workspace, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_column(new QVBoxLayout(this)),
       m_problem(new StripFrame(StripFrame::Rule::none, 12, this)),
-      m_problemText(new StyledLabel(QString(), GSFont::small,
-                                    [](const Look& look) { return themeRed(look.theme); }, m_problem)),
+      m_problemText(new StyledLabel(
+          QString(), GSFont::small, [](const Look& look) { return themeRed(look.theme); }, m_problem)),
       m_notice(makeNotice()), m_cleanup(new CleanupOffer(workspace, this)), m_tabBar(new TabBar(workspace, this)),
       m_file(new QWidget(this)), m_fileColumn(new QVBoxLayout(m_file)), m_header(new CodeFileHeader(workspace, m_file)),
-      m_headerRule(new Hairline(true, m_file)), m_bodies(new QStackedWidget(m_file)), m_empty(new QWidget(m_bodies)),
-      m_note(new FilePreview(QString(), QString(), m_bodies)), m_editor(new DiffEditor(m_bodies)),
-      m_markdown(new MarkdownView(m_bodies))
+      m_headerRule(new Hairline(Qt::Horizontal, m_file)), m_bodies(new QStackedWidget(m_file)),
+      m_empty(new QWidget(m_bodies)), m_note(new FilePreview(QString(), QString(), m_bodies)),
+      m_editor(new DiffEditor(m_bodies)), m_markdown(new MarkdownView(m_bodies))
 {
     setObjectName(QStringLiteral("codeMain"));
     m_column->setContentsMargins(0, 0, 0, 0);

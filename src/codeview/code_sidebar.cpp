@@ -37,14 +37,14 @@ constexpr double sidebarEmptyPadding = 24;
 
 CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_tabs(new SidebarTabs(workspace)), m_scopeBar(new QWidget),
-      m_scopeRule(new Hairline(true)), m_scopeTrack(new SegmentTrack),
-      m_baseMenu(new BaseMenu(workspace)), m_panels(new QStackedLayout),
-      m_filesPage(new QWidget), m_scroll(new QuietScroll), m_list(new FileTreeList(workspace)),
+      m_scopeRule(new Hairline(Qt::Horizontal)), m_scopeTrack(new SegmentTrack), m_baseMenu(new BaseMenu(workspace)),
+      m_panels(new QStackedLayout), m_filesPage(new QWidget), m_scroll(new QuietScroll),
+      m_list(new FileTreeList(workspace)),
       m_empty(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim))),
       m_note(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::ink3))),
       m_search(new SearchPanel(workspace, workspace.search())), m_git(new GitPanel(workspace)),
-      m_pulls(new PullRequestsPanel(workspace)), m_log(new LogPanel(workspace)),
-      m_searchFocus(workspace.searchFocus()), m_shownScope(workspace.treeScope())
+      m_pulls(new PullRequestsPanel(workspace)), m_log(new LogPanel(workspace)), m_searchFocus(workspace.searchFocus()),
+      m_shownScope(workspace.treeScope())
 {
     setObjectName(QStringLiteral("codeSidebar"));
 

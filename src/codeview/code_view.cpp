@@ -66,10 +66,10 @@ CodeView::CodeView(CodeWorkspace& workspace, CodeUpkeep::Options upkeep, QWidget
       m_welcome(new CodeWelcome(workspace, this)), m_panes(new QWidget(this)),
       m_sidebar(new CodeSidebar(workspace, m_panes)), m_main(new CodeMain(workspace, m_panes)),
       m_terminalPanel(new TerminalPanel(workspace, TerminalSessions::shared(), m_panes)),
-      m_agentPlace(new AgentPlace(workspace, ClaudeSessions::shared())), m_topRule(new Hairline(true, m_panes)),
-      m_barRule(new Hairline(true, m_panes)), m_bar(new PanelBar(workspace, m_panes)),
-      m_closeTab(new CloseTabKey(workspace, *this)), m_target(new CodeCommandTarget(workspace, this)),
-      m_anchor(new EditorCommandAnchor(m_target, this))
+      m_agentPlace(new AgentPlace(workspace, ClaudeSessions::shared())),
+      m_topRule(new Hairline(Qt::Horizontal, m_panes)), m_barRule(new Hairline(Qt::Horizontal, m_panes)),
+      m_bar(new PanelBar(workspace, m_panes)), m_closeTab(new CloseTabKey(workspace, *this)),
+      m_target(new CodeCommandTarget(workspace, this)), m_anchor(new EditorCommandAnchor(m_target, this))
 {
     setObjectName(QStringLiteral("codeView"));
     setAcceptDrops(true);

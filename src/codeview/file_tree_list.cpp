@@ -415,8 +415,8 @@ QMenu* FileTreeList::makeMenu(qsizetype line)
         return SidebarMenus::listMenu(m_workspace, this);
     const FileTree::Row& row = *m_lines[line].row;
     const SidebarMenus::Item item =
-        row.folder ? SidebarMenus::Item{*row.folder, true, true}
-                   : SidebarMenus::Item{row.file->path, false, row.file->status != FileStatus::deleted};
+        row.folder ? SidebarMenus::Item{*row.folder, ItemKind::folder, true}
+                   : SidebarMenus::Item{row.file->path, ItemKind::file, row.file->status != FileStatus::deleted};
     return SidebarMenus::rowMenu(m_workspace, item, showItem, this);
 }
 

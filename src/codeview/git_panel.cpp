@@ -62,7 +62,7 @@ GitCommand::Result fromMessage(const std::optional<QString>& message)
 GitPanel::GitPanel(CodeWorkspace& workspace, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_pages(new QStackedLayout),
       m_centred(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim))),
-      m_column(new QWidget), m_banner(new GitOperationBanner), m_bannerRule(new Hairline(true)),
+      m_column(new QWidget), m_banner(new GitOperationBanner), m_bannerRule(new Hairline(Qt::Horizontal)),
       m_sync(new GitSyncBlock), m_commit(new GitCommitBox), m_problemRow(new QWidget), m_problem(new QLabel),
       m_problemOK(new QuietButton(QStringLiteral("OK"), GSFont::small)), m_scroll(new QuietScroll),
       m_list(new GitChangeList),
@@ -118,10 +118,10 @@ GitPanel::GitPanel(CodeWorkspace& workspace, QWidget* parent)
     column->addWidget(m_banner);
     column->addWidget(m_bannerRule);
     column->addLayout(syncInset);
-    column->addWidget(new Hairline(true));
+    column->addWidget(new Hairline(Qt::Horizontal));
     column->addLayout(commitInset);
     column->addWidget(m_problemRow);
-    column->addWidget(new Hairline(true));
+    column->addWidget(new Hairline(Qt::Horizontal));
     column->addWidget(m_scroll, 1);
 
     auto* whole = new QVBoxLayout(this);

@@ -99,7 +99,7 @@ HandOffChooser::HandOffChooser(CodeWorkspace& workspace, AppState* state, Projec
 void HandOffChooser::handOver(ProjectTask& task)
 {
     if (m_project && m_state)
-        m_state->startHandover(*m_project, task, true, false);
+        m_state->startHandover(*m_project, task, AppState::Notice::shown, AppState::AgentView::terminal);
 }
 
 void HandOffChooser::submit()

@@ -182,7 +182,7 @@ QWidget* MarkdownView::blockWidget(const Block& block, QWidget* parent)
     case Block::Kind::table:
         return tableWidget(block.table, parent);
     case Block::Kind::rule:
-        return new Hairline(true, parent);
+        return new Hairline(Qt::Horizontal, parent);
     }
     return nullptr;
 }
@@ -228,7 +228,7 @@ QWidget* MarkdownView::tableWidget(const ChatMarkdown::Table& table, QWidget* pa
     };
     for (int column = 0; column < columns; ++column)
         place(inlineLabel(table.header.at(column), tableHead, current.palette.ink, grid), 0, column);
-    cells->addWidget(new Hairline(true, grid), 1, 0, 1, columns);
+    cells->addWidget(new Hairline(Qt::Horizontal, grid), 1, 0, 1, columns);
     // The columns keep their natural widths; the room left stays after them.
     cells->setColumnStretch(columns, 1);
     for (qsizetype row = 0; row < table.rows.size(); ++row)

@@ -101,9 +101,10 @@ void NamingRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Look shown = look();
-    SidebarRowPainter::paintGlyph(
-        painter, QRectF(0, namingPadding, width(), namingFieldHeight), m_depth,
-        m_naming.isFolder ? SidebarRowPainter::Glyph::closedFolder : SidebarRowPainter::Glyph::file, shown);
+    SidebarRowPainter::paintGlyph(painter, QRectF(0, namingPadding, width(), namingFieldHeight), m_depth,
+                                  m_naming.item == ItemKind::folder ? SidebarRowPainter::Glyph::closedFolder
+                                                                    : SidebarRowPainter::Glyph::file,
+                                  shown);
     if (!m_naming.problem)
         return;
     painter.setFont(styled(GSFont::small).font());

@@ -218,7 +218,7 @@ QWidget* PullRequestsPanel::makeSection(const QString& branch)
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
     outer->addLayout(column);
-    outer->addWidget(new Hairline(true));
+    outer->addWidget(new Hairline(Qt::Horizontal));
     column->addWidget(new StyledLabel(QStringLiteral("THIS CHECKOUT"), GSFont::label, StyledLabel::role(&Palette::ink3)));
     auto* name = new StyledLabel(branch, GSFont::mono, StyledLabel::role(&Palette::ink));
     name->setElide(Qt::ElideMiddle);

@@ -10,12 +10,12 @@ namespace {
 
 using Kind = CodeWorkspace::Naming::Kind;
 
-void addNewEntries(QMenu& menu, CodeWorkspace& workspace, const QString& path, bool isFolder)
+void addNewEntries(QMenu& menu, CodeWorkspace& workspace, const QString& path, ItemKind at)
 {
     menu.addAction(QStringLiteral("New File"), &menu,
-                   [&workspace, path, isFolder] { workspace.startNaming(Kind::file, path, isFolder); });
+                   [&workspace, path, at] { workspace.startNaming(Kind::file, path, at); });
     menu.addAction(QStringLiteral("New Folder"), &menu,
-                   [&workspace, path, isFolder] { workspace.startNaming(Kind::folder, path, isFolder); });
+                   [&workspace, path, at] { workspace.startNaming(Kind::folder, path, at); });
 }
 
 void copyText(const QString& text)
@@ -29,7 +29,7 @@ QMenu* SidebarMenus::listMenu(CodeWorkspace& workspace, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     if (workspace.checkout())
-        addNewEntries(*menu, workspace, QString(), true);
+        addNewEntries(*menu, workspace, QString(), ItemKind::folder);
     return menu;
 }
 
@@ -41,12 +41,13 @@ QMenu* SidebarMenus::rowMenu(CodeWorkspace& workspace, const Item& item,
         return menu;
     const QString path = item.path;
     const QString absolute = *workspace.checkout() + u'/' + path;
-    addNewEntries(*menu, workspace, path, item.isFolder);
+    addNewEntries(*menu, workspace, path, item.kind);
     menu->addSeparator();
     if (item.exists)
         menu->addAction(QStringLiteral("Show in File Manager"), menu, [showItem, absolute] { showItem(absolute); });
     // A file's terminal starts in its folder.
-    const QString folder = item.isFolder ? path : path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+    const QString folder =
+        item.kind == ItemKind::folder ? path : path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
     menu->addAction(QStringLiteral("Open in Terminal"), menu, [&workspace, folder] { workspace.openTerminal(folder); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Copy Path"), menu, [absolute] { copyText(absolute); });
@@ -54,12 +55,12 @@ QMenu* SidebarMenus::rowMenu(CodeWorkspace& workspace, const Item& item,
     if (item.exists) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Rename"), menu,
-                        [&workspace, path, isFolder = item.isFolder] { workspace.startRename(path, isFolder); });
+                        [&workspace, path, kind = item.kind] { workspace.startRename(path, kind); });
         menu->addAction(QStringLiteral("Duplicate"), menu, [&workspace, path] { workspace.duplicate(path); });
         menu->addSeparator();
         menu->addAction(QStringLiteral("Move to Trash"), menu, [&workspace, path] { workspace.moveToTrash(path); });
     }
-    if (item.isFolder) {
+    if (item.kind == ItemKind::folder) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Collapse All"), menu, [&workspace] { workspace.collapseAll(); });
     }

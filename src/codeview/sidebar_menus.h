@@ -1,5 +1,7 @@
 #pragma once
 
+#include "code/workspace/item_kind.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,7 +18,7 @@ namespace SidebarMenus {
 // The item a row menu is for.
 struct Item {
     QString path;
-    bool isFolder = false;
+    ItemKind kind = ItemKind::file;
     // A deleted file is listed but not on disk.
     bool exists = true;
 };

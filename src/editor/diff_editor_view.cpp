@@ -163,7 +163,7 @@ void DiffEditorView::setStyle(const DiffEditorStyle& style)
 }
 
 void DiffEditorView::load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language,
-                          bool editable, bool keepsScroll)
+                          Access access, Scroll scroll)
 {
     const QPointF origin = m_text->scrollOrigin();
     m_language = language;
@@ -172,9 +172,9 @@ void DiffEditorView::load(const QString& base, const QString& working, const std
     m_workingSyntax.clear();
     ++m_textGeneration;
     m_text->resetText(working);
-    m_text->setEditable(editable);
+    m_text->setEditable(access == Access::editable);
     refreshDiff();
-    if (keepsScroll) {
+    if (scroll == Scroll::kept) {
         m_text->scrollTo(origin);
         return;
     }

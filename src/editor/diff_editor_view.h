@@ -50,8 +50,8 @@ public:
     ~DiffEditorView() override;
 
     // DiffEditorSurface
-    void load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language, bool editable,
-              bool keepsScroll) override;
+    void load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language, Access access,
+              Scroll scroll) override;
     void setBase(const QString& base) override;
     QString text() const override;
     int lineCount() const override;

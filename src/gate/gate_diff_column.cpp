@@ -46,7 +46,7 @@ GateDiffColumn::GateDiffColumn(GateViewState& state, QWidget* parent) : KitWidge
             [this](int index) { m_state.setMode(index == 0 ? DiffMode::unified : DiffMode::split); });
     m_bar->addWidget(m_modeSwitch);
     column->addWidget(bar);
-    column->addWidget(new Hairline(true, this));
+    column->addWidget(new Hairline(Qt::Horizontal, this));
 
     auto* ground = new PaletteGround(&Palette::sunk, 0, this);
     auto* bodyHolder = new QVBoxLayout(ground);

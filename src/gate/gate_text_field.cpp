@@ -26,7 +26,7 @@ GateTextField::GateTextField(const QString& prompt, QWidget* parent) : KitWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(gateFieldPaddingBelow);
     column->addWidget(m_edit);
-    column->addWidget(new Hairline(true, this));
+    column->addWidget(new Hairline(Qt::Horizontal, this));
     connect(m_edit, &QLineEdit::textEdited, this, &GateTextField::edited);
     connect(m_edit, &QLineEdit::returnPressed, this, &GateTextField::submitted);
     restyle();

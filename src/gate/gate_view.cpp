@@ -43,7 +43,7 @@ GateView::GateView(GateViewState& state, AddressOpener opener, QWidget* parent) 
 
     m_header = new GateHeader(m_state, std::move(opener), background);
     column->addWidget(m_header);
-    column->addWidget(new Hairline(true, background));
+    column->addWidget(new Hairline(Qt::Horizontal, background));
 
     // The body's ground shows as the rules between its columns.
     auto* body = new PaletteGround(&Palette::rule, 0, background);
@@ -85,7 +85,7 @@ GateView::GateView(GateViewState& state, AddressOpener opener, QWidget* parent) 
     m_sectionsLayout->addStretch(1);
     scroll->setContent(sections);
     side->addWidget(scroll, 1);
-    side->addWidget(new Hairline(true, m_side));
+    side->addWidget(new Hairline(Qt::Horizontal, m_side));
     m_bottomLayout = new QVBoxLayout;
     m_bottomLayout->setContentsMargins(18, 18, 18, 18);
     m_bottomLayout->setSpacing(11);

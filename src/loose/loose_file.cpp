@@ -109,11 +109,7 @@ void LooseFile::load()
 
 void LooseFile::loadEditor(Scroll scroll)
 {
-    m_editor.load({.base = m_disk,
-                   .text = m_disk,
-                   .keepsScroll = scroll == Scroll::kept,
-                   .language = SyntaxLanguage::forPath(path()),
-                   .editable = true});
+    m_editor.load({.base = m_disk, .text = m_disk, .scroll = scroll, .language = SyntaxLanguage::forPath(path())});
 }
 
 std::optional<QString> LooseFile::editorText() const

@@ -91,7 +91,7 @@ public:
     const std::optional<int>& currentHunk() const { return m_currentHunk; }
     const QList<SyntaxIssue>& issues() const { return m_issues; }
     const std::optional<QString>& checkNote() const { return m_checkNote; }
-    bool issuesFromServer() const { return m_issuesFromServer; }
+    SyntaxIssue::Source issueSource() const { return m_issueSource; }
     const std::optional<QString>& serverNote() const { return m_serverNote; }
     bool isFetchingServer() const { return m_isFetchingServer; }
     LanguageTrust::Answer languageTools() const { return m_languageTools; }
@@ -150,8 +150,7 @@ private:
     std::expected<DecodedText, QString> readText() const;
     void editorChanged();
     void hunksChanged(int count, std::optional<int> current);
-    // Whether a reload keeps the editor where it was scrolled to.
-    enum class Scroll { reset, kept };
+    using Scroll = DiffEditorSurface::Scroll;
     void loadEditor(Scroll scroll);
     void setDirty(bool dirty);
     void setDiskChange(std::optional<DiskChange> change);
@@ -192,7 +191,7 @@ private:
     std::optional<int> m_currentHunk;
     QList<SyntaxIssue> m_issues;
     std::optional<QString> m_checkNote;
-    bool m_issuesFromServer = false;
+    SyntaxIssue::Source m_issueSource = SyntaxIssue::Source::syntaxCheck;
     std::optional<QString> m_serverNote;
     bool m_isFetchingServer = false;
     LanguageTrust::Answer m_languageTools = LanguageTrust::Answer::undecided;

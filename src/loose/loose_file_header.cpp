@@ -92,7 +92,7 @@ void LooseFileHeader::refresh()
 {
     m_status->setText(statusLine(m_file));
     m_notes->setState({.issues = m_file.issues(),
-                       .issuesFromServer = m_file.issuesFromServer(),
+                       .issueSource = m_file.issueSource(),
                        .checkNote = m_file.checkNote(),
                        .isFetchingServer = m_file.isFetchingServer(),
                        .serverNote = m_file.serverNote(),

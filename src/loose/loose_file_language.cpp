@@ -145,8 +145,8 @@ void LooseFile::applyLanguageTools()
     if (m_languageServers)
         m_languageServers->stopAll();
     m_languageServers.reset();
-    if (m_issuesFromServer) {
-        m_issuesFromServer = false;
+    if (m_issueSource == SyntaxIssue::Source::languageServer) {
+        m_issueSource = SyntaxIssue::Source::syntaxCheck;
         scheduleCheck(std::chrono::milliseconds(0));
     }
     refreshServerNote();
@@ -234,7 +234,8 @@ std::optional<LooseFile::ServerDocument> LooseFile::serverAndDocument() const
 
 bool LooseFile::serverHandlesIssues() const
 {
-    return m_issuesFromServer && m_languageServers && m_languageServers->readyServer(m_languageRoot.path);
+    return m_issueSource == SyntaxIssue::Source::languageServer && m_languageServers &&
+           m_languageServers->readyServer(m_languageRoot.path);
 }
 
 void LooseFile::sendChange()
@@ -269,7 +270,7 @@ void LooseFile::serverIssuesArrived(const QString& path, const QList<SyntaxIssue
         return;
     m_checkWait.stop();
     ++m_checkGeneration;
-    m_issuesFromServer = true;
+    m_issueSource = SyntaxIssue::Source::languageServer;
     m_checkNote.reset();
     showIssues(issues);
 }
@@ -277,8 +278,9 @@ void LooseFile::serverIssuesArrived(const QString& path, const QList<SyntaxIssue
 void LooseFile::serversChanged()
 {
     refreshServerNote();
-    if (m_issuesFromServer && (!m_languageServers || !m_languageServers->readyServer(m_languageRoot.path))) {
-        m_issuesFromServer = false;
+    if (m_issueSource == SyntaxIssue::Source::languageServer &&
+        (!m_languageServers || !m_languageServers->readyServer(m_languageRoot.path))) {
+        m_issueSource = SyntaxIssue::Source::syntaxCheck;
         scheduleCheck(std::chrono::milliseconds(0));
         refreshServerNote();
         notify();

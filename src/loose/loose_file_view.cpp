@@ -34,7 +34,7 @@ LooseFileView::LooseFileView(LooseFile& file, QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_column->addWidget(m_header);
-    m_column->addWidget(new Hairline(true, this));
+    m_column->addWidget(new Hairline(Qt::Horizontal, this));
     m_problem->setWrapping(0);
     auto* problemPadding = new QVBoxLayout(m_problemLine);
     problemPadding->setContentsMargins(20, 10, 20, 10);

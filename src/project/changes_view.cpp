@@ -89,7 +89,7 @@ ChangesView::ChangesView(AppState& state, ModelContext& context, ForgeServices& 
                       0, Qt::AlignRight);
     header->addLayout(figure);
 
-    column->addWidget(new Hairline(true, background));
+    column->addWidget(new Hairline(Qt::Horizontal, background));
 
     auto* scroll = new QuietScroll(background);
     auto* sunk = new PaletteGround(&Palette::sunk, 0);

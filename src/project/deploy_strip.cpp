@@ -13,7 +13,7 @@ DeployStrip::DeployStrip(DeployWatch& watch, QWidget* parent) : QWidget(parent),
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new Hairline(true, this));
+    layout->addWidget(new Hairline(Qt::Horizontal, this));
     connect(&m_watch, &DeployWatch::watchesChanged, this, &DeployStrip::follow);
     follow();
 }

@@ -193,7 +193,7 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(6);
     titleColumn->addWidget(m_title);
-    titleColumn->addWidget(new Hairline(true));
+    titleColumn->addWidget(new Hairline(Qt::Horizontal));
     form->addWidget(new ModalField(QStringLiteral("TITLE"), titleBlock));
 
     m_summary = new QPlainTextEdit;

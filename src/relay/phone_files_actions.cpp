@@ -30,12 +30,14 @@ std::expected<QString, LinkError> actionDone(std::expected<QString, QString> don
     return *done;
 }
 
-bool isFolderAt(const QString& checkout, const QString& path)
+ItemKind kindAt(const QString& checkout, const QString& path)
 {
     const auto place = PhonePath::reachItem(path, checkout, FileActions::Missing::refuse);
     struct stat info {};
-    return place && ::fstatat(place->folder.get(), place->name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(info.st_mode);
+    const bool folder = place &&
+                        ::fstatat(place->folder.get(), place->name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISDIR(info.st_mode);
+    return folder ? ItemKind::folder : ItemKind::file;
 }
 
 } // namespace
@@ -57,9 +59,9 @@ std::expected<FileActionDone, LinkError> PhoneFiles::fileAction(const Checkout& 
             return refused(QStringLiteral("Name a file or folder to copy."));
         produced = actionDone(FileActions::duplicate(request.path, checkout.id));
         if (produced) {
-            const bool folder = isFolderAt(checkout.id, *produced);
+            const ItemKind kind = kindAt(checkout.id, *produced);
             for (CodeWorkspace* workspace : showing)
-                workspace->noteAdded(*produced, folder, request.path);
+                workspace->noteAdded(*produced, kind, request.path);
         }
         break;
     case Action::rename:
@@ -80,7 +82,7 @@ std::expected<FileActionDone, LinkError> PhoneFiles::fileAction(const Checkout& 
             return refused(moved.error().message());
         produced = request.path;
         for (CodeWorkspace* workspace : showing)
-            workspace->noteRemoved(request.path, false);
+            workspace->noteRemoved(request.path, CodeWorkspace::DirtyTabs::close);
         break;
     }
     case Action::newFile:
@@ -94,7 +96,7 @@ std::expected<FileActionDone, LinkError> PhoneFiles::fileAction(const Checkout& 
                                      : FileActions::newFile(name, request.path, checkout.id));
         if (produced)
             for (CodeWorkspace* workspace : showing)
-                workspace->noteAdded(*produced, folder);
+                workspace->noteAdded(*produced, folder ? ItemKind::folder : ItemKind::file);
         break;
     }
     }

@@ -19,7 +19,7 @@ class FileNotes : public QWidget {
 public:
     struct State {
         QList<SyntaxIssue> issues;
-        bool issuesFromServer = false;
+        SyntaxIssue::Source issueSource = SyntaxIssue::Source::syntaxCheck;
         std::optional<QString> checkNote;
         bool isFetchingServer = false;
         std::optional<QString> serverNote;

@@ -29,7 +29,7 @@ QWidget* underlined(QWidget* field, int gap)
     layout->setSpacing(gap);
     field->setParent(block);
     layout->addWidget(field);
-    layout->addWidget(new Hairline(true, block));
+    layout->addWidget(new Hairline(Qt::Horizontal, block));
     return block;
 }
 

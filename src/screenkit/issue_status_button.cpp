@@ -10,15 +10,14 @@ constexpr qsizetype tooltipIssues = 8;
 
 IssueStatusButton::IssueStatusButton(QWidget* parent) : StatusBadge(parent) {}
 
-void IssueStatusButton::setIssues(const QList<SyntaxIssue>& issues, bool fromServer)
+void IssueStatusButton::setIssues(const QList<SyntaxIssue>& issues, SyntaxIssue::Source source)
 {
     m_hasError = std::ranges::any_of(issues, [](const SyntaxIssue& issue) {
         return issue.severity == SyntaxIssue::Severity::error;
     });
     setToolTip(tooltip(issues));
-    setText(SyntaxIssue::summary(issues, fromServer), [error = m_hasError](const Look& look) {
-        return error ? themeRed(look.theme) : themeAmber(look.theme);
-    });
+    setText(SyntaxIssue::summary(issues, source),
+            [error = m_hasError](const Look& look) { return error ? themeRed(look.theme) : themeAmber(look.theme); });
 }
 
 QString IssueStatusButton::tooltip(const QList<SyntaxIssue>& issues)

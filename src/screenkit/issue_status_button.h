@@ -11,7 +11,7 @@ class IssueStatusButton : public StatusBadge {
 public:
     explicit IssueStatusButton(QWidget* parent = nullptr);
 
-    void setIssues(const QList<SyntaxIssue>& issues, bool fromServer);
+    void setIssues(const QList<SyntaxIssue>& issues, SyntaxIssue::Source source);
     const QString& summary() const { return text(); }
     bool hasError() const { return m_hasError; }
     // The first eight issues, one a line, and how to step through them.

@@ -46,13 +46,13 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
         m_signIns.insert(provider, signIn);
         m_scanners.insert(provider, scanner);
         column->addWidget(block);
-        column->addWidget(new Hairline(true));
+        column->addWidget(new Hairline(Qt::Horizontal));
     }
     column->addWidget(SettingsText::note(QStringLiteral(
         "One app per provider, Tavrin's. The token in the keyring is this computer acting as you through it \u2014 "
         "reading and, when you say so, merging. What Tavrin holds is what its scanner reads with. Disconnecting one "
         "leaves the other.")));
-    column->addWidget(new Hairline(true));
+    column->addWidget(new Hairline(Qt::Horizontal));
 
     m_browserLine = SettingsText::note(QStringLiteral(
         "Tavrin's browser stays signed in to GitHub, GitLab and Vercel, and to no other site."));
@@ -62,7 +62,7 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
     connect(m_signOut, &QuietButton::clicked, this, &ConnectionsSection::signOutOfSites);
     column->addWidget(SettingsText::row({m_browserLine, m_signOut}, 12, Qt::AlignTop, m_browserLine));
 
-    m_notificationsRule = new Hairline(true);
+    m_notificationsRule = new Hairline(Qt::Horizontal);
     column->addWidget(m_notificationsRule);
     auto* notificationsOff = SettingsText::note(
         QStringLiteral("Notifications are off for Tavrin, so deploys finishing, services going down and agents "

@@ -28,5 +28,5 @@ void SettingsPage::addSection(QWidget* section)
 
 void SettingsPage::addRule()
 {
-    addSection(new Hairline(true));
+    addSection(new Hairline(Qt::Horizontal));
 }

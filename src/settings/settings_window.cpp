@@ -112,7 +112,7 @@ SettingsWindow::SettingsWindow(const SettingsEnvironment& environment, QWidget* 
     column->setContentsMargins(0, tabsMarginDown, 0, 0);
     column->setSpacing(tabsMarginDown);
     column->addWidget(m_tabs, 0, Qt::AlignHCenter);
-    column->addWidget(new Hairline(true));
+    column->addWidget(new Hairline(Qt::Horizontal));
     column->addWidget(m_stack);
 
     connect(m_tabs, &SettingsTabs::segmentClicked, this, &SettingsWindow::showPage);

@@ -133,13 +133,13 @@ void DashboardView::showTab()
     switch (m_state.place().tavrinTab()) {
     case TavrinTab::projects:
         column->addWidget(makeHeader());
-        column->addWidget(new Hairline(true, m_tab));
+        column->addWidget(new Hairline(Qt::Horizontal, m_tab));
         m_shownProjectsBody = projectsBody();
         column->addWidget(makeProjectsBody(*m_shownProjectsBody), 1);
         break;
     case TavrinTab::packages:
         column->addWidget(makeHeader());
-        column->addWidget(new Hairline(true, m_tab));
+        column->addWidget(new Hairline(Qt::Horizontal, m_tab));
         m_packagesColumn = column;
         refreshBody();
         break;

@@ -127,9 +127,9 @@ QWidget* ScanModal::makeColumns()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(repositoryColumn(), 1);
-    row->addWidget(new Hairline(false, columns));
+    row->addWidget(new Hairline(Qt::Vertical, columns));
     row->addWidget(untrackedColumn(), 1);
-    row->addWidget(new Hairline(false, columns));
+    row->addWidget(new Hairline(Qt::Vertical, columns));
     row->addWidget(trackingColumn(), 1);
     return columns;
 }
@@ -261,7 +261,7 @@ QWidget* ScanModal::repositoryColumn()
 
     auto* whole = makeColumn(QStringLiteral("On the bench"), trailing, nullptr, list);
     auto* wholeLayout = static_cast<QVBoxLayout*>(whole->layout());
-    wholeLayout->addWidget(new Hairline(true, whole));
+    wholeLayout->addWidget(new Hairline(Qt::Horizontal, whole));
     auto* scan = new AccentButton(m_state.scanning() ? QStringLiteral("Scanning\u2026")
                                                      : QStringLiteral("Scan ") +
                                                            scanPlural(m_state.selected().size(), QStringLiteral("repo")) +

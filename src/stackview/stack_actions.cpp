@@ -20,7 +20,7 @@ StackActions StackActions::of(AppState& state)
         state.dashboardRequests().setProjectCardRequest(projectName);
     };
     actions.handToAgent = [&state](Project& project, ProjectTask& task) {
-        state.startHandover(project, task, true, false);
+        state.startHandover(project, task, AppState::Notice::shown, AppState::AgentView::terminal);
     };
     actions.openInTerminal = [&state](const QString& remotePath, const QString& command) {
         state.codeRequests().setCodeRequest(

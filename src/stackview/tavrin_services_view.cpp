@@ -39,7 +39,7 @@ TavrinServicesView::TavrinServicesView(AppState& window, ModelContext& caches, A
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
-    column->addWidget(new Hairline(true, this));
+    column->addWidget(new Hairline(Qt::Horizontal, this));
 
     // A refused order is said over the cards, where the drag was.
     m_failureRow = new QWidget(this);

@@ -37,7 +37,9 @@ void ChoiceChips::build()
     m_chips.clear();
     const Look current = look();
     for (qsizetype i = 0; i < m_choices.size(); ++i) {
-        auto* chip = new SelectChip(m_choices[i].title, m_choices[i].hue(current), m_selected == i, this);
+        auto* chip =
+            new SelectChip(m_choices[i].title, m_choices[i].hue(current),
+                           m_selected == i ? SelectChip::State::selected : SelectChip::State::unselected, this);
         connect(chip, &KitButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
         m_row->insertWidget(int(i), chip);
         m_chips.append(chip);

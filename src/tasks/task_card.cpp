@@ -373,8 +373,9 @@ QMenu* TaskCard::makeMenu(QWidget* parent)
         menu->addAction(QStringLiteral("Open %1 in Code").arg(*branch), this,
                         [this, branch] { m_state.openInCode(m_project, branch); });
     if (m_project.remote() && m_task.column() != TaskColumn::done)
-        menu->addAction(QStringLiteral("Hand to Agent"), this,
-                        [this] { m_state.startHandover(m_project, m_task, true, false); });
+        menu->addAction(QStringLiteral("Hand to Agent"), this, [this] {
+            m_state.startHandover(m_project, m_task, AppState::Notice::shown, AppState::AgentView::terminal);
+        });
     QMenu* move = menu->addMenu(QStringLiteral("Move to"));
     for (Project* target : moveTargets(m_context, m_project)) {
         QAction* action = move->addAction(target->name(), this, [this, target] {

@@ -371,7 +371,7 @@ void TaskModalState::handToAgent()
 {
     if (!m_task || !m_project)
         return;
-    m_state.startHandover(*m_project, *m_task, true, false);
+    m_state.startHandover(*m_project, *m_task, AppState::Notice::shown, AppState::AgentView::terminal);
     close();
 }
 

@@ -36,11 +36,11 @@ ColumnHead::ColumnHead(std::function<void()> add, QWidget* parent) : QWidget(par
     }
 }
 
-void ColumnHead::show(const QString& title, qsizetype count, bool isMarked)
+void ColumnHead::show(const QString& title, qsizetype count, Title look)
 {
-    m_marked = isMarked;
+    m_marked = look == Title::marked;
     m_title->setText(title);
-    m_title->setRole(isMarked ? &Palette::accent : &Palette::ink);
+    m_title->setRole(m_marked ? &Palette::accent : &Palette::ink);
     m_count->setText(QString::number(count));
     if (m_add) {
         m_add->setToolTip(QStringLiteral("A new task for ") + capitalized(title));

@@ -17,7 +17,8 @@ public:
     // No add button without `add`.
     ColumnHead(std::function<void()> add, QWidget* parent = nullptr);
 
-    void show(const QString& title, qsizetype count, bool isMarked);
+    enum class Title { plain, marked };
+    void show(const QString& title, qsizetype count, Title look);
 
     QString titleText() const;
     QString countText() const;

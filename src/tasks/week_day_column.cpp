@@ -51,7 +51,8 @@ void DayColumn::show(const QDateTime& day, const QList<ProjectTask*>& tasks, con
     m_tasks = tasks;
     m_calendar = calendar;
     m_today = calendar.isSameDay(day, now);
-    m_head->show(Week::weekdayDayFormatter(calendar).format(day).toUpper(), tasks.size(), m_today);
+    m_head->show(Week::weekdayDayFormatter(calendar).format(day).toUpper(), tasks.size(),
+                 m_today ? ColumnHead::Title::marked : ColumnHead::Title::plain);
     m_list->show(
         tasks.size(), [tasks](qsizetype from, qsizetype to) { return tasks.mid(from, to - from); }, day, day, calendar,
         now);

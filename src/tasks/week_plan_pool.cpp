@@ -91,7 +91,7 @@ void PlanPool::show(const std::shared_ptr<WeekPool>& tasks, const QDateTime& wee
                     const QDateTime& now)
 {
     m_calendar = calendar;
-    m_head->show(QStringLiteral("UNPLANNED"), tasks->size(), false);
+    m_head->show(QStringLiteral("UNPLANNED"), tasks->size(), ColumnHead::Title::plain);
     const bool searching = !m_state.search().benchQuery().value_or(QString()).isEmpty();
     m_list->show(
         tasks->size(), [tasks](qsizetype from, qsizetype to) { return tasks->tasks(from, to); }, weekStart,

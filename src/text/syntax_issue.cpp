@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
-QString SyntaxIssue::summary(const QList<SyntaxIssue>& issues, bool fromServer)
+QString SyntaxIssue::summary(const QList<SyntaxIssue>& issues, Source source)
 {
     const auto errors = std::ranges::count(issues, Severity::error, &SyntaxIssue::severity);
     const auto warnings = issues.size() - errors;
-    const QString errorWord = fromServer ? QStringLiteral("error") : QStringLiteral("syntax error");
+    const QString errorWord =
+        source == Source::languageServer ? QStringLiteral("error") : QStringLiteral("syntax error");
 
     QStringList parts;
     if (errors == 1)

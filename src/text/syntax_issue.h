@@ -29,8 +29,10 @@ struct SyntaxIssue {
     // all.
     static QString shortened(QStringView text, qsizetype limit);
 
+    // Who found the issues of a file.
+    enum class Source { syntaxCheck, languageServer };
     // The short count for a file header, such as "2 syntax errors, 1 warning";
     // a language server's findings are "errors" rather than "syntax errors".
     // Empty for an empty list.
-    static QString summary(const QList<SyntaxIssue>& issues, bool fromServer);
+    static QString summary(const QList<SyntaxIssue>& issues, Source source);
 };

@@ -150,14 +150,14 @@ TimeLogView::TimeLogView(TimeKeeper& clock, QWidget* parent)
     actionRow->addStretch(1);
     headerColumn->addLayout(actionRow);
     column->addWidget(header);
-    column->addWidget(new Hairline(true, this));
+    column->addWidget(new Hairline(Qt::Horizontal, this));
 
     m_selectionBar = new PaletteGround(&Palette::sunk, 0, this);
     m_selectionBar->setObjectName(QStringLiteral("timeLogSelection"));
     new QHBoxLayout(m_selectionBar);
     m_selectionBar->layout()->setContentsMargins(20, 10, 20, 10);
     column->addWidget(m_selectionBar);
-    m_selectionRule = new Hairline(true, this);
+    m_selectionRule = new Hairline(Qt::Horizontal, this);
     column->addWidget(m_selectionRule);
 
     m_scroll = new QuietScroll(this);
@@ -349,7 +349,7 @@ void TimeLogView::addRows()
         auto* row = new TimeLogRow(*m_log, *day.entries[m_pending->entry], m_listContent);
         row->setObjectName(QStringLiteral("timeLogRow"));
         append(row);
-        append(new Hairline(true, m_listContent));
+        append(new Hairline(Qt::Horizontal, m_listContent));
         ++made;
         if (++m_pending->entry == day.entries.size()) {
             m_pending->entry = 0;

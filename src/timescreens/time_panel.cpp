@@ -271,9 +271,9 @@ void TimePanel::rebuild()
     statusColumn->setSpacing(10);
     fillStatus(statusColumn);
     m_column->addWidget(status);
-    m_column->addWidget(new Hairline(true, this));
+    m_column->addWidget(new Hairline(Qt::Horizontal, this));
     fillProjects(m_column);
-    m_column->addWidget(new Hairline(true, this));
+    m_column->addWidget(new Hairline(Qt::Horizontal, this));
     auto* bottom = new QWidget(this);
     auto* bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(14, 14, 14, 14);

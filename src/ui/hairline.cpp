@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-Hairline::Hairline(bool horizontal, QWidget* parent) : KitWidget(parent), horizontal_(horizontal)
+Hairline::Hairline(Qt::Orientation orientation, QWidget* parent) : KitWidget(parent)
 {
-    if (horizontal_) {
+    if (orientation == Qt::Horizontal) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(1);
     } else {

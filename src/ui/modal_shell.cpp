@@ -119,14 +119,14 @@ ModalShell::ModalShell(QString title, double width, std::function<void()> onDism
     connect(close, &KitButton::clicked, this, &ModalShell::dismiss);
     m_titleLayout->addWidget(close, 0, Qt::AlignVCenter);
     m_cardLayout->addWidget(m_titleRow);
-    m_cardLayout->addWidget(new Hairline(true, m_card));
+    m_cardLayout->addWidget(new Hairline(Qt::Horizontal, m_card));
     m_body = new QuietScroll(m_card);
     m_body->setObjectName(QStringLiteral("modalBody"));
     // The body scrolls to the control Tab reaches; as a stop of its own it
     // would hold the keyboard with nothing to show for it.
     m_body->setFocusPolicy(Qt::NoFocus);
     m_cardLayout->addWidget(m_body);
-    m_footerRule = new Hairline(true, m_card);
+    m_footerRule = new Hairline(Qt::Horizontal, m_card);
     m_cardLayout->addWidget(m_footerRule);
 
     m_footerRow = new PaletteGround(&Palette::sunk, 0, m_card);

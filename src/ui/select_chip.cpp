@@ -14,8 +14,8 @@ constexpr double radius = 4;
 
 } // namespace
 
-SelectChip::SelectChip(QString title, QColor hue, bool isSelected, QWidget* parent)
-    : KitButton(parent), title_(std::move(title)), hue_(std::move(hue)), isSelected_(isSelected)
+SelectChip::SelectChip(QString title, QColor hue, State state, QWidget* parent)
+    : KitButton(parent), title_(std::move(title)), hue_(std::move(hue)), isSelected_(state == State::selected)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -8,7 +8,8 @@
 class SelectChip : public KitButton {
     Q_OBJECT
 public:
-    SelectChip(QString title, QColor hue, bool isSelected, QWidget* parent = nullptr);
+    enum class State { unselected, selected };
+    SelectChip(QString title, QColor hue, State state, QWidget* parent = nullptr);
 
     bool isSelected() const { return isSelected_; }
     void setSelected(bool selected);

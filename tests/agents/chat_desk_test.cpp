@@ -85,9 +85,9 @@ TEST_F(ChatDeskTest, ApprovalsAnswerTheirOwnRequestAndAllowingTheRepositoryLetsT
 
     // A stale card's answer reaches nobody and says so.
     const AgentEvent first = *firstAsk();
-    chat->answerApproval(first, false);
+    chat->answerApproval(first, Approval::deny);
     EXPECT_EQ(firstAsk()->request, u"req-2"_s);
-    chat->answerApproval(first, true);
+    chat->answerApproval(first, Approval::allow);
     EXPECT_EQ(chat->problem(), u"Claude isn't waiting on that any more."_s);
 
     chat->setAllowedHere(true);

@@ -166,13 +166,13 @@ TEST(ClaudeStreamTest, PermissionRequestIsAskedAndAnsweredByItsId)
     ASSERT_EQ(reader.asking.keys(), (QStringList{u"req-1"_s, u"req-2"_s}));
 
     EXPECT_EQ(
-        reader.respond(u"req-2"_s, true, std::nullopt),
+        reader.respond(u"req-2"_s, Approval::allow, std::nullopt),
         QByteArray(
             R"({"response":{"request_id":"req-2","response":{"behavior":"allow","updatedInput":{"command":"make"}},"subtype":"success"},"type":"control_response"})"));
-    EXPECT_EQ(reader.respond(u"req-2"_s, true, std::nullopt), std::nullopt) << "a second answer";
-    EXPECT_EQ(reader.respond(u"unknown"_s, false, std::nullopt), std::nullopt);
+    EXPECT_EQ(reader.respond(u"req-2"_s, Approval::allow, std::nullopt), std::nullopt) << "a second answer";
+    EXPECT_EQ(reader.respond(u"unknown"_s, Approval::deny, std::nullopt), std::nullopt);
     EXPECT_EQ(
-        reader.respond(u"req-1"_s, false, std::nullopt),
+        reader.respond(u"req-1"_s, Approval::deny, std::nullopt),
         QByteArray(
             R"({"response":{"request_id":"req-1","response":{"behavior":"deny","message":"Denied."},"subtype":"success"},"type":"control_response"})"));
     EXPECT_TRUE(reader.asking.isEmpty());
@@ -198,7 +198,7 @@ TEST(ClaudeStreamTest, QuestionsAreAnsweredWithTheStoredInputAndTheAnswers)
     EXPECT_EQ(asked[0].text, u"Which database?\nAnything else?"_s);
 
     const QMap<QString, QString> answers = {{u"Which database?"_s, u"SQLite"_s}, {u"Anything else?"_s, u"a/b \"c\""_s}};
-    const std::optional<QByteArray> line = reader.respond(u"q-1"_s, true, answers);
+    const std::optional<QByteArray> line = reader.respond(u"q-1"_s, Approval::allow, answers);
     ASSERT_TRUE(line);
     const QJsonObject updated = QJsonDocument::fromJson(*line)
                                     .object()["response"_L1]
@@ -213,7 +213,7 @@ TEST(ClaudeStreamTest, QuestionsAreAnsweredWithTheStoredInputAndTheAnswers)
 
     reader.handle(canUseTool("q-2", input));
     EXPECT_EQ(
-        reader.respond(u"q-2"_s, false, QMap<QString, QString>()),
+        reader.respond(u"q-2"_s, Approval::deny, QMap<QString, QString>()),
         QByteArray(
             R"({"response":{"request_id":"q-2","response":{"behavior":"deny","message":"Not answered."},"subtype":"success"},"type":"control_response"})"));
 }
@@ -257,7 +257,7 @@ TEST(ClaudeStreamTest, ResultEndsTheTurnAndForgetsItsRequests)
         EXPECT_EQ(reader.handle(c.line), c.events) << c.name;
         EXPECT_TRUE(reader.asking.isEmpty()) << c.name;
         EXPECT_FALSE(reader.isStopping) << c.name;
-        EXPECT_EQ(reader.respond(u"pending"_s, true, std::nullopt), std::nullopt) << c.name;
+        EXPECT_EQ(reader.respond(u"pending"_s, Approval::allow, std::nullopt), std::nullopt) << c.name;
     }
 }
 

@@ -64,14 +64,14 @@ TEST_F(HeadlessSessionsTest, ConversationWithApprovalAndQuestionIsAnsweredByteFo
     ASSERT_EQ(session->pendingAsks().size(), 1);
     EXPECT_EQ(session->pendingAsks().first().request, u"req-1"_s);
 
-    ASSERT_TRUE(m_sessions.answer(*id, u"req-1"_s, true, std::nullopt));
-    EXPECT_EQ(m_sessions.answer(*id, u"req-1"_s, true, std::nullopt).error().message,
+    ASSERT_TRUE(m_sessions.answer(*id, u"req-1"_s, Approval::allow, std::nullopt));
+    EXPECT_EQ(m_sessions.answer(*id, u"req-1"_s, Approval::allow, std::nullopt).error().message,
               u"Claude isn't waiting on that any more."_s);
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::waiting); }));
     ASSERT_EQ(session->pendingAsks().size(), 1);
     EXPECT_TRUE(session->pendingAsks().first().questions);
 
-    ASSERT_TRUE(m_sessions.answer(*id, u"req-2"_s, true, QMap<QString, QString>{{u"Ship it?"_s, u"Yes"_s}}));
+    ASSERT_TRUE(m_sessions.answer(*id, u"req-2"_s, Approval::allow, QMap<QString, QString>{{u"Ship it?"_s, u"Yes"_s}}));
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
     EXPECT_EQ(m_told, (QStringList{u"asking"_s, u"asking"_s, u"finished"_s}));
     EXPECT_TRUE(session->finishedTurn);
@@ -289,7 +289,7 @@ TEST_F(HeadlessSessionsTest, ARequestAskedTwiceShowsOneCardAndOneAnsweredIsRefus
     ASSERT_TRUE(id);
     const HeadlessSession* session = m_sessions.sessionWithID(*id);
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::waiting); }));
-    ASSERT_TRUE(m_sessions.answer(*id, u"req-1"_s, true, std::nullopt));
+    ASSERT_TRUE(m_sessions.answer(*id, u"req-1"_s, Approval::allow, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
 
     EXPECT_EQ(kinds(*session).count(Kind::ask), 1) << "one card for the request sent twice";
@@ -486,7 +486,7 @@ TEST_F(HeadlessSessionsTest, RefusalsChangeNothing)
               u"That isn't a conversation Claude saved."_s);
     EXPECT_EQ(m_sessions.session(checkout()), nullptr);
     EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/arguments"_s)) << "nothing was started";
-    EXPECT_EQ(m_sessions.answer(u"nope"_s, u"r"_s, true, std::nullopt).error().message,
+    EXPECT_EQ(m_sessions.answer(u"nope"_s, u"r"_s, Approval::allow, std::nullopt).error().message,
               HeadlessSessions::unknownSession());
     EXPECT_EQ(m_sessions.eventsAfter(u"nope"_s, 0).error().message, HeadlessSessions::unknownSession());
 
@@ -500,7 +500,7 @@ TEST_F(HeadlessSessionsTest, RefusalsChangeNothing)
     EXPECT_EQ(m_sessions.session(checkout() + u"/./"_s), session);
     EXPECT_TRUE(m_sessions.sendMessage(*id, u"  "_s, {}, HeadlessSessions::Turn::desk));
     EXPECT_EQ(session->events.size(), 2) << "an empty message records nothing";
-    EXPECT_EQ(m_sessions.answer(*id, u"r"_s, true, std::nullopt).error().message,
+    EXPECT_EQ(m_sessions.answer(*id, u"r"_s, Approval::allow, std::nullopt).error().message,
               u"Claude isn't waiting on that any more."_s);
     EXPECT_TRUE(m_sessions.hasLiveSession(checkout()));
     EXPECT_EQ(m_sessions.runningCount(), 1);

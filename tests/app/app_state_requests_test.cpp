@@ -87,7 +87,7 @@ TEST_F(RequestsTest, HandingOverATaskWithABranchBuildsTheBriefAtOnce)
     task->setNote(u"Two coats"_s);
     task->setIssueRef(u"#12"_s);
     task->setBranchName(u"feature/glaze"_s);
-    state->startHandover(*project, *task, true, false);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::terminal);
 
     EXPECT_EQ(task->column(), TaskColumn::doing);
     EXPECT_EQ(state->handover().handingOver()->title, u"Glaze the bowls"_s);
@@ -126,7 +126,7 @@ TEST_F(RequestsTest, TheBatchUpgradeTaskIsHandedOverWithTheUpgradeBrief)
     task->setUpgradeKey(u"tavrin:batch"_s);
     task->setBranchName(u"upgrade-vite"_s);
 
-    state->startHandover(*project, *task, true, false);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::terminal);
     ASSERT_TRUE(state->codeRequests().codeRequest() && state->codeRequests().codeRequest()->handoff);
     const std::optional<QString> work = state->codeRequests().codeRequest()->handoff->work;
     ASSERT_TRUE(work);
@@ -151,7 +151,7 @@ TEST_P(HandoverColumn, MovesToDoAndReviewTasksLastIntoDoing)
     makeTask(project, u"Already doing"_s, TaskColumn::doing, 7);
     ProjectTask* task = makeTask(project, u"Glaze"_s, c.from, 3);
     task->setBranchName(u"glaze"_s);
-    state->startHandover(*project, *task, true, false);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::terminal);
     EXPECT_EQ(task->column(), c.to);
     EXPECT_EQ(task->sortIndex(), c.movesLast ? 8 : 3);
 }
@@ -168,11 +168,11 @@ TEST_F(RequestsTest, AProjectWithoutRepositoryHandsNothingOver)
 {
     Project* loose = makeProject(u"Notes"_s);
     ProjectTask* task = makeTask(loose, u"Write"_s, TaskColumn::todo);
-    state->startHandover(*loose, *task, true, false);
+    state->startHandover(*loose, *task, AppState::Notice::shown, AppState::AgentView::terminal);
     EXPECT_FALSE(state->handover().handingOver());
     EXPECT_EQ(task->column(), TaskColumn::todo);
     state->handover().setHandingOver(HandoverNotice::Handover{u"Write"_s});
-    state->handOverTask(*loose, *task, std::nullopt, false);
+    state->handOverTask(*loose, *task, std::nullopt, AppState::AgentView::terminal);
     EXPECT_FALSE(state->handover().handingOver());
     EXPECT_FALSE(state->codeRequests().codeRequest());
 }
@@ -183,7 +183,7 @@ TEST_F(RequestsTest, ATaskWithoutABranchGetsOneNamedSavedAndHandedOver)
     installNamer(u"feature/12-glaze"_s);
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
     task->setIssueRef(u"#12"_s);
-    state->startHandover(*project, *task, true, true);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::chat);
     EXPECT_EQ(wide.readStatus(), u"Asking Claude to name the branch…"_s);
     EXPECT_FALSE(state->codeRequests().codeRequest());
 
@@ -203,7 +203,7 @@ TEST_F(RequestsTest, ABranchTheTaskGotWhileNamingIsKept)
 {
     installNamer(u"named-by-agent"_s);
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
-    state->startHandover(*project, *task, true, false);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::terminal);
     task->setBranchName(u"set-meanwhile"_s);
     ASSERT_TRUE(waitFor([&] { return state->codeRequests().codeRequest().has_value(); }));
     EXPECT_EQ(task->branchName(), u"set-meanwhile"_s);
@@ -223,7 +223,7 @@ TEST_P(RefusedName, EndsTheHandoverWithoutKeepingIt)
 {
     installNamer(GetParam().branch);
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
-    state->startHandover(*project, *task, true, false);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::terminal);
     ASSERT_TRUE(state->handover().handingOver());
     ASSERT_TRUE(waitFor([&] { return !state->handover().handingOver(); }));
     EXPECT_FALSE(task->branchName());
@@ -244,7 +244,7 @@ TEST_F(RequestsTest, AStoredBranchGitWouldRefuseIsNotHandedOver)
 {
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::doing);
     task->setBranchName(u"-rf"_s);
-    state->startHandover(*project, *task, true, false);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::terminal);
     EXPECT_FALSE(state->handover().handingOver());
     EXPECT_FALSE(state->codeRequests().codeRequest());
     EXPECT_TRUE(logged(u"Refused the branch “-rf”"_s));
@@ -253,7 +253,7 @@ TEST_F(RequestsTest, AStoredBranchGitWouldRefuseIsNotHandedOver)
 TEST_F(RequestsTest, WithoutANamerTheHandoverOfAnUnnamedTaskEnds)
 {
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
-    state->startHandover(*project, *task, true, false);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::terminal);
     EXPECT_FALSE(state->handover().handingOver());
     EXPECT_FALSE(state->codeRequests().codeRequest());
     EXPECT_FALSE(task->branchName());
@@ -264,7 +264,7 @@ TEST_F(RequestsTest, AWindowClosedWhileNamingStillLeavesTheTaskItsName)
 {
     installNamer(u"glaze"_s);
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
-    state->startHandover(*project, *task, true, false);
+    state->startHandover(*project, *task, AppState::Notice::shown, AppState::AgentView::terminal);
     state.reset();
     ASSERT_TRUE(waitFor([&] { return task->branchName().has_value(); }));
     EXPECT_EQ(task->branchName(), u"glaze"_s);
@@ -275,7 +275,7 @@ TEST_F(RequestsTest, AnEmptyDefaultBranchGivesABriefWithNoBase)
     project->remote()->setCachedDefaultBranch(QString());
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::doing);
     task->setBranchName(u"glaze"_s);
-    state->handOverTask(*project, *task, u"the upgrade brief"_s, false);
+    state->handOverTask(*project, *task, u"the upgrade brief"_s, AppState::AgentView::terminal);
     ASSERT_TRUE(state->codeRequests().codeRequest());
     EXPECT_FALSE(state->codeRequests().codeRequest()->handoff->base);
     EXPECT_EQ(state->codeRequests().codeRequest()->handoff->work, u"the upgrade brief"_s);
@@ -298,7 +298,7 @@ TEST_F(RequestsTest, TheBriefCarriesTheAttachmentsStillOnDisk)
     ASSERT_EQ(added->size(), 3);
     ASSERT_TRUE(QFile::remove(*TaskAttachments::location(*added->at(1))));
 
-    state->handOverTask(*project, *task, std::nullopt, false);
+    state->handOverTask(*project, *task, std::nullopt, AppState::AgentView::terminal);
     ASSERT_TRUE(state->codeRequests().codeRequest());
     const QList<QUrl> attachments = state->codeRequests().codeRequest()->handoff->attachments;
     ASSERT_EQ(attachments.size(), 2);

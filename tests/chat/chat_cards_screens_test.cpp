@@ -58,7 +58,7 @@ TEST_F(ChatCardsScreensTest, ComposerApprovalAndQuestionCards)
                          .text = u"npm run build && npm test -- --coverage\ngit status --short"_s,
                          .name = u"bash"_s,
                          .request = u"req-1"_s};
-    render(new ApprovalCard(ask, 2, u"tavrin"_s, false), u"approval-card"_s, 220);
+    render(new ApprovalCard(ask, 2, u"tavrin"_s, CommandsAllowed::Commands::ask), u"approval-card"_s, 220);
 
     AgentQuestion scope{
         .question = u"Which parts should the release notes cover?"_s, .header = u"Release"_s, .multiSelect = true};

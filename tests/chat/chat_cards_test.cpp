@@ -94,13 +94,13 @@ TEST(ApprovalCardTest, TitlesCountsAndKeys)
         EXPECT_EQ(ApprovalCard::title(c.tool), c.title);
 
     const AgentEvent ask{.kind = AgentEvent::Kind::ask, .text = u"make"_s, .name = u"bash"_s, .request = u"r"_s};
-    ApprovalCard card(ask, 2, u"app"_s, false);
+    ApprovalCard card(ask, 2, u"app"_s, CommandsAllowed::Commands::ask);
     card.resize(480, 200);
     card.show();
     EXPECT_EQ(card.othersShown(), u"+2 more"_s);
     EXPECT_EQ(card.allowHere().text(), u"Don't ask again in app"_s);
-    QList<bool> answers;
-    QObject::connect(&card, &ApprovalCard::answered, &card, [&answers](bool allow) { answers << allow; });
+    QList<Approval> answers;
+    QObject::connect(&card, &ApprovalCard::answered, &card, [&answers](Approval approval) { answers << approval; });
     QList<bool> allowed;
     QObject::connect(&card, &ApprovalCard::allowHereChanged, &card, [&allowed](bool on) { allowed << on; });
 
@@ -109,9 +109,9 @@ TEST(ApprovalCardTest, TitlesCountsAndKeys)
     QTest::keyClick(&card.allowHere(), Qt::Key_Escape);
     QTest::keyClick(&card.allowHere(), Qt::Key_Return);
     EXPECT_EQ(allowed, QList<bool>{true});
-    EXPECT_EQ(answers, (QList<bool>{false, true}));
+    EXPECT_EQ(answers, (QList<Approval>{Approval::deny, Approval::allow}));
 
-    ApprovalCard last(ask, 0, u"app"_s, true);
+    ApprovalCard last(ask, 0, u"app"_s, CommandsAllowed::Commands::runWithoutAsking);
     EXPECT_EQ(last.othersShown(), QString());
     EXPECT_TRUE(last.allowHere().isChecked());
 }
@@ -119,14 +119,14 @@ TEST(ApprovalCardTest, TitlesCountsAndKeys)
 TEST(ApprovalCardTest, TheCommandBoxGrowsToAHundredAndTwentyThenScrolls)
 {
     AgentEvent ask{.kind = AgentEvent::Kind::ask, .text = u"make"_s, .name = u"bash"_s, .request = u"r"_s};
-    ApprovalCard one(ask, 0, u"app"_s, false);
+    ApprovalCard one(ask, 0, u"app"_s, CommandsAllowed::Commands::ask);
     one.resize(480, 300);
     one.show();
     QStringList lines;
     for (int i = 0; i < 40; ++i)
         lines << u"echo %1"_s.arg(i);
     ask.text = lines.join(u'\n');
-    ApprovalCard many(ask, 0, u"app"_s, false);
+    ApprovalCard many(ask, 0, u"app"_s, CommandsAllowed::Commands::ask);
     many.resize(480, 300);
     many.show();
     QCoreApplication::processEvents();

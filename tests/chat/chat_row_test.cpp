@@ -23,9 +23,9 @@ AgentEvent toolEvent(qint64 seq, Kind kind, std::optional<QString> id, std::opti
                       .request = std::move(request)};
 }
 
-AgentEvent answeredEvent(qint64 seq, const QString& request, std::optional<bool> allow)
+AgentEvent answeredEvent(qint64 seq, const QString& request, std::optional<Approval> approval)
 {
-    return AgentEvent{.kind = Kind::answered, .seq = seq, .request = request, .allow = allow};
+    return AgentEvent{.kind = Kind::answered, .seq = seq, .request = request, .approval = approval};
 }
 
 AgentEvent resultEvent(qint64 seq, std::optional<QString> id, std::optional<QString> text, std::optional<bool> failed)
@@ -60,26 +60,27 @@ struct RowsCase {
 
 const RowsCase rowsCases[] = {
     {"a permission request repeating its tool call adds no row, and its refusal marks the call denied",
-     {toolEvent(1, Kind::tool, u"t1"_s), toolEvent(2, Kind::ask, u"t1"_s, u"r1"_s), answeredEvent(3, u"r1"_s, false)},
+     {toolEvent(1, Kind::tool, u"t1"_s), toolEvent(2, Kind::ask, u"t1"_s, u"r1"_s),
+      answeredEvent(3, u"r1"_s, Approval::deny)},
      {deniedRow(u"t1"_s)}},
     {"a result for no tool row and a status change add nothing",
      {resultEvent(1, u"nobody"_s, u"out"_s, false), AgentEvent{.kind = Kind::status, .seq = 2},
       resultEvent(3, std::nullopt, u"out"_s, false)},
      {}},
     {"of two asks with one request the second holds it",
-     {toolEvent(1, Kind::ask, u"a"_s, u"r"_s), toolEvent(2, Kind::ask, u"b"_s, u"r"_s), answeredEvent(3, u"r"_s, false)},
+     {toolEvent(1, Kind::ask, u"a"_s, u"r"_s), toolEvent(2, Kind::ask, u"b"_s, u"r"_s),
+      answeredEvent(3, u"r"_s, Approval::deny)},
      {toolRow(u"a"_s), deniedRow(u"b"_s)}},
     {"an allowed request, or one whose answer says nothing, changes nothing",
-     {toolEvent(1, Kind::ask, u"a"_s, u"r"_s), answeredEvent(2, u"r"_s, true), answeredEvent(3, u"r"_s, std::nullopt)},
+     {toolEvent(1, Kind::ask, u"a"_s, u"r"_s), answeredEvent(2, u"r"_s, Approval::allow),
+      answeredEvent(3, u"r"_s, std::nullopt)},
      {toolRow(u"a"_s)}},
     {"a reply, a message and a note without text keep their numbers as ids and empty texts",
      {chatEvent(4, Kind::claude), chatEvent(5, Kind::you, u"hi"_s), chatEvent(6, Kind::note, u"Stopped."_s)},
      {ChatRow{.id = u"4"_s, .kind = ChatRow::Kind::claude},
       ChatRow{.id = u"5"_s, .kind = ChatRow::Kind::you, .text = u"hi"_s},
       ChatRow{.id = u"6"_s, .kind = ChatRow::Kind::note, .text = u"Stopped."_s}}},
-    {"a tool call without an id is named by its number",
-     {toolEvent(7, Kind::tool, std::nullopt)},
-     {toolRow(u"7"_s)}},
+    {"a tool call without an id is named by its number", {toolEvent(7, Kind::tool, std::nullopt)}, {toolRow(u"7"_s)}},
     {"results fill the output and say whether it failed; one without text leaves no output",
      {toolEvent(1, Kind::tool, u"a"_s), toolEvent(2, Kind::tool, u"b"_s), resultEvent(3, u"a"_s, u"ok"_s, std::nullopt),
       resultEvent(4, u"b"_s, std::nullopt, true)},
@@ -102,7 +103,7 @@ TEST(ChatRowsTest, AddingEventsOneByOneSaysWhatChanged)
     EXPECT_FALSE(repeated.appendedFrom);
     EXPECT_FALSE(repeated.changed);
     EXPECT_EQ(rows.add(chatEvent(3, Kind::claude, u"x"_s)).appendedFrom, 1);
-    EXPECT_EQ(rows.add(answeredEvent(4, u"r"_s, false)).changed, 0);
+    EXPECT_EQ(rows.add(answeredEvent(4, u"r"_s, Approval::deny)).changed, 0);
     EXPECT_EQ(rows.add(resultEvent(5, u"a"_s, u"out"_s, false)).changed, 0);
 }
 

@@ -37,7 +37,7 @@ TEST_F(ChatScreensTest, AConversation)
     const auto chat = view();
     const QString id = start(u"Fix the parser so it keeps **blank** lines, and run the tests."_s);
     ASSERT_TRUE(waitUntil([&] { return chat->session() && !chat->session()->pendingAsks().isEmpty(); }));
-    ASSERT_TRUE(m_sessions.answer(id, u"r1"_s, false, std::nullopt));
+    ASSERT_TRUE(m_sessions.answer(id, u"r1"_s, Approval::deny, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return chat->session()->status == AgentSessionStatus::idle; }));
     chat->transcript().toggle(u"b1"_s);
     chat->setProblem(u"Claude isn't waiting on that any more."_s);

@@ -71,14 +71,14 @@ TEST_F(ChatViewTest, AStreamedTurnBecomesRowsAndWhatWaitsStandsBelow)
         << "the permission request repeats the tool call's row";
 
     const QString id = chat->session()->id;
-    ASSERT_TRUE(m_sessions.answer(id, u"r1"_s, true, std::nullopt));
+    ASSERT_TRUE(m_sessions.answer(id, u"r1"_s, Approval::allow, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return bottomName(*chat) == u"question r2"_s; }))
         << "the first waiting request decides: the question, the command after it waits";
     EXPECT_EQ(chat->transcript().rows()[2].output, u"all green"_s);
 
-    ASSERT_TRUE(m_sessions.answer(id, u"r2"_s, false, QMap<QString, QString>()));
+    ASSERT_TRUE(m_sessions.answer(id, u"r2"_s, Approval::deny, QMap<QString, QString>()));
     ASSERT_TRUE(waitUntil([&] { return bottomName(*chat) == u"approval r3 +0"_s; }));
-    ASSERT_TRUE(m_sessions.answer(id, u"r3"_s, false, std::nullopt));
+    ASSERT_TRUE(m_sessions.answer(id, u"r3"_s, Approval::deny, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return bottomName(*chat) == u"composer"_s; }));
     const ChatRow& refused = chat->transcript().rows().last();
     EXPECT_EQ(refused.id, u"t3"_s);

@@ -78,8 +78,10 @@ TEST_F(FollowTest, ARenamedFolderCarriesItsTabsDraftsFoldersAndClosedTabs)
 
 TEST_F(FollowTest, ARemovedFolderClosesItsTabsUnlessOnlyCleanOnesGo)
 {
-    for (const bool onlyClean : {false, true}) {
-        SCOPED_TRACE(onlyClean ? "only clean" : "all");
+    using DirtyTabs = CodeWorkspace::DirtyTabs;
+    for (const DirtyTabs dirtyTabs : {DirtyTabs::close, DirtyTabs::keep}) {
+        SCOPED_TRACE(dirtyTabs == DirtyTabs::keep ? "only clean" : "all");
+        const bool kept = dirtyTabs == DirtyTabs::keep;
         write(u"src/a.c"_s, "int a;\n");
         write(u"src/dirty.c"_s, "int d;\n");
         const auto workspace = openWorkspace();
@@ -89,12 +91,12 @@ TEST_F(FollowTest, ARemovedFolderClosesItsTabsUnlessOnlyCleanOnesGo)
         dirty->editor().edit(u"int d = 1;\n"_s);
         ASSERT_TRUE(waitUntil([&] { return draft(u"src/dirty.c"_s).has_value(); }));
 
-        workspace->noteRemoved(u"src"_s, onlyClean);
+        workspace->noteRemoved(u"src"_s, dirtyTabs);
 
         EXPECT_EQ(workspace->openTabs().tab(u"src/a.c"_s), nullptr);
         EXPECT_NE(workspace->openTabs().tab(u"src2/b.c"_s), nullptr);
-        EXPECT_EQ(workspace->openTabs().tab(u"src/dirty.c"_s) != nullptr, onlyClean);
-        EXPECT_EQ(draft(u"src/dirty.c"_s).has_value(), onlyClean);
+        EXPECT_EQ(workspace->openTabs().tab(u"src/dirty.c"_s) != nullptr, kept);
+        EXPECT_EQ(draft(u"src/dirty.c"_s).has_value(), kept);
         EXPECT_TRUE(workspace->openTabs().closedPaths().isEmpty());
         // Tracked files show as deleted, untracked ones are gone.
         EXPECT_EQ(workspace->checkoutScan().scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
@@ -107,7 +109,7 @@ TEST_F(FollowTest, ANewFileShowsAtOnceAsAnEmptyAddedFile)
     const auto workspace = openWorkspace();
     write(u"docs/notes.txt"_s, "");
 
-    workspace->noteAdded(u"docs/notes.txt"_s, false);
+    workspace->noteAdded(u"docs/notes.txt"_s, ItemKind::file);
 
     const std::optional<CodeFile> added = workspace->checkoutScan().scannedFile(u"docs/notes.txt"_s);
     ASSERT_TRUE(added.has_value());

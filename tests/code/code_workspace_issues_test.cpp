@@ -91,7 +91,7 @@ TEST_F(IssuesTest, EachResultSetsTheIssuesAndTheNote)
         const auto workspace = openChecked();
         OpenFile* tab = openTab(*workspace, each.path);
         ASSERT_TRUE(waitUntil([&] { return tab->issues() == each.issues && tab->checkNote() == each.note; }));
-        EXPECT_FALSE(tab->issuesFromServer());
+        EXPECT_EQ(tab->issueSource(), SyntaxIssue::Source::syntaxCheck);
     }
 }
 

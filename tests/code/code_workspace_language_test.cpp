@@ -152,7 +152,9 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
 
     m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
 
-    ASSERT_TRUE(waitUntil([&] { return tab->issuesFromServer() && !tab->issues().isEmpty(); }, serverWait));
+    ASSERT_TRUE(
+        waitUntil([&] { return tab->issueSource() == SyntaxIssue::Source::languageServer && !tab->issues().isEmpty(); },
+                  serverWait));
     EXPECT_TRUE(m_workspace->languageTools().hasServerIssues(tab));
     // The agent is told of the server's finding in the file it is shown.
     EXPECT_TRUE(waitUntil([&] { return activeText().contains(u"The language server finds"_s); }));
@@ -161,7 +163,7 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
     // Fixed in the editor: the server hears of the edit and clears its finding.
     tab->editor().edit(u"a { color: red; }\n"_s);
     ASSERT_TRUE(waitUntil([&] { return tab->issues().isEmpty(); }, serverWait));
-    EXPECT_TRUE(tab->issuesFromServer());
+    EXPECT_EQ(tab->issueSource(), SyntaxIssue::Source::languageServer);
 
     // The syntax check's own finding, which only a check run again shows.
     const SyntaxIssue checked{.line = 1, .message = u"checked"_s};
@@ -170,7 +172,7 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
     };
     m_workspace->languageTools().setAnswer(LanguageTrust::Answer::refused);
 
-    EXPECT_FALSE(tab->issuesFromServer());
+    EXPECT_EQ(tab->issueSource(), SyntaxIssue::Source::syntaxCheck);
     EXPECT_EQ(m_workspace->languageTools().servers()->readyServer(u"style.css"_s), nullptr);
     EXPECT_TRUE(waitUntil([&] { return tab->issues() == QList<SyntaxIssue>{checked}; }));
 }

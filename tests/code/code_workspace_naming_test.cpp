@@ -51,24 +51,24 @@ TEST_F(NamingTest, ANewItemIsNamedIntoTheRowsFolderWhichTheTreeShowsOpen)
     struct Case {
         const char* name;
         QString row;
-        bool isFolder;
+        ItemKind item;
         QString folder;
     };
     const QList<Case> cases{
-        {"a file row", u"src/app/main.c"_s, false, u"src/app"_s},
-        {"a folder row", u"src/app"_s, true, u"src/app"_s},
-        {"a file at the top", u"README.md"_s, false, QString()},
+        {"a file row", u"src/app/main.c"_s, ItemKind::file, u"src/app"_s},
+        {"a folder row", u"src/app"_s, ItemKind::folder, u"src/app"_s},
+        {"a file at the top", u"README.md"_s, ItemKind::file, QString()},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const auto workspace = openWorkspace();
 
-        workspace->startNaming(Kind::folder, each.row, each.isFolder);
+        workspace->startNaming(Kind::folder, each.row, each.item);
 
         ASSERT_TRUE(workspace->naming().has_value());
         EXPECT_EQ(workspace->naming()->kind, Kind::folder);
         EXPECT_EQ(workspace->naming()->folder, each.folder);
-        EXPECT_TRUE(workspace->naming()->isFolder);
+        EXPECT_EQ(workspace->naming()->item, ItemKind::folder);
         EXPECT_EQ(workspace->naming()->path, std::nullopt);
         if (!each.folder.isEmpty()) {
             EXPECT_TRUE(workspace->expanded().contains(u"src"_s) && workspace->expanded().contains(u"src/app"_s));
@@ -80,7 +80,7 @@ TEST_F(NamingTest, CommittingMakesTheFileOrFolderAndEndsTheField)
 {
     const auto workspace = openWorkspace();
 
-    workspace->startNaming(Kind::file, u"src/main.c"_s, false);
+    workspace->startNaming(Kind::file, u"src/main.c"_s, ItemKind::file);
     workspace->commitNaming(u"  notes/today.txt \n"_s, End::returned, workspace->naming()->id);
 
     EXPECT_FALSE(workspace->naming().has_value());
@@ -90,7 +90,7 @@ TEST_F(NamingTest, CommittingMakesTheFileOrFolderAndEndsTheField)
     EXPECT_FALSE(workspace->openTabs().tab(u"src/notes/today.txt"_s)->isPreview());
     EXPECT_TRUE(workspace->expanded().contains(u"src/notes"_s));
 
-    workspace->startNaming(Kind::folder, QString(), true);
+    workspace->startNaming(Kind::folder, QString(), ItemKind::folder);
     workspace->commitNaming(u"build/out"_s, End::left, workspace->naming()->id);
 
     EXPECT_FALSE(workspace->naming().has_value());
@@ -101,9 +101,9 @@ TEST_F(NamingTest, CommittingMakesTheFileOrFolderAndEndsTheField)
 TEST_F(NamingTest, ABlankNameOrAnotherFieldsCommitChangesNothing)
 {
     const auto workspace = openWorkspace();
-    workspace->startNaming(Kind::file, QString(), true);
+    workspace->startNaming(Kind::file, QString(), ItemKind::folder);
     const QUuid older = workspace->naming()->id;
-    workspace->startNaming(Kind::file, QString(), true);
+    workspace->startNaming(Kind::file, QString(), ItemKind::folder);
     const CodeWorkspace::Naming running = *workspace->naming();
     const QStringList before = QDir(checkout()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
@@ -115,7 +115,7 @@ TEST_F(NamingTest, ABlankNameOrAnotherFieldsCommitChangesNothing)
     EXPECT_FALSE(workspace->naming().has_value());
     EXPECT_EQ(QDir(checkout()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 
-    workspace->startNaming(Kind::file, QString(), true);
+    workspace->startNaming(Kind::file, QString(), ItemKind::folder);
     workspace->cancelNaming(workspace->naming()->id);
     EXPECT_FALSE(workspace->naming().has_value());
 }
@@ -125,7 +125,7 @@ TEST_F(NamingTest, AFailureStaysWithTheFieldAfterReturnAndBecomesTheNoticeOtherw
     const QString taken = u"There's already something named “README.md” here."_s;
     const auto workspace = openWorkspace();
 
-    workspace->startNaming(Kind::file, u"README.md"_s, false);
+    workspace->startNaming(Kind::file, u"README.md"_s, ItemKind::file);
     workspace->commitNaming(u"README.md"_s, End::returned, workspace->naming()->id);
 
     ASSERT_TRUE(workspace->naming().has_value());
@@ -167,7 +167,7 @@ TEST_F(NamingTest, RenamingMovesTheItemAndItsTab)
         const auto workspace = openWorkspace();
         openTab(*workspace, u"a/b.txt"_s);
 
-        workspace->startRename(u"a/b.txt"_s, false);
+        workspace->startRename(u"a/b.txt"_s, ItemKind::file);
         ASSERT_EQ(workspace->naming()->folder, u"a"_s);
         workspace->commitNaming(each.typed, End::left, std::nullopt);
 
@@ -184,7 +184,7 @@ TEST_F(NamingTest, AChangeOfCaseNeverWritesOverAnotherItemWithThatName)
     write(u"a/b.txt"_s, "bee\n");
     write(u"a/B.txt"_s, "big bee\n");
     const auto workspace = openWorkspace();
-    workspace->startRename(u"a/b.txt"_s, false);
+    workspace->startRename(u"a/b.txt"_s, ItemKind::file);
 
     workspace->commitNaming(u"B.txt"_s, End::returned, workspace->naming()->id);
 
@@ -197,7 +197,7 @@ TEST_F(NamingTest, AChangeOfCaseNeverWritesOverAnotherItemWithThatName)
 TEST_F(NamingTest, RenamingAnItemThatWentSaysSo)
 {
     const auto workspace = openWorkspace();
-    workspace->startRename(u"src/main.c"_s, false);
+    workspace->startRename(u"src/main.c"_s, ItemKind::file);
     QFile::remove(file(u"src/main.c"_s));
 
     workspace->commitNaming(u"app.c"_s, End::returned, workspace->naming()->id);
@@ -209,11 +209,11 @@ TEST_F(NamingTest, RenamingAnItemThatWentSaysSo)
 TEST_F(NamingTest, TheFieldGoesWithTheFolderItIsIn)
 {
     const auto workspace = openWorkspace();
-    workspace->startRename(u"src/main.c"_s, false);
-    workspace->noteRemoved(u"docs"_s, false);
+    workspace->startRename(u"src/main.c"_s, ItemKind::file);
+    workspace->noteRemoved(u"docs"_s, CodeWorkspace::DirtyTabs::close);
     EXPECT_TRUE(workspace->naming().has_value());
 
-    workspace->noteRemoved(u"src"_s, false);
+    workspace->noteRemoved(u"src"_s, CodeWorkspace::DirtyTabs::close);
 
     EXPECT_FALSE(workspace->naming().has_value());
 }

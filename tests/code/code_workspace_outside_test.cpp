@@ -38,7 +38,7 @@ TEST_F(OutsideChangeTest, ACleanTabFollowsTheFileAndStaysClean)
     EXPECT_FALSE(tab->document().isDirty);
     EXPECT_FALSE(tab->document().outside.has_value());
     EXPECT_EQ(tab->document().disk, QStringLiteral("# Rewritten\n"));
-    EXPECT_TRUE(tab->editor().pending()->keepsScroll);
+    EXPECT_EQ(tab->editor().pending()->scroll, DiffEditorSurface::Scroll::kept);
     // Saved, it keeps the line breaks it was rewritten with.
     tab->editor().edit(QStringLiteral("# Rewritten\nmore\n"));
     ASSERT_TRUE(workspace->save(tab));

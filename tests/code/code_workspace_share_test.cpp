@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using Quote = AgentSignal::Quote;
+using Source = SyntaxIssue::Source;
 
 namespace {
 
@@ -14,7 +16,8 @@ protected:
                     const std::optional<LineSelection>& selection = std::nullopt) const
     {
         return AgentSignal::openFileContext(path, workspace.checkoutLabel(checkout()),
-                                            workspace.checkoutScan().scan()->baseLabel, selection, {}, false, true);
+                                            workspace.checkoutScan().scan()->baseLabel, selection, {},
+                                            Source::syntaxCheck, Quote::allowed);
     }
 };
 
@@ -103,26 +106,26 @@ TEST_F(ShareTest, AMentionNamesTheFileAndItsLinesInEachAgentsForm)
 TEST(OpenFileContextTest, QuotesShortSelectionsOfTrackedFilesAndListsTenFindings)
 {
     const LineSelection longSelection{1, 2, QString(4001, u'x')};
-    const QString unquoted =
-        AgentSignal::openFileContext(u"a.ts"_s, u"main"_s, std::nullopt, longSelection, {}, false, true);
+    const QString unquoted = AgentSignal::openFileContext(u"a.ts"_s, u"main"_s, std::nullopt, longSelection, {},
+                                                          Source::syntaxCheck, Quote::allowed);
     EXPECT_EQ(unquoted, u"The user has a.ts open in Tavrin's diff view: the working copy in main.\n"
                         u"They have selected lines 1\u20132.\n"
                         u"When they say \"this file\", \"this\" or \"here\", that is what they mean.\n"_s);
-    const QString ignored = AgentSignal::openFileContext(u"a.ts"_s, u"main"_s, std::nullopt,
-                                                         LineSelection{3, 3, u"short"_s}, {}, false, false);
+    const QString ignored = AgentSignal::openFileContext(
+        u"a.ts"_s, u"main"_s, std::nullopt, LineSelection{3, 3, u"short"_s}, {}, Source::syntaxCheck, Quote::withheld);
     EXPECT_TRUE(ignored.contains(u"They have selected line 3.\n"_s));
     EXPECT_FALSE(ignored.contains(u"short"_s));
 
     QList<SyntaxIssue> issues(11, SyntaxIssue{.line = 4, .column = 2, .message = u"bad"_s});
     issues.prepend(
         SyntaxIssue{.line = 1, .column = 5, .message = u"unused"_s, .severity = SyntaxIssue::Severity::warning});
-    const QString server =
-        AgentSignal::openFileContext(u"a.ts"_s, u"main"_s, u"HEAD"_s, std::nullopt, issues, true, true);
+    const QString server = AgentSignal::openFileContext(u"a.ts"_s, u"main"_s, u"HEAD"_s, std::nullopt, issues,
+                                                        Source::languageServer, Quote::allowed);
     EXPECT_TRUE(server.contains(u"The language server finds 11 errors, 1 warning in it, as it is now:\n"
                                 u"- warning, line 1, column 5: unused\n- line 4, column 2: bad\n"_s));
     EXPECT_EQ(server.count(u"\n- "_s), 10);
-    const QString check =
-        AgentSignal::openFileContext(u"a.ts"_s, u"main"_s, u"HEAD"_s, std::nullopt, issues.first(1), false, true);
+    const QString check = AgentSignal::openFileContext(u"a.ts"_s, u"main"_s, u"HEAD"_s, std::nullopt, issues.first(1),
+                                                       Source::syntaxCheck, Quote::allowed);
     EXPECT_TRUE(
         check.contains(u"Tavrin's syntax check finds an error in it, as it is now:\n- line 1, column 5: unused\n"_s));
 }

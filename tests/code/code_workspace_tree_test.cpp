@@ -62,7 +62,7 @@ TEST_F(TreeTest, CollapseAllClosesTheCurrentScopesFoldersOnly)
     m_git.commit(u"repo"_s);
     write(u"src/app/view.c"_s, "changed\n");
     auto workspace = openWorkspace();
-    workspace->startNaming(CodeWorkspace::Naming::Kind::folder, QString(), true);
+    workspace->startNaming(CodeWorkspace::Naming::Kind::folder, QString(), ItemKind::folder);
     workspace->commitNaming(u"made"_s, CodeWorkspace::NamingEnd::returned, workspace->naming()->id);
     ASSERT_TRUE(workspace->madeFolders().contains(u"made"_s));
     workspace->toggleFolder(u"made"_s);

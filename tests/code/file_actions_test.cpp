@@ -211,7 +211,7 @@ TEST_F(StrayByteTest, AFileWhoseNameIsNotUtf8OpensSavesAndRenames)
     ASSERT_TRUE(workspace->save(tab));
     EXPECT_EQ(readBytes("caf\xFF.txt"), "second\n");
 
-    workspace->startRename(name, false);
+    workspace->startRename(name, ItemKind::file);
     workspace->commitNaming(FilePath::text("caf\xFF\xFE.txt"), CodeWorkspace::NamingEnd::returned,
                             workspace->naming()->id);
     EXPECT_FALSE(workspace->naming().has_value());

@@ -18,9 +18,9 @@ namespace {
 // selection from these signals alone.
 class OpenTabsTest : public testing::Test {
 protected:
-    OpenFile* add(const QString& path, bool isPreview = false)
+    OpenFile* add(const QString& path, OpenFile::Kind kind = OpenFile::Kind::kept)
     {
-        auto* opened = new OpenFile(CodeDocument{.path = path}, isPreview);
+        auto* opened = new OpenFile(CodeDocument{.path = path}, kind);
         m_tabs.add(opened);
         m_tabs.select(opened);
         return opened;
@@ -82,7 +82,7 @@ TEST_F(OpenTabsTest, EachChangeTellsOnceAndALeavingTabIsStillListedWhenItSaysSo)
          3},
         {"a tab not listed is not closed",
          [](OpenTabs& tabs) {
-             OpenFile stray(CodeDocument{.path = u"a"_s}, false);
+             OpenFile stray(CodeDocument{.path = u"a"_s}, OpenFile::Kind::kept);
              tabs.close(&stray);
          },
          {u"a"_s, u"b"_s, u"c"_s},
@@ -94,7 +94,7 @@ TEST_F(OpenTabsTest, EachChangeTellsOnceAndALeavingTabIsStillListedWhenItSaysSo)
          0},
         {"a preview takes the place of an unedited preview",
          [](OpenTabs& tabs) {
-             auto* preview = new OpenFile(CodeDocument{.path = u"d"_s}, true);
+             auto* preview = new OpenFile(CodeDocument{.path = u"d"_s}, OpenFile::Kind::preview);
              tabs.add(preview);
              tabs.select(preview);
          },
@@ -106,7 +106,7 @@ TEST_F(OpenTabsTest, EachChangeTellsOnceAndALeavingTabIsStillListedWhenItSaysSo)
          1,
          0},
         {"a kept tab goes after the selected one",
-         [](OpenTabs& tabs) { tabs.add(new OpenFile(CodeDocument{.path = u"d"_s}, false)); },
+         [](OpenTabs& tabs) { tabs.add(new OpenFile(CodeDocument{.path = u"d"_s}, OpenFile::Kind::kept)); },
          {u"a"_s, u"b"_s, u"d"_s, u"c"_s},
          u"b"_s,
          {},
@@ -129,7 +129,7 @@ TEST_F(OpenTabsTest, EachChangeTellsOnceAndALeavingTabIsStillListedWhenItSaysSo)
         add(u"a"_s);
         add(u"c"_s);
         m_tabs.select(m_tabs.tab(u"a"_s));
-        add(u"b"_s, true);
+        add(u"b"_s, OpenFile::Kind::preview);
 
         QSignalSpy changed(&m_tabs, &OpenTabs::changed);
         QSignalSpy selectedPathChanged(&m_tabs, &OpenTabs::selectedPathChanged);

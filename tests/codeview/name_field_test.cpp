@@ -138,7 +138,7 @@ TEST_F(NamingRowTest, ARefusedReturnKeepsTheFieldWithItsRefusalAndEscapeEndsIt)
 
     // Another naming replaces this one; this field's Escape leaves it alone.
     const QUuid first = m_workspace->naming()->id;
-    m_workspace->startNaming(CodeWorkspace::Naming::Kind::folder, u"src"_s, true);
+    m_workspace->startNaming(CodeWorkspace::Naming::Kind::folder, u"src"_s, ItemKind::folder);
     row->field().cancel();
     EXPECT_NE(m_workspace->naming()->id, first);
 

@@ -33,7 +33,7 @@ QList<FileTree::Row> sidebarRows()
 TEST_P(SidebarLines, PlaceTheNameFieldWhereItsItemGoes)
 {
     const SidebarLineCase& given = GetParam();
-    const CodeWorkspace::Naming naming{QUuid::createUuid(), given.kind, given.folder, given.path, false, {}};
+    const CodeWorkspace::Naming naming{QUuid::createUuid(), given.kind, given.folder, given.path, ItemKind::file, {}};
     QStringList shown;
     for (const SidebarLine& line : SidebarLine::lines(sidebarRows(), naming))
         shown.append(QString::number(line.depth) + u' ' + line.id());

@@ -46,7 +46,7 @@ TEST_F(SidebarScreensTest, TreeWithChangesInBothScopes)
 
 TEST_F(SidebarScreensTest, NamingRowWithARefusal)
 {
-    m_workspace->startNaming(CodeWorkspace::Naming::Kind::file, u"src"_s, true);
+    m_workspace->startNaming(CodeWorkspace::Naming::Kind::file, u"src"_s, ItemKind::folder);
     NamingRow* row = list().namingRow();
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(waitUntil([&] { return row->field().hasFocus(); }));

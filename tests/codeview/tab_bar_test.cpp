@@ -226,7 +226,8 @@ TEST_F(TabBarTest, MarksSayWhatNeedsALook)
     // Issues: red with an error, amber with warnings alone.
     a->setIssues({SyntaxIssue{.line = 1, .message = u"bad"_s, .severity = SyntaxIssue::Severity::warning}});
     EXPECT_EQ(button(u"a.txt"_s).markDot().colour(), themeAmber(m_pane->look().theme));
-    EXPECT_EQ(button(u"a.txt"_s).markDot().toolTip(), SyntaxIssue::summary(a->issues(), false));
+    EXPECT_EQ(button(u"a.txt"_s).markDot().toolTip(),
+              SyntaxIssue::summary(a->issues(), SyntaxIssue::Source::syntaxCheck));
     a->setIssues({SyntaxIssue{.line = 1, .message = u"bad"_s}});
     EXPECT_EQ(button(u"a.txt"_s).markDot().colour(), themeRed(m_pane->look().theme));
 

@@ -126,7 +126,7 @@ TEST(ConflictBars, FollowTheTextAndIgnoreReadOnly)
         EXPECT_EQ(bar.height(), int(view.style().lineHeight));
     }
 
-    editor.load(text, text, {}, false);
+    editor.load(text, text, {}, DiffEditorSurface::Access::readOnly);
     QTest::mouseClick(&view.conflictBars().at(0)->button(ConflictChoice::incoming), Qt::LeftButton);
     EXPECT_EQ(view.text(), text);
     EXPECT_EQ(view.conflicts().size(), 2);

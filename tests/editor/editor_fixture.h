@@ -44,9 +44,9 @@ struct ShownEditor {
     QWidget* typingTarget() const { return text().viewport(); }
 
     void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {},
-              bool editable = true)
+              DiffEditorSurface::Access access = DiffEditorSurface::Access::editable)
     {
-        proxy.load({base, working, false, std::move(language), editable});
+        proxy.load({base, working, DiffEditorSurface::Scroll::reset, std::move(language), access});
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {

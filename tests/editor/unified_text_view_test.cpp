@@ -165,10 +165,11 @@ TEST(UnifiedTextView, CutAndPaste)
 // the language has none.
 TEST(UnifiedTextView, ContextMenuOffersWhatTheKeysDo)
 {
+    using Access = DiffEditorSurface::Access;
     struct MenuCase {
         const char* name;
         std::optional<SyntaxLanguage> language;
-        bool editable;
+        DiffEditorSurface::Access access;
         TextRange selected;
         QStringList titles;
         QStringList enabled;
@@ -177,18 +178,31 @@ TEST(UnifiedTextView, ContextMenuOffersWhatTheKeysDo)
     // Each entry names its key beside it.
     const QStringList keys{u"Ctrl+X"_s, u"Ctrl+C"_s, u"Ctrl+V"_s, u"Ctrl+A"_s, u"Ctrl+/"_s};
     const QList<MenuCase> cases{
-        {"C, editable, a word selected", SyntaxLanguage::forPath(u"main.c"_s), true, {4, 3},
-         clipboard + QStringList{u"Toggle Comment"_s}, clipboard + QStringList{u"Toggle Comment"_s}},
-        {"C, editable, nothing selected", SyntaxLanguage::forPath(u"main.c"_s), true, {0, 0},
-         clipboard + QStringList{u"Toggle Comment"_s}, {u"Paste"_s, u"Select All"_s, u"Toggle Comment"_s}},
-        {"plain text", std::nullopt, true, {4, 3}, clipboard, clipboard},
-        {"read-only", SyntaxLanguage::forPath(u"main.c"_s), false, {4, 3}, clipboard, {u"Copy"_s, u"Select All"_s}},
+        {"C, editable, a word selected",
+         SyntaxLanguage::forPath(u"main.c"_s),
+         Access::editable,
+         {4, 3},
+         clipboard + QStringList{u"Toggle Comment"_s},
+         clipboard + QStringList{u"Toggle Comment"_s}},
+        {"C, editable, nothing selected",
+         SyntaxLanguage::forPath(u"main.c"_s),
+         Access::editable,
+         {0, 0},
+         clipboard + QStringList{u"Toggle Comment"_s},
+         {u"Paste"_s, u"Select All"_s, u"Toggle Comment"_s}},
+        {"plain text", std::nullopt, Access::editable, {4, 3}, clipboard, clipboard},
+        {"read-only",
+         SyntaxLanguage::forPath(u"main.c"_s),
+         Access::readOnly,
+         {4, 3},
+         clipboard,
+         {u"Copy"_s, u"Select All"_s}},
     };
     for (const MenuCase& each : cases) {
         SCOPED_TRACE(each.name);
         QGuiApplication::clipboard()->setText(u"pasted"_s);
         ShownEditor editor;
-        editor.load(QString(), u"int two;\n"_s, each.language, each.editable);
+        editor.load(QString(), u"int two;\n"_s, each.language, each.access);
         editor.text().select({each.selected.location, each.selected.end()});
         QMenu* menu = editor.openMenu();
         ASSERT_NE(menu, nullptr);
@@ -233,7 +247,7 @@ TEST(UnifiedTextView, ContextMenuOffersWhatTheKeysDo)
 TEST(UnifiedTextView, ReadOnlyTakesNoEdits)
 {
     ShownEditor editor;
-    editor.proxy.load({u"a\n"_s, u"b\n"_s, false, {}, false});
+    editor.proxy.load({u"a\n"_s, u"b\n"_s, DiffEditorSurface::Scroll::reset, {}, DiffEditorSurface::Access::readOnly});
     editor.caret(0);
     editor.type(u"x"_s);
     editor.key(Qt::Key_Backspace);

@@ -73,7 +73,7 @@ protected:
         sections->addWidget(new DescriptionSection(screen, *actions, AddressOpener()));
         sections->addWidget(new CoolingSection(screen, *actions));
         layout->addLayout(sections, 1);
-        layout->addWidget(new Hairline(true));
+        layout->addWidget(new Hairline(Qt::Horizontal));
         auto* bottom = new QVBoxLayout;
         bottom->setContentsMargins(18, 18, 18, 18);
         bottom->addWidget(new MergeBar(screen, *actions));

@@ -79,7 +79,9 @@ TEST_F(LooseLanguageTest, AllowedTheServerSuppliesTheIssuesAndRefusedItStops)
 
     file.answerLanguageTools(LanguageTrust::Answer::allowed);
     EXPECT_FALSE(file.offersLanguageTools());
-    ASSERT_TRUE(waitUntil([&] { return file.issuesFromServer() && !file.issues().isEmpty(); }, serverWait));
+    ASSERT_TRUE(
+        waitUntil([&] { return file.issueSource() == SyntaxIssue::Source::languageServer && !file.issues().isEmpty(); },
+                  serverWait));
     EXPECT_TRUE(file.assist());
 
     // Typing reaches the server, which answers for the new text.
@@ -87,7 +89,7 @@ TEST_F(LooseLanguageTest, AllowedTheServerSuppliesTheIssuesAndRefusedItStops)
     EXPECT_TRUE(waitUntil([&] { return file.issues().isEmpty(); }, serverWait));
 
     file.answerLanguageTools(LanguageTrust::Answer::refused);
-    EXPECT_FALSE(file.issuesFromServer());
+    EXPECT_EQ(file.issueSource(), SyntaxIssue::Source::syntaxCheck);
     EXPECT_FALSE(file.languageServers());
     EXPECT_FALSE(file.assist());
 }
@@ -98,7 +100,8 @@ TEST_F(LooseLanguageTest, TheFilesEditorCompletesFromItsServer)
 {
     LooseFile& file = openStyle(u"box.css"_s, ".box {\n  \n}\n");
     file.answerLanguageTools(LanguageTrust::Answer::allowed);
-    ASSERT_TRUE(waitUntil([&] { return file.assist() && file.issuesFromServer(); }, serverWait));
+    ASSERT_TRUE(waitUntil([&] { return file.assist() && file.issueSource() == SyntaxIssue::Source::languageServer; },
+                          serverWait));
 
     DiffEditor slot;
     slot.resize(900, 600);
@@ -152,7 +155,7 @@ TEST_F(LooseLanguageTest, AServerThatCouldNotBeHadSaysWhyAndTryingAgainStartsIt)
 
     m_locate = working;
     file.retryLanguage();
-    EXPECT_TRUE(waitUntil([&] { return file.issuesFromServer(); }, serverWait));
+    EXPECT_TRUE(waitUntil([&] { return file.issueSource() == SyntaxIssue::Source::languageServer; }, serverWait));
     EXPECT_FALSE(file.serverNote());
 }
 
@@ -195,7 +198,8 @@ TEST_F(LooseCaseTest, ANameThatDiffersOnlyInLetterCaseIsAnotherFile)
     std::optional<QString> openedElsewhere;
     file.openElsewhere = [&](const QString& path, int, TextRange) { openedElsewhere = path; };
     file.answerLanguageTools(LanguageTrust::Answer::allowed);
-    ASSERT_TRUE(waitUntil([&] { return file.issuesFromServer() && file.assist(); }, serverWait));
+    ASSERT_TRUE(waitUntil([&] { return file.issueSource() == SyntaxIssue::Source::languageServer && file.assist(); },
+                          serverWait));
 
     // The server's answer comes after everything it said before.
     file.assist()->definition(0, [](bool) {});

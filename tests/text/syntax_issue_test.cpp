@@ -10,9 +10,11 @@ struct SummaryCase {
     std::string name;
     int errors;
     int warnings;
-    bool fromServer;
+    SyntaxIssue::Source source;
     QString summary;
 };
+
+using Source = SyntaxIssue::Source;
 
 class SyntaxIssueSummary : public testing::TestWithParam<SummaryCase> {};
 
@@ -25,17 +27,18 @@ TEST_P(SyntaxIssueSummary, CountsErrorsAndWarnings)
         issues.append({.line = i + 1, .message = QStringLiteral("w"), .severity = SyntaxIssue::Severity::warning});
     for (int i = 0; i < row.errors; ++i)
         issues.append({.line = i + 1, .message = QStringLiteral("e")});
-    EXPECT_EQ(SyntaxIssue::summary(issues, row.fromServer), row.summary);
+    EXPECT_EQ(SyntaxIssue::summary(issues, row.source), row.summary);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SyntaxIssueSummary,
-                         testing::Values(SummaryCase{"Nothing", 0, 0, false, ""},
-                                         SummaryCase{"OneSyntaxError", 1, 0, false, "1 syntax error"},
-                                         SummaryCase{"ThreeSyntaxErrors", 3, 0, false, "3 syntax errors"},
-                                         SummaryCase{"ServerErrorsAndAWarning", 2, 1, true, "2 errors, 1 warning"},
-                                         SummaryCase{"OneServerError", 1, 0, true, "1 error"},
-                                         SummaryCase{"WarningsAlone", 0, 3, false, "3 warnings"},
-                                         SummaryCase{"TwelveAndTwo", 12, 2, false, "12 syntax errors, 2 warnings"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, SyntaxIssueSummary,
+    testing::Values(SummaryCase{"Nothing", 0, 0, Source::syntaxCheck, ""},
+                    SummaryCase{"OneSyntaxError", 1, 0, Source::syntaxCheck, "1 syntax error"},
+                    SummaryCase{"ThreeSyntaxErrors", 3, 0, Source::syntaxCheck, "3 syntax errors"},
+                    SummaryCase{"ServerErrorsAndAWarning", 2, 1, Source::languageServer, "2 errors, 1 warning"},
+                    SummaryCase{"OneServerError", 1, 0, Source::languageServer, "1 error"},
+                    SummaryCase{"WarningsAlone", 0, 3, Source::syntaxCheck, "3 warnings"},
+                    SummaryCase{"TwelveAndTwo", 12, 2, Source::syntaxCheck, "12 syntax errors, 2 warnings"}),
+    CaseName());
 
 } // namespace

@@ -87,7 +87,7 @@ TEST(QuietButton, TurnsSecondaryOrTheGivenColourUnderThePointer)
 
 TEST(SelectChip, AClickInTheMarginReportsAndTheChipNeverTogglesItself)
 {
-    SelectChip chip(QStringLiteral("WEB"), QColor(0xD98A5F), false);
+    SelectChip chip(QStringLiteral("WEB"), QColor(0xD98A5F), SelectChip::State::unselected);
     chip.resize(chip.sizeHint());
     QSignalSpy clicks(&chip, &KitButton::clicked);
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(2, chip.height() / 2));
@@ -109,7 +109,7 @@ TEST(KitButton, TabReachesItSpaceAndReturnClickItAndItsRingShowsInBothLooks)
         auto* field = new QLineEdit(&window);
         auto* quiet = new QuietButton(QStringLiteral("Skip"), GSFont::button);
         auto* accent = new AccentButton(QStringLiteral("Save"), GSFont::button, 12, 6, 6);
-        auto* chip = new SelectChip(QStringLiteral("WEB"), QColor(0xD98A5F), false);
+        auto* chip = new SelectChip(QStringLiteral("WEB"), QColor(0xD98A5F), SelectChip::State::unselected);
         for (QWidget* widget : std::initializer_list<QWidget*>{field, quiet, accent, chip})
             layout->addWidget(widget);
         window.show();
@@ -194,7 +194,7 @@ TEST(TextScaleInControls, TextGrowsButPaddingGlyphsAndLinesDoNot)
     LookScope::set(&large, Look{Palette::darkTavrin(), Theme::dark, 1.6});
     const auto build = [](QWidget* host) {
         return std::tuple{new OutlineButton(QStringLiteral("Review"), GSFont::button, 10, 5, 6, 3, host),
-                          new SelectChip(QStringLiteral("WEB"), QColor(0xD98A5F), true, host),
+                          new SelectChip(QStringLiteral("WEB"), QColor(0xD98A5F), SelectChip::State::selected, host),
                           new Wordmark(host), new EditPencil(10, host), new UnseenDot(6, host)};
     };
     const auto [outlineSmall, chipSmall, wordSmall, pencilSmall, dotSmall] = build(&small);
@@ -228,7 +228,7 @@ TEST(Hairline, IsOnePixelAcrossAndAsLongAsOffered)
     QWidget column;
     auto* layout = new QVBoxLayout(&column);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* rule = new Hairline(true);
+    auto* rule = new Hairline(Qt::Horizontal);
     layout->addWidget(rule);
     layout->addStretch();
     column.resize(300, 100);
@@ -238,7 +238,7 @@ TEST(Hairline, IsOnePixelAcrossAndAsLongAsOffered)
     QWidget row;
     auto* rowLayout = new QHBoxLayout(&row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    auto* divider = new Hairline(false);
+    auto* divider = new Hairline(Qt::Vertical);
     rowLayout->addWidget(divider);
     rowLayout->addStretch();
     row.resize(200, 40);
@@ -272,7 +272,7 @@ TEST(LookScope, TheNearestSettingWinsAndAChangeReachesEveryWidgetInside)
 {
     QWidget window;
     auto* panel = new QWidget(&window);
-    auto* chip = new SelectChip(QStringLiteral("A"), Qt::red, false, panel);
+    auto* chip = new SelectChip(QStringLiteral("A"), Qt::red, SelectChip::State::unselected, panel);
     EXPECT_EQ(LookScope::of(chip), Look{});
 
     const Look light{Palette::lightGraphite(), Theme::light, 1.2};

@@ -135,19 +135,21 @@ const std::vector<std::pair<const char*, Builder>>& controls()
          }},
         {"select-chip",
          [](GalleryCard& card, const Look& look) {
-             card.column()->addWidget(row({new SelectChip(QStringLiteral("WEB"), hue(1, look.theme), true),
-                                           new SelectChip(QStringLiteral("TOOLS"), hue(0, look.theme), true),
-                                           new SelectChip(QStringLiteral("GAMES"), hue(7, look.theme), false)}));
+             card.column()->addWidget(
+                 row({new SelectChip(QStringLiteral("WEB"), hue(1, look.theme), SelectChip::State::selected),
+                      new SelectChip(QStringLiteral("TOOLS"), hue(0, look.theme), SelectChip::State::selected),
+                      new SelectChip(QStringLiteral("GAMES"), hue(7, look.theme), SelectChip::State::unselected)}));
          }},
         {"focus-ring",
          [](GalleryCard& card, const Look& look) {
              // Each as it looks with the keyboard on it, the ring shown as Tab shows it.
-             QWidget* buttons = row({new QuietButton(QStringLiteral("Skip"), GSFont::buttonSmall),
-                                     new AccentButton(QStringLiteral("Save"), GSFont::button, 14, 7, 6),
-                                     new OutlineButton(QStringLiteral("Review"), GSFont::button, 12, 6, 6, 12),
-                                     new SelectChip(QStringLiteral("WEB"), hue(1, look.theme), true),
-                                     new SelectChip(QStringLiteral("GAMES"), hue(7, look.theme), false),
-                                     new EditPencil(12)});
+             QWidget* buttons =
+                 row({new QuietButton(QStringLiteral("Skip"), GSFont::buttonSmall),
+                      new AccentButton(QStringLiteral("Save"), GSFont::button, 14, 7, 6),
+                      new OutlineButton(QStringLiteral("Review"), GSFont::button, 12, 6, 6, 12),
+                      new SelectChip(QStringLiteral("WEB"), hue(1, look.theme), SelectChip::State::selected),
+                      new SelectChip(QStringLiteral("GAMES"), hue(7, look.theme), SelectChip::State::unselected),
+                      new EditPencil(12)});
              card.column()->addWidget(buttons);
              for (KitButton* button : buttons->findChildren<KitButton*>(Qt::FindDirectChildrenOnly)) {
                  QFocusEvent focused(QEvent::FocusIn, Qt::TabFocusReason);
@@ -166,10 +168,10 @@ const std::vector<std::pair<const char*, Builder>>& controls()
              layout->setContentsMargins(0, 0, 0, 0);
              auto* left = new QVBoxLayout;
              left->addStretch();
-             left->addWidget(new Hairline(true));
+             left->addWidget(new Hairline(Qt::Horizontal));
              left->addStretch();
              layout->addLayout(left, 1);
-             layout->addWidget(new Hairline(false));
+             layout->addWidget(new Hairline(Qt::Vertical));
              layout->addSpacing(40);
              card.column()->addWidget(area);
          }},
@@ -211,7 +213,9 @@ const std::vector<std::pair<const char*, Builder>>& controls()
              const char* names[] = {"WEB", "TOOLS", "GAMES", "HARDWARE", "WRITING", "MUSIC", "HOME", "RESEARCH"};
              int index = 0;
              for (const char* name : names) {
-                 flow->addWidget(new SelectChip(QString::fromLatin1(name), hue(index, look.theme), index % 3 == 0));
+                 flow->addWidget(
+                     new SelectChip(QString::fromLatin1(name), hue(index, look.theme),
+                                    index % 3 == 0 ? SelectChip::State::selected : SelectChip::State::unselected));
                  ++index;
              }
              card.column()->addWidget(area);

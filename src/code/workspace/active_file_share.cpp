@@ -24,11 +24,11 @@ void ActiveFileShare::shareActiveFile()
     const OpenFile* selected = m_sources.tabs.selectedTab();
     if (selected && !selected->document().unreadable) {
         const CodeDocument& document = selected->document();
-        text += AgentSignal::openFileContext(document.path, m_sources.checkouts.checkoutLabel(*checkout),
-                                             m_sources.scan.scan() ? std::optional(m_sources.scan.scan()->baseLabel)
-                                                                   : std::nullopt,
-                                             selected->selection(), selected->issues(), selected->issuesFromServer(),
-                                             document.status != FileStatus::ignored);
+        text += AgentSignal::openFileContext(
+            document.path, m_sources.checkouts.checkoutLabel(*checkout),
+            m_sources.scan.scan() ? std::optional(m_sources.scan.scan()->baseLabel) : std::nullopt,
+            selected->selection(), selected->issues(), selected->issueSource(),
+            document.status == FileStatus::ignored ? AgentSignal::Quote::withheld : AgentSignal::Quote::allowed);
     }
     AgentSignal::writeActiveFile(text, *checkout);
 }

@@ -108,21 +108,21 @@ bool AgentSignal::isWritingActiveFiles()
 QString AgentSignal::openFileContext(const QString& path, const QString& checkoutLabel,
                                      const std::optional<QString>& baseLabel,
                                      const std::optional<LineSelection>& selection, const QList<SyntaxIssue>& issues,
-                                     bool fromServer, bool mayQuote)
+                                     SyntaxIssue::Source source, Quote quote)
 {
     QStringList lines{QStringLiteral("The user has ") + path +
                       QStringLiteral(" open in Tavrin's diff view: the working copy in ") + checkoutLabel +
                       (baseLabel ? QStringLiteral(", compared with ") + *baseLabel + u'.' : QStringLiteral("."))};
     if (selection) {
-        if (mayQuote && selection->text.size() <= 4000)
+        if (quote == Quote::allowed && selection->text.size() <= 4000)
             lines << QStringLiteral("They have selected ") + selection->linesText() + u':' << QStringLiteral("```")
                   << selection->text << QStringLiteral("```");
         else
             lines << QStringLiteral("They have selected ") + selection->linesText() + u'.';
     }
     if (!issues.isEmpty()) {
-        if (fromServer)
-            lines << QStringLiteral("The language server finds ") + SyntaxIssue::summary(issues, true) +
+        if (source == SyntaxIssue::Source::languageServer)
+            lines << QStringLiteral("The language server finds ") + SyntaxIssue::summary(issues, source) +
                          QStringLiteral(" in it, as it is now:");
         else
             lines << QStringLiteral("Tavrin's syntax check finds ") +
@@ -130,7 +130,8 @@ QString AgentSignal::openFileContext(const QString& path, const QString& checkou
                                              : QString::number(issues.size()) + QStringLiteral(" errors")) +
                          QStringLiteral(" in it, as it is now:");
         for (const SyntaxIssue& issue : issues.first(std::min<qsizetype>(issues.size(), 10))) {
-            const bool warning = fromServer && issue.severity == SyntaxIssue::Severity::warning;
+            const bool warning =
+                source == SyntaxIssue::Source::languageServer && issue.severity == SyntaxIssue::Severity::warning;
             lines << QStringLiteral("- ") + (warning ? QStringLiteral("warning, ") : QString()) +
                          QStringLiteral("line ") + QString::number(issue.line) +
                          (issue.column ? QStringLiteral(", column ") + QString::number(*issue.column) : QString()) +

@@ -36,11 +36,13 @@ void writeActiveFile(const QString& text, const QString& checkout);
 bool isWritingActiveFiles();
 
 // The lines that tell the agent which file the user has open, what is selected
-// and what is wrong in it. The selected text is quoted only when `mayQuote`
-// (the file is not ignored by git) and it is at most 4000 characters long.
+// and what is wrong in it. The selected text is quoted only when `quote`
+// allows it (the file is not ignored by git) and it is at most 4000
+// characters long.
+enum class Quote { allowed, withheld };
 QString openFileContext(const QString& path, const QString& checkoutLabel, const std::optional<QString>& baseLabel,
                         const std::optional<LineSelection>& selection, const QList<SyntaxIssue>& issues,
-                        bool fromServer, bool mayQuote);
+                        SyntaxIssue::Source source, Quote quote);
 
 // The lines that tell the agent which project the checkout belongs to, and
 // the task of its branch with how to work on it; without a task, off the

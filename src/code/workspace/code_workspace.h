@@ -237,19 +237,17 @@ public:
     const QSet<QString>& collapsed() const { return m_folders.collapsed(); }
     const QSet<QString>& madeFolders() const { return m_folders.madeFolders(); }
     void revealFolder(const QString& folder) { m_folders.revealFolder(folder); }
-    void noteAdded(const QString& path, bool isFolder, const std::optional<QString>& copiedFrom = std::nullopt)
+    void noteAdded(const QString& path, ItemKind kind, const std::optional<QString>& copiedFrom = std::nullopt)
     {
-        m_follow.noteAdded(path, isFolder, copiedFrom);
+        m_follow.noteAdded(path, kind, copiedFrom);
     }
     void noteMoved(const QString& old, const QString& new_) { m_follow.noteMoved(old, new_); }
-    void noteRemoved(const QString& path, bool onlyClean) { m_follow.noteRemoved(path, onlyClean); }
+    using DirtyTabs = ItemFollow::DirtyTabs;
+    void noteRemoved(const QString& path, DirtyTabs dirty) { m_follow.noteRemoved(path, dirty); }
 
     const std::optional<Naming>& naming() const { return m_naming.naming(); }
-    void startNaming(Naming::Kind kind, const QString& path, bool isFolder)
-    {
-        m_naming.startNaming(kind, path, isFolder);
-    }
-    void startRename(const QString& path, bool isFolder) { m_naming.startRename(path, isFolder); }
+    void startNaming(Naming::Kind kind, const QString& path, ItemKind at) { m_naming.startNaming(kind, path, at); }
+    void startRename(const QString& path, ItemKind item) { m_naming.startRename(path, item); }
     void commitNaming(const QString& text, NamingEnd end, const std::optional<QUuid>& id)
     {
         m_naming.commitNaming(text, end, id);

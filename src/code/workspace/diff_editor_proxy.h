@@ -22,10 +22,9 @@ public:
     struct Load {
         QString base;
         QString text;
-        // Keep the scroll position rather than going to the first change.
-        bool keepsScroll = false;
+        DiffEditorSurface::Scroll scroll = DiffEditorSurface::Scroll::reset;
         std::optional<SyntaxLanguage> language;
-        bool editable = true;
+        DiffEditorSurface::Access access = DiffEditorSurface::Access::editable;
 
         friend bool operator==(const Load&, const Load&) = default;
     };

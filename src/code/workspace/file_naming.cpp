@@ -33,16 +33,17 @@ void FileNaming::setNaming(const std::optional<Naming>& naming)
     Q_EMIT namingChanged();
 }
 
-void FileNaming::startNaming(Naming::Kind kind, const QString& path, bool isFolder)
+void FileNaming::startNaming(Naming::Kind kind, const QString& path, ItemKind at)
 {
-    const QString folder = isFolder ? path : namingFolder(path);
+    const QString folder = at == ItemKind::folder ? path : namingFolder(path);
     m_folders.revealFolder(folder);
-    setNaming(Naming{QUuid::createUuid(), kind, folder, std::nullopt, kind == Naming::Kind::folder, std::nullopt});
+    setNaming(Naming{QUuid::createUuid(), kind, folder, std::nullopt,
+                     kind == Naming::Kind::folder ? ItemKind::folder : ItemKind::file, std::nullopt});
 }
 
-void FileNaming::startRename(const QString& path, bool isFolder)
+void FileNaming::startRename(const QString& path, ItemKind item)
 {
-    setNaming(Naming{QUuid::createUuid(), Naming::Kind::rename, namingFolder(path), path, isFolder, std::nullopt});
+    setNaming(Naming{QUuid::createUuid(), Naming::Kind::rename, namingFolder(path), path, item, std::nullopt});
 }
 
 void FileNaming::cancelNaming(const QUuid& id)
@@ -68,7 +69,7 @@ void FileNaming::commitNaming(const QString& text, NamingEnd end, const std::opt
         done = FileActions::newFile(name, naming.folder, *checkout);
         if (done) {
             setNaming(std::nullopt);
-            m_follow.noteAdded(*done, false);
+            m_follow.noteAdded(*done, ItemKind::file);
             Q_EMIT fileMade(*done);
         }
         break;
@@ -76,7 +77,7 @@ void FileNaming::commitNaming(const QString& text, NamingEnd end, const std::opt
         done = FileActions::newFolder(name, naming.folder, *checkout);
         if (done) {
             setNaming(std::nullopt);
-            m_follow.noteAdded(*done, true);
+            m_follow.noteAdded(*done, ItemKind::folder);
         }
         break;
     case Naming::Kind::rename:

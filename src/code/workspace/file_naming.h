@@ -1,5 +1,7 @@
 #pragma once
 
+#include "code/workspace/item_kind.h"
+
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -30,7 +32,8 @@ public:
         QString folder;
         // The item renamed; none for a new one.
         std::optional<QString> path;
-        bool isFolder = false;
+        // What the item named is or will be.
+        ItemKind item = ItemKind::file;
         // Why the last commit failed, shown with the field.
         std::optional<QString> problem;
 
@@ -39,9 +42,9 @@ public:
     const std::optional<Naming>& naming() const { return m_naming; }
     // Opens the field for a new file or folder beside the item at `path`, or
     // inside it when it is a folder, and shows that folder open.
-    void startNaming(Naming::Kind kind, const QString& path, bool isFolder);
+    void startNaming(Naming::Kind kind, const QString& path, ItemKind at);
     // Opens the field to rename the item at `path`.
-    void startRename(const QString& path, bool isFolder);
+    void startRename(const QString& path, ItemKind item);
     // How the field's editing ended: Return, or anything else (it lost the
     // focus). A failure after Return keeps the field with its problem; after
     // anything else the field goes and the failure becomes the notice.

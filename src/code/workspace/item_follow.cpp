@@ -29,14 +29,14 @@ QString lowerSuffix(const QString& path)
 
 ItemFollow::ItemFollow(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {}
 
-void ItemFollow::noteAdded(const QString& path, bool isFolder, const std::optional<QString>& copiedFrom)
+void ItemFollow::noteAdded(const QString& path, ItemKind kind, const std::optional<QString>& copiedFrom)
 {
     m_parts.folders.revealFolder(parentFolder(path));
-    if (isFolder)
+    if (kind == ItemKind::folder)
         m_parts.folders.noteMade(path, copiedFrom);
     m_parts.scan.changedHere([&](const QList<CodeFile>& scanned) {
         QList<CodeFile> files = scanned;
-        if (!copiedFrom && !isFolder) {
+        if (!copiedFrom && kind == ItemKind::file) {
             files.append({path, FileStatus::added, std::nullopt, ObjectID::forBlob({}), std::nullopt});
         } else if (copiedFrom) {
             for (const CodeFile& file : scanned)
@@ -86,19 +86,20 @@ void ItemFollow::moveTab(OpenFile* tab, const QString& path)
     document.path = path;
     tab->setDocument(document);
     tab->setIssues({});
-    tab->setIssuesFromServer(false);
+    tab->setIssueSource(SyntaxIssue::Source::syntaxCheck);
     if (document.unreadable)
         return;
     m_parts.issues.runSyntaxCheck(tab, std::chrono::milliseconds(0));
     m_parts.languageTools.installAssist(tab);
     // The editor colours by the file's kind, so a new kind reloads it.
     if (lowerSuffix(oldPath) != lowerSuffix(path))
-        m_parts.issues.loadEditor(tab, text.value_or(document.disk.value_or(QString())), true);
+        m_parts.issues.loadEditor(tab, text.value_or(document.disk.value_or(QString())),
+                                  DiffEditorSurface::Scroll::kept);
     if (wasDirty)
         m_parts.tabs.scheduleDraftWrite(tab);
 }
 
-void ItemFollow::noteRemoved(const QString& path, bool onlyClean)
+void ItemFollow::noteRemoved(const QString& path, DirtyTabs dirty)
 {
     Q_EMIT removing(path);
     m_parts.folders.noteRemoved(path);
@@ -113,7 +114,7 @@ void ItemFollow::noteRemoved(const QString& path, bool onlyClean)
         return files;
     });
     for (OpenFile* each : QList<OpenFile*>(m_parts.tabs.tabs())) {
-        if (!PathRule::isAtOrUnder(each->path(), path) || (onlyClean && each->document().isDirty))
+        if (!PathRule::isAtOrUnder(each->path(), path) || (dirty == DirtyTabs::keep && each->document().isDirty))
             continue;
         m_parts.tabs.discardDraft(each);
         m_parts.tabs.close(each);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "code/workspace/item_kind.h"
+
 #include <QObject>
 #include <QString>
 
@@ -31,9 +33,11 @@ public:
     // Every part outlives the follow.
     explicit ItemFollow(Parts parts, QObject* parent = nullptr);
 
-    void noteAdded(const QString& path, bool isFolder, const std::optional<QString>& copiedFrom = std::nullopt);
+    void noteAdded(const QString& path, ItemKind kind, const std::optional<QString>& copiedFrom = std::nullopt);
     void noteMoved(const QString& old, const QString& new_);
-    void noteRemoved(const QString& path, bool onlyClean);
+    // Whether a removal closes the tabs with unsaved edits too or leaves them open.
+    enum class DirtyTabs { close, keep };
+    void noteRemoved(const QString& path, DirtyTabs dirty);
     // Gives one open tab a new path, carrying its edits and its draft.
     void moveTab(OpenFile* tab, const QString& path);
 

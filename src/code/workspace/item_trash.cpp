@@ -47,7 +47,7 @@ void ItemTrash::moveToTrash(const QString& path)
         return;
     }
     // The tabs under it close, unsaved ones too, as the question warned.
-    m_parts.follow.noteRemoved(path, false);
+    m_parts.follow.noteRemoved(path, ItemFollow::DirtyTabs::close);
 }
 
 void ItemTrash::duplicate(const QString& path)
@@ -60,5 +60,6 @@ void ItemTrash::duplicate(const QString& path)
         m_parts.messages.setNotice(copy.error());
         return;
     }
-    m_parts.follow.noteAdded(*copy, m_parts.folders.madeFolders().contains(path) || m_parts.files.isFolder(path), path);
+    const bool folder = m_parts.folders.madeFolders().contains(path) || m_parts.files.isFolder(path);
+    m_parts.follow.noteAdded(*copy, folder ? ItemKind::folder : ItemKind::file, path);
 }

@@ -267,7 +267,7 @@ void LanguageTools::close(OpenFile* tab)
 
 bool LanguageTools::hasServerIssues(const OpenFile* tab) const
 {
-    return tab->issuesFromServer() && readyServer(tab);
+    return tab->issueSource() == SyntaxIssue::Source::languageServer && readyServer(tab);
 }
 
 OpenFile* LanguageTools::tab(const QString& path) const
@@ -298,7 +298,7 @@ void LanguageTools::receiveServerIssues(const QList<SyntaxIssue>& issues, const 
     OpenFile* receiving = mapped ? tab(*mapped) : nullptr;
     if (!receiving || !readyServer(receiving))
         return;
-    receiving->setIssuesFromServer(true);
+    receiving->setIssueSource(SyntaxIssue::Source::languageServer);
     receiving->setIssues(issues);
     receiving->setCheckNote(std::nullopt);
     receiving->editor().showIssues(issues);
@@ -307,7 +307,7 @@ void LanguageTools::receiveServerIssues(const QList<SyntaxIssue>& issues, const 
 
 void LanguageTools::dropServerIssues(OpenFile* tab)
 {
-    tab->setIssuesFromServer(false);
+    tab->setIssueSource(SyntaxIssue::Source::syntaxCheck);
     refreshServerState(tab);
     Q_EMIT serverIssuesDropped(tab);
 }
@@ -317,7 +317,7 @@ void LanguageTools::serversChanged()
     for (OpenFile* each : tabs()) {
         refreshServerState(each);
         // Issues of a server that stopped give way to the syntax check.
-        if (each->issuesFromServer() && !readyServer(each))
+        if (each->issueSource() == SyntaxIssue::Source::languageServer && !readyServer(each))
             dropServerIssues(each);
     }
 }

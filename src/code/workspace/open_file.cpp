@@ -1,7 +1,7 @@
 #include "code/workspace/open_file.h"
 
-OpenFile::OpenFile(CodeDocument document, bool isPreview, QObject* parent)
-    : QObject(parent), m_document(std::move(document)), m_isPreview(isPreview)
+OpenFile::OpenFile(CodeDocument document, Kind kind, QObject* parent)
+    : QObject(parent), m_document(std::move(document)), m_isPreview(kind == Kind::preview)
 {
     keepShownDisk();
     m_draftTimer.setSingleShot(true);
@@ -13,9 +13,9 @@ void OpenFile::setIssues(const QList<SyntaxIssue>& issues)
     assign(m_issues, issues);
 }
 
-void OpenFile::setIssuesFromServer(bool fromServer)
+void OpenFile::setIssueSource(SyntaxIssue::Source source)
 {
-    assign(m_issuesFromServer, fromServer);
+    assign(m_issueSource, source);
 }
 
 void OpenFile::setSelection(const std::optional<LineSelection>& selection)

@@ -16,7 +16,9 @@ class OpenFile : public QObject {
     Q_OBJECT
 
 public:
-    OpenFile(CodeDocument document, bool isPreview, QObject* parent = nullptr);
+    // A preview tab gives way to the next file previewed; a kept one stays.
+    enum class Kind { preview, kept };
+    OpenFile(CodeDocument document, Kind kind, QObject* parent = nullptr);
 
     const QString& path() const { return m_document.path; }
     const CodeDocument& document() const { return m_document; }
@@ -37,12 +39,11 @@ public:
     // The pending draft write, started again by every edit.
     QTimer& draftTimer() { return m_draftTimer; }
 
-    // The findings shown for the file: its language server's while
-    // `issuesFromServer`, else the syntax check's.
+    // The findings shown for the file, and whose they are.
     const QList<SyntaxIssue>& issues() const { return m_issues; }
     void setIssues(const QList<SyntaxIssue>& issues);
-    bool issuesFromServer() const { return m_issuesFromServer; }
-    void setIssuesFromServer(bool fromServer);
+    SyntaxIssue::Source issueSource() const { return m_issueSource; }
+    void setIssueSource(SyntaxIssue::Source source);
     // Why the syntax check could not run, or that it has none for the language.
     const std::optional<QString>& checkNote() const { return m_checkNote; }
     void setCheckNote(const std::optional<QString>& note);
@@ -96,7 +97,7 @@ private:
     DiffEditorProxy m_editor;
     QTimer m_draftTimer;
     QList<SyntaxIssue> m_issues;
-    bool m_issuesFromServer = false;
+    SyntaxIssue::Source m_issueSource = SyntaxIssue::Source::syntaxCheck;
     std::optional<QString> m_checkNote;
     std::optional<LineSelection> m_selection;
     int m_hunkCount = 0;

@@ -39,7 +39,7 @@ void OutsideChanges::refreshDocument(OpenFile* tab, const CodeFile& entry)
             return;
         tab->setDocument(*fresh);
         if (!fresh->unreadable)
-            m_parts.issues.loadEditor(tab, fresh->disk.value_or(QString()), true);
+            m_parts.issues.loadEditor(tab, fresh->disk.value_or(QString()), DiffEditorSurface::Scroll::kept);
         return;
     }
     const CheckoutFiles::DiskRead read = m_parts.files.readDisk(document.path);
@@ -79,7 +79,7 @@ void OutsideChanges::refreshDocument(OpenFile* tab, const CodeFile& entry)
     if (read.text)
         document.lineEndings = read.text->lineEndings;
     tab->setDocument(document);
-    m_parts.issues.loadEditor(tab, diskText.value_or(QString()), true);
+    m_parts.issues.loadEditor(tab, diskText.value_or(QString()), DiffEditorSurface::Scroll::kept);
 }
 
 void OutsideChanges::reloadFromDisk(OpenFile* tab)
@@ -101,7 +101,7 @@ void OutsideChanges::reloadFromDisk(OpenFile* tab)
     tab->setDocument(document);
     m_parts.tabs.discardDraft(tab);
     if (!document.unreadable)
-        m_parts.issues.loadEditor(tab, document.disk.value_or(QString()), true);
+        m_parts.issues.loadEditor(tab, document.disk.value_or(QString()), DiffEditorSurface::Scroll::kept);
 }
 
 void OutsideChanges::mergeOutsideChange(OpenFile* tab)

@@ -89,11 +89,11 @@ void TabIssues::revealNextIssue()
     selected->editor().reveal(issue.line, {offset, 1});
 }
 
-void TabIssues::loadEditor(OpenFile* tab, const QString& text, bool keepsScroll)
+void TabIssues::loadEditor(OpenFile* tab, const QString& text, DiffEditorSurface::Scroll scroll)
 {
     tab->editor().load({.base = tab->document().base,
                         .text = text,
-                        .keepsScroll = keepsScroll,
+                        .scroll = scroll,
                         .language = SyntaxLanguage::forPath(tab->path())});
     runSyntaxCheck(tab, std::chrono::milliseconds(0));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/workspace/diff_editor_surface.h"
 #include "text/repository_trust.h"
 #include "text/syntax_check_result.h"
 
@@ -42,7 +43,7 @@ public:
     void revealNextIssue();
     // Shows `text` in the tab's editor against its base; new text, so its
     // issues are looked for again at once.
-    void loadEditor(OpenFile* tab, const QString& text, bool keepsScroll);
+    void loadEditor(OpenFile* tab, const QString& text, DiffEditorSurface::Scroll scroll);
 
 Q_SIGNALS:
     // A check's result changed what the selected tab shows.

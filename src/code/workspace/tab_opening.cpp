@@ -48,10 +48,10 @@ void TabOpening::open(const QString& path, TabKind kind, Asker asker)
     const std::optional<CodeDocument> document = m_parts.files.loadDocument(*entry);
     if (!document)
         return;
-    auto* opened = new OpenFile(*document, kind == TabKind::preview);
+    auto* opened = new OpenFile(*document, kind);
     m_parts.tabs.add(opened);
     if (!document->unreadable) {
-        m_parts.issues.loadEditor(opened, document->disk.value_or(QString()), false);
+        m_parts.issues.loadEditor(opened, document->disk.value_or(QString()), DiffEditorSurface::Scroll::reset);
         m_parts.languageTools.installAssist(opened);
     }
     m_parts.tabs.select(opened);

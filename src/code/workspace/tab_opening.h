@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/workspace/open_file.h"
 #include "text/text_range.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ public:
     // Every part outlives the opening.
     explicit TabOpening(Parts parts);
 
-    enum class TabKind { preview, kept };
+    using TabKind = OpenFile::Kind;
     // Who asked for a file: the user, or the workspace on its own (tabs it
     // brings back, the first changed file). Only the user's open follows a
     // link out of the checkout.

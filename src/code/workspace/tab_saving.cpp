@@ -150,7 +150,7 @@ void TabSaving::restoreDraft(OpenFile* tab)
         return;
     }
     tab->setPreview(false);
-    m_parts.issues.loadEditor(tab, draft->text, false);
+    m_parts.issues.loadEditor(tab, draft->text, DiffEditorSurface::Scroll::reset);
     document.isDirty = true;
     tab->setDocument(document);
     if (draft->disk == document.disk)

@@ -60,7 +60,7 @@ QuickOpenPanel::QuickOpenPanel(CodeWorkspace& workspace, QWidget* parent)
 {
     m_field->setTextMargins(16, 12, 16, 12);
     content().addWidget(m_field);
-    content().addWidget(new Hairline(true));
+    content().addWidget(new Hairline(Qt::Horizontal));
     m_scroll->setThumbWidth(2.4);
     m_scroll->setContent(m_list);
     m_scroll->setFixedHeight(quickOpenListHeight);

@@ -147,7 +147,7 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(header);
-    column->addWidget(new Hairline(true));
+    column->addWidget(new Hairline(Qt::Horizontal));
     m_scroll->setThumbWidth(6);
     m_scroll->setContent(m_results);
     column->addWidget(m_scroll, 1);
