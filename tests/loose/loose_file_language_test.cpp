@@ -131,7 +131,7 @@ TEST_F(LooseLanguageTest, AFileOpenedBeforeTheKeychainAnswersAsksNothingAndRunsI
     EXPECT_FALSE(file.offersLanguageTools());
 
     ASSERT_TRUE(waitUntil([&] { return file.languageTools() == LanguageTrust::Answer::allowed; }));
-    EXPECT_TRUE(waitUntil([&] { return file.issuesFromServer() && !file.issues().isEmpty(); }, serverWait));
+    EXPECT_TRUE(waitUntil([&] { return file.issueSource() == SyntaxIssue::Source::languageServer && !file.issues().isEmpty(); }, serverWait));
 }
 
 TEST_F(LooseLanguageTest, AnAnswerGivenForOneFileReachesTheOthersOfItsFolder)
