@@ -5,6 +5,8 @@
 #include "real_window.h"
 
 #include "bench/single_window.h"
+#include "forge/auth_controller.h"
+#include "forge/forge_auth.h"
 #include "forge/forge_services.h"
 #include "platform/defaults_keys.h"
 #include "settings/settings_page.h"
@@ -35,6 +37,12 @@ SettingsSpots measureSettings(QSize size)
     ForgeServices forges(defaults, wide.transport(), TokenStore(freshTestKeychain()));
     wide.setForges(&forges);
     SettingsSpots spots;
+    // The connections page shows Connect once the sign-in's read of the
+    // keychain is in: the twin is laid out after that, as the app's page is.
+    if (!waitUntil([&] {
+            return !std::holds_alternative<AuthController::ReadingToken>(forges.auth().controller(Provider::github).phase());
+        }))
+        return spots;
     {
         auto* twin = new SettingsWindow(SettingsEnvironment{
             .wide = wide, .context = **bench, .agentEndpoint = [] { return std::optional<AgentEndpoint>(); }});
