@@ -181,6 +181,9 @@ void TaskBoardColumn::dropEvent(QDropEvent* event)
 
 void TaskBoardColumn::startDrag(TaskCard* card)
 {
-    const auto repaint = [this] { repaintGround(); };
-    connect(&m_state.drag(), &BenchDrag::overTaskColumnChanged, this, repaint);
+    dragCard(*card, TaskDrop::payload(card->task()), [this, card] {
+        m_state.drag().setDraggingTaskID(card->taskID());
+        m_state.drag().setDraggingFromDay(std::nullopt);
+        m_state.drag().watchDrag([](BenchDrag& drag) { drag.endTaskDrag(); });
+    });
 }

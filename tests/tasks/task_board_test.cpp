@@ -6,6 +6,7 @@
 #include "platform/calendar.h"
 #include "platform/reference_date.h"
 #include "support/drop_text.h"
+#include "support/wait_until.h"
 #include "tasks/choice_chips.h"
 #include "tasks/due_control.h"
 #include "tasks/task_board.h"
@@ -309,6 +310,20 @@ TEST_F(TaskBoardTest, AColumnIsHighlightedOnlyForThisWindowsTaskDrag)
     EXPECT_TRUE(doing->isHighlighted());
     EXPECT_FALSE(column(*board, TaskColumn::todo)->isHighlighted());
     EXPECT_DOUBLE_EQ(card(*board, TaskColumn::todo, QStringLiteral("Task"))->opacity(), 0.35);
+}
+
+// A card's drag says which task is dragged until the mouse lets go (the
+// offscreen platform ends the drag itself at once).
+TEST_F(TaskBoardTest, ADraggedCardMarksItsTaskUntilTheDragEnds)
+{
+    ProjectTask* task = keyed(QStringLiteral("Task"), TaskColumn::todo, 1);
+    TaskBoard* board = makeBoard();
+    TaskCard* dragged = card(*board, TaskColumn::todo, QStringLiteral("Task"));
+    ASSERT_NE(dragged, nullptr);
+    Q_EMIT dragged->dragStarted(dragged);
+    EXPECT_EQ(state.drag().draggingTaskID(), task->id());
+    EXPECT_DOUBLE_EQ(dragged->opacity(), 0.35);
+    EXPECT_TRUE(waitUntil([&] { return !state.drag().draggingTaskID(); }));
 }
 
 TEST_F(TaskBoardTest, ACardShowsItsMarksBadgesAndMenuByTheTask)
