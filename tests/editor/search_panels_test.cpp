@@ -49,6 +49,24 @@ TEST_F(SearchPanelsTest, QuickOpenOpensTheTypedFileInAKeptTabAndClosesOnEscape)
     EXPECT_EQ(m_workspace->openTabs().tabs().size(), 1);
 }
 
+// Opened before the checkout's first scan is in, the panel fills once it
+// lands, and a Return typed meanwhile opens the best match for the letters.
+TEST_F(SearchPanelsTest, QuickOpenBeforeTheFirstScanOpensWhatWasTypedOnceTheScanIsIn)
+{
+    QTemporaryDir drafts;
+    CodeWorkspace opening(m_defaults, Drafts(drafts.path()));
+    opening.openCheckout(m_git.path(u"repo"_s));
+    QuickOpenPanel panel(opening, &m_host);
+    ASSERT_FALSE(panel.model().hasScanned()) << "the scan was in before the panel opened";
+    EXPECT_EQ(panel.model().emptyText(), u"Reading the checkout…"_s);
+    QTest::keyClicks(&panel.field(), u"vimo"_s);
+    QTest::keyClick(&panel.field(), Qt::Key_Return);
+    EXPECT_EQ(opening.openTabs().tab(u"src/editor/view_model.cpp"_s), nullptr);
+
+    ASSERT_TRUE(waitUntil([&] { return opening.openTabs().tab(u"src/editor/view_model.cpp"_s) != nullptr; }));
+    EXPECT_EQ(panel.model().fileRows(), QStringList{u"src/editor/view_model.cpp"_s});
+}
+
 // "@" lists the selected file's declarations as its syntax gives them, then as
 // its language server does once it answers; the server is asked once for each
 // showing of the panel, however the query changes after that.

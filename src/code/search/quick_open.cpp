@@ -27,6 +27,13 @@ void QuickOpen::setQuery(const QString& query)
     m_symbolRows = symbolMatches(QStringView(m_query).sliced(1), m_outline->value_or(QList<SymbolOutline::Symbol>()));
 }
 
+void QuickOpen::setFiles(Files files)
+{
+    m_files = std::move(files);
+    if (!isSymbolMode())
+        setQuery(m_query);
+}
+
 void QuickOpen::replaceOutline(QList<SymbolOutline::Symbol> outline)
 {
     m_outline = std::optional(std::move(outline));

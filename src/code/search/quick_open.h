@@ -34,6 +34,12 @@ public:
     QuickOpen(Files files, Outline outline);
 
     const QString& query() const { return m_query; }
+    // The checkout's files as they are now, e.g. once its first scan is in;
+    // the query stays and its rows are matched again.
+    void setFiles(Files files);
+    // Whether the checkout's files were read yet: before that a query
+    // matches nothing.
+    bool hasScanned() const { return m_files.scanned.has_value(); }
     // Highlights the first row again; the first "@" reads the outline.
     void setQuery(const QString& query);
     bool isSymbolMode() const { return m_query.startsWith(u'@'); }

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr double quickOpenWidth = 560;
@@ -72,12 +74,29 @@ QuickOpenPanel::QuickOpenPanel(CodeWorkspace& workspace, QWidget* parent)
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& query) {
         const bool hadOutline = m_model->hasOutline();
         m_model->setQuery(query);
+        m_openWhenScanned = false;
         refresh();
         // Once a showing, with the outline's first reading.
         if (!hadOutline && m_model->hasOutline())
             askServerSymbols();
     });
-    connect(m_field, &QLineEdit::returnPressed, this, &QuickOpenPanel::openSelection);
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        // Return typed while the checkout is still being read opens the best
+        // match once it is in, as the typed letters would have had it.
+        m_openWhenScanned = !m_model->hasScanned() && !m_model->isSymbolMode();
+        if (!m_openWhenScanned)
+            openSelection();
+    });
+    // The panel lists the files as they were when it opened; only a first
+    // scan that lands while it shows replaces the empty list.
+    connect(&workspace.checkoutScan(), &CheckoutScan::scanChanged, this, [this] {
+        if (m_model->hasScanned() || !m_workspace.checkoutScan().scan())
+            return;
+        m_model->setFiles(quickOpenFiles(m_workspace));
+        refresh();
+        if (std::exchange(m_openWhenScanned, false))
+            openSelection();
+    });
     refresh();
     QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
 }

@@ -43,4 +43,5 @@ private:
     QuietScroll* m_scroll;
     QuickOpenList* m_list;
     QLabel* m_empty;
+    bool m_openWhenScanned = false;
 };
