@@ -3,6 +3,7 @@
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
 #include "platform/name_order.h"
+#include "support/wait_until.h"
 #include "tasks/week_pool.h"
 
 #include <QTimeZone>
@@ -244,9 +245,9 @@ TEST_F(WeekPoolTest, ThePoolAndDaysReadFromStoredRowsAgreeWithTheRulesWithAndWit
 }
 
 // What the window keeps of the store between readings of the week goes with
-// every saved change it depends on, so each reading after a save agrees with
-// the rules.
-TEST_F(WeekPoolTest, EachSavedChangeShowsInTheNextReadingThroughTheKeptCache)
+// every change it depends on, so each reading agrees with the rules, before
+// the change is saved and after.
+TEST_F(WeekPoolTest, EachChangeShowsInTheNextReadingThroughTheKeptCacheBeforeAndAfterItsSave)
 {
     makeBench();
     saveAndReopen();
@@ -276,8 +277,12 @@ TEST_F(WeekPoolTest, EachSavedChangeShowsInTheNextReadingThroughTheKeptCache)
     for (const auto& [change, make] : changes) {
         SCOPED_TRACE(change);
         make();
+        // Read once the change is announced and still waits to be saved,
+        // then once it is saved.
+        ASSERT_TRUE(waitForPostedEvents());
+        expectTheWalksAnswers();
         ASSERT_TRUE(context->save().has_value());
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForPostedEvents());
         expectTheWalksAnswers();
     }
 }
