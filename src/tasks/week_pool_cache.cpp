@@ -26,9 +26,8 @@ QHash<WeekPoolCache::Group, qsizetype> WeekPoolCache::groups()
         auto counted = m_context.readStored(
             ProjectTask::entityDescription().name(),
             u"SELECT \"project\", \"column\", count(*) FROM \"ProjectTask\" "
-            u"WHERE \"project\" IS NOT NULL AND \"column\" IS NOT ?1 GROUP BY \"project\", \"column\""_s,
-            {rawText(TaskColumn::done)},
-            [&](const SqliteStatement& row) { groups.insert({row.columnInt64(0), row.columnText(1)}, row.columnInt64(2)); });
+            u"WHERE \"project\" IS NOT NULL GROUP BY \"project\", \"column\""_s,
+            {}, [&](const SqliteStatement& row) { groups.insert({row.columnInt64(0), row.columnText(1)}, row.columnInt64(2)); });
         if (!counted)
             return std::unexpected(counted.error());
         return groups;

@@ -29,7 +29,9 @@ public:
 
     explicit WeekPoolCache(ModelContext& context, QObject* parent = nullptr);
 
-    // How many stored tasks that are not done each group holds.
+    // How many stored tasks each group holds, the groups of Done too: the
+    // pool leaves those out, and the store counts every group faster than
+    // it tells them apart.
     QHash<Group, qsizetype> groups();
     // Milliseconds of each stored task's latest plan, by the task's row.
     QHash<qint64, qint64> latestPlans();
