@@ -31,8 +31,8 @@ SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clo
                          ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
       m_listFigures(new ProjectFiguresCache(context, this)), m_weekPool(new WeekPoolCache(context, this)),
-      m_rollups(new StackRollups(context, this)),
-      m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this))
+      m_rollups(new StackRollups(context, this)), m_code(std::make_unique<BenchCodeSection>(state, *this)),
+      m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -296,11 +296,11 @@ void WeekPlan::readPool(const ModelContext& context, WeekPoolCache& stored)
     }
     // The search reads every stored task's title and note.
     if (!needle.isEmpty())
-        warnUnread(WeekStoredTask::read(context, WeekStoredTask::Texts::with, QString(), {},
-                                        [&](const WeekStoredTask& task) {
-                                            if (!unsettled.contains(task.row))
-                                                consider(candidateOf(task), Into::shown);
-                                        }));
+        warnUnread(
+            WeekStoredTask::read(context, WeekStoredTask::Texts::with, QString(), {}, [&](const WeekStoredTask& task) {
+                if (!unsettled.contains(task.row))
+                    consider(candidateOf(task), Into::shown);
+            }));
 
     m_pool = std::make_shared<WeekPool>(context, std::move(entries), inMemory, judgedApart, weekEnd);
     m_shownPool = needle.isEmpty()

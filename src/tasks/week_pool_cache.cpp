@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 WeekPoolCache::WeekPoolCache(ModelContext& context, QObject* parent)
     : QObject(parent), m_context(context), m_groups{{&ProjectTask::entityDescription()}},
-      m_latestPlans{{&PlannedDay::entityDescription()}},
-      m_plannedOrDue{{&ProjectTask::entityDescription(), &PlannedDay::entityDescription()}}
+      m_latestPlans{{&PlannedDay::entityDescription()}}, m_plannedOrDue{{&ProjectTask::entityDescription(),
+                                                                         &PlannedDay::entityDescription()}}
 {
     connect(&m_context, &ModelContext::changed, this, [this] { forget(m_context.touchedObjects()); });
 }
@@ -23,11 +23,13 @@ QHash<WeekPoolCache::Group, qsizetype> WeekPoolCache::groups()
 {
     return keptOr<QHash<Group, qsizetype>>(m_groups, [this]() -> std::expected<QHash<Group, qsizetype>, StoreError> {
         QHash<Group, qsizetype> groups;
-        auto counted = m_context.readStored(
-            ProjectTask::entityDescription().name(),
-            u"SELECT \"project\", \"column\", count(*) FROM \"ProjectTask\" "
-            u"WHERE \"project\" IS NOT NULL GROUP BY \"project\", \"column\""_s,
-            {}, [&](const SqliteStatement& row) { groups.insert({row.columnInt64(0), row.columnText(1)}, row.columnInt64(2)); });
+        auto counted =
+            m_context.readStored(ProjectTask::entityDescription().name(),
+                                 u"SELECT \"project\", \"column\", count(*) FROM \"ProjectTask\" "
+                                 u"WHERE \"project\" IS NOT NULL GROUP BY \"project\", \"column\""_s,
+                                 {}, [&](const SqliteStatement& row) {
+                                     groups.insert({row.columnInt64(0), row.columnText(1)}, row.columnInt64(2));
+                                 });
         if (!counted)
             return std::unexpected(counted.error());
         return groups;
@@ -52,12 +54,12 @@ QList<WeekStoredTask> WeekPoolCache::plannedOrDue()
 {
     return keptOr<QList<WeekStoredTask>>(m_plannedOrDue, [this]() -> std::expected<QList<WeekStoredTask>, StoreError> {
         QList<WeekStoredTask> tasks;
-        // Any due date at all, asked as a bound so that the store finds the
-        // few tasks by its index on the date instead of reading every one.
-        auto read = WeekStoredTask::read(
-            m_context, WeekStoredTask::Texts::without,
-            u"\"due\" >= ?2 OR rowid IN (SELECT \"task\" FROM \"PlannedDay\")"_s,
-            {QVariant(std::numeric_limits<qint64>::min())}, [&](const WeekStoredTask& task) { tasks.append(task); });
+        // Any due date at all, asked as a bound so that the store finds those
+        // tasks by its index on the date instead of reading every task.
+        auto read = WeekStoredTask::read(m_context, WeekStoredTask::Texts::without,
+                                         u"\"due\" >= ?2 OR rowid IN (SELECT \"task\" FROM \"PlannedDay\")"_s,
+                                         {QVariant(std::numeric_limits<qint64>::min())},
+                                         [&](const WeekStoredTask& task) { tasks.append(task); });
         if (!read)
             return std::unexpected(read.error());
         return tasks;
@@ -87,7 +89,8 @@ void WeekPoolCache::forget(const QSet<ModelObject*>& touched)
     for (const ModelObject* object : touched)
         types.insert(&object->entity());
     const auto drop = [&types](auto& part) {
-        if (std::ranges::any_of(part.sources, [&types](const EntityDescription* source) { return types.contains(source); }))
+        if (std::ranges::any_of(part.sources,
+                                [&types](const EntityDescription* source) { return types.contains(source); }))
             part.kept.reset();
     };
     drop(m_groups);

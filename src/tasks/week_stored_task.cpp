@@ -6,8 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-std::expected<void, StoreError> WeekStoredTask::read(const ModelContext& context, Texts texts,
-                                                     const QString& condition, const QVariantList& values,
+std::expected<void, StoreError> WeekStoredTask::read(const ModelContext& context, Texts texts, const QString& condition,
+                                                     const QVariantList& values,
                                                      const std::function<void(const WeekStoredTask&)>& each)
 {
     const bool withTexts = texts == Texts::with;
