@@ -8,6 +8,7 @@
 #include "platform/defaults.h"
 #include "tasks/week_card_list.h"
 #include "tasks/week_plan_pool.h"
+#include "tasks/week_pool_cache.h"
 #include "tasks/week_view.h"
 #include "time/time_export.h"
 #include "time/time_keeper.h"
@@ -121,7 +122,8 @@ void openWeekPlan(benchmark::State& s)
         const std::unique_ptr<ModelContext> context = world->open();
         AppState state(wide, std::nullopt, std::nullopt);
         state.week().setWeekAnchor(benchNow);
-        WeekView view(state, *context, &world->host);
+        WeekPoolCache stored(*context);
+        WeekView view(state, *context, stored, &world->host);
         view.resize(1280, 800);
         view.show();
         WidgetBenchApp::settle();

@@ -19,6 +19,7 @@
 #include "stack/stack_rollups.h"
 #include "stackview/dashboard_view.h"
 #include "tasks/task_board_maker.h"
+#include "tasks/week_pool_cache.h"
 #include "tasks/week_view.h"
 
 #include <QApplication>
@@ -29,8 +30,9 @@
 SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock,
                          ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
-      m_listFigures(new ProjectFiguresCache(context, this)), m_rollups(new StackRollups(context, this)),
-      m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this))
+      m_listFigures(new ProjectFiguresCache(context, this)), m_weekPool(new WeekPoolCache(context, this)),
+      m_rollups(new StackRollups(context, this)), m_code(std::make_unique<BenchCodeSection>(state, *this)),
+      m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -160,7 +162,7 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         });
     case SectionChoice::Kind::week:
         // The week plan searches its pool in a field of its own.
-        return new WeekView(m_state, m_context);
+        return new WeekView(m_state, m_context, *m_weekPool);
     }
     return nullptr;
 }

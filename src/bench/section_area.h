@@ -19,6 +19,7 @@ class ProjectFiguresCache;
 class StackRollups;
 class QVBoxLayout;
 class TimeKeeper;
+class WeekPoolCache;
 
 // The part of a bench window below the header: the section, or the project
 // page, changes view or review gate that takes its place. What it shows is
@@ -66,6 +67,9 @@ private:
     std::function<void()> m_openSettings;
     // The project list's figures, kept from one showing of the list to the next.
     ProjectFiguresCache* m_listFigures;
+    // What the week plan's pool reads of the stored tasks and plans, kept
+    // from one showing of the week to the next.
+    WeekPoolCache* m_weekPool;
     // The package counts that the board, the list and the project page show.
     StackRollups* m_rollups;
     QTimer m_stackRefresh;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screenkit/card_layout.h"
 #include "ui/kit_widget.h"
 #include "ui/palette.h"
 
@@ -37,4 +38,6 @@ private:
     GSFont m_style;
     Role m_role;
     std::optional<QColor> m_colour;
+    // Layouts ask for the height at one width many times while they settle.
+    CardLayout<int> m_height;
 };

@@ -2,10 +2,10 @@
 
 #include "ui/look.h"
 
-// Where a planning card's text and marks stand at a width. Layouts ask for
-// the height again and again while they settle, and every paint needs the
-// boxes; measuring text is the cost, so the layout is measured once per width
-// and look, until `forget`.
+// Where a planning card's text and marks stand at a width, or how tall a text
+// of the board is. Layouts ask for the height again and again while they
+// settle, and every paint needs the boxes; measuring text is the cost, so the
+// layout is measured once per width and look, until `forget`.
 template <typename Layout> class CardLayout {
 public:
     template <typename Measure> const Layout& at(int width, const Look& look, Measure&& measure) const

@@ -231,8 +231,11 @@ WeekCard::Layout WeekCard::measure(int width) const
 
 QSize WeekCard::sizeHint() const
 {
-    // Tall enough for the width it has, which is the one its height is kept for.
-    return {220, heightForWidth(width())};
+    // Its list fixes its height to what the text needs at the list's width
+    // (WeekCardList), so the layouts never take a height from here; measuring
+    // the text at whatever width the card has before they place it would
+    // only be thrown away.
+    return {220, height()};
 }
 
 int WeekCard::heightForWidth(int width) const

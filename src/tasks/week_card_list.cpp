@@ -142,8 +142,10 @@ void WeekCardList::fitCards()
 {
     // Each card gets the height its text needs at the list's width, which the
     // scroll view's layouts would otherwise take from the card's natural width.
+    // The content takes the viewport's width, but only once the viewport's
+    // resize has reached it: the viewport's is the width the cards will have.
     const QMargins insets = m_cardsLayout->contentsMargins();
-    const int width = m_content->width() - insets.left() - insets.right();
+    const int width = m_scroll->viewport()->width() - insets.left() - insets.right();
     m_madeHeight = 0;
     if (width <= 0)
         return;

@@ -6,8 +6,9 @@
 #include "platform/log.h"
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
-#include "platform/store/sqlite_database.h"
 #include "tasks/week_pool.h"
+#include "tasks/week_pool_cache.h"
+#include "tasks/week_stored_task.h"
 
 #include <QStringList>
 
@@ -100,6 +101,12 @@ TaskColumn columnOf(QByteArrayView stored)
     return TaskColumn::todo;
 }
 
+void warnUnread(const std::expected<void, StoreError>& read)
+{
+    if (!read)
+        qCWarning(lcStore) << "could not read the week plan's pool" << read.error().message();
+}
+
 } // namespace
 
 // A task as the pool's rule reads it: from its stored row, or from the object
@@ -116,13 +123,10 @@ struct WeekPlan::Candidate {
     // Only for the search.
     QString title;
     QString note;
-    // Where a stored row stands: the group of the pool that counted it.
-    qint64 storedProject = 0;
-    QString storedColumn;
 };
 
-WeekPlan::WeekPlan(const ModelContext& context, const QDateTime& anchor, const QDateTime& now, const QString& search,
-                   const Calendar& calendar)
+WeekPlan::WeekPlan(const ModelContext& context, WeekPoolCache& stored, const QDateTime& anchor, const QDateTime& now,
+                   const QString& search, const Calendar& calendar)
     : m_calendar(calendar), m_week(anchor, calendar), m_isCurrentWeek(m_week == Week(now, calendar)), m_search(search),
       m_days(7)
 {
@@ -130,7 +134,7 @@ WeekPlan::WeekPlan(const ModelContext& context, const QDateTime& anchor, const Q
     m_weekEnd = m_calendar.adding(Calendar::Unit::days, 1, m_week.days().constLast())
                     .value_or(QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC));
     readDays(context);
-    readPool(context);
+    readPool(context, stored);
 }
 
 void WeekPlan::readDays(const ModelContext& context)
@@ -167,60 +171,7 @@ void WeekPlan::readDays(const ModelContext& context)
     }
 }
 
-void WeekPlan::readStoredTasks(const ModelContext& context, StoredRows rows, const QSet<qint64>& unsettled,
-                               const QHash<qint64, const Project*>& projects,
-                               const std::function<void(const Candidate&)>& each) const
-{
-    // Each task's latest stored plan, for whether it was ever planned and
-    // whether every plan lies before the week.
-    QHash<qint64, qint64> latest;
-    auto plans = context.readStored(
-        PlannedDay::entityDescription().name(),
-        u"SELECT \"task\", max(\"day\") FROM \"PlannedDay\" WHERE \"task\" IS NOT NULL GROUP BY \"task\""_s, {},
-        [&](const SqliteStatement& row) { latest.insert(row.columnInt64(0), row.columnInt64(1)); });
-    if (!plans) {
-        qCWarning(lcStore) << "could not read the week plan's pool" << plans.error().message();
-        return;
-    }
-    // The tasks judged apart are those planned, due within the week or with
-    // unsaved changes. Only the search, which reads every task, looks at
-    // their texts.
-    const bool all = rows == StoredRows::all;
-    QVariantList values{rawText(TaskColumn::done)};
-    if (!all) {
-        QStringList unsettledRows;
-        for (const qint64 row : unsettled)
-            unsettledRows.append(QString::number(row));
-        values << m_weekEnd.toMSecsSinceEpoch() << u'[' + unsettledRows.join(u',') + u']';
-    }
-    const QString sql =
-        u"SELECT rowid, \"column\", \"due\", \"project\""_s + (all ? u", \"title\", \"note\""_s : QString()) +
-        u" FROM \"ProjectTask\" WHERE \"project\" IS NOT NULL AND \"column\" IS NOT ?1"_s +
-        (all ? QString()
-             : u" AND (\"due\" < ?2 OR rowid IN (SELECT \"task\" FROM \"PlannedDay\") OR rowid IN (SELECT value FROM json_each(?3)))"_s);
-    Candidate candidate;
-    auto tasks =
-        context.readStored(ProjectTask::entityDescription().name(), sql, values, [&](const SqliteStatement& row) {
-            const qint64 id = row.columnInt64(0);
-            candidate.row = id;
-            candidate.storedColumn = row.columnText(1);
-            candidate.column = columnOf(row.columnUtf8(1));
-            candidate.storedProject = row.columnInt64(3);
-            candidate.project = projects.value(candidate.storedProject);
-            candidate.due = row.columnIsNull(2) ? std::nullopt : std::optional(row.columnInt64(2));
-            if (all) {
-                candidate.title = row.columnText(4);
-                candidate.note = row.columnText(5);
-            }
-            const auto found = latest.constFind(id);
-            candidate.latestPlan = found == latest.cend() ? std::nullopt : std::optional(*found);
-            each(candidate);
-        });
-    if (!tasks)
-        qCWarning(lcStore) << "could not read the week plan's pool" << tasks.error().message();
-}
-
-void WeekPlan::readPool(const ModelContext& context)
+void WeekPlan::readPool(const ModelContext& context, WeekPoolCache& stored)
 {
     const QString needle = trimmedNeedle(m_search);
     const qint64 weekStart = m_week.start().toMSecsSinceEpoch();
@@ -298,25 +249,39 @@ void WeekPlan::readPool(const ModelContext& context)
         }
 
     // The rest of the pool comes as groups, each project's stored tasks of
-    // one column, counted by the store. The tasks that are judged one by one
-    // count in no group.
-    QHash<std::pair<qint64, QString>, qsizetype> groups;
-    auto counted =
-        context.readStored(ProjectTask::entityDescription().name(),
-                           u"SELECT \"project\", \"column\", count(*) FROM \"ProjectTask\" "
-                           u"WHERE \"project\" IS NOT NULL AND \"column\" IS NOT ?1 GROUP BY \"project\", \"column\""_s,
-                           {rawText(TaskColumn::done)}, [&](const SqliteStatement& row) {
-                               groups.insert({row.columnInt64(0), row.columnText(1)}, row.columnInt64(2));
-                           });
-    if (!counted)
-        qCWarning(lcStore) << "could not count the week plan's pool" << counted.error().message();
+    // one column, counted by the store. The tasks that are judged one by one,
+    // those planned, due within the week or with unsaved changes, count in no
+    // group.
+    QHash<WeekPoolCache::Group, qsizetype> groups = stored.groups();
+    const QHash<qint64, qint64> latest = stored.latestPlans();
+    const auto candidateOf = [&](const WeekStoredTask& task) {
+        const auto found = latest.constFind(task.row);
+        return Candidate{.row = task.row,
+                         .column = columnOf(task.column.toUtf8()),
+                         .project = projects.value(task.project),
+                         .due = task.due,
+                         .latestPlan = found == latest.cend() ? std::nullopt : std::optional(*found),
+                         .title = task.title,
+                         .note = task.note};
+    };
     QSet<qint64> judgedApart;
-    readStoredTasks(context, StoredRows::judgedApart, unsettled, projects, [&](const Candidate& candidate) {
-        judgedApart.insert(candidate.row);
-        --groups[{candidate.storedProject, candidate.storedColumn}];
-        if (!unsettled.contains(candidate.row))
-            consider(candidate, Into::pool);
-    });
+    const auto judgeApart = [&](const WeekStoredTask& task) {
+        judgedApart.insert(task.row);
+        --groups[{task.project, task.column}];
+        if (!unsettled.contains(task.row))
+            consider(candidateOf(task), Into::pool);
+    };
+    for (const WeekStoredTask& task : stored.plannedOrDue())
+        if (!unsettled.contains(task.row) && ((task.due && *task.due < weekEnd) || latest.contains(task.row)))
+            judgeApart(task);
+    if (!unsettled.isEmpty()) {
+        QStringList rows;
+        for (const qint64 row : unsettled)
+            rows.append(QString::number(row));
+        warnUnread(WeekStoredTask::read(context, WeekStoredTask::Texts::without,
+                                        u"rowid IN (SELECT value FROM json_each(?2))"_s,
+                                        {QString(u'[' + rows.join(u',') + u']')}, judgeApart));
+    }
     for (const auto& [key, count] : groups.asKeyValueRange()) {
         const Project* project = projects.value(key.first);
         const TaskColumn column = columnOf(key.second.toUtf8());
@@ -331,10 +296,11 @@ void WeekPlan::readPool(const ModelContext& context)
     }
     // The search reads every stored task's title and note.
     if (!needle.isEmpty())
-        readStoredTasks(context, StoredRows::all, unsettled, projects, [&](const Candidate& candidate) {
-            if (!unsettled.contains(candidate.row))
-                consider(candidate, Into::shown);
-        });
+        warnUnread(
+            WeekStoredTask::read(context, WeekStoredTask::Texts::with, QString(), {}, [&](const WeekStoredTask& task) {
+                if (!unsettled.contains(task.row))
+                    consider(candidateOf(task), Into::shown);
+            }));
 
     m_pool = std::make_shared<WeekPool>(context, std::move(entries), inMemory, judgedApart, weekEnd);
     m_shownPool = needle.isEmpty()

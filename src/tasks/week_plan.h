@@ -4,18 +4,16 @@
 #include "platform/calendar.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class ModelContext;
 class Project;
 class ProjectTask;
 class WeekPool;
+class WeekPoolCache;
 
 // What the week plan shows for one week, read from the store as it is now: the
 // week's seven days with their planned tasks in day order, the pool of tasks
@@ -27,7 +25,9 @@ class WeekPool;
 // the objects in memory for tasks that have unsaved changes or whose plans
 // have. Most of it is counted by the store, project by project and column by
 // column, and its tasks are read and made from their rows only as they are
-// read (WeekPool).
+// read (WeekPool). What it reads of the stored rows for every week, the
+// counts, the latest plans and the tasks judged one by one, comes from the
+// `stored` cache, which keeps it while no task or plan changes.
 class WeekPlan {
 public:
     struct Counts {
@@ -42,8 +42,8 @@ public:
     };
 
     // The week around `anchor`; the current week is the one around `now`.
-    WeekPlan(const ModelContext& context, const QDateTime& anchor, const QDateTime& now, const QString& search,
-             const Calendar& calendar);
+    WeekPlan(const ModelContext& context, WeekPoolCache& stored, const QDateTime& anchor, const QDateTime& now,
+             const QString& search, const Calendar& calendar);
 
     const Week& week() const { return m_week; }
     bool isCurrentWeek() const { return m_isCurrentWeek; }
@@ -62,19 +62,9 @@ public:
 
 private:
     struct Candidate;
-    // Which stored tasks are read one by one: those the pool judges apart
-    // from the groups it counts (planned, due within the week, or with
-    // unsaved changes), or all of them, as only the search needs.
-    enum class StoredRows { judgedApart, all };
 
     void readDays(const ModelContext& context);
-    void readPool(const ModelContext& context);
-    // Hands over the stored tasks that `rows` names, with their projects among
-    // the `projects` by row; `unsettled` are the rows of the tasks with unsaved
-    // changes.
-    void readStoredTasks(const ModelContext& context, StoredRows rows, const QSet<qint64>& unsettled,
-                         const QHash<qint64, const Project*>& projects,
-                         const std::function<void(const Candidate&)>& each) const;
+    void readPool(const ModelContext& context, WeekPoolCache& stored);
 
     Calendar m_calendar;
     Week m_week;

@@ -80,8 +80,8 @@ private:
 
 } // namespace
 
-WeekView::WeekView(AppState& state, ModelContext& context, QWidget* parent)
-    : KitWidget(parent), m_state(state), m_context(context)
+WeekView::WeekView(AppState& state, ModelContext& context, WeekPoolCache& stored, QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context), m_stored(stored)
 {
     setObjectName(QStringLiteral("weekView"));
     auto* layout = new QVBoxLayout(this);
@@ -166,8 +166,8 @@ void WeekView::refresh()
     m_refreshTimer.stop();
     const Calendar calendar = Calendar::current();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const WeekPlan plan(m_context, m_state.week().weekAnchor(), now, m_state.search().benchQuery().value_or(QString()),
-                        calendar);
+    const WeekPlan plan(m_context, m_stored, m_state.week().weekAnchor(), now,
+                        m_state.search().benchQuery().value_or(QString()), calendar);
     const Week& week = plan.week();
     m_label->setText(week.rangeLabel(calendar));
     m_thisWeek->setVisible(!plan.isCurrentWeek());

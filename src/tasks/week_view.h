@@ -19,16 +19,19 @@ class PlanPool;
 class QuietButton;
 class WeekCard;
 class WeekGlyphButton;
+class WeekPoolCache;
 
 // The planning section's week plan: the header that turns the weeks, the pool
 // beside the shown week's seven day columns, and the footer with the counts
 // and, while agents hold work, the toggle of the agent work list. It reads the
 // store, the window's week anchor and search text, and the hand-off records,
 // and shows them again on the next turn of the event loop after any changes.
+// What the pool reads of the stored tasks and plans comes from `stored`, which
+// outlives the view.
 class WeekView : public KitWidget {
     Q_OBJECT
 public:
-    WeekView(AppState& state, ModelContext& context, QWidget* parent = nullptr);
+    WeekView(AppState& state, ModelContext& context, WeekPoolCache& stored, QWidget* parent = nullptr);
 
     // Shows the store as it is now.
     void refresh();
@@ -59,6 +62,7 @@ private:
 
     AppState& m_state;
     ModelContext& m_context;
+    WeekPoolCache& m_stored;
     QList<AgentWork::Item> m_items;
     bool m_showsAgentWork = false;
     WeekGlyphButton* m_previous;

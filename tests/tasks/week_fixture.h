@@ -7,6 +7,7 @@
 #include "platform/calendar.h"
 #include "support/local_time.h"
 #include "tasks/week_plan.h"
+#include "tasks/week_pool_cache.h"
 
 #include <QStringList>
 
@@ -24,9 +25,19 @@ protected:
     // The day `offset` days after this week's Monday (negative for earlier weeks).
     QDateTime day(int offset) const { return calendar.adding(Calendar::Unit::days, offset, thisWeek.start()).value(); }
 
-    WeekPlan read(const QString& search = {}, std::optional<QDateTime> anchor = std::nullopt) const
+    // The week as the window reads it, through the cache it keeps from one
+    // reading to the next.
+    WeekPlan read(const QString& search = {}, std::optional<QDateTime> anchor = std::nullopt)
     {
-        return WeekPlan(*context, anchor.value_or(now), now, search, calendar);
+        return WeekPlan(*context, kept(), anchor.value_or(now), now, search, calendar);
+    }
+
+    // The cache over the store open now; a test that opens another forgets it first.
+    WeekPoolCache& kept()
+    {
+        if (!keptStored)
+            keptStored = std::make_unique<WeekPoolCache>(*context);
+        return *keptStored;
     }
 
     static QStringList titles(const QList<ProjectTask*>& tasks)
@@ -49,4 +60,5 @@ protected:
     Calendar calendar{QString::fromLatin1(zones::berlin), QStringLiteral("en_US"), 2};
     QDateTime now = localTime(zones::berlin, 2026, 3, 11, 12).toUTC();
     Week thisWeek{now, calendar};
+    std::unique_ptr<WeekPoolCache> keptStored;
 };

@@ -3,6 +3,7 @@
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
 #include "platform/name_order.h"
+#include "support/wait_until.h"
 #include "tasks/week_pool.h"
 
 #include <QTimeZone>
@@ -118,6 +119,7 @@ protected:
     void saveAndReopen()
     {
         ASSERT_TRUE(context->save().has_value());
+        keptStored.reset();
         context = openFile();
         ASSERT_NE(context, nullptr);
     }
@@ -157,14 +159,17 @@ protected:
         for (const QDateTime& anchor : {now, day(-7), day(7)})
             for (const char* search : {"", "task 1", " PROJECT 2\t", "A NOTE ON T"}) {
                 SCOPED_TRACE(anchor.toString(Qt::ISODate).toStdString() + " '" + search + "'");
-                const WeekPlan plan(*context, anchor, now, QString::fromUtf8(search), calendar);
-                // The plan reads first, so it meets rows that are not in memory.
+                const WeekPlan plan = read(QString::fromUtf8(search), anchor);
+                // The plan reads first, so it meets rows that are not in memory,
+                // and counts before any of its groups is opened.
+                const WeekPlan::Counts counted = plan.counts();
                 const QStringList pool = described(plan.poolTasks()), shown = described(plan.shownPoolTasks());
                 const WeekPoolWalk walk = walkWeek(*context, anchor, now, QString::fromUtf8(search), calendar);
                 EXPECT_EQ(pool, described(walk.pool));
                 EXPECT_EQ(shown, described(walk.shown));
                 for (qsizetype i = 0; i < 7; ++i)
                     EXPECT_EQ(described(plan.dayTasks(i)), described(walk.days[i])) << i;
+                EXPECT_EQ(counted, walk.counts);
                 EXPECT_EQ(plan.counts(), walk.counts);
             }
     }
@@ -239,6 +244,49 @@ TEST_F(WeekPoolTest, ThePoolAndDaysReadFromStoredRowsAgreeWithTheRulesWithAndWit
     expectTheWalksAnswers();
 }
 
+// What the window keeps of the store between readings of the week goes with
+// every change it depends on, so each reading agrees with the rules, before
+// the change is saved and after.
+TEST_F(WeekPoolTest, EachChangeShowsInTheNextReadingThroughTheKeptCacheBeforeAndAfterItsSave)
+{
+    makeBench();
+    saveAndReopen();
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a task moves to another column", [&] { taskNamed(QStringLiteral("Fix 3"))->setColumn(TaskColumn::review); }},
+        {"a task is done", [&] { taskNamed(QStringLiteral("Task 1"))->setColumn(TaskColumn::done); }},
+        {"a task comes back from done", [&] { taskNamed(QStringLiteral("Finished"))->setColumn(TaskColumn::todo); }},
+        {"a task is planned this week", [&] { plan(taskNamed(QStringLiteral("Idea")), day(3), 1); }},
+        {"a plan moves to an earlier week",
+         [&] { taskNamed(QStringLiteral("Next week"))->livePlannedDays().value(0)->setDay(day(-3)); }},
+        {"a plan is taken away",
+         [&] { context->remove(taskNamed(QStringLiteral("Old plan"))->livePlannedDays().value(0)); }},
+        {"a task falls due within the week", [&] { taskNamed(QStringLiteral("Due later"))->setDue(day(5)); }},
+        {"a task moves to another project",
+         [&] { taskNamed(QStringLiteral("Task 1b"))->setProject(projectNamed(QStringLiteral("Project 2"))); }},
+        {"a task is added", [&] { add(projectNamed(QStringLiteral("Project 10")), QStringLiteral("Task 5")); }},
+        {"a task is deleted", [&] { context->remove(taskNamed(QStringLiteral("Check"))); }},
+        {"a project is added with a task",
+         [&] { add(makeProject(QStringLiteral("Annex")), QStringLiteral("Annex task")); }},
+        {"a project is done", [&] { projectNamed(QStringLiteral("Later"))->setStage(Stage::done); }},
+        {"a project is deleted", [&] { context->remove(projectNamed(QStringLiteral("project 2"))); }},
+    };
+    expectTheWalksAnswers();
+    for (const auto& [change, make] : changes) {
+        SCOPED_TRACE(change);
+        make();
+        // Read once the change is announced and still waits to be saved,
+        // then once it is saved.
+        ASSERT_TRUE(waitForPostedEvents());
+        expectTheWalksAnswers();
+        ASSERT_TRUE(context->save().has_value());
+        ASSERT_TRUE(waitForPostedEvents());
+        expectTheWalksAnswers();
+    }
+}
+
 // The card lists read the pool a batch at a time; however it is cut, the
 // pieces join up to the whole pool in order.
 TEST_F(WeekPoolTest, ThePoolReadInPiecesJoinsUpToThePoolReadWhole)
@@ -250,7 +298,7 @@ TEST_F(WeekPoolTest, ThePoolReadInPiecesJoinsUpToThePoolReadWhole)
     }
     for (const qsizetype piece : {1, 4, 10}) {
         saveAndReopen();
-        const WeekPlan plan(*context, now, now, {}, calendar);
+        const WeekPlan plan = read();
         WeekPool& pool = *plan.shownPool();
         ASSERT_EQ(pool.size(), 21);
         QStringList read;

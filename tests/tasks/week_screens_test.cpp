@@ -6,6 +6,7 @@
 #include "model/week.h"
 #include "tasks/week_card_list.h"
 #include "tasks/week_day_column.h"
+#include "tasks/week_pool_cache.h"
 #include "tasks/week_view.h"
 #include "ui/tint.h"
 
@@ -56,7 +57,8 @@ protected:
     {
         host.resize(1440, 860);
         host.show();
-        WeekView view(state, *context, &host);
+        WeekPoolCache stored(*context);
+        WeekView view(state, *context, stored, &host);
         view.resize(host.size());
         view.show();
         for (const auto& [theme, themeName] : {std::pair{Theme::dark, "dark"}, {Theme::light, "light"}}) {

@@ -16,6 +16,7 @@
 #include "tasks/week_drag.h"
 #include "tasks/week_glyph_button.h"
 #include "tasks/week_plan_pool.h"
+#include "tasks/week_pool_cache.h"
 #include "tasks/week_view.h"
 #include "ui/category_hue_choice.h"
 #include "ui/look_scope.h"
@@ -45,7 +46,7 @@ protected:
 
     WeekView& open()
     {
-        view = std::make_unique<WeekView>(state, *context, &host);
+        view = std::make_unique<WeekView>(state, *context, stored, &host);
         view->resize(host.size());
         view->show();
         settle();
@@ -112,6 +113,7 @@ protected:
     }
 
     Project* lathe = nullptr;
+    WeekPoolCache stored{*context};
     std::unique_ptr<WeekView> view;
 };
 
