@@ -73,11 +73,10 @@ protected:
                     QStringLiteral("%1/week-%2-%3-%4.png")
                         .arg(folder, name, QLatin1StringView(themeName), QString::number(scale, 'f', 1));
                 ASSERT_TRUE(view.grab().toImage().save(file)) << file.toStdString();
-                for (DayColumn* c : view.days())
-                    for (WeekCard* k : c->list()->cards())
-                        if (k->height() != k->heightForWidth(k->width()))
-                            qWarning() << "DEBUG" << k->titleText() << k->width() << k->height()
-                                       << k->heightForWidth(k->width()) << c->list()->width();
+                // A card cut short or padded out shows as a clipped title.
+                for (DayColumn* day : view.days())
+                    for (WeekCard* card : day->list()->cards())
+                        EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << card->titleText().toStdString();
             }
         }
     }
