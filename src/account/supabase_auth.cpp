@@ -1,9 +1,9 @@
 #include "account/supabase_auth.h"
 
 #include "platform/json_reader.h"
+#include "platform/json_writer.h"
 #include "platform/log.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
@@ -109,7 +109,8 @@ void SupabaseAuth::request(const AuthRequest& request, Done<QByteArray> done)
         QJsonObject members;
         for (const auto& [key, value] : *request.body)
             members.insert(key, value);
-        sent.body = QJsonDocument(members).toJson(QJsonDocument::Compact);
+        // Texts only, which the writer always writes.
+        sent.body = JsonWriter::write(members, {.slashes = JsonWriter::Slashes::Plain}).value_or(QByteArray());
     }
     m_transport->send(sent, this, [done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> reply) {
         if (!reply)
