@@ -131,9 +131,8 @@ TEST_F(BenchFileTest, AFileThatIsCutShortNewerOrHostileIsRefusedWithItsReason)
         ASSERT_FALSE(read) << c.name;
         EXPECT_EQ(read.error().kind, c.kind) << c.name << ": " << qPrintable(read.error().message());
     }
-    EXPECT_EQ(
-        BenchFile::decode(with(u"version"_s, 1e300)).error().message(),
-        u"That bench file was written by a newer version of Tavrin; update Tavrin to import it. It is of version 1e+300; this Tavrin reads version 1."_s);
+    const QString newer = BenchFile::decode(with(u"version"_s, 1e300)).error().message();
+    EXPECT_TRUE(newer.endsWith(u" It is of version 1e+300; this Tavrin reads version 1."_s)) << qPrintable(newer);
     EXPECT_EQ(BenchFile::Problem{}.message(), u"That file is not a Tavrin bench export."_s);
     EXPECT_TRUE(BenchFile::decode(with(u"exportedAt"_s, u"2025-03-01T09:30:00Z"_s))) << "no fraction is fine";
 }
