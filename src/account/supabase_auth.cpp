@@ -66,7 +66,6 @@ void SupabaseAuth::setAccessToken(const std::optional<QString>& token)
     if (token == m_accessToken)
         return;
     m_accessToken = token;
-    Q_EMIT accessTokenChanged();
 }
 
 void SupabaseAuth::setUserID(const std::optional<QString>& id)
@@ -74,7 +73,6 @@ void SupabaseAuth::setUserID(const std::optional<QString>& id)
     if (id == m_userID)
         return;
     m_userID = id;
-    Q_EMIT userIDChanged();
 }
 
 void SupabaseAuth::setVerifying(bool verifying)
