@@ -329,8 +329,8 @@ BranchChoice::Answer CodeLocationPicker::confirmSwitch(const BranchChoice::Pendi
     const QString message = QStringLiteral("Switching to ") + pending.name +
                             QStringLiteral(" here changes the files under it mid-task.") +
                             (creates ? QString() : QStringLiteral(" A new worktree leaves them as they are."));
-    const qsizetype chosen = AlertQuestion::ask(window(), QStringLiteral("Claude is working in this checkout"),
-                                                message, buttons, buttons.size() - 1);
+    const qsizetype chosen = AlertQuestion::ask(window(), QStringLiteral("Claude is working in this checkout"), message,
+                                                buttons, buttons.size() - 1);
     const qsizetype offset = creates ? 1 : 0;
     if (chosen + offset == 0)
         return BranchChoice::Answer::newWorktree;

@@ -25,8 +25,7 @@ constexpr double treeMinimumHeight = 200;
 
 } // namespace
 
-FileTreeList::FileTreeList(CodeWorkspace& workspace, QWidget* parent)
-    : KitWidget(parent), m_workspace(workspace)
+FileTreeList::FileTreeList(CodeWorkspace& workspace, QWidget* parent) : KitWidget(parent), m_workspace(workspace)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -88,15 +88,14 @@ public:
     // token and the further logins are asked for here and come later: the
     // phase is `ReadingToken` until the keychain answers.
     AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
-                   HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
-                   Timing timing, QObject* parent = nullptr);
+                   HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client, Timing timing,
+                   QObject* parent = nullptr);
     AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
                    HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
                    QObject* parent = nullptr)
         : AuthController(provider, std::move(login), std::move(forge), transport, defaults, std::move(store),
                          std::move(client), Timing{}, parent)
-    {
-    }
+    {}
     ~AuthController() override;
 
     Provider provider() const { return m_provider; }

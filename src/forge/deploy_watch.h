@@ -89,8 +89,7 @@ public:
     DeployWatch(Defaults& defaults, Read read, Timing timing, QObject* parent = nullptr);
     DeployWatch(Defaults& defaults, Read read, QObject* parent = nullptr)
         : DeployWatch(defaults, std::move(read), Timing{}, parent)
-    {
-    }
+    {}
     ~DeployWatch() override;
 
     const QList<Watch>& watches() const { return m_watches; }

@@ -5,8 +5,8 @@
 #include "platform/test_host.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "sidebar_fixture.h"
 
-#include "codeview/log_panel.h"
 #include "codeview/git_panel.h"
+#include "codeview/log_panel.h"
 #include "codeview/naming_row.h"
 #include "codeview/pull_requests_panel.h"
 #include "codeview/sidebar_tab.h"

@@ -58,9 +58,8 @@ public:
     {
         const TokenStore keys = store;
         auto made = std::make_unique<AuthController>(
-            Provider::github, std::move(login),
-            clientOf(keys.source(TokenStore::accessTokenAccount(Provider::github))), transport, defaults, store,
-            [this](const QString& token) { return clientOf(TokenStore::known(token)); },
+            Provider::github, std::move(login), clientOf(keys.source(TokenStore::accessTokenAccount(Provider::github))),
+            transport, defaults, store, [this](const QString& token) { return clientOf(TokenStore::known(token)); },
             AuthController::Timing{.sleep =
                                        [this](Seconds wait, QObject* context, std::function<void()> then) {
                                            waits.append(wait.count());

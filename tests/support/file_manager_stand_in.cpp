@@ -10,8 +10,8 @@ const QString fileManagerPath = u"/org/freedesktop/FileManager1"_s;
 } // namespace
 
 FileManagerStandIn::FileManagerStandIn()
-    : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                          u"file-manager-stand-in-%1"_s.arg(quintptr(this))))
+    : m_bus(
+          QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"file-manager-stand-in-%1"_s.arg(quintptr(this))))
 {
     m_running = m_bus.isConnected() && m_bus.registerObject(fileManagerPath, this, QDBusConnection::ExportAllSlots) &&
                 m_bus.registerService(fileManagerName);

@@ -48,8 +48,13 @@ protected:
 
     QList<Handed> handed;
     QTemporaryDir m_dir;
-    AttachmentChips m_chips{AttachmentOpener([this](const QUrl& url) { handed.append({"open", url.toLocalFile()}); },
-                                             [this](const QString& path) { handed.append({"show", path}); })};
+    AttachmentChips m_chips{AttachmentOpener(
+        [this](const QUrl& url) {
+            handed.append({"open", url.toLocalFile()});
+        },
+        [this](const QString& path) {
+            handed.append({"show", path});
+        })};
 };
 
 TEST_F(AttachmentChipsTest, OnlyFilesThatCannotRunAreOpenedTheRestAreShownInTheFileManager)
@@ -133,7 +138,8 @@ TEST_F(AttachmentChipsTest, ThePaperClipReportsTheChosenFilesOnceAndNothingWhenC
 {
     AttachmentChips& shown = chips({});
     QSignalSpy added(&shown, &AttachmentChips::added);
-    const QStringList three = {write(QStringLiteral("a.txt"), "a"), write(QStringLiteral("b.txt"), "b"), write(QStringLiteral("c.txt"), "c")};
+    const QStringList three = {write(QStringLiteral("a.txt"), "a"), write(QStringLiteral("b.txt"), "b"),
+                               write(QStringLiteral("c.txt"), "c")};
     // The user answers the open dialog the click runs: cancels, or picks the files.
     const auto clickAndAnswer = [&](const QStringList& picked) {
         QTimer::singleShot(0, &shown, [&] {
