@@ -1,8 +1,7 @@
 #include "account/phoenix_frame.h"
 
 #include "platform/json_reader.h"
-
-#include <QJsonDocument>
+#include "platform/json_writer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +15,11 @@ QByteArray PhoenixFrame::encode() const
     };
     if (joinRef)
         object.insert(u"join_ref"_s, *joinRef);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // A frame holds only texts and the payload the app built, never a number
+    // JSON cannot write; "ref" is null on the wire when there is none.
+    return JsonWriter::write(object,
+                             {.slashes = JsonWriter::Slashes::Plain, .nullMembers = JsonWriter::NullMembers::Keep})
+        .value_or(QByteArray());
 }
 
 std::optional<PhoenixFrame> PhoenixFrame::decode(QByteArrayView text)

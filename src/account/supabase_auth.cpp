@@ -1,9 +1,9 @@
 #include "account/supabase_auth.h"
 
 #include "platform/json_reader.h"
+#include "platform/json_writer.h"
 #include "platform/log.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
@@ -66,7 +66,6 @@ void SupabaseAuth::setAccessToken(const std::optional<QString>& token)
     if (token == m_accessToken)
         return;
     m_accessToken = token;
-    Q_EMIT accessTokenChanged();
 }
 
 void SupabaseAuth::setUserID(const std::optional<QString>& id)
@@ -74,7 +73,6 @@ void SupabaseAuth::setUserID(const std::optional<QString>& id)
     if (id == m_userID)
         return;
     m_userID = id;
-    Q_EMIT userIDChanged();
 }
 
 void SupabaseAuth::setVerifying(bool verifying)
@@ -109,7 +107,8 @@ void SupabaseAuth::request(const AuthRequest& request, Done<QByteArray> done)
         QJsonObject members;
         for (const auto& [key, value] : *request.body)
             members.insert(key, value);
-        sent.body = QJsonDocument(members).toJson(QJsonDocument::Compact);
+        // Texts only, which the writer always writes.
+        sent.body = JsonWriter::write(members, {.slashes = JsonWriter::Slashes::Plain}).value_or(QByteArray());
     }
     m_transport->send(sent, this, [done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> reply) {
         if (!reply)

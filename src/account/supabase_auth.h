@@ -90,8 +90,6 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
-    void accessTokenChanged();
-    void userIDChanged();
     void isVerifyingChanged();
 
 private:

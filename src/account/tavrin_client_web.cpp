@@ -2,8 +2,7 @@
 
 #include "account/web_replies.h"
 #include "platform/json_reader.h"
-
-#include <QJsonDocument>
+#include "platform/json_writer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +21,11 @@ QByteArray jsonBody(const TavrinClient::WebBody& body)
     for (const auto& [key, value] : body)
         if (value)
             object.insert(key, *value);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // The members are texts and values the app made, never a number JSON cannot
+    // write; a member given as null is sent as null.
+    return JsonWriter::write(object,
+                             {.slashes = JsonWriter::Slashes::Plain, .nullMembers = JsonWriter::NullMembers::Keep})
+        .value_or(QByteArray());
 }
 
 HTTPTransport::Request webRequest(const QUrl& url, const QByteArray& method, const std::optional<QString>& token,

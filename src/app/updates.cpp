@@ -59,7 +59,6 @@ void Updates::setCanCheck(bool value)
     if (canCheck_ == value)
         return;
     canCheck_ = value;
-    Q_EMIT canCheckChanged();
 }
 
 void Updates::check()

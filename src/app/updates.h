@@ -45,7 +45,6 @@ public:
     static std::optional<QUrl> feedAddress(const QString& setting);
 
 Q_SIGNALS:
-    void canCheckChanged();
     void checked(const Updates::Found& found);
 
 private:

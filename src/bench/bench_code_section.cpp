@@ -76,6 +76,9 @@ CodeWorkspace& BenchCodeSection::workspace()
     workspace.languageTools().openLooseFileAt = [](const QString& file, int line, TextRange range) {
         LooseFileWindows::shared().openAndReveal(file, line, range);
     };
+    // Without the app's signed grants every repository stays undecided.
+    if (SignedGrants* grants = m_state.wide().grants())
+        workspace.languageTools().setTrust(LanguageTrust(m_state.wide().defaults(), *grants));
     workspace.tabSaving().confirmSave = [this](const QString& path) {
         switch (AlertQuestion::askToSave(&m_window,
                                          {QStringLiteral("Save your changes to ") + QFileInfo(path).fileName() + u'?',

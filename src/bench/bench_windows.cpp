@@ -203,7 +203,6 @@ void BenchWindows::setOrder(QList<QUuid> order)
     if (order == m_order)
         return;
     m_order = std::move(order);
-    Q_EMIT orderChanged();
 }
 
 void BenchWindows::setLead(std::optional<QUuid> lead)

@@ -85,7 +85,6 @@ public:
     void setTerminating() { m_isTerminating = true; }
 
 Q_SIGNALS:
-    void orderChanged();
     void leadChanged();
 
 private:

@@ -75,13 +75,6 @@ const HeadlessSession* ChatView::session() const
     return m_sessions.session(m_checkout);
 }
 
-void ChatView::setChatOnlyOn(std::optional<QString> branch)
-{
-    m_chatOnlyOn = std::move(branch);
-    if (!m_shownID)
-        m_transcript->setEmptyState(emptyState(m_chatOnlyOn));
-}
-
 ChatDraft ChatView::draft() const
 {
     return m_sessions.drafts().draft(m_checkout);

@@ -38,6 +38,8 @@ public:
     // Makes the widget of the bottom region for `bottom`; the view owns it.
     using BottomMaker = std::function<QWidget*(const ChatBottom& bottom, ChatView& view)>;
 
+    // `chatOnlyOn` is the branch on which the agent only reads and plans
+    // here; the empty state's texts say so.
     ChatView(HeadlessSessions& sessions, QString checkout, std::optional<QString> chatOnlyOn,
              QWidget* parent = nullptr);
     ~ChatView() override;
@@ -47,11 +49,6 @@ public:
     // The session shown for the checkout, read anew; none before the first
     // message.
     const HeadlessSession* session() const;
-
-    // The branch on which the agent only reads and plans here; the empty
-    // state's texts say so.
-    const std::optional<QString>& chatOnlyOn() const { return m_chatOnlyOn; }
-    void setChatOnlyOn(std::optional<QString> branch);
 
     // The composer's text and files.
     ChatDraft draft() const;

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -129,11 +131,13 @@ std::expected<BenchFile::Document, BenchFile::Problem> BenchFile::decode(const Q
         return refused(Problem::Kind::notABench);
     const QJsonValue versionValue = top.value("version"_L1);
     const double versionNumber = versionValue.toDouble(-1);
-    if (!versionValue.isDouble() || versionNumber != qint64(versionNumber) || versionNumber < 1)
+    // Compared as a double: a file may name a number no qint64 holds.
+    if (!versionValue.isDouble() || versionNumber != std::trunc(versionNumber) || versionNumber < 1)
         return refused(Problem::Kind::notABench, u"Its version is not a whole number."_s);
     if (versionNumber > version)
-        return refused(Problem::Kind::newerVersion,
-                       u"It is of version %1; this Tavrin reads version %2."_s.arg(qint64(versionNumber)).arg(version));
+        return refused(Problem::Kind::newerVersion, u"It is of version %1; this Tavrin reads version %2."_s
+                                                        .arg(QString::number(versionNumber, 'g', 16))
+                                                        .arg(version));
     const std::optional<QDateTime> exportedAt = parseInternetDate(top.value("exportedAt"_L1).toString());
     if (!exportedAt)
         return refused(Problem::Kind::notABench, u"It does not say when it was exported."_s);

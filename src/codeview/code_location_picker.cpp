@@ -89,38 +89,6 @@ CodeLocationPicker::CodeLocationPicker(CodeWorkspace& workspace, ModelContext& c
     m_branch->setContentsMargins(12, 0, 12, 0);
     m_repository->makeMenu = [this](QWidget* parent) { return repositoryMenu(parent); };
     m_branch->makeMenu = [this](QWidget* parent) { return branchMenu(parent); };
-
-    askBranchName = [this](const QString& message) -> std::optional<QString> {
-        QInputDialog dialog(window());
-        dialog.setWindowTitle(QStringLiteral("New Branch"));
-        dialog.setLabelText(message);
-        dialog.setOkButtonText(QStringLiteral("Create and Switch"));
-        if (auto* field = dialog.findChild<QLineEdit*>())
-            field->setPlaceholderText(QStringLiteral("feature/name"));
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.textValue();
-    };
-    confirmSwitch = [this](const BranchChoice::Pending& pending) {
-        QList<std::pair<QString, QMessageBox::ButtonRole>> buttons;
-        const bool creates = pending.creating == GitBranches::Creating::yes;
-        if (!creates)
-            buttons.append({QStringLiteral("Open in a New Worktree"), QMessageBox::AcceptRole});
-        buttons.append({QStringLiteral("Switch Anyway"), QMessageBox::DestructiveRole});
-        buttons.append({QStringLiteral("Cancel"), QMessageBox::RejectRole});
-        const QString message = QStringLiteral("Switching to ") + pending.name +
-                                QStringLiteral(" here changes the files under it mid-task.") +
-                                (creates ? QString() : QStringLiteral(" A new worktree leaves them as they are."));
-        const qsizetype chosen = AlertQuestion::ask(window(), QStringLiteral("Claude is working in this checkout"),
-                                                    message, buttons, buttons.size() - 1);
-        const qsizetype offset = creates ? 1 : 0;
-        if (chosen + offset == 0)
-            return BranchChoice::Answer::newWorktree;
-        if (chosen + offset == 1)
-            return BranchChoice::Answer::switchAnyway;
-        return BranchChoice::Answer::cancel;
-    };
-
     connect(&m_choice, &BranchChoice::pendingChanged, this, &CodeLocationPicker::askPending);
     for (const auto signal : {&CodeWorkspace::repositoryChanged, &CodeWorkspace::checkoutsChanged})
         connect(&workspace, signal, this, &CodeLocationPicker::refresh);
@@ -335,6 +303,40 @@ QMenu* CodeLocationPicker::branchMenu(QWidget* parent)
                             [this] { m_state.branchModals().setDeletingWorktrees(true); });
     }
     return menu;
+}
+
+std::optional<QString> CodeLocationPicker::askBranchName(const QString& message)
+{
+    QInputDialog dialog(window());
+    dialog.setWindowTitle(QStringLiteral("New Branch"));
+    dialog.setLabelText(message);
+    dialog.setOkButtonText(QStringLiteral("Create and Switch"));
+    if (auto* field = dialog.findChild<QLineEdit*>())
+        field->setPlaceholderText(QStringLiteral("feature/name"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+BranchChoice::Answer CodeLocationPicker::confirmSwitch(const BranchChoice::Pending& pending)
+{
+    QList<std::pair<QString, QMessageBox::ButtonRole>> buttons;
+    const bool creates = pending.creating == GitBranches::Creating::yes;
+    if (!creates)
+        buttons.append({QStringLiteral("Open in a New Worktree"), QMessageBox::AcceptRole});
+    buttons.append({QStringLiteral("Switch Anyway"), QMessageBox::DestructiveRole});
+    buttons.append({QStringLiteral("Cancel"), QMessageBox::RejectRole});
+    const QString message = QStringLiteral("Switching to ") + pending.name +
+                            QStringLiteral(" here changes the files under it mid-task.") +
+                            (creates ? QString() : QStringLiteral(" A new worktree leaves them as they are."));
+    const qsizetype chosen = AlertQuestion::ask(window(), QStringLiteral("Claude is working in this checkout"), message,
+                                                buttons, buttons.size() - 1);
+    const qsizetype offset = creates ? 1 : 0;
+    if (chosen + offset == 0)
+        return BranchChoice::Answer::newWorktree;
+    if (chosen + offset == 1)
+        return BranchChoice::Answer::switchAnyway;
+    return BranchChoice::Answer::cancel;
 }
 
 void CodeLocationPicker::askPending()

@@ -5,7 +5,6 @@
 
 #include <QList>
 
-#include <functional>
 #include <optional>
 
 class AppState;
@@ -46,13 +45,11 @@ public:
     QMenu* repositoryMenu(QWidget* parent);
     QMenu* branchMenu(QWidget* parent);
 
-    // Asks for a new branch's name with the message given; none for Cancel.
-    // Set to the window's alert; tests answer themselves.
-    std::function<std::optional<QString>(const QString& message)> askBranchName;
-    // Asks whether to switch a checkout an agent works in.
-    std::function<BranchChoice::Answer(const BranchChoice::Pending& pending)> confirmSwitch;
-
 private:
+    // Asks for a new branch's name with the message given; none for Cancel.
+    std::optional<QString> askBranchName(const QString& message);
+    // Asks whether to switch a checkout an agent works in.
+    BranchChoice::Answer confirmSwitch(const BranchChoice::Pending& pending);
     void refresh();
     // The project the open repository belongs to.
     Project* linkedProject();

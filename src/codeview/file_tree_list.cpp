@@ -2,7 +2,6 @@
 
 #include "codeview/naming_row.h"
 #include "codeview/sidebar_menus.h"
-#include "ui/file_manager.h"
 #include "ui/gs_font.h"
 #include "ui/keyboard_reach.h"
 #include "ui/look_scope.h"
@@ -26,8 +25,7 @@ constexpr double treeMinimumHeight = 200;
 
 } // namespace
 
-FileTreeList::FileTreeList(CodeWorkspace& workspace, QWidget* parent)
-    : KitWidget(parent), showItem(&FileManager::showItem), m_workspace(workspace)
+FileTreeList::FileTreeList(CodeWorkspace& workspace, QWidget* parent) : KitWidget(parent), m_workspace(workspace)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -417,7 +415,7 @@ QMenu* FileTreeList::makeMenu(qsizetype line)
     const SidebarMenus::Item item =
         row.folder ? SidebarMenus::Item{*row.folder, ItemKind::folder, true}
                    : SidebarMenus::Item{row.file->path, ItemKind::file, row.file->status != FileStatus::deleted};
-    return SidebarMenus::rowMenu(m_workspace, item, showItem, this);
+    return SidebarMenus::rowMenu(m_workspace, item, this);
 }
 
 void FileTreeList::contextMenuEvent(QContextMenuEvent* event)

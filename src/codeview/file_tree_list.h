@@ -6,8 +6,6 @@
 
 #include <QPointer>
 
-#include <functional>
-
 class CodeWorkspace;
 class NamingRow;
 class QMenu;
@@ -42,9 +40,6 @@ public:
 
     // The menu of the line (a row's), or of the list (-1 or the name field).
     QMenu* makeMenu(qsizetype line);
-    // Shows a path in the file manager; replaceable by tests.
-    std::function<void(const QString& path)> showItem;
-
     QSize sizeHint() const override;
 
 protected:

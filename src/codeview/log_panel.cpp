@@ -4,6 +4,7 @@
 #include "codeview/log_row.h"
 #include "ui/styled_label.h"
 
+#include <QDateTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,7 +58,7 @@ void LogPanel::showLog()
 {
     qDeleteAll(m_rows);
     m_rows.clear();
-    const QDateTime moment = now();
+    const QDateTime moment = QDateTime::currentDateTimeUtc();
     for (const GitLogEntry& entry : m_workspace.log()) {
         auto* row = new LogRow(entry, moment);
         connect(row, &LogRow::clicked, this, [this, row] { pickBase(row->entry()); });

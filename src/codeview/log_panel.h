@@ -2,10 +2,7 @@
 
 #include "codeview/sidebar_panel.h"
 
-#include <QDateTime>
 #include <QList>
-
-#include <functional>
 
 class CodeWorkspace;
 class LogRow;
@@ -25,9 +22,6 @@ public:
     // What a change of asks for a new read: "<checkout>|<branch>|<changes>".
     QString loadKey() const;
     const QList<LogRow*>& rows() const { return m_rows; }
-    // The clock the rows' ages are read against; tests set it.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
-
     // The base becomes the commit before the entry (the entry itself for a
     // root commit) and the sidebar shows its files.
     void pickBase(const GitLogEntry& entry);

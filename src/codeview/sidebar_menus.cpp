@@ -1,6 +1,7 @@
 #include "codeview/sidebar_menus.h"
 
 #include "code/workspace/code_workspace.h"
+#include "ui/file_manager.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,8 +34,7 @@ QMenu* SidebarMenus::listMenu(CodeWorkspace& workspace, QWidget* parent)
     return menu;
 }
 
-QMenu* SidebarMenus::rowMenu(CodeWorkspace& workspace, const Item& item,
-                             const std::function<void(const QString&)>& showItem, QWidget* parent)
+QMenu* SidebarMenus::rowMenu(CodeWorkspace& workspace, const Item& item, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     if (!workspace.checkout())
@@ -44,7 +44,7 @@ QMenu* SidebarMenus::rowMenu(CodeWorkspace& workspace, const Item& item,
     addNewEntries(*menu, workspace, path, item.kind);
     menu->addSeparator();
     if (item.exists)
-        menu->addAction(QStringLiteral("Show in File Manager"), menu, [showItem, absolute] { showItem(absolute); });
+        menu->addAction(QStringLiteral("Show in File Manager"), menu, [absolute] { FileManager::showItem(absolute); });
     // A file's terminal starts in its folder.
     const QString folder =
         item.kind == ItemKind::folder ? path : path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class CodeWorkspace;
 class QMenu;
 class QWidget;
@@ -26,9 +24,7 @@ struct Item {
 // "New File" and "New Folder" at the top of the checkout.
 QMenu* listMenu(CodeWorkspace& workspace, QWidget* parent);
 // Making, showing, opening a terminal in the folder of, copying the path of,
-// renaming, duplicating and trashing the item; "Collapse All" on a folder. `showItem` shows a path in the file
-// manager.
-QMenu* rowMenu(CodeWorkspace& workspace, const Item& item, const std::function<void(const QString&)>& showItem,
-               QWidget* parent);
+// renaming, duplicating and trashing the item; "Collapse All" on a folder.
+QMenu* rowMenu(CodeWorkspace& workspace, const Item& item, QWidget* parent);
 
 } // namespace SidebarMenus

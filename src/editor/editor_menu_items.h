@@ -21,7 +21,6 @@ struct Item {
 };
 
 struct State {
-    bool editable = true;
     bool hasSelection = false;
     bool hasText = false;
     bool clipboardHasText = false;

@@ -12,20 +12,19 @@ namespace {
 
 const QString expiredText = QStringLiteral("That code ran out. A fresh one takes a second.");
 
-void sleepOnTimer(DeviceFlow::Seconds wait, QObject* context, std::function<void()> then)
+} // namespace
+
+void AuthController::sleepOnTimer(DeviceFlow::Seconds wait, QObject* context, std::function<void()> then)
 {
     QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), context, std::move(then));
 }
 
-} // namespace
-
 AuthController::AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
                                HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
-                               QObject* parent)
+                               Timing timing, QObject* parent)
     : QObject(parent), m_provider(provider), m_forge(std::move(forge)),
       m_flow(transport, ForgeApp::of(provider, defaults)), m_defaults(defaults), m_store(std::move(store)),
-      m_client(std::move(client)), m_reach(defaults), m_sleep(sleepOnTimer),
-      m_clock([] { return QDateTime::currentDateTimeUtc(); })
+      m_client(std::move(client)), m_reach(defaults), m_timing(std::move(timing))
 {
     readSavedState(std::move(login));
 }
@@ -136,7 +135,7 @@ void AuthController::beginSignIn()
     const quint64 task = ++m_lastTask;
     m_task = task;
     setPhase(RequestingCode{});
-    m_flow.requestCode(m_clock(), this,
+    m_flow.requestCode(m_timing.clock(), this,
                        [this, task](std::expected<DeviceFlow::Verification, DeviceFlow::Failure> code) {
                            if (!running(task))
                                return;
@@ -153,11 +152,11 @@ void AuthController::pollForToken(quint64 task, DeviceFlow::Verification verific
         return;
     // The deadline is looked at only before a wait, so the poll after a wait
     // that crosses it still counts.
-    if (m_clock() >= verification.expiresAt) {
+    if (m_timing.clock() >= verification.expiresAt) {
         stopTask();
         return fail(expiredText);
     }
-    m_sleep(wait, this, [this, task, verification, wait] {
+    m_timing.sleep(wait, this, [this, task, verification, wait] {
         if (!running(task))
             return;
         m_flow.poll(

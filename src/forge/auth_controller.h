@@ -69,6 +69,12 @@ public:
     // Calls `then` after the wait unless `context` is gone first.
     using Sleep = std::function<void(DeviceFlow::Seconds wait, QObject* context, std::function<void()> then)>;
     using Clock = std::function<QDateTime()>;
+    // How the sign-in waits between polls and tells the time: a timer and the
+    // system clock, unless a test moves time on by hand.
+    struct Timing {
+        Sleep sleep = sleepOnTimer;
+        Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
+    };
 
     // Revokes a GitHub token at the hosted account; set once at start-up.
     // Unset, no token is revoked anywhere.
@@ -82,8 +88,14 @@ public:
     // token and the further logins are asked for here and come later: the
     // phase is `ReadingToken` until the keychain answers.
     AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
-                   HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
+                   HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client, Timing timing,
                    QObject* parent = nullptr);
+    AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
+                   HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
+                   QObject* parent = nullptr)
+        : AuthController(provider, std::move(login), std::move(forge), transport, defaults, std::move(store),
+                         std::move(client), Timing{}, parent)
+    {}
     ~AuthController() override;
 
     Provider provider() const { return m_provider; }
@@ -102,10 +114,6 @@ public:
     // The settings take the grant, which leaves none behind.
     std::optional<Grant> takeFreshGrant();
 
-    // Tests wait without sleeping and set the time.
-    void setSleep(Sleep sleep) { m_sleep = std::move(sleep); }
-    void setClock(Clock clock) { m_clock = std::move(clock); }
-
     void beginSignIn();
     void cancelSignIn();
     void disconnect();
@@ -121,6 +129,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static void sleepOnTimer(DeviceFlow::Seconds wait, QObject* context, std::function<void()> then);
+
     // What the keychain is known to hold for the provider's token account.
     enum class SavedToken { unknown, present, absent };
 
@@ -153,8 +163,7 @@ private:
     TokenStore m_store;
     ClientMaker m_client;
     GitHubReach m_reach;
-    Sleep m_sleep;
-    Clock m_clock;
+    Timing m_timing;
     Phase m_phase = ReadingToken{};
     SavedToken m_saved = SavedToken::unknown;
     std::optional<KeychainError> m_readFailure;

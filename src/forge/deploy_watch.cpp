@@ -97,12 +97,12 @@ std::optional<QJsonObject> completeKept(const QJsonValue& value)
     return object;
 }
 
-void sleepOnDeployTimer(std::chrono::seconds wait, QObject* context, std::function<void()> then)
+} // namespace
+
+void DeployWatch::sleepOnTimer(std::chrono::seconds wait, QObject* context, std::function<void()> then)
 {
     QTimer::singleShot(wait, context, std::move(then));
 }
-
-} // namespace
 
 QString DeployWatch::Watch::summary() const
 {
@@ -131,18 +131,9 @@ QString DeployWatch::Watch::summary() const
     return parts.join(u" · "_s);
 }
 
-DeployWatch::DeployWatch(Defaults& defaults, Read read, Hooks hooks, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_read(std::move(read)), m_hooks(std::move(hooks))
+DeployWatch::DeployWatch(Defaults& defaults, Read read, Timing timing, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_read(std::move(read)), m_timing(std::move(timing))
 {
-    if (!m_hooks.announce)
-        m_hooks.announce = [](const QString& title, const QString& body, const QUuid& projectID) {
-            qCInfo(lcDeploys, "%s: %s", qPrintable(title), qPrintable(body));
-            Notifier::shared().post(title, body, NotificationDestination::toProject(projectID));
-        };
-    if (!m_hooks.sleep)
-        m_hooks.sleep = sleepOnDeployTimer;
-    if (!m_hooks.clock)
-        m_hooks.clock = [] { return QDateTime::currentDateTimeUtc(); };
     restore();
 }
 
@@ -197,7 +188,7 @@ void DeployWatch::restore()
             return;
         entries.append(*entry);
     }
-    const QDateTime now = m_hooks.clock();
+    const QDateTime now = m_timing.clock();
     QList<Watch> restored;
     for (const QJsonObject& entry : entries) {
         const QDateTime mergedAt = keptEpoch.addMSecs(qint64(entry.value("mergedAt"_L1).toDouble() * 1000));
@@ -225,7 +216,7 @@ void DeployWatch::restore()
 void DeployWatch::track(const QUuid& projectID, const RepoSlug& slug, Provider provider, const QString& ref,
                         const QString& title, const QString& base, const QString& oid)
 {
-    const QDateTime mergedAt = m_hooks.clock();
+    const QDateTime mergedAt = m_timing.clock();
     // GitLab's pipelines are not read, so such a watch could only give up.
     if (provider == Provider::gitlab || oid.isEmpty())
         return;
@@ -267,7 +258,7 @@ void DeployWatch::startLoop()
     if (m_looping)
         return;
     m_looping = true;
-    m_hooks.sleep(firstPass, this, [this] { pass(); });
+    m_timing.sleep(firstPass, this, [this] { pass(); });
 }
 
 void DeployWatch::pass()
@@ -276,7 +267,7 @@ void DeployWatch::pass()
         m_looping = false;
         return;
     }
-    readNext(m_watches, m_hooks.clock());
+    readNext(m_watches, m_timing.clock());
 }
 
 void DeployWatch::readNext(QList<Watch> pending, QDateTime now)
@@ -292,7 +283,7 @@ void DeployWatch::readNext(QList<Watch> pending, QDateTime now)
         });
         setWatches(std::move(kept));
         save();
-        m_hooks.sleep(betweenPasses, this, [this] { pass(); });
+        m_timing.sleep(betweenPasses, this, [this] { pass(); });
         return;
     }
     const Watch next = pending.takeFirst();
@@ -372,6 +363,8 @@ void DeployWatch::announceFinish(const Watch& watch) const
     // Ran nothing or gave up: nothing to tell.
     if (watch.phase != Phase::finished || !watch.pipeline)
         return;
-    m_hooks.announce(watch.ref + u' ' + outcome(*watch.pipeline),
-                     watch.title + u" · "_s + watch.base + u" at "_s + watch.oid.left(7), watch.projectID);
+    const QString title = watch.ref + u' ' + outcome(*watch.pipeline);
+    const QString body = watch.title + u" · "_s + watch.base + u" at "_s + watch.oid.left(7);
+    qCInfo(lcDeploys, "%s: %s", qPrintable(title), qPrintable(body));
+    Notifier::shared().post(title, body, NotificationDestination::toProject(watch.projectID));
 }

@@ -72,23 +72,24 @@ public:
 
     using Read = std::function<void(const RepoSlug& slug, Provider provider, const QString& oid, const QObject* context,
                                     Forge::Done<CommitPipeline> done)>;
-    using Announce = std::function<void(const QString& title, const QString& body, const QUuid& projectID)>;
     // Calls `then` after the wait unless `context` is gone first.
     using Sleep = std::function<void(std::chrono::seconds wait, QObject* context, std::function<void()> then)>;
     using Clock = std::function<QDateTime()>;
 
-    // What the watch tells, waits and dates with; each left empty is the
-    // bench's own: a log line and a desktop notification that opens the
-    // change's project, a timer and the system clock.
-    struct Hooks {
-        Announce announce;
-        Sleep sleep;
-        Clock clock;
+    // How the watch waits between passes and dates what it sees: a timer and
+    // the system clock, unless a test moves time on by hand.
+    struct Timing {
+        Sleep sleep = sleepOnTimer;
+        Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
     // Restores the kept watches and, when any is left, starts the loop, which
-    // reads the pipelines through `read`.
-    DeployWatch(Defaults& defaults, Read read, Hooks hooks = {}, QObject* parent = nullptr);
+    // reads the pipelines through `read`. A finished watch is told as a log
+    // line and a desktop notification that opens the change's project.
+    DeployWatch(Defaults& defaults, Read read, Timing timing, QObject* parent = nullptr);
+    DeployWatch(Defaults& defaults, Read read, QObject* parent = nullptr)
+        : DeployWatch(defaults, std::move(read), Timing{}, parent)
+    {}
     ~DeployWatch() override;
 
     const QList<Watch>& watches() const { return m_watches; }
@@ -113,6 +114,8 @@ Q_SIGNALS:
     void watchesChanged();
 
 private:
+    static void sleepOnTimer(std::chrono::seconds wait, QObject* context, std::function<void()> then);
+
     void restore();
     void save();
     bool needsLoop() const;
@@ -124,7 +127,7 @@ private:
 
     Defaults& m_defaults;
     Read m_read;
-    Hooks m_hooks;
+    Timing m_timing;
     QList<Watch> m_watches;
     bool m_looping = false;
 };

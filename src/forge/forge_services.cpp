@@ -10,7 +10,7 @@ ForgeServices::ForgeServices(Defaults& defaults, HTTPTransport& transport, Token
     : QObject(parent), m_defaults(defaults), m_tokens(std::move(tokens)),
       m_forge(SyncService::defaultForge(transport, m_defaults, m_tokens)),
       m_auth(new ForgeAuth(transport, m_defaults, m_tokens, m_forge, this)),
-      m_deploys(new DeployWatch(m_defaults, DeployWatch::readThrough(m_forge), {}, this))
+      m_deploys(new DeployWatch(m_defaults, DeployWatch::readThrough(m_forge), this))
 {
 }
 

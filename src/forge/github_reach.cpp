@@ -4,7 +4,6 @@
 #include "platform/defaults_keys.h"
 #include "platform/json_writer.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 GitHubReach::GitHubReach(Defaults& defaults) : m_defaults(defaults) {}
@@ -16,10 +15,8 @@ QString GitHubReach::reachKey(const QString& owner, const QString& name)
 
 QHash<QString, QString> GitHubReach::map() const
 {
-    const QJsonDocument document =
-        QJsonDocument::fromJson(m_defaults.dataValue(DefaultsKeys::githubRepoLogins).value_or(QByteArray()));
     QHash<QString, QString> map;
-    const QJsonObject object = document.object();
+    const QJsonObject object = m_defaults.objectValue(DefaultsKeys::githubRepoLogins).value_or(QJsonObject());
     for (auto entry = object.begin(); entry != object.end(); ++entry) {
         if (!entry.value().isString())
             return {};

@@ -137,8 +137,7 @@ void LooseFileWindows::restore()
 {
     if (m_remembering == Remembering::no)
         return;
-    const QJsonArray paths =
-        QJsonDocument::fromJson(m_defaults.dataValue(DefaultsKeys::looseFilesOpen).value_or(QByteArray())).array();
+    const QJsonArray paths = m_defaults.arrayValue(DefaultsKeys::looseFilesOpen).value_or(QJsonArray());
     for (const QJsonValue& path : paths)
         if (path.isString() && QFileInfo::exists(path.toString()))
             open(path.toString());

@@ -132,12 +132,11 @@ public:
     // server takes incremental changes: `made`, the editor's own change, when
     // it is given and fits the stored text, else the one found by comparing
     // the texts. A server that takes whole texts gets
-    // the latest one once changes pause for `setChangePause`, made and
+    // the latest one once changes pause for `changePause`, made and
     // written out on the thread pool: a large text costs the interface
     // thread nothing per keystroke. Anything sent to the server, a request
     // about any document included, sends a held-back text first.
     void change(const QUrl& url, const QString& text, const std::optional<TextChange>& made = std::nullopt);
-    void setChangePause(std::chrono::milliseconds pause) { m_changePause = pause; }
     void save(const QUrl& url);
     void close(const QUrl& url);
     // The server's text synchronisation kind: 2 incremental, else full.
@@ -224,7 +223,7 @@ private:
     // Sends what is held back once changes pause.
     QTimer m_changeTimer;
     bool m_holdsChanges = false;
-    std::chrono::milliseconds m_changePause{200};
+    static constexpr std::chrono::milliseconds changePause{200};
 };
 
 template <typename T>

@@ -61,7 +61,7 @@ void LanguageServer::change(const QUrl& url, const QString& text, const std::opt
     if (syncKind() != 2) {
         m_documents[key].heldBack = text;
         m_holdsChanges = true;
-        m_changeTimer.start(m_changePause);
+        m_changeTimer.start(changePause);
         return;
     }
     // Whole texts held back while the server started go first.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -20,6 +21,12 @@
 #include <unistd.h>
 
 namespace {
+
+std::optional<QJsonDocument> jsonDocument(const Defaults& defaults, QAnyStringView key)
+{
+    const std::optional<QByteArray> data = defaults.dataValue(key);
+    return data ? std::optional(QJsonDocument::fromJson(*data)) : std::nullopt;
+}
 
 QString standardFilePath()
 {
@@ -164,6 +171,18 @@ std::optional<QByteArray> Defaults::dataValue(QAnyStringView key) const
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return value.toByteArray();
+}
+
+std::optional<QJsonObject> Defaults::objectValue(QAnyStringView key) const
+{
+    const std::optional<QJsonDocument> document = jsonDocument(*this, key);
+    return document && document->isObject() ? std::optional(document->object()) : std::nullopt;
+}
+
+std::optional<QJsonArray> Defaults::arrayValue(QAnyStringView key) const
+{
+    const std::optional<QJsonDocument> document = jsonDocument(*this, key);
+    return document && document->isArray() ? std::optional(document->array()) : std::nullopt;
 }
 
 void Defaults::setBool(QAnyStringView key, bool value)

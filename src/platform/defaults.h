@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -42,6 +44,9 @@ public:
     // Stored as ISO 8601 text in UTC to the millisecond.
     std::optional<QDateTime> dateValue(QAnyStringView key) const;
     std::optional<QByteArray> dataValue(QAnyStringView key) const;
+    // Data kept as JSON text whose top is an object, or a list.
+    std::optional<QJsonObject> objectValue(QAnyStringView key) const;
+    std::optional<QJsonArray> arrayValue(QAnyStringView key) const;
 
     void setBool(QAnyStringView key, bool value);
     void setInt(QAnyStringView key, int value);

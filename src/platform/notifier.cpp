@@ -105,7 +105,6 @@ void Notifier::send(const Post& post)
         }
         if (destination)
             m_destinations.insert(reply.value(), *destination);
-        Q_EMIT posted(reply.value());
     });
 }
 

@@ -44,8 +44,6 @@ public:
 Q_SIGNALS:
     // The user clicked a notification posted with this destination.
     void opened(const NotificationDestination& destination);
-    // The server took a post and gave it this id.
-    void posted(uint id);
     // A post went nowhere: no notification service answered.
     void dropped(const QString& title);
 

@@ -28,7 +28,6 @@ public:
     std::optional<QString> pending() const { return m_pending; }
     // Writes and saves what waits, now.
     void flush();
-    void setQuietPeriod(std::chrono::milliseconds period) { m_timer.setInterval(period); }
 
 private:
     ModelContext& m_context;

@@ -83,7 +83,6 @@ void KeepAwake::take()
             return;
         }
         m_lock = reply.value();
-        Q_EMIT heldChanged();
         // Wanted no more while logind answered: the lock goes at once.
         apply();
     });
@@ -95,7 +94,6 @@ void KeepAwake::release()
         return;
     // Closing the descriptor is what releases logind's lock.
     m_lock = QDBusUnixFileDescriptor();
-    Q_EMIT heldChanged();
 }
 
 } // namespace MacLink

@@ -36,9 +36,6 @@ public:
     // supplies it can read counts as on mains.
     static bool isOnMains(const QString& supplies = QStringLiteral("/sys/class/power_supply"));
 
-Q_SIGNALS:
-    void heldChanged();
-
 private:
     void apply();
     void take();

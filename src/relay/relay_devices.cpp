@@ -39,7 +39,7 @@ std::optional<QList<Device>> devicesFromJson(const QByteArray& bytes)
 QHash<QString, qint64> answeredFrom(Defaults& defaults)
 {
     QHash<QString, qint64> answered;
-    const QJsonObject kept = QJsonDocument::fromJson(defaults.dataValue(DefaultsKeys::relayAnswered).value_or(QByteArray())).object();
+    const QJsonObject kept = defaults.objectValue(DefaultsKeys::relayAnswered).value_or(QJsonObject());
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         qint64 ts = 0;
         if (RecordReader::read(it.value(), ts))

@@ -46,8 +46,7 @@ std::optional<QString> DefaultOpeners::formerApp(const FileKind& kind) const
 
 QHash<QString, QString> DefaultOpeners::formerDefaultApps() const
 {
-    const QJsonObject object =
-        QJsonDocument::fromJson(m_defaults.dataValue(DefaultsKeys::formerDefaultApps).value_or(QByteArray())).object();
+    const QJsonObject object = m_defaults.objectValue(DefaultsKeys::formerDefaultApps).value_or(QJsonObject());
     QHash<QString, QString> former;
     for (auto entry = object.begin(); entry != object.end(); ++entry) {
         if (!entry.value().isString())

@@ -4,7 +4,6 @@
 #include "platform/defaults_keys.h"
 
 #include <QHostAddress>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
@@ -24,8 +23,7 @@ bool isSafeBase(const QUrl& url)
 
 ServiceHosts ServiceHosts::fromSettings(const Defaults& defaults)
 {
-    const QJsonObject stored =
-        QJsonDocument::fromJson(defaults.dataValue(DefaultsKeys::serviceStatusHosts).value_or(QByteArray())).object();
+    const QJsonObject stored = defaults.objectValue(DefaultsKeys::serviceStatusHosts).value_or(QJsonObject());
     QHash<QString, QUrl> bases;
     for (auto entry = stored.begin(); entry != stored.end(); ++entry) {
         const QUrl url(entry.value().toString(), QUrl::StrictMode);

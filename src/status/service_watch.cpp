@@ -55,7 +55,6 @@ void ServiceWatch::setWatched(QList<ServiceSnapshot> watched)
         return;
     const bool restart = idsOf(watched) != idsOf(m_watched);
     m_watched = std::move(watched);
-    Q_EMIT watchedChanged();
     if (!restart)
         return;
     m_loop.stop();
@@ -135,10 +134,8 @@ void ServiceWatch::markAlerted(std::optional<ServiceIndicator> level, const Serv
     // The list may have been replaced meanwhile: the row is found by its id.
     const auto found = std::ranges::find(m_watched, snapshot.id, &ServiceSnapshot::id);
     const auto told = level ? std::optional(rawText(*level)) : std::nullopt;
-    if (found != m_watched.end() && found->lastAlertedIndicator != told) {
+    if (found != m_watched.end())
         found->lastAlertedIndicator = told;
-        Q_EMIT watchedChanged();
-    }
     if (!m_record) {
         then();
         return;

@@ -84,7 +84,6 @@ Q_SIGNALS:
     void statesChanged();
     void checkedAtChanged();
     void isCheckingChanged();
-    void watchedChanged();
 
 private:
     void setChecking(bool checking);

@@ -139,6 +139,7 @@ private:
     TaskAttachments::File m_file;
 };
 
+// The files chosen in the open dialog; empty when it was cancelled.
 QStringList pickFiles(QWidget* parent)
 {
     QFileDialog dialog(parent, QStringLiteral("Files for this task. Agents handed it can read them."));
@@ -151,7 +152,8 @@ QStringList pickFiles(QWidget* parent)
 
 } // namespace
 
-AttachmentChips::AttachmentChips(QWidget* parent) : KitWidget(parent), m_pick(&pickFiles)
+AttachmentChips::AttachmentChips(AttachmentOpener opener, QWidget* parent)
+    : KitWidget(parent), m_opener(std::move(opener))
 {
     setObjectName(QStringLiteral("attachmentChips"));
     m_flow = new FlowRow(6, this);
@@ -188,7 +190,7 @@ void AttachmentChips::setFiles(const QList<TaskAttachments::File>& files)
 
 void AttachmentChips::attach()
 {
-    const QStringList chosen = m_pick(this);
+    const QStringList chosen = pickFiles(this);
     if (!chosen.isEmpty())
         Q_EMIT added(chosen);
 }

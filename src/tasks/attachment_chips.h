@@ -4,8 +4,6 @@
 #include "tasks/attachment_opener.h"
 #include "ui/kit_widget.h"
 
-#include <functional>
-
 class FlowRow;
 
 // A task's attached files as a wrapping row of chips, one per file, then the
@@ -16,15 +14,12 @@ class FlowRow;
 class AttachmentChips : public KitWidget {
     Q_OBJECT
 public:
-    // The files chosen in the open dialog; empty when it was cancelled.
-    using Pick = std::function<QStringList(QWidget* parent)>;
-
-    explicit AttachmentChips(QWidget* parent = nullptr);
+    // `opener` hands files to the desktop; the desktop's own unless a test
+    // keeps what it is handed.
+    explicit AttachmentChips(AttachmentOpener opener = {}, QWidget* parent = nullptr);
 
     void setFiles(const QList<TaskAttachments::File>& files);
     QList<TaskAttachments::File> files() const { return m_files; }
-    void setOpener(AttachmentOpener opener) { m_opener = std::move(opener); }
-    void setPick(Pick pick) { m_pick = std::move(pick); }
 
     // Runs the open dialog and reports the files chosen, once, unless cancelled.
     void attach();
@@ -51,5 +46,4 @@ private:
     QList<QWidget*> m_chips;
     QWidget* m_attach = nullptr;
     AttachmentOpener m_opener;
-    Pick m_pick;
 };

@@ -90,7 +90,7 @@ TaskView::TaskView(AppState& state, ProjectTask& task, Project& project, QWidget
     m_note->setContentsMargins(0, 4, 0, 0);
     column->addWidget(m_note);
 
-    m_chips = new AttachmentChips(this);
+    m_chips = new AttachmentChips({}, this);
     column->addWidget(m_chips);
     column->addStretch(1);
 }

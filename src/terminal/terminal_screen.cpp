@@ -696,8 +696,7 @@ void TerminalScreen::setProperty(int property, const void* value)
         return;
     }
     m_damaged = true;
-    if (std::exchange(m_modes, modes) != modes)
-        Q_EMIT modesChanged();
+    m_modes = modes;
 }
 
 void TerminalScreen::sendKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)

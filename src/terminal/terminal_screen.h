@@ -80,7 +80,6 @@ Q_SIGNALS:
     // The grid, the cursor or the scrollback changed; emitted once per write.
     void changed();
     void titleChanged(const QString& title);
-    void modesChanged();
 
 private:
     struct StyleHash {

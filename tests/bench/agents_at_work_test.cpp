@@ -248,14 +248,19 @@ TEST_F(AgentsAtWorkTest, AChatAgentInATurnIsRunningUntilItEnds)
     EXPECT_TRUE(branchEntries().contains(u"glaze \u2014 glaze  \u2733\uFE0E Claude  \u2713"_s))
         << branchEntries().join(u" | "_s).toStdString();
     CodeLocationPicker& picker = *view().locationPicker();
-    std::optional<BranchChoice::Pending> asked;
-    picker.confirmSwitch = [&](const BranchChoice::Pending& pending) {
-        asked = pending;
-        return BranchChoice::Answer::cancel;
-    };
+    // The user is asked before the switch and cancels it.
+    QString asked;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->text() + u' ' + box->informativeText();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == u"Cancel"_s)
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
     picker.choice().requestSwitch(u"old"_s, GitBranches::Creating::no);
-    ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->name, u"old"_s);
+    EXPECT_EQ(asked, u"Claude is working in this checkout Switching to old here changes the files under it mid-task. "
+                     "A new worktree leaves them as they are."_s);
     EXPECT_EQ(workspace().currentWorktree(), u"glaze"_s) << "nothing switched";
 
     m_chats.stopSessions(glaze());

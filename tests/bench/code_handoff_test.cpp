@@ -13,9 +13,11 @@
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_welcome.h"
 #include "platform/log_ring.h"
+#include "platform/signed_grants.h"
 #include "platform/uuid_text.h"
 #include "support/git_fixture.h"
 #include "support/scoped_home.h"
+#include "support/secret_service_test.h"
 #include "terminal/shell_session.h"
 #include "terminal/terminal_screen.h"
 #include "terminal/terminal_sessions.h"
@@ -25,6 +27,7 @@
 #include "ui/styled_label.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +116,29 @@ TEST_F(CodeHandoffTest, AFolderRequestLinksTheFolderInItsOwnWindowAndRemembersIt
     const std::optional<QJsonValue> remembered = state.place().memory()->value(u"codeRepo");
     ASSERT_TRUE(remembered);
     EXPECT_EQ(parseUuid(remembered->toString()), code(*second).workspace().repoID());
+}
+
+// The answer whether a repository may run language tools is signed with the
+// app's grants and holds in every window that opens the repository.
+TEST_F(CodeHandoffTest, TheLanguageToolsAnswerIsKeptForEveryWindow)
+{
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SignedGrants grants(freshTestKeychain());
+    wide.setGrants(&grants);
+    const auto unset = qScopeGuard([this] { wide.setGrants(nullptr); });
+    const auto openIn = [this](BenchWindowRoot& window) -> LanguageTools& {
+        window.state().codeRequests().setFolderRequest(QUrl::fromLocalFile(repository()));
+        return code(window).workspace().languageTools();
+    };
+    LanguageTools& asked = openIn(*second);
+    ASSERT_TRUE(waitUntil([&] { return asked.answer() == LanguageTrust::Answer::undecided; }));
+    asked.setAnswer(LanguageTrust::Answer::allowed);
+
+    LanguageTools& other = openIn(*first);
+    EXPECT_TRUE(waitUntil([&] { return other.answer() == LanguageTrust::Answer::allowed; }));
+    EXPECT_EQ(LanguageTrust(defaults, grants).answer(*other.trustKey()), LanguageTrust::Answer::allowed);
 }
 
 TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckoutWithoutRunningAnything)

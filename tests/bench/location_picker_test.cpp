@@ -22,10 +22,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QInputDialog>
 #include <QMenu>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -181,10 +183,14 @@ TEST_F(LocationPickerTest, SwitchesMakesAndDeletesBranchesAndWorktreesFromItsMen
     ASSERT_TRUE(waitUntil([&] { return picker()->branchButton()->title() == u"old"_s; }));
     EXPECT_EQ(m_git.git(repository(), {u"branch"_s, u"--show-current"_s}), u"old"_s);
 
-    picker()->askBranchName = [](const QString& message) -> std::optional<QString> {
-        EXPECT_EQ(message, u"Made from old, and switched to here."_s);
-        return u" kiln fix "_s;
-    };
+    // The user types a name into the dialog the entry opens.
+    QTimer::singleShot(0, qApp, [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->labelText(), u"Made from old, and switched to here."_s);
+        dialog->setTextValue(u" kiln fix "_s);
+        dialog->accept();
+    });
     menu.reset(picker()->branchMenu(nullptr));
     entry(*menu, u"New Branch\u2026"_s)->trigger();
     ASSERT_TRUE(waitUntil([&] { return picker()->branchButton()->title() == u"kiln-fix"_s; }));

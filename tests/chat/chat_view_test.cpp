@@ -159,8 +159,7 @@ TEST_F(ChatViewTest, HandedTextsJoinTheDraftWhichOutlivesTheView)
     auto chat = view(u"main"_s);
     EXPECT_EQ(chat->transcript().emptyState()->title, u"Ask Claude about this code, or plan the next piece of work."_s);
     EXPECT_TRUE(chat->transcript().emptyState()->text.startsWith(u"On main, Claude reads"_s));
-    chat->setChatOnlyOn(std::nullopt);
-    EXPECT_EQ(chat->transcript().emptyState()->title, u"What should Claude do?"_s);
+    EXPECT_EQ(view()->transcript().emptyState()->title, u"What should Claude do?"_s);
 
     int handed = 0;
     QObject::connect(chat.get(), &ChatView::draftHandedOver, chat.get(), [&] { ++handed; });

@@ -116,6 +116,10 @@ TEST_F(BenchFileTest, AFileThatIsCutShortNewerOrHostileIsRefusedWithItsReason)
         {"version as text", with(u"version"_s, u"1"_s), Kind::notABench},
         {"version not whole", with(u"version"_s, 1.5), Kind::notABench},
         {"a newer version", with(u"version"_s, 2), Kind::newerVersion},
+        // Past what a 64-bit integer holds: still a whole number, and newer.
+        {"a version past every integer", with(u"version"_s, 1e300), Kind::newerVersion},
+        {"a version just past 64 bits", with(u"version"_s, 9.3e18), Kind::newerVersion},
+        {"a version far below one", with(u"version"_s, -1e300), Kind::notABench},
         {"no bench", with(u"bench"_s, QJsonValue::Undefined), Kind::notABench},
         {"a title of the wrong type", withTask(u"title"_s, 12), Kind::notABench},
         {"an id that is no id", withTask(u"id"_s, u"../../etc"_s), Kind::notABench},
@@ -127,6 +131,8 @@ TEST_F(BenchFileTest, AFileThatIsCutShortNewerOrHostileIsRefusedWithItsReason)
         ASSERT_FALSE(read) << c.name;
         EXPECT_EQ(read.error().kind, c.kind) << c.name << ": " << qPrintable(read.error().message());
     }
+    const QString newer = BenchFile::decode(with(u"version"_s, 1e300)).error().message();
+    EXPECT_TRUE(newer.endsWith(u" It is of version 1e+300; this Tavrin reads version 1."_s)) << qPrintable(newer);
     EXPECT_EQ(BenchFile::Problem{}.message(), u"That file is not a Tavrin bench export."_s);
     EXPECT_TRUE(BenchFile::decode(with(u"exportedAt"_s, u"2025-03-01T09:30:00Z"_s))) << "no fraction is fine";
 }

@@ -1,13 +1,15 @@
 #include "sidebar_fixture.h"
 
-#include "codeview/log_panel.h"
 #include "codeview/git_panel.h"
+#include "codeview/log_panel.h"
 #include "codeview/naming_row.h"
 #include "codeview/pull_requests_panel.h"
 #include "codeview/sidebar_tab.h"
 #include "codeview/sidebar_tabs.h"
 #include "editor/search/search_panel.h"
 #include "support/case_name.h"
+#include "support/file_manager_stand_in.h"
+#include "support/wait_until.h"
 #include "ui/quiet_button.h"
 #include "ui/segment_track.h"
 #include "ui/styled_label.h"
@@ -16,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -188,15 +191,16 @@ TEST_F(SidebarTest, RowMenuEntriesActOnTheirItem)
 {
     m_workspace->setTreeScope(SidebarScope::all);
     m_workspace->toggleFolder(u"docs"_s);
-    QStringList shownItems;
-    list().showItem = [&](const QString& path) { shownItems.append(path); };
+    FileManagerStandIn fileManager;
+    ASSERT_TRUE(fileManager.isRunning());
 
     entry(*menuOf(u"docs/guide.md"_s), u"Copy Path"_s)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), file(u"docs/guide.md"_s));
     entry(*menuOf(u"docs/guide.md"_s), u"Copy Relative Path"_s)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"docs/guide.md"_s);
     entry(*menuOf(u"dir:src"_s), u"Show in File Manager"_s)->trigger();
-    EXPECT_EQ(shownItems, QStringList{file(u"src"_s)});
+    EXPECT_TRUE(waitUntil([&] { return !fileManager.shown().isEmpty(); }));
+    EXPECT_EQ(fileManager.shown(), QStringList{QUrl::fromLocalFile(file(u"src"_s)).toString()});
     // A folder's terminal starts in it, a file's in the file's folder.
     QStringList terminalFolders;
     QObject::connect(m_workspace.get(), &CodeWorkspace::terminalAsked, m_workspace.get(),

@@ -43,10 +43,9 @@ struct ShownEditor {
     UnifiedTextView& text() const { return slot.view()->textView(); }
     QWidget* typingTarget() const { return text().viewport(); }
 
-    void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {},
-              DiffEditorSurface::Access access = DiffEditorSurface::Access::editable)
+    void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {})
     {
-        proxy.load({base, working, DiffEditorSurface::Scroll::reset, std::move(language), access});
+        proxy.load({base, working, DiffEditorSurface::Scroll::reset, std::move(language)});
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {

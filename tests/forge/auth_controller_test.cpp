@@ -58,16 +58,16 @@ public:
     {
         const TokenStore keys = store;
         auto made = std::make_unique<AuthController>(
-            Provider::github, std::move(login),
-            clientOf(keys.source(TokenStore::accessTokenAccount(Provider::github))), transport, defaults, store,
-            [this](const QString& token) { return clientOf(TokenStore::known(token)); });
-        made->setClock([this] { return clock(); });
-        made->setSleep([this](Seconds wait, QObject* context, std::function<void()> then) {
-            waits.append(wait.count());
-            if (onWait)
-                onWait(waits.size());
-            QTimer::singleShot(0, context, std::move(then));
-        });
+            Provider::github, std::move(login), clientOf(keys.source(TokenStore::accessTokenAccount(Provider::github))),
+            transport, defaults, store, [this](const QString& token) { return clientOf(TokenStore::known(token)); },
+            AuthController::Timing{.sleep =
+                                       [this](Seconds wait, QObject* context, std::function<void()> then) {
+                                           waits.append(wait.count());
+                                           if (onWait)
+                                               onWait(waits.size());
+                                           QTimer::singleShot(0, context, std::move(then));
+                                       },
+                                   .clock = [this] { return clock(); }});
         // The keychain answers later; the tests start from its answer.
         EXPECT_TRUE(waitUntil([&] { return !std::holds_alternative<AuthController::ReadingToken>(made->phase()); }));
         return made;

@@ -34,14 +34,20 @@ CommitPipeline pipelineOf(QList<CIState> checks,
 }
 
 // A deploy watch whose reads answer from a queue, whose waits are kept for
-// the test to end, and whose clock the test sets.
+// the test to end, and whose clock the test sets; its news goes to a desktop
+// notification server of the test's own.
 class DeployWatchTest : public testing::Test {
 protected:
-    // Where the finished watch's news goes: kept here, or the app's own
-    // desktop notification.
-    enum class Told { here, onTheDesktop };
+    void SetUp() override { ASSERT_TRUE(server.isRunning()); }
+    // Nothing the app posted may still be on its way when the server goes:
+    // an answer from a server that has gone would drop the next test's news.
+    void TearDown() override
+    {
+        if (server.isRunning())
+            told();
+    }
 
-    std::unique_ptr<DeployWatch> watch(Told told = Told::here)
+    std::unique_ptr<DeployWatch> watch()
     {
         const DeployWatch::Read read = [this](const RepoSlug& slug, Provider, const QString& oid, const QObject*,
                                               Forge::Done<CommitPipeline> done) {
@@ -50,11 +56,7 @@ protected:
                 return held.append(std::move(done));
             done(answers.isEmpty() ? Forge::Result<CommitPipeline>(pipelineOf({CIState::running})) : answers.takeFirst());
         };
-        DeployWatch::Hooks hooks{
-            .announce =
-                [this](const QString& title, const QString& body, const QUuid& project) {
-                    announced.append({title, body, project});
-                },
+        DeployWatch::Timing timing{
             .sleep =
                 [this](std::chrono::seconds wait, QObject*, std::function<void()> then) {
                     waits.append(wait.count());
@@ -62,9 +64,7 @@ protected:
                 },
             .clock = [this] { return now; },
         };
-        if (told == Told::onTheDesktop)
-            hooks.announce = nullptr;
-        return std::make_unique<DeployWatch>(defaults, read, std::move(hooks));
+        return std::make_unique<DeployWatch>(defaults, read, std::move(timing));
     }
     void track(DeployWatch& deploys, const QString& oid, Provider provider = Provider::github)
     {
@@ -102,9 +102,24 @@ protected:
     struct Announcement {
         QString title;
         QString body;
-        QUuid project;
         bool operator==(const Announcement&) const = default;
     };
+
+    // What the desktop was shown since the last look. A notice posted now
+    // reaches the server after everything posted before it, so once it shows,
+    // the list is whole.
+    QList<Announcement> told()
+    {
+        const QString barrier = u"barrier %1"_qs.arg(looked);
+        Notifier::shared().post(barrier, QString(), std::nullopt);
+        EXPECT_TRUE(waitUntil([&] { return !server.shown().isEmpty() && server.shown().back().summary == barrier; }));
+        QList<Announcement> since;
+        for (const NotificationServerStandIn::Shown& shown : server.shown().mid(looked))
+            if (shown.summary != barrier)
+                since.append({shown.summary, shown.body});
+        looked = server.shown().size();
+        return since;
+    }
 
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_qs)};
@@ -113,7 +128,8 @@ protected:
     bool holdRead = false;
     QList<Forge::Done<CommitPipeline>> held;
     QStringList reads;
-    QList<Announcement> announced;
+    NotificationServerStandIn server;
+    qsizetype looked = 0;
     QList<qint64> waits;
     std::function<void()> next;
 };
@@ -220,12 +236,11 @@ TEST_F(DeployWatchTest, FinishesOnTheSecondSettledReadOrTheFirstWithAFailure)
     for (const qint64 at : {5, 25, 45})
         passAt(at);
     EXPECT_TRUE(deploys->watches()[0].isWatching());
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(told().isEmpty());
     passAt(65);
     EXPECT_EQ(deploys->watches()[0].phase, DeployPhase::finished);
     EXPECT_EQ(deploys->watches()[0].finishedAt, deployStart.addSecs(65));
-    EXPECT_EQ(announced,
-              (QList<Announcement>{{u"#42 is live on production"_qs, u"Ship it · main at 0123456"_qs, deployProject}}));
+    EXPECT_EQ(told(), (QList<Announcement>{{u"#42 is live on production"_qs, u"Ship it · main at 0123456"_qs}}));
     EXPECT_TRUE(kept().isEmpty());
 
     // Lingers two minutes after it finished, then leaves; the loop then ends.
@@ -242,21 +257,19 @@ TEST_F(DeployWatchTest, FinishesOnTheSecondSettledReadOrTheFirstWithAFailure)
     answers = {pipelineOf({CIState::passed, CIState::failed})};
     passAt(300);
     EXPECT_EQ(deploys->watches()[0].phase, DeployPhase::finished);
-    EXPECT_EQ(announced.back(), (Announcement{u"#42 failed: check2"_qs, u"Ship it · main at abcde"_qs, deployProject}));
+    EXPECT_EQ(told(), (QList<Announcement>{{u"#42 failed: check2"_qs, u"Ship it · main at abcde"_qs}}));
     EXPECT_EQ(deploys->watches()[0].summary(), u"check2 failed"_qs);
     passAt(1000);
     EXPECT_EQ(deploys->watches().size(), 1);
     EXPECT_FALSE(deploys->looping());
 }
 
-TEST_F(DeployWatchTest, TheAppsOwnNewsIsADesktopNotificationThatOpensTheProject)
+TEST_F(DeployWatchTest, TheNewsIsADesktopNotificationThatOpensTheProject)
 {
-    NotificationServerStandIn server;
-    ASSERT_TRUE(server.isRunning());
     QList<NotificationDestination> opened;
     QObject::connect(&Notifier::shared(), &Notifier::opened, &server,
                      [&opened](const NotificationDestination& destination) { opened.append(destination); });
-    const auto deploys = watch(Told::onTheDesktop);
+    const auto deploys = watch();
     track(*deploys, QStringLiteral("abcde"));
     answers = {pipelineOf({CIState::passed, CIState::failed})};
     passAt(5);
@@ -301,7 +314,7 @@ TEST_F(DeployWatchTest, RanNothingOrGivesUpWithoutTellingAnyone)
     passAt(2701);
     EXPECT_EQ(phaseOf(u"failing"_qs), DeployPhase::gaveUp);
     EXPECT_EQ(deploys->watches()[0].summary(), u"No connection — Tavrin is showing what it last read."_qs);
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(told().isEmpty());
     passAt(2721);
     EXPECT_FALSE(deploys->looping());
     EXPECT_TRUE(kept().isEmpty());

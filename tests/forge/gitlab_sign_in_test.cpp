@@ -37,9 +37,6 @@ protected:
             Provider::gitlab, std::nullopt,
             std::make_shared<GitLabClient>(transport, GitLabClient::savedToken(store), gitlab.baseAddress(), store),
             transport, defaults, store, AuthController::ClientMaker{});
-        made->setSleep([](DeviceFlow::Seconds, QObject* context, std::function<void()> then) {
-            QTimer::singleShot(0, context, std::move(then));
-        });
         // The keychain answers later; the tests start from its answer.
         EXPECT_TRUE(waitUntil([&] { return !std::holds_alternative<AuthController::ReadingToken>(made->phase()); }));
         return made;
@@ -59,7 +56,7 @@ protected:
 
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("settings.ini"))};
-    DeviceFlowStandIn flow{DeviceFlowStandIn::Forge::gitlab, QStringLiteral("gl-client")};
+    DeviceFlowStandIn flow{DeviceFlowStandIn::Forge::gitlab, QStringLiteral("gl-client"), 0};
 };
 
 TEST_F(GitLabSignIn, SignsInByTheDeviceFlowAndDisconnectsWithoutRevoking)

@@ -137,11 +137,7 @@ protected:
     // Follows what it is given; its loop never comes round to a read.
     DeployWatch deploys{defaults,
                         [](const RepoSlug&, Provider, const QString&, const QObject*, Forge::Done<CommitPipeline>) {},
-                        DeployWatch::Hooks{
-                            .announce = [](const QString&, const QString&, const QUuid&) {},
-                            .sleep = [](std::chrono::seconds, QObject*, std::function<void()>) {},
-                            .clock = [] { return QDateTime::currentDateTimeUtc(); },
-                        }};
+                        DeployWatch::Timing{.sleep = [](std::chrono::seconds, QObject*, std::function<void()>) {}}};
     int left = 0;
     std::optional<std::pair<QString, std::optional<QString>>> opened;
 };

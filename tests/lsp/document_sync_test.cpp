@@ -32,9 +32,6 @@ protected:
             waitUntil([&] { return server->state().phase != LanguageServer::Phase::starting; }, realServerWait));
         ASSERT_EQ(server->state().phase, LanguageServer::Phase::running) << server->state().reason->toStdString();
         ASSERT_EQ(server->syncKind(), GetParam());
-        // Whole texts wait for no pause here: the question after each change
-        // must send it first.
-        server->setChangePause(std::chrono::hours(1));
         server->open(url, u"plaintext"_s, text);
     }
 

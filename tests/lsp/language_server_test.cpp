@@ -236,7 +236,6 @@ TEST(LanguageServer, SendsWholeTextsAfterAPauseAndBeforeAnythingElse)
     const auto hover = [&](const QUrl& asked) {
         return s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(asked, 0, done); });
     };
-    s.session.setChangePause(std::chrono::milliseconds(0));
     s.session.open(url, u"css"_s, u"a"_s);
     for (const QString& text : {u"a{"_s, u"a{}"_s, u"a{b}"_s})
         s.session.change(url, text);
@@ -245,7 +244,6 @@ TEST(LanguageServer, SendsWholeTextsAfterAPauseAndBeforeAnythingElse)
     hover(url);
     EXPECT_EQ(changes(s), (QList<std::pair<JSON, JSON>>{{JSON(2), parsed(R"({"text": "a{b}"})")}}));
 
-    s.session.setChangePause(std::chrono::hours(1));
     s.session.change(url, u"a{b:c}"_s);
     hover(url);
     s.session.change(url, u"a{b:d}"_s);

@@ -119,7 +119,6 @@ protected:
 TEST_F(DescriptionSavingTest, TypingWritesNothingUntilThePauseAndThenOnce)
 {
     auto page = makePage(project);
-    page->descriptionSaver().setQuietPeriod(std::chrono::milliseconds(150));
     typeInto(*page, QStringLiteral(" on the lights"));
     // Straight after the keys nothing has reached the file or the model.
     EXPECT_EQ(storedDetail(), QStringLiteral("Notes"));
@@ -141,8 +140,6 @@ TEST_F(DescriptionSavingTest, LeavingTheFieldThePageOrTheAppKeepsWhatWasTyped)
     };
     for (const auto& exit : exits) {
         auto page = makePage(project);
-        // A pause that never ends within the test: only leaving can write.
-        page->descriptionSaver().setQuietPeriod(std::chrono::hours(1));
         const QString before = project->detail();
         typeInto(*page, QStringLiteral("!"));
         EXPECT_EQ(storedDetail(), before) << exit.exit;
@@ -154,7 +151,6 @@ TEST_F(DescriptionSavingTest, LeavingTheFieldThePageOrTheAppKeepsWhatWasTyped)
 TEST_F(DescriptionSavingTest, AProjectDeletedWhileTypingIsLeftAlone)
 {
     auto page = makePage(project);
-    page->descriptionSaver().setQuietPeriod(std::chrono::hours(1));
     typeInto(*page, QStringLiteral("!"));
     context->remove(project);
     ASSERT_TRUE(saveBench(*context));

@@ -25,7 +25,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScopeGuard>
-#include <QTimer>
 
 namespace {
 
@@ -33,8 +32,8 @@ const QString githubClient = u"Iv1.settings"_qs;
 const QString gitlabClient = u"gl-settings"_qs;
 
 // Both forges' sign-ins against their device-flow and API stand-ins, with the
-// tokens in a keyring service of the test's own. Waits between polls end at
-// once; what the browser would be handed is recorded.
+// tokens in a keyring service of the test's own. The flows ask for no wait
+// between polls; what the browser would be handed is recorded.
 class ConnectionsTest : public SettingsFixture {
 protected:
     void SetUp() override
@@ -58,10 +57,6 @@ protected:
                        : std::shared_ptr<const Forge>(std::make_shared<GitLabClient>(
                              transport, GitLabClient::savedToken(tokens), gitlab.baseAddress(), tokens));
         });
-        for (const Provider provider : {Provider::github, Provider::gitlab})
-            auth->controller(provider).setSleep([](DeviceFlow::Seconds, QObject* context, std::function<void()> then) {
-                QTimer::singleShot(0, context, std::move(then));
-            });
         AuthController::revokeGitHubToken = [this](const QString& token) { revoked.append(token); };
     }
 
@@ -113,8 +108,8 @@ protected:
     TokenStore tokens{freshTestKeychain()};
     GitHubStandIn github;
     GitLabStandIn gitlab;
-    DeviceFlowStandIn githubFlow{DeviceFlowStandIn::Forge::github, githubClient};
-    DeviceFlowStandIn gitlabFlow{DeviceFlowStandIn::Forge::gitlab, gitlabClient};
+    DeviceFlowStandIn githubFlow{DeviceFlowStandIn::Forge::github, githubClient, 0};
+    DeviceFlowStandIn gitlabFlow{DeviceFlowStandIn::Forge::gitlab, gitlabClient, 0};
     std::unique_ptr<ForgeAuth> auth;
     ConnectionsSection* connections = nullptr;
     QList<QUrl> opened;

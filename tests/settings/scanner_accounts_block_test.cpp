@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -324,16 +323,13 @@ TEST_F(ScannerAccountsTest, TheInstallationEndsWhenGitHubSendsTheUserBackToTheAc
 
 TEST_F(ScannerAccountsTest, AGitHubSignInInTheConnectionsPageIsHandedToTheAccount)
 {
-    DeviceFlowStandIn flow{DeviceFlowStandIn::Forge::github, u"Iv1.scanner"_s};
+    DeviceFlowStandIn flow{DeviceFlowStandIn::Forge::github, u"Iv1.scanner"_s, 0};
     defaults.setString(DefaultsKeys::githubClientID, u"Iv1.scanner"_s);
     defaults.setString(DefaultsKeys::githubWebURL, flow.baseAddress().toString());
     (void)WaitingTokens::remove(forges.tokens, Provider::github);
     forges.github.addLogin(u"t-new1"_s, u"newcomer"_s);
     wide.setAccount(auth.get());
     AuthController& github = forgeAuth().controller(Provider::github);
-    github.setSleep([](DeviceFlow::Seconds, QObject* context, std::function<void()> then) {
-        QTimer::singleShot(0, context, std::move(then));
-    });
     auto* connections = new ConnectionsSection(forgeAuth(), wide);
     window.layout()->addWidget(connections);
     window.show();

@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-DeviceFlowStandIn::DeviceFlowStandIn(Forge forge, QString clientID, QObject* parent)
-    : QObject(parent), m_forge(forge), m_clientID(std::move(clientID)),
+DeviceFlowStandIn::DeviceFlowStandIn(Forge forge, QString clientID, int interval, QObject* parent)
+    : QObject(parent), m_forge(forge), m_clientID(std::move(clientID)), m_interval(interval),
       m_server([this](const LoopbackHttpServer::Request& request) { return answer(request); })
 {}
 

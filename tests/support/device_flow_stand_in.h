@@ -23,7 +23,9 @@ public:
 
     static constexpr int firstInterval = 5;
 
-    DeviceFlowStandIn(Forge forge, QString clientID, QObject* parent = nullptr);
+    // `interval` is the wait between polls the code's answer asks for: the
+    // services' five seconds, or none for a test that is not about waiting.
+    DeviceFlowStandIn(Forge forge, QString clientID, int interval = firstInterval, QObject* parent = nullptr);
 
     // The web address (GitHub) or base address (GitLab) the flow's endpoints
     // go under.
@@ -53,7 +55,7 @@ private:
     QString m_clientID;
     State m_state = State::pending;
     QString m_token;
-    int m_interval = firstInterval;
+    int m_interval;
     bool m_slowDownNext = false;
     QList<LoopbackHttpServer::Answer> m_scripted;
     LoopbackHttpServer m_server;

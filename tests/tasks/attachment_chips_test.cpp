@@ -2,11 +2,15 @@
 
 #include "ui/kit_button.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,13 +38,6 @@ protected:
 
     AttachmentChips& chips(const QList<TaskAttachments::File>& files)
     {
-        m_chips.setOpener(AttachmentOpener(
-            [this](const QUrl& url) {
-                handed.append({"open", url.toLocalFile()});
-            },
-            [this](const QString& path) {
-                handed.append({"show", path});
-            }));
         m_chips.setFiles(files);
         m_chips.resize(600, 200);
         m_chips.show();
@@ -51,7 +48,13 @@ protected:
 
     QList<Handed> handed;
     QTemporaryDir m_dir;
-    AttachmentChips m_chips;
+    AttachmentChips m_chips{AttachmentOpener(
+        [this](const QUrl& url) {
+            handed.append({"open", url.toLocalFile()});
+        },
+        [this](const QString& path) {
+            handed.append({"show", path});
+        })};
 };
 
 TEST_F(AttachmentChipsTest, OnlyFilesThatCannotRunAreOpenedTheRestAreShownInTheFileManager)
@@ -135,13 +138,27 @@ TEST_F(AttachmentChipsTest, ThePaperClipReportsTheChosenFilesOnceAndNothingWhenC
 {
     AttachmentChips& shown = chips({});
     QSignalSpy added(&shown, &AttachmentChips::added);
-    const QStringList three = {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")};
-    QStringList answer;
-    shown.setPick([&answer](QWidget*) { return answer; });
-    QTest::mouseClick(shown.attachButton(), Qt::LeftButton);
+    const QStringList three = {write(QStringLiteral("a.txt"), "a"), write(QStringLiteral("b.txt"), "b"),
+                               write(QStringLiteral("c.txt"), "c")};
+    // The user answers the open dialog the click runs: cancels, or picks the files.
+    const auto clickAndAnswer = [&](const QStringList& picked) {
+        QTimer::singleShot(0, &shown, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (picked.isEmpty())
+                return dialog->reject();
+            dialog->setDirectory(m_dir.path());
+            QStringList quoted;
+            for (const QString& path : picked)
+                quoted.append(u'"' + QFileInfo(path).fileName() + u'"');
+            dialog->selectFile(quoted.join(u' '));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QTest::mouseClick(shown.attachButton(), Qt::LeftButton);
+    };
+    clickAndAnswer({});
     EXPECT_TRUE(added.isEmpty());
-    answer = three;
-    QTest::mouseClick(shown.attachButton(), Qt::LeftButton);
+    clickAndAnswer(three);
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added[0][0].toStringList(), three);
 }

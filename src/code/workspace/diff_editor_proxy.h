@@ -24,7 +24,6 @@ public:
         QString text;
         DiffEditorSurface::Scroll scroll = DiffEditorSurface::Scroll::reset;
         std::optional<SyntaxLanguage> language;
-        DiffEditorSurface::Access access = DiffEditorSurface::Access::editable;
 
         friend bool operator==(const Load&, const Load&) = default;
     };

@@ -29,10 +29,7 @@ LanguageTools::~LanguageTools() = default;
 
 void LanguageTools::setTrust(LanguageTrust trust)
 {
-    const bool listening = m_trust.has_value();
     m_trust = trust;
-    if (listening)
-        return;
     // The stored answer counts once the keychain has answered for its key.
     m_trust->whenAnswered(this, [this] {
         if (const std::optional<QString> key = trustKey())

@@ -49,8 +49,9 @@ public:
     // Replaces how new collections find their servers' programs; for tests.
     LanguageServers::Locate locate;
 
-    // Where the answers are kept; set by the window. Without it every
-    // repository stays undecided and no language tool runs.
+    // Where the answers are kept; set once by the window that makes the
+    // workspace. Without it every repository stays undecided and no language
+    // tool runs.
     void setTrust(LanguageTrust trust);
     // The answer for the open repository.
     LanguageTrust::Answer answer() const { return m_answer; }

@@ -18,7 +18,7 @@ namespace {
 // The stored tabs of every checkout; anything else reads as none.
 QJsonObject storedTabs(const Defaults& defaults)
 {
-    return QJsonDocument::fromJson(defaults.dataValue(DefaultsKeys::codeTabs).value_or(QByteArray())).object();
+    return defaults.objectValue(DefaultsKeys::codeTabs).value_or(QJsonObject());
 }
 
 // The texts of a stored list; a list with anything else in it counts as none.

@@ -13,7 +13,7 @@ namespace {
 // Every checkout's marks; a missing or unreadable value reads as none.
 QJsonObject storedSeen(const Defaults& defaults)
 {
-    return QJsonDocument::fromJson(defaults.dataValue(DefaultsKeys::codeSeen).value_or(QByteArray())).object();
+    return defaults.objectValue(DefaultsKeys::codeSeen).value_or(QJsonObject());
 }
 
 QString seenState(const CodeFile& file)

@@ -10,7 +10,7 @@ namespace TextDictionary {
 
 QJsonObject read(const Defaults& defaults, QStringView key)
 {
-    const QJsonObject stored = QJsonDocument::fromJson(defaults.dataValue(key).value_or(QByteArray())).object();
+    const QJsonObject stored = defaults.objectValue(key).value_or(QJsonObject());
     const bool allTexts = std::ranges::all_of(stored, [](const QJsonValueConstRef value) { return value.isString(); });
     return allTexts ? stored : QJsonObject();
 }
