@@ -163,7 +163,7 @@ void DiffEditorView::setStyle(const DiffEditorStyle& style)
 }
 
 void DiffEditorView::load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language,
-                          Scroll scroll)
+                          Access access, Scroll scroll)
 {
     const QPointF origin = m_text->scrollOrigin();
     m_language = language;
@@ -172,6 +172,7 @@ void DiffEditorView::load(const QString& base, const QString& working, const std
     m_workingSyntax.clear();
     ++m_textGeneration;
     m_text->resetText(working);
+    m_text->setEditable(access == Access::editable);
     refreshDiff();
     if (scroll == Scroll::kept) {
         m_text->scrollTo(origin);
@@ -516,7 +517,7 @@ void DiffEditorView::layoutConflictBars()
 
 void DiffEditorView::resolveConflict(qsizetype index, ConflictChoice choice)
 {
-    if (index < 0 || index >= m_conflicts.size())
+    if (!m_text->isEditable() || index < 0 || index >= m_conflicts.size())
         return;
     QString name;
     switch (choice) {

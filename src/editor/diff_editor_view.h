@@ -50,7 +50,7 @@ public:
     ~DiffEditorView() override;
 
     // DiffEditorSurface
-    void load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language,
+    void load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language, Access access,
               Scroll scroll) override;
     void setBase(const QString& base) override;
     QString text() const override;
@@ -103,8 +103,8 @@ public:
     const QList<ConflictBar*>& conflictBars() const { return m_conflictBars; }
     std::optional<qsizetype> conflictStep() const { return m_conflictStep; }
     // Keeps one side of region `index`, or both, as one undo step and gives
-    // the text view focus, so typing goes on in the text; nothing for a
-    // region that is gone.
+    // the text view focus, so typing goes on in the text; nothing in a
+    // read-only editor or for a region that is gone.
     void resolveConflict(qsizetype index, ConflictChoice choice);
 
     // Puts the hunk's base lines back in place of its working lines as one

@@ -91,7 +91,7 @@ void EditorAssistant::setStyle(const DiffEditorStyle& style)
 LanguageAssist* EditorAssistant::activeSource() const
 {
     LanguageAssist* source = m_source ? m_source() : nullptr;
-    return source && source->isReady() ? source : nullptr;
+    return source && source->isReady() && m_text.isEditable() ? source : nullptr;
 }
 
 Hyphens EditorAssistant::hyphens() const

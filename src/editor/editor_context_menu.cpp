@@ -16,6 +16,7 @@ QMenu* open(UnifiedTextView& text, EditorAssistant* assistant, QPoint global)
 {
     using EditorMenuItems::Action;
     const EditorMenuItems::State state{
+        .editable = text.isEditable(),
         .hasSelection = text.buffer().selection().range().length > 0,
         .hasText = !text.text().isEmpty(),
         .clipboardHasText = !QGuiApplication::clipboard()->text().isEmpty(),

@@ -5,9 +5,9 @@ namespace EditorMenuItems {
 QList<QList<Item>> groups(const State& state)
 {
     QList<QList<Item>> groups{
-        {{Action::cut, QStringLiteral("Cut"), QKeySequence::Cut, state.hasSelection},
+        {{Action::cut, QStringLiteral("Cut"), QKeySequence::Cut, state.editable && state.hasSelection},
          {Action::copy, QStringLiteral("Copy"), QKeySequence::Copy, state.hasSelection},
-         {Action::paste, QStringLiteral("Paste"), QKeySequence::Paste, state.clipboardHasText}},
+         {Action::paste, QStringLiteral("Paste"), QKeySequence::Paste, state.editable && state.clipboardHasText}},
         {{Action::selectAll, QStringLiteral("Select All"), QKeySequence::SelectAll, state.hasText}},
     };
     QList<Item> language;

@@ -21,6 +21,7 @@ struct Item {
 };
 
 struct State {
+    bool editable = true;
     bool hasSelection = false;
     bool hasText = false;
     bool clipboardHasText = false;

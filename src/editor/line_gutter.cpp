@@ -33,8 +33,15 @@ double LineGutter::visibleOrigin() const
     return m_owner->textView().scrollOrigin().y();
 }
 
+bool LineGutter::isEditable() const
+{
+    return m_owner->textView().isEditable();
+}
+
 std::optional<int> LineGutter::hunkAt(QPointF point) const
 {
+    if (!isEditable())
+        return std::nullopt;
     const QList<HunkFrame>& frames = m_owner->hunkFrames();
     const double origin = visibleOrigin();
     for (qsizetype index = 0; index < frames.size(); ++index) {
@@ -112,17 +119,19 @@ void LineGutter::paintEvent(QPaintEvent* event)
             drawRight(QStringLiteral("+"), style.font, style.addedSign, w - 4, m_owner->lineTop(line) - origin);
         if (m_owner->current() == index)
             painter.fillRect(QRectF(glyphColumn, top, 2, std::max(frame.bottom - frame.top, lineHeight)), style.accent);
-        QFont glyphFont;
-        glyphFont.setPointSizeF(style.font.pointSizeF());
-        const bool hovered = m_hovered == index;
-        glyphFont.setBold(hovered);
-        const QString glyph = QStringLiteral("\u21BA");
-        const QFontMetricsF metrics(glyphFont);
-        painter.setFont(glyphFont);
-        painter.setPen(hovered ? style.accent : style.gutterInk);
-        const double x = std::max(0.0, (glyphColumn - metrics.horizontalAdvance(glyph)) / 2);
-        const double y = top + (lineHeight - metrics.height()) / 2 + metrics.ascent();
-        painter.drawText(QPointF(x, y), glyph);
+        if (isEditable()) {
+            QFont glyphFont;
+            glyphFont.setPointSizeF(style.font.pointSizeF());
+            const bool hovered = m_hovered == index;
+            glyphFont.setBold(hovered);
+            const QString glyph = QStringLiteral("\u21BA");
+            const QFontMetricsF metrics(glyphFont);
+            painter.setFont(glyphFont);
+            painter.setPen(hovered ? style.accent : style.gutterInk);
+            const double x = std::max(0.0, (glyphColumn - metrics.horizontalAdvance(glyph)) / 2);
+            const double y = top + (lineHeight - metrics.height()) / 2 + metrics.ascent();
+            painter.drawText(QPointF(x, y), glyph);
+        }
     }
 
     QSet<int> errorLines;

@@ -9,7 +9,8 @@ class DiffEditorView;
 // The strip at the editor's left: each line's number in the base and in the
 // current text, bands and signs for removed and added rows, a bar at the
 // current hunk, issue lines in their colour with their messages as tooltips,
-// and a button on each hunk's first row that takes the hunk back. It reads everything from its owner when it draws.
+// and in an editable editor a button on each hunk's first row that takes the
+// hunk back. It reads everything from its owner when it draws.
 class LineGutter : public QWidget {
     Q_OBJECT
 
@@ -19,7 +20,7 @@ public:
     // The width of one number column: as many "8"s as the longer text has
     // digits, at least three, plus 6.
     double columnWidth() const;
-    // The hunk whose button holds a point.
+    // The hunk whose button holds a point, none in a read-only editor.
     std::optional<int> hunkAt(QPointF point) const;
     // The longest tooltip of a line's issues, in UTF-16 units.
     static constexpr qsizetype tooltipLimit = 4000;
@@ -37,6 +38,7 @@ protected:
 
 private:
     double visibleOrigin() const;
+    bool isEditable() const;
 
     DiffEditorView* m_owner;
     std::optional<int> m_hovered;

@@ -550,7 +550,7 @@ void UnifiedTextView::paintBlocks(QPainter& painter, const QRectF& dirty) const
             paintMarks(painter, *layout, stretch, top);
             layout->draw(&painter, {textLeft(), top + lift});
             paintUnderlines(painter, *layout, stretch, top);
-            if (index == caretRow && hasFocus()) {
+            if (index == caretRow && hasFocus() && m_editable) {
                 const int cursor = int(caret - stretch.from) + (m_preedit.isEmpty() ? 0 : int(m_preedit.size()));
                 const double x = textLeft() + layout->lineAt(0).cursorToX(cursor);
                 painter.fillRect(QRectF(x, top + 2, 2, style.lineHeight - 4), style.accent);
@@ -814,22 +814,25 @@ bool UnifiedTextView::handleCommandKey(QKeyEvent* event)
         moveTo(0, Anchor::drops);
         return true;
     }
+    const bool edits = m_editable;
     if (command && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
-        const bool down = event->key() == Qt::Key_Down;
-        if (const auto edit =
-                LineEdits::moveLines(text, selected, down ? LineEdits::Direction::down : LineEdits::Direction::up))
-            applyLineEdit(*edit, down ? QStringLiteral("Move Line Down") : QStringLiteral("Move Line Up"));
-        return true;
+        if (edits) {
+            const bool down = event->key() == Qt::Key_Down;
+            if (const auto edit =
+                    LineEdits::moveLines(text, selected, down ? LineEdits::Direction::down : LineEdits::Direction::up))
+                applyLineEdit(*edit, down ? QStringLiteral("Move Line Down") : QStringLiteral("Move Line Up"));
+        }
+        return edits;
     }
-    if (command && event->key() == Qt::Key_D) {
+    if (command && event->key() == Qt::Key_D && edits) {
         applyLineEdit(LineEdits::duplicate(text, selected), QStringLiteral("Duplicate"));
         return true;
     }
-    if (command && event->key() == Qt::Key_Slash) {
+    if (command && event->key() == Qt::Key_Slash && edits) {
         toggleComment();
         return true;
     }
-    if (shiftCommand && event->key() == Qt::Key_K) {
+    if (shiftCommand && event->key() == Qt::Key_K && edits) {
         applyLineEdit(LineEdits::deleteLines(text, selected), QStringLiteral("Delete Line"));
         return true;
     }
@@ -850,6 +853,10 @@ void UnifiedTextView::keyPressEvent(QKeyEvent* event)
     }
     if (handleMovementKey(event))
         return;
+    if (!m_editable) {
+        event->ignore();
+        return;
+    }
     if (event->matches(QKeySequence::Undo)) {
         undo();
         return;
@@ -1017,7 +1024,7 @@ void UnifiedTextView::selectAll()
 bool UnifiedTextView::canComment() const
 {
     const std::optional<SyntaxLanguage>& language = m_owner->language();
-    return language && (!language->lineComments.isEmpty() || language->blockComment);
+    return m_editable && language && (!language->lineComments.isEmpty() || language->blockComment);
 }
 
 void UnifiedTextView::toggleComment()
@@ -1101,6 +1108,10 @@ void UnifiedTextView::mouseReleaseEvent(QMouseEvent* event)
 
 void UnifiedTextView::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (!m_editable) {
+        event->ignore();
+        return;
+    }
     const QString commit = event->commitString();
     m_preedit.clear();
     if (!commit.isEmpty() || event->replacementLength() > 0) {
@@ -1128,7 +1139,7 @@ QVariant UnifiedTextView::inputMethodQuery(Qt::InputMethodQuery query) const
     const qsizetype block = m_buffer.blockAt(position);
     const qsizetype start = m_buffer.blockStart(block);
     if (query == Qt::ImEnabled)
-        return true;
+        return m_editable;
     if (query == Qt::ImCursorRectangle) {
         const QPointF origin = scrollOrigin();
         const QRectF caret(xOfOffset(position) - origin.x(), topOfOffset(position) - origin.y(), 2,

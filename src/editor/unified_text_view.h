@@ -31,6 +31,8 @@ public:
 
     const EditorBuffer& buffer() const { return m_buffer; }
     const QString& text() const { return m_buffer.text(); }
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable) { m_editable = editable; }
 
     // Replaces the whole text and forgets the undo history.
     void resetText(const QString& text);
@@ -63,7 +65,7 @@ public:
     void copySelection() const;
     void paste();
     void selectAll();
-    // Whether the file's language has comments to toggle.
+    // Whether the file's language has comments to toggle in an editable text.
     bool canComment() const;
     // Comments the selected lines out, or back in when all are comments.
     void toggleComment();
@@ -167,6 +169,7 @@ private:
 
     DiffEditorView* m_owner;
     EditorBuffer m_buffer;
+    bool m_editable = true;
     // The composition of an input method, shown at the caret, not yet text.
     QString m_preedit;
     // Geometry and painting ask for rows laid out; a const question may

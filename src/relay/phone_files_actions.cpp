@@ -82,7 +82,7 @@ std::expected<FileActionDone, LinkError> PhoneFiles::fileAction(const Checkout& 
             return refused(moved.error().message());
         produced = request.path;
         for (CodeWorkspace* workspace : showing)
-            workspace->noteRemoved(request.path);
+            workspace->noteRemoved(request.path, CodeWorkspace::DirtyTabs::close);
         break;
     }
     case Action::newFile:

@@ -76,27 +76,32 @@ TEST_F(FollowTest, ARenamedFolderCarriesItsTabsDraftsFoldersAndClosedTabs)
     EXPECT_EQ(read(u"lib/a.c"_s), "int a = 1;\n");
 }
 
-TEST_F(FollowTest, ARemovedFolderClosesItsTabsUnsavedOnesAndTheirDraftsToo)
+TEST_F(FollowTest, ARemovedFolderClosesItsTabsUnlessOnlyCleanOnesGo)
 {
-    write(u"src/a.c"_s, "int a;\n");
-    write(u"src/dirty.c"_s, "int d;\n");
-    const auto workspace = openWorkspace();
-    openTab(*workspace, u"src/a.c"_s);
-    OpenFile* dirty = openTab(*workspace, u"src/dirty.c"_s);
-    openTab(*workspace, u"src2/b.c"_s);
-    dirty->editor().edit(u"int d = 1;\n"_s);
-    ASSERT_TRUE(waitUntil([&] { return draft(u"src/dirty.c"_s).has_value(); }));
+    using DirtyTabs = CodeWorkspace::DirtyTabs;
+    for (const DirtyTabs dirtyTabs : {DirtyTabs::close, DirtyTabs::keep}) {
+        SCOPED_TRACE(dirtyTabs == DirtyTabs::keep ? "only clean" : "all");
+        const bool kept = dirtyTabs == DirtyTabs::keep;
+        write(u"src/a.c"_s, "int a;\n");
+        write(u"src/dirty.c"_s, "int d;\n");
+        const auto workspace = openWorkspace();
+        openTab(*workspace, u"src/a.c"_s);
+        OpenFile* dirty = openTab(*workspace, u"src/dirty.c"_s);
+        openTab(*workspace, u"src2/b.c"_s);
+        dirty->editor().edit(u"int d = 1;\n"_s);
+        ASSERT_TRUE(waitUntil([&] { return draft(u"src/dirty.c"_s).has_value(); }));
 
-    workspace->noteRemoved(u"src"_s);
+        workspace->noteRemoved(u"src"_s, dirtyTabs);
 
-    EXPECT_EQ(workspace->openTabs().tab(u"src/a.c"_s), nullptr);
-    EXPECT_NE(workspace->openTabs().tab(u"src2/b.c"_s), nullptr);
-    EXPECT_EQ(workspace->openTabs().tab(u"src/dirty.c"_s), nullptr);
-    EXPECT_FALSE(draft(u"src/dirty.c"_s).has_value());
-    EXPECT_TRUE(workspace->openTabs().closedPaths().isEmpty());
-    // Tracked files show as deleted, untracked ones are gone.
-    EXPECT_EQ(workspace->checkoutScan().scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
-    EXPECT_FALSE(workspace->checkoutScan().scannedFile(u"src/dirty.c"_s).has_value());
+        EXPECT_EQ(workspace->openTabs().tab(u"src/a.c"_s), nullptr);
+        EXPECT_NE(workspace->openTabs().tab(u"src2/b.c"_s), nullptr);
+        EXPECT_EQ(workspace->openTabs().tab(u"src/dirty.c"_s) != nullptr, kept);
+        EXPECT_EQ(draft(u"src/dirty.c"_s).has_value(), kept);
+        EXPECT_TRUE(workspace->openTabs().closedPaths().isEmpty());
+        // Tracked files show as deleted, untracked ones are gone.
+        EXPECT_EQ(workspace->checkoutScan().scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
+        EXPECT_FALSE(workspace->checkoutScan().scannedFile(u"src/dirty.c"_s).has_value());
+    }
 }
 
 TEST_F(FollowTest, ANewFileShowsAtOnceAsAnEmptyAddedFile)

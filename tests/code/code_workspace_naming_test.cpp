@@ -210,10 +210,10 @@ TEST_F(NamingTest, TheFieldGoesWithTheFolderItIsIn)
 {
     const auto workspace = openWorkspace();
     workspace->startRename(u"src/main.c"_s, ItemKind::file);
-    workspace->noteRemoved(u"docs"_s);
+    workspace->noteRemoved(u"docs"_s, CodeWorkspace::DirtyTabs::close);
     EXPECT_TRUE(workspace->naming().has_value());
 
-    workspace->noteRemoved(u"src"_s);
+    workspace->noteRemoved(u"src"_s, CodeWorkspace::DirtyTabs::close);
 
     EXPECT_FALSE(workspace->naming().has_value());
 }

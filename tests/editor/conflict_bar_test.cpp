@@ -106,8 +106,8 @@ TEST(ConflictBars, ResolveGitMadeConflictsInOneUndoStep)
 }
 
 // Bars cover their marker line across the visible width while the text
-// scrolls either way.
-TEST(ConflictBars, FollowTheText)
+// scrolls either way; a read-only editor ignores the buttons.
+TEST(ConflictBars, FollowTheTextAndIgnoreReadOnly)
 {
     const QString text = u"<<<<<<< mine\n"_s + QString(400, u'x') + u"\n=======\nb\n>>>>>>> yours\n"_s +
                          u"filler\n"_s.repeated(60) + u"<<<<<<<\nc\n=======\nd\n>>>>>>>\n"_s;
@@ -125,6 +125,11 @@ TEST(ConflictBars, FollowTheText)
         EXPECT_EQ(bar.top(), int(view.lineTop(view.conflicts().at(index).start) - 40));
         EXPECT_EQ(bar.height(), int(view.style().lineHeight));
     }
+
+    editor.load(text, text, {}, DiffEditorSurface::Access::readOnly);
+    QTest::mouseClick(&view.conflictBars().at(0)->button(ConflictChoice::incoming), Qt::LeftButton);
+    EXPECT_EQ(view.text(), text);
+    EXPECT_EQ(view.conflicts().size(), 2);
 }
 
 // A bar names the sides by their labels, or by what they are when the

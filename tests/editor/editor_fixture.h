@@ -43,9 +43,10 @@ struct ShownEditor {
     UnifiedTextView& text() const { return slot.view()->textView(); }
     QWidget* typingTarget() const { return text().viewport(); }
 
-    void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {})
+    void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {},
+              DiffEditorSurface::Access access = DiffEditorSurface::Access::editable)
     {
-        proxy.load({base, working, DiffEditorSurface::Scroll::reset, std::move(language)});
+        proxy.load({base, working, DiffEditorSurface::Scroll::reset, std::move(language), access});
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {

@@ -161,13 +161,15 @@ TEST(UnifiedTextView, CutAndPaste)
 }
 
 // The context menu runs what the keys run, and offers only what can act on
-// the text as it is: no cut or copy without a selection, no comment where the
-// language has none.
+// the text as it is: nothing that edits a read-only text, no comment where
+// the language has none.
 TEST(UnifiedTextView, ContextMenuOffersWhatTheKeysDo)
 {
+    using Access = DiffEditorSurface::Access;
     struct MenuCase {
         const char* name;
         std::optional<SyntaxLanguage> language;
+        DiffEditorSurface::Access access;
         TextRange selected;
         QStringList titles;
         QStringList enabled;
@@ -176,23 +178,31 @@ TEST(UnifiedTextView, ContextMenuOffersWhatTheKeysDo)
     // Each entry names its key beside it.
     const QStringList keys{u"Ctrl+X"_s, u"Ctrl+C"_s, u"Ctrl+V"_s, u"Ctrl+A"_s, u"Ctrl+/"_s};
     const QList<MenuCase> cases{
-        {"C, a word selected",
+        {"C, editable, a word selected",
          SyntaxLanguage::forPath(u"main.c"_s),
+         Access::editable,
          {4, 3},
          clipboard + QStringList{u"Toggle Comment"_s},
          clipboard + QStringList{u"Toggle Comment"_s}},
-        {"C, nothing selected",
+        {"C, editable, nothing selected",
          SyntaxLanguage::forPath(u"main.c"_s),
+         Access::editable,
          {0, 0},
          clipboard + QStringList{u"Toggle Comment"_s},
          {u"Paste"_s, u"Select All"_s, u"Toggle Comment"_s}},
-        {"plain text", std::nullopt, {4, 3}, clipboard, clipboard},
+        {"plain text", std::nullopt, Access::editable, {4, 3}, clipboard, clipboard},
+        {"read-only",
+         SyntaxLanguage::forPath(u"main.c"_s),
+         Access::readOnly,
+         {4, 3},
+         clipboard,
+         {u"Copy"_s, u"Select All"_s}},
     };
     for (const MenuCase& each : cases) {
         SCOPED_TRACE(each.name);
         QGuiApplication::clipboard()->setText(u"pasted"_s);
         ShownEditor editor;
-        editor.load(QString(), u"int two;\n"_s, each.language);
+        editor.load(QString(), u"int two;\n"_s, each.language, each.access);
         editor.text().select({each.selected.location, each.selected.end()});
         QMenu* menu = editor.openMenu();
         ASSERT_NE(menu, nullptr);
@@ -231,6 +241,20 @@ TEST(UnifiedTextView, ContextMenuOffersWhatTheKeysDo)
     EXPECT_EQ(editor.text().buffer().selection().range(), (TextRange{0, editor.view().text().size()}));
     choose(u"Copy"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), editor.view().text());
+}
+
+// A read-only editor moves and selects but never changes its text.
+TEST(UnifiedTextView, ReadOnlyTakesNoEdits)
+{
+    ShownEditor editor;
+    editor.proxy.load({u"a\n"_s, u"b\n"_s, DiffEditorSurface::Scroll::reset, {}, DiffEditorSurface::Access::readOnly});
+    editor.caret(0);
+    editor.type(u"x"_s);
+    editor.key(Qt::Key_Backspace);
+    editor.key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.view().text(), u"b\n"_s);
+    editor.key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor.selection, (LineSelection{1, 1, u"b"_s}));
 }
 
 // A double-click selects a whole identifier; dragging from it extends by

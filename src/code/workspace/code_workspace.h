@@ -242,7 +242,8 @@ public:
         m_follow.noteAdded(path, kind, copiedFrom);
     }
     void noteMoved(const QString& old, const QString& new_) { m_follow.noteMoved(old, new_); }
-    void noteRemoved(const QString& path) { m_follow.noteRemoved(path); }
+    using DirtyTabs = ItemFollow::DirtyTabs;
+    void noteRemoved(const QString& path, DirtyTabs dirty) { m_follow.noteRemoved(path, dirty); }
 
     const std::optional<Naming>& naming() const { return m_naming.naming(); }
     void startNaming(Naming::Kind kind, const QString& path, ItemKind at) { m_naming.startNaming(kind, path, at); }

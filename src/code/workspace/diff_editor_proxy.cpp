@@ -9,7 +9,7 @@ void DiffEditorProxy::attach(std::unique_ptr<DiffEditorSurface> view)
         return;
     m_view = std::move(view);
     if (m_pending) {
-        m_view->load(m_pending->base, m_pending->text, m_pending->language, m_pending->scroll);
+        m_view->load(m_pending->base, m_pending->text, m_pending->language, m_pending->access, m_pending->scroll);
         m_pending.reset();
     }
     if (m_pendingReveal) {
@@ -45,7 +45,7 @@ void DiffEditorProxy::load(Load load)
 {
     m_undoNames.clear();
     if (m_view)
-        m_view->load(load.base, load.text, load.language, load.scroll);
+        m_view->load(load.base, load.text, load.language, load.access, load.scroll);
     else
         m_pending = std::move(load);
     if (onLoad)

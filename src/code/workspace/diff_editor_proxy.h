@@ -24,6 +24,7 @@ public:
         QString text;
         DiffEditorSurface::Scroll scroll = DiffEditorSurface::Scroll::reset;
         std::optional<SyntaxLanguage> language;
+        DiffEditorSurface::Access access = DiffEditorSurface::Access::editable;
 
         friend bool operator==(const Load&, const Load&) = default;
     };

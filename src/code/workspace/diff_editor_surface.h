@@ -18,10 +18,12 @@ public:
 
     // Whether a load keeps the scroll position or goes to the first change.
     enum class Scroll { reset, kept };
+    // Whether the user may change the text shown.
+    enum class Access { readOnly, editable };
 
     // Shows `working` against `base` with a fresh undo history.
     virtual void load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language,
-                      Scroll scroll) = 0;
+                      Access access, Scroll scroll) = 0;
     virtual void setBase(const QString& base) = 0;
     virtual QString text() const = 0;
     // The number of lines, at least 1.

@@ -99,7 +99,7 @@ void ItemFollow::moveTab(OpenFile* tab, const QString& path)
         m_parts.tabs.scheduleDraftWrite(tab);
 }
 
-void ItemFollow::noteRemoved(const QString& path)
+void ItemFollow::noteRemoved(const QString& path, DirtyTabs dirty)
 {
     Q_EMIT removing(path);
     m_parts.folders.noteRemoved(path);
@@ -114,7 +114,7 @@ void ItemFollow::noteRemoved(const QString& path)
         return files;
     });
     for (OpenFile* each : QList<OpenFile*>(m_parts.tabs.tabs())) {
-        if (!PathRule::isAtOrUnder(each->path(), path))
+        if (!PathRule::isAtOrUnder(each->path(), path) || (dirty == DirtyTabs::keep && each->document().isDirty))
             continue;
         m_parts.tabs.discardDraft(each);
         m_parts.tabs.close(each);

@@ -35,9 +35,9 @@ public:
 
     void noteAdded(const QString& path, ItemKind kind, const std::optional<QString>& copiedFrom = std::nullopt);
     void noteMoved(const QString& old, const QString& new_);
-    // Every tab at or under the removed path closes, unsaved edits and drafts
-    // included: the item is gone.
-    void noteRemoved(const QString& path);
+    // Whether a removal closes the tabs with unsaved edits too or leaves them open.
+    enum class DirtyTabs { close, keep };
+    void noteRemoved(const QString& path, DirtyTabs dirty);
     // Gives one open tab a new path, carrying its edits and its draft.
     void moveTab(OpenFile* tab, const QString& path);
 

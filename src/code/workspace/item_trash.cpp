@@ -47,7 +47,7 @@ void ItemTrash::moveToTrash(const QString& path)
         return;
     }
     // The tabs under it close, unsaved ones too, as the question warned.
-    m_parts.follow.noteRemoved(path);
+    m_parts.follow.noteRemoved(path, ItemFollow::DirtyTabs::close);
 }
 
 void ItemTrash::duplicate(const QString& path)
