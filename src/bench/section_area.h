@@ -64,8 +64,9 @@ private:
     TimeKeeper& m_clock;
     ProjectLinksMenu::OpenWindow m_openWindow;
     std::function<void()> m_openSettings;
-    // The project list's figures, kept from one showing of the list to the next.
-    ProjectFiguresCache* m_listFigures;
+    // The projects' figures and leading tasks, kept from one showing of the
+    // board or the list to the next.
+    ProjectFiguresCache* m_figures;
     // The package counts that the board, the list and the project page show.
     StackRollups* m_rollups;
     QTimer m_stackRefresh;
