@@ -146,8 +146,9 @@ ProjectCard::Layout ProjectCard::measure(int width) const
 
 QSize ProjectCard::sizeHint() const
 {
-    // A card is as wide as its column lets it be, and as high as that width needs.
-    const int wide = width() > 0 ? width() : 280;
+    // A card is as wide as its column lets it be, and as high as that width
+    // needs; until the column has placed it, as high as the usual width needs.
+    const int wide = testAttribute(Qt::WA_Resized) && width() > 0 ? width() : 280;
     return {280, heightForWidth(wide)};
 }
 

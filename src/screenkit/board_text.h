@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screenkit/card_layout.h"
 #include "ui/kit_widget.h"
 #include "ui/palette.h"
 
@@ -37,4 +38,5 @@ private:
     GSFont m_style;
     Role m_role;
     std::optional<QColor> m_colour;
+    CardLayout<int> m_heights;
 };
