@@ -15,8 +15,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// "[4,9,17]", the projects' rows as one list for `json_each`, so the query's
-// text, and the statement SQLite makes of it, is the same for any projects.
+// "[4,9,17]", the projects' rows as one list for `json_each`: one bound
+// value, however many projects are shown.
 QString projectRowsJson(const QList<qint64>& rows)
 {
     QStringList numbers;
