@@ -46,10 +46,12 @@ QString rowList(const QList<qint64>& rows, int first, QVariantList& values)
 }
 
 // Every saved session summed per project it belongs to through its entry.
-// For a few projects their entries are read project by project and each
-// entry's sessions from the index over them, which holds all the sum needs;
-// for many (a list of every project) reading the sessions in table order is
-// faster.
+// For a few projects their entries are read and each entry's sessions found
+// in the index over them, which holds all the sum needs; the entries of all
+// the projects in row order, so the index is walked once from its start to
+// its end, where taking them project by project walked it once a project
+// and read most of its pages again each time. For many (a list of every
+// project) reading the sessions in table order is faster.
 std::expected<QHash<qint64, StoredTime>, StoreError>
 storedTimes(const ModelContext& context, const std::optional<QList<qint64>>& rows, const QDateTime& now)
 {
@@ -57,8 +59,9 @@ storedTimes(const ModelContext& context, const std::optional<QList<qint64>>& row
     const QString sql =
         u"SELECT e.\"project\", sum(max(coalesce(s.\"end\", ?1) - s.\"start\", 0)), max(coalesce(s.\"end\", ?1)) "_s +
         (rows
-             ? u"FROM \"TimeEntry\" e CROSS JOIN \"TimeSession\" s ON s.\"entry\" = e.rowid WHERE e.\"project\" IN "_s +
-                   rowList(*rows, 2, values)
+             ? u"FROM (SELECT rowid AS \"entry\", \"project\" FROM \"TimeEntry\" WHERE \"project\" IN "_s +
+                   rowList(*rows, 2, values) +
+                   u" ORDER BY rowid) e CROSS JOIN \"TimeSession\" s ON s.\"entry\" = e.\"entry\""_s
              : u"FROM \"TimeSession\" s CROSS JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" WHERE e.\"project\" IS NOT NULL"_s) +
         u" GROUP BY e.\"project\""_s;
     QHash<qint64, StoredTime> times;
