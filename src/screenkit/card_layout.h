@@ -8,8 +8,8 @@
 // wrapped text is). Layouts ask for the height again and again while they
 // settle, at the width the widget hints and at the width it is given in
 // turn, and every paint needs the boxes; measuring text is the cost, so the
-// layout is measured once per width and look, for the last two widths asked,
-// until `forget`.
+// layout is measured once per width and look, and the last two measured are
+// kept, until `forget`.
 template <typename Layout> class CardLayout {
 public:
     template <typename Measure> const Layout& at(int width, const Look& look, Measure&& measure) const
