@@ -9,6 +9,7 @@
 #include "board/board_column.h"
 #include "board/board_drop.h"
 #include "board/board_view.h"
+#include "model/project_figures_cache.h"
 #include "platform/defaults.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
@@ -59,7 +60,8 @@ BoardWorld* busy = nullptr;
 
 void showBoard(ModelContext& context)
 {
-    BoardView board(*world->state, context, &world->host);
+    ProjectFiguresCache figures(context);
+    BoardView board(*world->state, context, figures, &world->host);
     board.resize(world->host.size());
     board.show();
     WidgetBenchApp::settle();
@@ -108,7 +110,8 @@ void timeDrops(benchmark::State& s, Board& board, const QString& text, const std
 // One card goes back and forth between two columns, so every drop moves it.
 void moveProjectCard(benchmark::State& s)
 {
-    BoardView board(*world->state, *world->context, &world->host);
+    ProjectFiguresCache figures(*world->context);
+    BoardView board(*world->state, *world->context, figures, &world->host);
     Project& moved = *world->context->fetch<Project>().value().first();
     timeDrops(s, board, BoardDrop::payloadText(moved),
               [&] { return board.columns()[moved.stage() == Stage::idea ? 2 : 0]; });

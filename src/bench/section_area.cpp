@@ -11,9 +11,9 @@
 #include "codeview/code_view.h"
 #include "platform/http_transport.h"
 #include "model/project.h"
+#include "model/project_figures_cache.h"
 #include "project/changes_view.h"
 #include "project/project_detail_view.h"
-#include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
 #include "screenkit/link_routing.h"
 #include "stack/stack_rollups.h"
@@ -30,7 +30,7 @@
 SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock,
                          ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
-      m_listFigures(new ProjectFiguresCache(context, this)), m_weekPool(new WeekPoolCache(context, this)),
+      m_figures(new ProjectFiguresCache(context, this)), m_weekPool(new WeekPoolCache(context, this)),
       m_rollups(new StackRollups(context, this)), m_code(std::make_unique<BenchCodeSection>(state, *this)),
       m_layout(new QVBoxLayout(this))
 {
@@ -149,14 +149,14 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
              .openSettings = [this] { openSettings(); }});
     case SectionChoice::Kind::board:
         return searched([this] {
-            auto* board = withRollups(new BoardView(m_state, m_context));
+            auto* board = withRollups(new BoardView(m_state, m_context, *m_figures));
             board->setOpenWindow(m_openWindow);
             board->setOpenSettings([this] { openSettings(); });
             return board;
         });
     case SectionChoice::Kind::list:
         return searched([this] {
-            auto* list = withRollups(new ProjectListView(m_state, m_context, *m_listFigures));
+            auto* list = withRollups(new ProjectListView(m_state, m_context, *m_figures));
             list->setOpenWindow(m_openWindow);
             return list;
         });

@@ -65,8 +65,9 @@ private:
     TimeKeeper& m_clock;
     ProjectLinksMenu::OpenWindow m_openWindow;
     std::function<void()> m_openSettings;
-    // The project list's figures, kept from one showing of the list to the next.
-    ProjectFiguresCache* m_listFigures;
+    // The projects' figures and leading tasks, kept from one showing of the
+    // board or the list to the next.
+    ProjectFiguresCache* m_figures;
     // What the week plan's pool reads of the stored tasks and plans, kept
     // from one showing of the week to the next.
     WeekPoolCache* m_weekPool;

@@ -4,7 +4,7 @@
 #include "board/board_drop.h"
 #include "board/project_card.h"
 #include "model/project.h"
-#include "model/project_figures.h"
+#include "model/project_figures_cache.h"
 #include "ui/card_chain.h"
 
 #include <QDropEvent>
@@ -24,9 +24,10 @@ const CardColumn::Style columnStyle{.head = GSFont::columnHead,
 
 } // namespace
 
-BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent)
+BoardColumn::BoardColumn(AppState& state, ModelContext& context, ProjectFiguresCache& figures, Stage stage,
+                         QWidget* parent)
     : CardColumn(rawText(stage).toUpper(), emptyText(stage), columnStyle, parent), m_state(state), m_context(context),
-      m_stage(stage)
+      m_figures(figures), m_stage(stage)
 {
     setObjectName(QStringLiteral("column-") + rawText(stage));
     const auto repaint = [this] { repaintGround(); };
@@ -81,11 +82,12 @@ void BoardColumn::buildCards(qsizetype count)
 {
     // Cards are made a batch at a time as the column scrolls towards its end,
     // so the board opens with what fills the screen, and only their projects'
-    // figures are read.
+    // figures and leading tasks are read.
     const QList<Project*> batch = m_shown.mid(m_cards.size(), count);
     if (batch.isEmpty())
         return;
-    const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(m_context, batch, m_now);
+    const QHash<const Project*, ProjectFigures> figures = m_figures.of(batch, m_now);
+    const QHash<const Project*, ProjectTaskLeads> leads = m_figures.leads(batch);
     for (Project* project : batch) {
         auto* card = new ProjectCard(m_state, *project, ground());
         CardChain::follow(m_cards.isEmpty() ? nullptr : m_cards.last(), card);
@@ -100,7 +102,7 @@ void BoardColumn::buildCards(qsizetype count)
             ProjectLinksMenu::popup(m_state, m_context, shown->project(), m_openWindow, this, global);
         });
         placeCard(int(m_cards.size()), card);
-        card->refresh(m_rollups, figures.value(project), m_now);
+        card->refresh(m_rollups, figures.value(project), leads.value(project), m_now);
         m_cards.append(card);
     }
 }

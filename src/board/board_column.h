@@ -15,6 +15,7 @@ class AppState;
 class ModelContext;
 class Project;
 class ProjectCard;
+class ProjectFiguresCache;
 
 // One stage's column of the board: its name and the count of cards shown, then
 // the cards of the stage in board order under the category filter, or the
@@ -27,7 +28,8 @@ public:
     // Cards made at a time: about a screen's worth, and more as the column scrolls.
     static constexpr qsizetype cardBatch = 8;
 
-    BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent = nullptr);
+    BoardColumn(AppState& state, ModelContext& context, ProjectFiguresCache& figures, Stage stage,
+                QWidget* parent = nullptr);
 
     Stage stage() const { return m_stage; }
     // How a card's links menu opens a new window.
@@ -57,6 +59,7 @@ private:
 
     AppState& m_state;
     ModelContext& m_context;
+    ProjectFiguresCache& m_figures;
     Stage m_stage;
     QList<ProjectCard*> m_cards;
     QList<Project*> m_live;

@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-BoardView::BoardView(AppState& state, ModelContext& context, QWidget* parent)
+BoardView::BoardView(AppState& state, ModelContext& context, ProjectFiguresCache& figures, QWidget* parent)
     : KitWidget(parent), m_state(state), m_context(context)
 {
     setObjectName(QStringLiteral("projectBoard"));
@@ -55,7 +55,7 @@ BoardView::BoardView(AppState& state, ModelContext& context, QWidget* parent)
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(1);
     for (Stage stage : BoardDrop::columnStages) {
-        auto* column = new BoardColumn(m_state, m_context, stage, row);
+        auto* column = new BoardColumn(m_state, m_context, figures, stage, row);
         rowLayout->addWidget(column, 1);
         m_columns.append(column);
     }

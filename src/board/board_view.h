@@ -19,16 +19,18 @@ class DoneStrip;
 class HealthMarks;
 class ModelContext;
 class Project;
+class ProjectFiguresCache;
 
 // The planning section's board: a column per unfinished stage with the cards
 // of the chosen category (BenchPlace::boardCategoryID; all without one), the
 // DONE strip, and a footer with the status line and the health marks. It reads
 // the store's unfinished projects itself and follows the store, the category,
-// the search and the look.
+// the search and the look. Its cards' figures and leading tasks come from
+// `figures`, which keeps them from one showing of the board to the next.
 class BoardView : public KitWidget {
     Q_OBJECT
 public:
-    BoardView(AppState& state, ModelContext& context, QWidget* parent = nullptr);
+    BoardView(AppState& state, ModelContext& context, ProjectFiguresCache& figures, QWidget* parent = nullptr);
 
     // How the cards' links menus open a new bench window.
     void setOpenWindow(const ProjectLinksMenu::OpenWindow& openWindow);

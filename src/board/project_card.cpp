@@ -5,6 +5,7 @@
 #include "model/project.h"
 #include "model/project_figures.h"
 #include "model/project_task.h"
+#include "model/project_task_leads.h"
 #include "model/remote_source.h"
 #include "model/short_month_day.h"
 #include "platform/calendar.h"
@@ -59,7 +60,7 @@ ProjectCard::ProjectCard(AppState& state, Project& project, QWidget* parent)
 }
 
 void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures,
-                          const QDateTime& now)
+                          const ProjectTaskLeads& leads, const QDateTime& now)
 {
     const Calendar calendar = Calendar::current();
     m_name = m_project.name();
@@ -71,7 +72,7 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
         m_categoryColour = look().theme == Theme::light ? category->hue().light : category->hue().dark;
     m_accent = category && !category->isDeleted() ? category->hue().border : look().palette.rule;
     m_hours = figures.loggedSeconds >= 60 ? TimeKeeper::formatHoursMinutes(figures.loggedSeconds) : QString();
-    m_next = m_project.nextAction(ProjectRollup::forProject(rollups, m_project));
+    m_next = m_project.nextAction(ProjectRollup::forProject(rollups, m_project), leads, figures);
     const QDateTime& touched = figures.lastTouched;
     m_stale = !m_project.isFinished() && touched.secsTo(now) > staleSeconds;
     m_staleTip = m_stale ? QStringLiteral("Nothing touched since %1").arg(shortMonthDay(touched, calendar)) : QString();
@@ -81,7 +82,7 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
     m_unseen = figures.hasUnseen;
     m_dueColour.reset();
     m_dueTip.clear();
-    if (const auto due = m_project.mostUrgentDue(now, calendar)) {
+    if (const auto due = Project::mostUrgentDue(leads.openDue, now, calendar)) {
         m_dueColour = color(due->due.urgency, look().theme, look().palette);
         m_dueTip = QStringLiteral("\u201C%1\u201D \u2014 due %2").arg(due->task->title(), due->due.text);
     }
@@ -145,8 +146,9 @@ ProjectCard::Layout ProjectCard::measure(int width) const
 
 QSize ProjectCard::sizeHint() const
 {
-    // A card is as wide as its column lets it be, and as high as that width needs.
-    const int wide = width() > 0 ? width() : 280;
+    // A card is as wide as its column lets it be, and as high as that width
+    // needs; until the column has placed it, as high as the usual width needs.
+    const int wide = testAttribute(Qt::WA_Resized) && width() > 0 ? width() : 280;
     return {280, heightForWidth(wide)};
 }
 

@@ -20,6 +20,7 @@
 class AppState;
 class Project;
 struct ProjectFigures;
+struct ProjectTaskLeads;
 class QMimeData;
 
 // One project's card on the board: its name with the unseen and due marks and
@@ -47,7 +48,8 @@ public:
 
     Project& project() const { return m_project; }
     QUuid projectID() const { return m_id; }
-    void refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures, const QDateTime& now);
+    void refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures,
+                 const ProjectTaskLeads& leads, const QDateTime& now);
 
     QString nameText() const { return m_name; }
     QString countText() const { return m_count; }

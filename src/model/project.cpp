@@ -96,6 +96,13 @@ bool boardLess(const ProjectTask* a, const ProjectTask* b)
 
 } // namespace
 
+const QList<StoreRequest::Sort>& Project::boardOrder()
+{
+    static const QList<StoreRequest::Sort> order = {{.column = QStringLiteral("sortIndex")},
+                                                    {.column = QStringLiteral("createdAt")}};
+    return order;
+}
+
 QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
 {
     QList<ProjectTask*> out;
@@ -108,10 +115,8 @@ QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
 
 ProjectTask* Project::firstInColumn(TaskColumn column) const
 {
-    const QList<ProjectTask*> first = liveTasks(
-        StoreRequest{.predicate = StorePredicate::equal(QStringLiteral("column"), rawText(column)),
-                     .sort = {{.column = QStringLiteral("sortIndex")}, {.column = QStringLiteral("createdAt")}},
-                     .limit = 1});
+    const QList<ProjectTask*> first = liveTasks(StoreRequest{
+        .predicate = StorePredicate::equal(QStringLiteral("column"), rawText(column)), .sort = boardOrder(), .limit = 1});
     return first.isEmpty() ? nullptr : first.first();
 }
 

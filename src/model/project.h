@@ -13,7 +13,9 @@
 class Calendar;
 class Category;
 class ModelContext;
+struct ProjectFigures;
 class ProjectTask;
+struct ProjectTaskLeads;
 class PullRequestCache;
 class RemoteSource;
 class ReviewRecord;
@@ -78,7 +80,9 @@ public:
     // those rows; a card needs a task or two of a project, not all of them.
     QList<ProjectTask*> liveTasks(StoreRequest request) const;
 
-    // Live tasks of one column in board order (sortIndex, then createdAt).
+    // Board order within a column: sortIndex, then createdAt (then row order).
+    static const QList<StoreRequest::Sort>& boardOrder();
+    // Live tasks of one column in board order.
     QList<ProjectTask*> tasksInColumn(TaskColumn column) const;
     // The first live task of a column in board order; null when it has none.
     ProjectTask* firstInColumn(TaskColumn column) const;
@@ -101,6 +105,10 @@ public:
     // Summaries, computed on demand from the current state.
     QueueLine queueLine() const;
     QueueLine nextAction(const std::optional<ProjectRollup>& rollup) const;
+    // The same from the tasks `leads` holds and the counts `figures` holds,
+    // both read for this project among others.
+    QueueLine nextAction(const std::optional<ProjectRollup>& rollup, const ProjectTaskLeads& leads,
+                         const ProjectFigures& figures) const;
     QString statusLine(const Calendar& calendar) const;
     QString taskCountText() const;
     QList<PullRequestCache*> readingQueue() const;
@@ -120,6 +128,11 @@ public:
         DueDisplay due;
     };
     std::optional<UrgentDue> mostUrgentDue(const QDateTime& now, const Calendar& calendar) const;
+    // The live tasks that are not done and have a due date, in row order.
+    QList<ProjectTask*> openDueTasks() const;
+    // The most urgent due among `open`, tasks openDueTasks gave.
+    static std::optional<UrgentDue> mostUrgentDue(const QList<ProjectTask*>& open, const QDateTime& now,
+                                                  const Calendar& calendar);
 
 private:
     friend class Category;

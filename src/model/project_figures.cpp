@@ -6,6 +6,7 @@
 #include "model/task_column.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
+#include "model/unsettled_projects.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
 #include "platform/store/sqlite_database.h"
@@ -32,62 +33,6 @@ struct StoredTasks {
     QDateTime latestUpdate;
 };
 
-// A pending object of a kind whose rows the figures sum: the project it
-// belongs to now, and how to read the project its saved row belongs to.
-struct PendingKind {
-    const EntityDescription& entity;
-    QString storedProject;
-    const Project* (*projectNow)(const ModelObject&);
-};
-
-const Project* entryProject(const TimeEntry* entry)
-{
-    return entry ? entry->project() : nullptr;
-}
-
-const QList<PendingKind>& pendingKinds()
-{
-    static const QList<PendingKind> kinds = {
-        {TimeEntry::entityDescription(),
-         u"SELECT \"project\" FROM \"TimeEntry\" WHERE rowid = ?1 AND \"project\" IS NOT NULL"_s,
-         [](const ModelObject& o) { return entryProject(static_cast<const TimeEntry*>(&o)); }},
-        {TimeSession::entityDescription(),
-         u"SELECT e.\"project\" FROM \"TimeSession\" s JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" "
-         u"WHERE s.rowid = ?1 AND e.\"project\" IS NOT NULL"_s,
-         [](const ModelObject& o) { return entryProject(static_cast<const TimeSession&>(o).entry()); }},
-        {ProjectTask::entityDescription(),
-         u"SELECT \"project\" FROM \"ProjectTask\" WHERE rowid = ?1 AND \"project\" IS NOT NULL"_s,
-         [](const ModelObject& o) -> const Project* { return static_cast<const ProjectTask&>(o).project(); }},
-    };
-    return kinds;
-}
-
-// Row numbers of the projects whose saved rows no longer tell their figures:
-// those an unsaved entry, session or task belongs to, now or as saved.
-std::expected<QSet<qint64>, StoreError> unsettledProjects(const ModelContext& context)
-{
-    QSet<qint64> projects;
-    for (const QList<ModelObject*>& pending :
-         {context.insertedObjects(), context.changedObjects(), context.deletedObjects()}) {
-        for (ModelObject* object : pending) {
-            const auto kind = std::ranges::find_if(
-                pendingKinds(), [object](const PendingKind& k) { return &object->entity() == &k.entity; });
-            if (kind == pendingKinds().end())
-                continue;
-            if (const Project* project = kind->projectNow(*object))
-                projects.insert(project->persistentId());
-            if (object->persistentId() == 0)
-                continue;
-            auto read =
-                context.readStored(kind->entity.name(), kind->storedProject, {QVariant(object->persistentId())},
-                                   [&](const SqliteStatement& found) { projects.insert(found.columnInt64(0)); });
-            if (!read)
-                return std::unexpected(read.error());
-        }
-    }
-    return projects;
-}
-
 // "(?2, ?3, …)" for the saved rows of `projects`, the first placeholder
 // numbered `first`; the rows are appended to `values`.
 QString rowList(const QList<qint64>& rows, int first, QVariantList& values)
@@ -101,10 +46,12 @@ QString rowList(const QList<qint64>& rows, int first, QVariantList& values)
 }
 
 // Every saved session summed per project it belongs to through its entry.
-// For a few projects their entries are read project by project and each
-// entry's sessions from the index over them, which holds all the sum needs;
-// for many (a list of every project) reading the sessions in table order is
-// faster.
+// For a few projects their entries are read and each entry's sessions found
+// in the index over them, which holds all the sum needs; the entries of all
+// the projects in row order, so the index is walked once from its start to
+// its end, where taking them project by project walked it once a project
+// and read most of its pages again each time. For many (a list of every
+// project) reading the sessions in table order is faster.
 std::expected<QHash<qint64, StoredTime>, StoreError>
 storedTimes(const ModelContext& context, const std::optional<QList<qint64>>& rows, const QDateTime& now)
 {
@@ -112,8 +59,9 @@ storedTimes(const ModelContext& context, const std::optional<QList<qint64>>& row
     const QString sql =
         u"SELECT e.\"project\", sum(max(coalesce(s.\"end\", ?1) - s.\"start\", 0)), max(coalesce(s.\"end\", ?1)) "_s +
         (rows
-             ? u"FROM \"TimeEntry\" e CROSS JOIN \"TimeSession\" s ON s.\"entry\" = e.rowid WHERE e.\"project\" IN "_s +
-                   rowList(*rows, 2, values)
+             ? u"FROM (SELECT rowid AS \"entry\", \"project\" FROM \"TimeEntry\" WHERE \"project\" IN "_s +
+                   rowList(*rows, 2, values) +
+                   u" ORDER BY rowid) e CROSS JOIN \"TimeSession\" s ON s.\"entry\" = e.\"entry\""_s
              : u"FROM \"TimeSession\" s CROSS JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" WHERE e.\"project\" IS NOT NULL"_s) +
         u" GROUP BY e.\"project\""_s;
     QHash<qint64, StoredTime> times;

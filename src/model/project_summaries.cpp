@@ -4,7 +4,9 @@
 
 #include "model/project.h"
 
+#include "model/project_figures.h"
 #include "model/project_task.h"
+#include "model/project_task_leads.h"
 #include "model/provider.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
@@ -40,6 +42,40 @@ QString readingStepText(const QList<PullRequestCache*>& queue)
     else if (files > 1)
         text += u" \u2014 "_s + QString::number(files) + u" files"_s;
     return text;
+}
+
+// Why there is no task to do next, from the count of live tasks and of those done.
+QueueLine taskStatus(qsizetype live, qsizetype done)
+{
+    if (live == 0)
+        return QueueLine::status(u"No tasks yet."_s);
+    if (done == live)
+        return QueueLine::status(u"All done."_s);
+    return QueueLine::status(u"Nothing queued."_s);
+}
+
+// What to read first, else the first task doing, else the first to do, else
+// the status: `first` finds a column's first task and `status` tells why
+// there is none, each asked only when it is needed.
+template <class First, class Status> QueueLine queueLineOf(const Project& project, First first, Status status)
+{
+    if (const QList<PullRequestCache*> queue = project.readingQueue(); !queue.isEmpty())
+        return QueueLine::step(NextKind::review, readingStepText(queue));
+    for (TaskColumn column : {TaskColumn::doing, TaskColumn::todo}) {
+        if (const ProjectTask* task = first(column))
+            return QueueLine::step(task->nextKind(), task->title());
+    }
+    return status();
+}
+
+// A line with nothing to do names the packages ready to upgrade instead, where there are some.
+QueueLine withUpgrades(QueueLine line, const std::optional<ProjectRollup>& rollup)
+{
+    if (line.kind != QueueLine::Kind::status || !rollup || rollup->ready <= 0)
+        return line;
+    const int ready = rollup->ready;
+    const QString packages = ready == 1 ? u"1 package"_s : QString::number(ready) + u" packages"_s;
+    return QueueLine::step(NextKind::upgrade, packages + u" ready to upgrade"_s);
 }
 
 // Case folding that follows the user's locale: Turkish and Azerbaijani fold the
@@ -117,31 +153,27 @@ QList<PullRequestCache*> Project::readingQueue() const
 
 QueueLine Project::queueLine() const
 {
-    const QList<PullRequestCache*> queue = readingQueue();
-    if (!queue.isEmpty())
-        return QueueLine::step(NextKind::review, readingStepText(queue));
-
-    for (TaskColumn column : {TaskColumn::doing, TaskColumn::todo}) {
-        if (const ProjectTask* first = firstInColumn(column))
-            return QueueLine::step(first->nextKind(), first->title());
-    }
-
-    const QList<ProjectTask*> tasks = liveTasks();
-    if (tasks.isEmpty())
-        return QueueLine::status(u"No tasks yet."_s);
-    if (std::ranges::all_of(tasks, [](const ProjectTask* task) { return task->column() == TaskColumn::done; }))
-        return QueueLine::status(u"All done."_s);
-    return QueueLine::status(u"Nothing queued."_s);
+    return queueLineOf(
+        *this, [this](TaskColumn column) { return firstInColumn(column); },
+        [this] {
+            const QList<ProjectTask*> tasks = liveTasks();
+            return taskStatus(tasks.size(), doneTaskCount());
+        });
 }
 
 QueueLine Project::nextAction(const std::optional<ProjectRollup>& rollup) const
 {
-    QueueLine line = queueLine();
-    if (line.kind != QueueLine::Kind::status || !rollup || rollup->ready <= 0)
-        return line;
-    const int ready = rollup->ready;
-    const QString packages = ready == 1 ? u"1 package"_s : QString::number(ready) + u" packages"_s;
-    return QueueLine::step(NextKind::upgrade, packages + u" ready to upgrade"_s);
+    return withUpgrades(queueLine(), rollup);
+}
+
+QueueLine Project::nextAction(const std::optional<ProjectRollup>& rollup, const ProjectTaskLeads& leads,
+                              const ProjectFigures& figures) const
+{
+    return withUpgrades(
+        queueLineOf(
+            *this, [&leads](TaskColumn column) { return column == TaskColumn::doing ? leads.firstDoing : leads.firstTodo; },
+            [&figures] { return taskStatus(figures.liveTasks, figures.doneTasks); }),
+        rollup);
 }
 
 QString Project::statusLine(const Calendar& calendar) const
@@ -217,11 +249,21 @@ bool Project::hasUnseen() const
 
 std::optional<Project::UrgentDue> Project::mostUrgentDue(const QDateTime& now, const Calendar& calendar) const
 {
+    return mostUrgentDue(openDueTasks(), now, calendar);
+}
+
+QList<ProjectTask*> Project::openDueTasks() const
+{
+    return liveTasks(StoreRequest{.predicate =
+                                      StorePredicate::notEqual(QStringLiteral("column"), rawText(TaskColumn::done)) &&
+                                      !StorePredicate::isNull(QStringLiteral("due"))});
+}
+
+std::optional<Project::UrgentDue> Project::mostUrgentDue(const QList<ProjectTask*>& open, const QDateTime& now,
+                                                         const Calendar& calendar)
+{
     std::optional<UrgentDue> candidate;
-    const StoreRequest open{.predicate =
-                                StorePredicate::notEqual(QStringLiteral("column"), rawText(TaskColumn::done)) &&
-                                !StorePredicate::isNull(QStringLiteral("due"))};
-    for (ProjectTask* task : liveTasks(open)) {
+    for (ProjectTask* task : open) {
         const std::optional<DueDisplay> due = task->dueDisplay(now, calendar);
         if (!due || due->urgency == DueUrgency::normal)
             continue;

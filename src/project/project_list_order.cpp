@@ -47,8 +47,15 @@ QList<Project*> ordered(const QList<Project*>& projects, Finished finished, cons
     for (Project* project : projects)
         if (project->isFinished() == (finished == Finished::yes))
             kept.append(project);
-    const NameOrder names;
     const ProjectSort key = wide.listSort();
+    const NameOrder order;
+    ProjectListOrder::NameKeys names;
+    names.names.reserve(kept.size());
+    for (const Project* project : kept) {
+        names.names.insert(project, order.key(project->name()));
+        if (key == ProjectSort::category && project->category())
+            names.categories.insert(project, order.key(project->categoryName()));
+    }
     const bool ascending = wide.listSortAscending();
     std::stable_sort(kept.begin(), kept.end(), [&](const Project* a, const Project* b) {
         return ProjectListOrder::inOrder(*a, *b, key, ascending, figures, names);
@@ -60,7 +67,7 @@ QList<Project*> ordered(const QList<Project*>& projects, Finished finished, cons
 
 namespace ProjectListOrder {
 
-int compare(const Project& a, const Project& b, ProjectSort key, const Figures& figures, const NameOrder& names)
+int compare(const Project& a, const Project& b, ProjectSort key, const Figures& figures, const NameKeys& names)
 {
     switch (key) {
     case ProjectSort::name:
@@ -72,9 +79,9 @@ int compare(const Project& a, const Project& b, ProjectSort key, const Figures& 
     }
     case ProjectSort::category:
         if (a.category() && b.category()) {
-            const QString left = a.categoryName();
-            const QString right = b.categoryName();
-            return sign(names(left, right), names(right, left));
+            const QByteArray left = names.categories.value(&a);
+            const QByteArray right = names.categories.value(&b);
+            return sign(left<right, left> right);
         }
         return sign(a.category() != nullptr, b.category() != nullptr);
     case ProjectSort::touched: {
@@ -87,16 +94,18 @@ int compare(const Project& a, const Project& b, ProjectSort key, const Figures& 
 }
 
 bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const Figures& figures,
-             const NameOrder& names)
+             const NameKeys& names)
 {
     const int decided = compare(a, b, key, figures, names);
     if (decided < 0)
         return ascending;
     if (decided > 0)
         return !ascending;
+    const QByteArray left = names.names.value(&a);
+    const QByteArray right = names.names.value(&b);
     if (key == ProjectSort::name && !ascending)
-        return names(b.name(), a.name());
-    return names(a.name(), b.name());
+        return right < left;
+    return left < right;
 }
 
 QList<Project*> activeProjects(const QList<Project*>& projects, const AppWide& wide, const Figures& figures)

@@ -3,6 +3,7 @@
 #include "app/project_sort.h"
 #include "model/project_figures.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <QString>
 
 class AppWide;
-class NameOrder;
 class Project;
 struct Palette;
 
@@ -22,15 +22,22 @@ namespace ProjectListOrder {
 // The time figures of the projects being ordered, read once per rebuild.
 using Figures = QHash<const Project*, ProjectFigures>;
 
+// The projects' names and category names in the file manager's order
+// (NameOrder), as keys made once per ordering rather than at every comparison.
+struct NameKeys {
+    QHash<const Project*, QByteArray> names;
+    QHash<const Project*, QByteArray> categories; // under the sort by category, of those with one
+};
+
 // How a and b compare under a key alone: -1 a first, 0 no decision, +1 b first.
 // By name it never decides; projects without a category come after those with
 // one.
-int compare(const Project& a, const Project& b, ProjectSort key, const Figures& figures, const NameOrder& names);
+int compare(const Project& a, const Project& b, ProjectSort key, const Figures& figures, const NameKeys& names);
 
 // Whether a goes before b. Ties under stage, category and touched fall back to
 // names from A to Z whatever the direction; only the sort by name turns round.
 bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const Figures& figures,
-             const NameOrder& names);
+             const NameKeys& names);
 
 // The projects that are not finished (or, for finishedProjects, those that
 // are), in the order of the sort in force.

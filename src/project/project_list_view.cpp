@@ -5,7 +5,7 @@
 #include "model/project.h"
 #include "platform/store/model_context.h"
 #include "project/finished_fold.h"
-#include "project/project_figures_cache.h"
+#include "model/project_figures_cache.h"
 #include "project/project_list_columns.h"
 #include "project/project_list_order.h"
 #include "project/project_row.h"
@@ -209,11 +209,12 @@ void ProjectListView::makeEntries(qsizetype count)
         if (project)
             projects.append(project);
     const ProjectListOrder::Figures figures = m_figures.of(projects, m_now);
+    const QHash<const Project*, ProjectTaskLeads> leads = m_figures.leads(projects);
     for (Project* project : batch) {
         QWidget* made = nullptr;
         if (project) {
             auto* row = new ProjectRow(m_state, *project, m_rows);
-            row->refresh(m_rollups, figures.value(project), m_now);
+            row->refresh(m_rollups, figures.value(project), leads.value(project), m_now);
             connect(row, &ProjectRow::menuRequested, this, [this, project](QPoint global) {
                 ProjectLinksMenu::popup(m_state, m_context, *project, m_openWindow, this, global);
             });

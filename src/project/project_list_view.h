@@ -37,7 +37,7 @@ public:
     // Rows made at a time as the view scrolls towards the end.
     static constexpr qsizetype rowBatch = 20;
 
-    // `figures` keeps what was read for the list shown before.
+    // `figures` keeps what was read for the list or the board shown before.
     ProjectListView(AppState& state, ModelContext& context, ProjectFiguresCache& figures, QWidget* parent = nullptr);
 
     // The package counts per repository key that the next-action cells read.

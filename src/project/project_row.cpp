@@ -38,7 +38,7 @@ ProjectRow::ProjectRow(AppState& state, Project& project, QWidget* parent)
 }
 
 void ProjectRow::refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures,
-                         const QDateTime& now)
+                         const ProjectTaskLeads& leads, const QDateTime& now)
 {
     const Calendar calendar = Calendar::current();
     m_stageValue = m_project.stage();
@@ -51,7 +51,7 @@ void ProjectRow::refresh(const QHash<QString, ProjectRollup>& rollups, const Pro
         m_next = m_project.statusLine(calendar);
         m_nextTone = NextTone::finished;
     } else {
-        const QueueLine line = m_project.nextAction(ProjectRollup::forProject(rollups, m_project));
+        const QueueLine line = m_project.nextAction(ProjectRollup::forProject(rollups, m_project), leads, figures);
         m_next = line.text;
         m_nextTone = line.kind == QueueLine::Kind::step ? NextTone::action : NextTone::status;
     }

@@ -12,6 +12,7 @@
 class AppState;
 class Project;
 struct ProjectFigures;
+struct ProjectTaskLeads;
 
 // One project of the project list: stage, name, category, next action or
 // status, and how long ago it was touched, in the list's columns. A click
@@ -24,8 +25,9 @@ public:
     ProjectRow(AppState& state, Project& project, QWidget* parent = nullptr);
 
     QUuid projectID() const { return m_id; }
-    // What the row shows, read from the project now.
-    void refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures, const QDateTime& now);
+    // What the row shows, read from the project, its figures and its leading tasks now.
+    void refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures,
+                 const ProjectTaskLeads& leads, const QDateTime& now);
 
     QString stageText() const { return m_stage; }
     QString nameText() const { return m_name; }

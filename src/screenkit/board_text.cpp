@@ -24,7 +24,7 @@ void BoardText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_height.forget();
+    m_heights.forget();
     updateGeometry();
     update();
 }
@@ -59,7 +59,7 @@ QSize BoardText::minimumSizeHint() const
 
 int BoardText::heightForWidth(int width) const
 {
-    return m_height.at(width, look(), [&] {
+    return m_heights.at(width, look(), [&] {
         const QFontMetricsF metrics(styled(m_style).font());
         return int(
             std::ceil(metrics.boundingRect(QRectF(0, 0, std::max(width, 1), 1e6), textWrapFlags, m_text).height()));

@@ -38,6 +38,5 @@ private:
     GSFont m_style;
     Role m_role;
     std::optional<QColor> m_colour;
-    // Layouts ask for the height at one width many times while they settle.
-    CardLayout<int> m_height;
+    CardLayout<int> m_heights;
 };

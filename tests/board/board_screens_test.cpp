@@ -9,6 +9,8 @@
 #include "board/project_form.h"
 #include "board/project_modal_state.h"
 #include "model/project_figures.h"
+#include "model/project_figures_cache.h"
+#include "model/project_task_leads.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "ui/modal_shell.h"
@@ -54,8 +56,9 @@ protected:
         column.show();
         renderEveryLook(column, name, [&](Theme theme) {
             const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(*context, shown, now);
+            const QHash<const Project*, ProjectTaskLeads> leads = ProjectTaskLeads::of(*context, shown);
             for (ProjectCard* card : cards)
-                card->refresh({}, figures.value(&card->project()), now);
+                card->refresh({}, figures.value(&card->project()), leads.value(&card->project()), now);
             QPalette ground = column.palette();
             ground.setColor(QPalette::Window, Palette::of(theme, Tint::tavrin).panel);
             column.setPalette(ground);
@@ -68,7 +71,8 @@ TEST_F(BoardScreensTest, RendersTheBoard)
 {
     host.resize(1280, 780);
     host.show();
-    BoardView board(state, *context, &host);
+    ProjectFiguresCache figures(*context);
+    BoardView board(state, *context, figures, &host);
     board.resize(host.size());
     board.show();
     renderEveryLook(board, QStringLiteral("project-board"));

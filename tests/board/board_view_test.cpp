@@ -7,6 +7,8 @@
 #include "board/health_marks.h"
 #include "board/project_card.h"
 #include "model/project_figures.h"
+#include "model/project_figures_cache.h"
+#include "model/project_task_leads.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "model/review_record.h"
@@ -35,7 +37,7 @@ class BoardViewTest : public ProjectScreenTest {
 protected:
     BoardView* makeBoard()
     {
-        auto* board = new BoardView(state, *context, &host);
+        auto* board = new BoardView(state, *context, *figures, &host);
         board->resize(host.size());
         host.show();
         return board;
@@ -81,6 +83,8 @@ protected:
         for (RemoteSource* remote : remotes)
             context->remove(remote);
     }
+
+    std::unique_ptr<ProjectFiguresCache> figures = std::make_unique<ProjectFiguresCache>(*context);
 };
 
 TEST_F(BoardViewTest, AnEmptyBoardShowsEveryColumnWithItsEmptyTextAndNoFinishedProjects)
@@ -137,7 +141,7 @@ TEST_F(BoardViewTest, CardsStandInTheirStageByBoardKeyAndFinishedOnesOnlyCount)
 TEST_F(BoardViewTest, ABoardPlacedInItsWindowIsDrawnOnceUntilTheLookChanges)
 {
     makeProject(QStringLiteral("Kept"), Stage::building);
-    auto board = std::make_unique<BoardView>(state, *context);
+    auto board = std::make_unique<BoardView>(state, *context, *figures);
     board->setRollups({});
     ASSERT_EQ(LookScope::of(board.get()), LookScope::of(&host));
     const QPointer<ProjectCard> drawn = column(*board, Stage::building)->cards().value(0);
@@ -329,7 +333,7 @@ TEST_F(BoardViewTest, DropsPlaceCardsAtTheEndBeforeTheFirstAndBetweenTwo)
         // A move to another stage clears what finishing left behind.
         if (c.stage != Stage::idea)
             mover->setClosingNote(QStringLiteral("stale note"));
-        BoardView board(state, *context, &host);
+        BoardView board(state, *context, *figures, &host);
         board.rebuild();
         QWidget* target =
             c.onto ? static_cast<QWidget*>(card(board, c.stage, QString::fromLatin1(c.onto))) : column(board, c.stage);
@@ -517,7 +521,7 @@ TEST_F(BoardViewTest, ACardFadesItsReviewGlyphWhileTheReadIsStaleAndItsMarksExpl
         ProjectCard card(state, *project, &host);
         card.resize(300, 200);
         card.show();
-        card.refresh({}, ProjectFigures{.lastTouched = now}, now);
+        card.refresh({}, ProjectFigures{.lastTouched = now}, ProjectTaskLeads::of(*context, {project}).value(project), now);
         ASSERT_EQ(card.next().nextKind, c.review ? NextKind::review : NextKind::doIt);
         EXPECT_EQ(card.isReadStale(), c.faded);
         const int ink = glyphInk(card);
@@ -544,7 +548,8 @@ TEST_F(BoardViewTest, ACardFadesItsReviewGlyphWhileTheReadIsStaleAndItsMarksExpl
     ProjectCard card(state, *project, &host);
     card.resize(300, 200);
     card.show();
-    card.refresh({}, ProjectFigures{.loggedSeconds = 3725, .lastTouched = now.addDays(-30)}, now);
+    card.refresh({}, ProjectFigures{.loggedSeconds = 3725, .lastTouched = now.addDays(-30)},
+                 ProjectTaskLeads::of(*context, {project}).value(project), now);
     const QString due = project->mostUrgentDue(now, Calendar::current())->due.text;
     EXPECT_EQ(tipAt(card, card.markRect(ProjectCard::Mark::due).center()),
               (QStringLiteral("\u201COrder the glass\u201D \u2014 due ") + due).toStdString());
@@ -564,8 +569,10 @@ TEST_F(BoardViewTest, AFailedSaveShowsTheWarningUntilAGoodSaveClearsIt)
     ASSERT_TRUE(opened);
     ASSERT_TRUE(fault.isWatching());
     clock.reset();
+    figures.reset();
     context = std::move(*opened);
     clock = std::make_unique<TimeKeeper>(*context, defaults);
+    figures = std::make_unique<ProjectFiguresCache>(*context);
     Project* moved = keyed(QStringLiteral("Moved"), Stage::idea, 1.0);
     ASSERT_TRUE(context->save());
     BoardView* board = makeBoard();

@@ -1,6 +1,8 @@
 #include "bench_fixture.h"
 
 #include "model/project.h"
+#include "model/project_figures.h"
+#include "model/project_task_leads.h"
 #include "model/project_task.h"
 #include "platform/calendar.h"
 #include "support/local_time.h"
@@ -24,17 +26,20 @@ struct StoredTask {
 
 // Kiln's next step is Fire, in progress and overdue; Glaze is due soon, Sketch
 // leads To do, Pack is done and long overdue. Yard's overdue task is its own.
+// Shed's two tasks to do tie on their place and creation time: the first
+// saved leads.
 const std::vector<StoredTask> storedTasks = {
     {u"Kiln"_s, u"Glaze"_s, TaskColumn::todo, 2, 2},   {u"Kiln"_s, u"Sketch"_s, TaskColumn::todo, 1, std::nullopt},
     {u"Kiln"_s, u"Fire"_s, TaskColumn::doing, 5, -2},  {u"Kiln"_s, u"Pack"_s, TaskColumn::done, 0, -5},
-    {u"Yard"_s, u"Weed"_s, TaskColumn::doing, 0, -10},
+    {u"Yard"_s, u"Weed"_s, TaskColumn::doing, 0, -10}, {u"Shed"_s, u"Paint"_s, TaskColumn::todo, 3, std::nullopt},
+    {u"Shed"_s, u"Sand"_s, TaskColumn::todo, 3, 1},
 };
 
 void saveKiln(const QString& path)
 {
     auto context = openBench(path);
     QHash<QString, Project*> projects;
-    for (const QString& name : {u"Kiln"_s, u"Yard"_s})
+    for (const QString& name : {u"Kiln"_s, u"Yard"_s, u"Shed"_s})
         projects[name] = context->insert(
             ModelObject::make<Project>(name, nullptr, Stage::building, QString(), storedNow, std::nullopt, QString()));
     for (const StoredTask& spec : storedTasks) {
@@ -54,7 +59,8 @@ ProjectTask* storedTaskTitled(ModelContext& context, const QString& title)
 }
 
 // A reopened project's card reads its next step and its most urgent due from
-// the stored rows, corrected by the edits not saved yet.
+// the stored rows, corrected by the edits not saved yet: asked of the project
+// alone, or read with every other project's at once.
 TEST(ProjectStoredTasks, NextStepAndUrgentDueFollowRowsAndUnsavedEdits)
 {
     QTemporaryDir dir;
@@ -79,6 +85,9 @@ TEST(ProjectStoredTasks, NextStepAndUrgentDueFollowRowsAndUnsavedEdits)
              storedTaskTitled(c, u"Glaze"_s)->setSortIndex(0.5);
          },
          u"Glaze"_s, u"Fire"_s},
+        {"another project's task done",
+         [](ModelContext& c, Project&) { storedTaskTitled(c, u"Weed"_s)->setColumn(TaskColumn::done); }, u"Fire"_s,
+         u"Fire"_s},
         {"a new task in progress",
          [](ModelContext& c, Project& kiln) {
              auto* task =
@@ -100,6 +109,23 @@ TEST(ProjectStoredTasks, NextStepAndUrgentDueFollowRowsAndUnsavedEdits)
         const std::optional<Project::UrgentDue> urgent = project.mostUrgentDue(storedNow, calendar);
         ASSERT_TRUE(urgent);
         EXPECT_EQ(urgent->task->title(), c.urgent);
+
+        const QList<Project*> all = context->fetch<Project>().value();
+        const QHash<const Project*, ProjectTaskLeads> leads = ProjectTaskLeads::of(*context, all);
+        const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(*context, all, storedNow);
+        EXPECT_EQ(project.nextAction(std::nullopt, leads.value(&project), figures.value(&project)),
+                  QueueLine::step(NextKind::doIt, c.next));
+        const std::optional<Project::UrgentDue> read =
+            Project::mostUrgentDue(leads.value(&project).openDue, storedNow, calendar);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->task->title(), c.urgent);
+        for (const Project* each : all) {
+            SCOPED_TRACE(each->name().toStdString());
+            const ProjectTaskLeads& lead = leads.value(each);
+            EXPECT_EQ(lead.firstDoing, each->firstInColumn(TaskColumn::doing));
+            EXPECT_EQ(lead.firstTodo, each->firstInColumn(TaskColumn::todo));
+            EXPECT_EQ(lead.openDue, each->openDueTasks());
+        }
     }
 }
 

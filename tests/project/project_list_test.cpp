@@ -4,7 +4,7 @@
 #include "model/time_session.h"
 #include "platform/name_order.h"
 #include "project/finished_fold.h"
-#include "project/project_figures_cache.h"
+#include "model/project_figures_cache.h"
 #include "project/project_list_order.h"
 #include "project/project_list_view.h"
 #include "project/project_row.h"

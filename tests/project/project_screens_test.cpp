@@ -7,7 +7,7 @@
 #include "project/deploy_strip.h"
 #include "project/deploy_strip_row.h"
 #include "project/project_detail_view.h"
-#include "project/project_figures_cache.h"
+#include "model/project_figures_cache.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
 #include "tasks/task_board_maker.h"
