@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -10,9 +11,6 @@ namespace {
 
 // One read asks for this much; the bytes wait in pieces of about this size.
 constexpr qsizetype readerPiece = 64 * 1024;
-// Bytes read and not yet taken, past which the reading waits. Enough for the
-// taker to be busy with one piece while the next ones come in.
-constexpr qsizetype readerBound = 1024 * 1024;
 
 } // namespace
 
@@ -35,6 +33,8 @@ void PtyReader::start()
         m_stopping = false;
     }
     m_thread = std::thread(&PtyReader::run, this);
+    // Named, so that a look at the process's threads tells it apart.
+    ::pthread_setname_np(m_thread.native_handle(), "pty reader");
 }
 
 void PtyReader::stop()
@@ -58,10 +58,10 @@ void PtyReader::run()
         qsizetype room = 0;
         {
             std::unique_lock lock(m_mutex);
-            m_roomMade.wait(lock, [this] { return m_stopping || m_waitingSize < readerBound; });
+            m_roomMade.wait(lock, [this] { return m_stopping || m_waitingSize < bound; });
             if (m_stopping)
                 return;
-            room = readerBound - m_waitingSize;
+            room = bound - m_waitingSize;
         }
         const Read read = readOnce(std::min(room, readerPiece));
         if (read == Read::ended)

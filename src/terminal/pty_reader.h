@@ -28,6 +28,9 @@ public:
     // untaken since the last take that emptied the reader; it must only hand
     // the news on to the taking thread.
     using Arrived = std::function<void()>;
+    // Bytes read and not yet taken, past which the reading waits: enough for
+    // the taker to be busy with one slice while the next ones come in.
+    static constexpr qsizetype bound = 1024 * 1024;
     struct Taken {
         QByteArray bytes;
         // More bytes wait; no call to `arrived` announces them.
