@@ -99,10 +99,11 @@ std::expected<void, TerminalError> PtyProcess::start(const Launch& launch, int r
     m_writer = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Write);
     m_writer->setEnabled(false);
     connect(m_writer.get(), &QSocketNotifier::activated, this, &PtyProcess::flushPending);
-    // The reader's news crosses to this thread as a queued call, which goes
-    // with this object.
-    m_reader = std::make_unique<PtyReader>(
-        m_master, [this] { QMetaObject::invokeMethod(this, &PtyProcess::deliver, Qt::QueuedConnection); });
+    // While bytes wait, the reader's news stays readable: a slice a turn of
+    // the event loop.
+    m_reader = std::make_unique<PtyReader>(m_master);
+    m_news = std::make_unique<QSocketNotifier>(m_reader->news(), QSocketNotifier::Read);
+    connect(m_news.get(), &QSocketNotifier::activated, this, &PtyProcess::deliver);
     m_exitWatch = std::make_unique<ProcessExitWatch>(child, [this](std::optional<int> code) {
         m_running = false;
         // What the program wrote before it ended is still shown before its
@@ -117,12 +118,10 @@ void PtyProcess::deliver()
 {
     if (!m_reader)
         return;
-    PtyReader::Taken taken = m_reader->take(ptyReadSlice);
-    if (taken.more)
-        QMetaObject::invokeMethod(this, &PtyProcess::deliver, Qt::QueuedConnection);
-    m_delivered += std::uint64_t(taken.bytes.size());
-    if (!taken.bytes.isEmpty())
-        Q_EMIT output(taken.bytes);
+    const QByteArray bytes = m_reader->take(ptyReadSlice);
+    m_delivered += std::uint64_t(bytes.size());
+    if (!bytes.isEmpty())
+        Q_EMIT output(bytes);
     if (m_ending && m_delivered >= m_ending->after)
         Q_EMIT finished(std::exchange(m_ending, std::nullopt)->exitCode);
 }
@@ -177,6 +176,7 @@ void PtyProcess::sendWindowChange()
 void PtyProcess::closeTerminal()
 {
     // A closed terminal shows nothing more, nor tells an end not yet told.
+    m_news.reset();
     m_reader.reset();
     m_ending.reset();
     m_delivered = 0;

@@ -78,6 +78,7 @@ private:
     bool m_running = false;
     QByteArray m_pending;
     std::unique_ptr<PtyReader> m_reader;
+    std::unique_ptr<QSocketNotifier> m_news;
     std::uint64_t m_delivered = 0;
     // The program ended; its end is told once this much is handed on.
     struct Ending {

@@ -12,11 +12,25 @@ namespace {
 // One read asks for this much; the bytes wait in pieces of about this size.
 constexpr qsizetype readerPiece = 64 * 1024;
 
+// Makes an event descriptor readable, or keeps it so.
+void readerRaise(int event)
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(event, &one, sizeof one);
+}
+
+// Empties an event descriptor.
+void readerClear(int event)
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(event, &count, sizeof count);
+}
+
 } // namespace
 
-PtyReader::PtyReader(int master, Arrived arrived)
-    : m_master(master), m_arrived(std::move(arrived)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      m_piece(std::size_t(readerPiece))
+PtyReader::PtyReader(int master)
+    : m_master(master), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_news(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_piece(std::size_t(readerPiece))
 {
     start();
 }
@@ -44,12 +58,10 @@ void PtyReader::stop()
         m_stopping = true;
     }
     m_roomMade.notify_all();
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(m_wake.get(), &one, sizeof one);
+    readerRaise(m_wake.get());
     if (m_thread.joinable())
         m_thread.join();
-    std::uint64_t count = 0;
-    [[maybe_unused]] ssize_t read = ::read(m_wake.get(), &count, sizeof count);
+    readerClear(m_wake.get());
 }
 
 void PtyReader::run()
@@ -89,40 +101,34 @@ PtyReader::Read PtyReader::readOnce(qsizetype most)
         m_ended = true;
         return Read::ended;
     }
-    bool announce = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        // Reads of a few kilobytes join the last piece, so a take hands on
-        // large writes.
-        if (m_waiting.empty() || m_waiting.back().size() + count > readerPiece)
-            m_waiting.emplace_back().reserve(readerPiece);
-        m_waiting.back().append(m_piece.data(), qsizetype(count));
-        m_waitingSize += count;
-        m_read += std::uint64_t(count);
-        announce = !std::exchange(m_announced, true);
-    }
-    if (announce)
-        m_arrived();
+    const std::lock_guard lock(m_mutex);
+    if (m_waiting.empty())
+        readerRaise(m_news.get());
+    // Reads of a few kilobytes join the last piece, so a take hands on
+    // large writes.
+    if (m_waiting.empty() || m_waiting.back().size() + count > readerPiece)
+        m_waiting.emplace_back().reserve(readerPiece);
+    m_waiting.back().append(m_piece.data(), qsizetype(count));
+    m_waitingSize += count;
+    m_read += std::uint64_t(count);
     return Read::some;
 }
 
-PtyReader::Taken PtyReader::take(qsizetype most)
+QByteArray PtyReader::take(qsizetype most)
 {
-    Taken taken;
+    QByteArray taken;
     {
         const std::lock_guard lock(m_mutex);
-        while (!m_waiting.empty() &&
-               (taken.bytes.isEmpty() || taken.bytes.size() + m_waiting.front().size() <= most)) {
+        while (!m_waiting.empty() && (taken.isEmpty() || taken.size() + m_waiting.front().size() <= most)) {
             m_waitingSize -= m_waiting.front().size();
-            if (taken.bytes.isEmpty())
-                taken.bytes = std::move(m_waiting.front());
+            if (taken.isEmpty())
+                taken = std::move(m_waiting.front());
             else
-                taken.bytes.append(m_waiting.front());
+                taken.append(m_waiting.front());
             m_waiting.pop_front();
         }
-        taken.more = !m_waiting.empty();
-        if (!taken.more)
-            m_announced = false;
+        if (m_waiting.empty())
+            readerClear(m_news.get());
     }
     m_roomMade.notify_one();
     return taken;

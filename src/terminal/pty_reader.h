@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,28 +23,23 @@
 // happens on the thread that made the reader.
 class PtyReader {
 public:
-    // Called on the reading thread when bytes arrive and none were waiting
-    // untaken since the last take that emptied the reader; it must only hand
-    // the news on to the taking thread.
-    using Arrived = std::function<void()>;
     // Bytes read and not yet taken, past which the reading waits: enough for
     // the taker to be busy with one slice while the next ones come in.
     static constexpr qsizetype bound = 1024 * 1024;
-    struct Taken {
-        QByteArray bytes;
-        // More bytes wait; no call to `arrived` announces them.
-        bool more = false;
-    };
 
     // Reads `master` (non-blocking), which outlives the reader.
-    PtyReader(int master, Arrived arrived);
+    explicit PtyReader(int master);
     // Stops the thread before it returns.
     ~PtyReader();
     PtyReader(const PtyReader&) = delete;
     PtyReader& operator=(const PtyReader&) = delete;
 
+    // A descriptor that is readable while bytes wait, for the taker's event
+    // loop to watch: the thread tells of them by a system call, not through
+    // any object of the taker's.
+    int news() const { return m_news.get(); }
     // Takes about `most` bytes at most, in the order they came.
-    Taken take(qsizetype most);
+    QByteArray take(qsizetype most);
     // Waits until everything the program wrote so far is among the bytes
     // read, and returns how many bytes were ever read.
     std::uint64_t catchUp();
@@ -59,9 +53,10 @@ private:
     Read readOnce(qsizetype most);
 
     int m_master;
-    Arrived m_arrived;
     // Written to wake the thread from its wait on the terminal.
     FileDescriptor m_wake;
+    // Counts while bytes wait; emptied by the take that leaves none.
+    FileDescriptor m_news;
     // What one read fills, on whichever thread reads.
     std::vector<char> m_piece;
     std::mutex m_mutex;
@@ -69,7 +64,6 @@ private:
     std::deque<QByteArray> m_waiting;
     qsizetype m_waitingSize = 0;
     std::uint64_t m_read = 0;
-    bool m_announced = false;
     bool m_ended = false;
     bool m_stopping = false;
     std::thread m_thread;
