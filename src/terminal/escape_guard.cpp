@@ -84,14 +84,14 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         if (byte == guardCancel || byte == guardSubstitute) {
             if (m_state != State::ground)
                 forgetGlyph();
-            m_sequence.clear();
+            m_sequence.resize(0);
             m_state = State::ground;
             m_glyphOpen = false;
             out.append(byte);
             continue;
         }
         if (byte == guardEscape) {
-            m_sequence.clear();
+            m_sequence.resize(0);
             m_state = State::escape;
             m_glyphOpen = false;
             out.append(byte);
@@ -128,7 +128,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                 m_parameterCount = 1;
                 m_digits = 0;
                 m_firstValue = 0;
-                m_sequence.clear();
+                m_sequence.resize(0);
             } else if (byte == ']' || byte == 'P') {
                 m_state = State::string;
                 forgetGlyph();
@@ -205,7 +205,7 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     }
     m_state = State::ground;
     if (byte == 'b') {
-        m_sequence.clear();
+        m_sequence.resize(0);
         // Cancelled, the sequence leaves the engine as it was; the character
         // is printed again in its place.
         out.append(guardCancel);
@@ -220,7 +220,7 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     m_restores = byte == 'u' || byte == 'h' || byte == 'l';
     forgetGlyph();
     endSequence(byte, out);
-    m_sequence.clear();
+    m_sequence.resize(0);
 }
 
 void EscapeGuard::endSequence(char final, QByteArray& out) const
@@ -254,7 +254,7 @@ void EscapeGuard::ignoredByte(char byte)
 void EscapeGuard::cancel()
 {
     m_state = State::ground;
-    m_sequence.clear();
+    m_sequence.resize(0);
     m_toCome = 0;
     m_pending.clear();
     forgetGlyph();

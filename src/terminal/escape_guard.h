@@ -72,6 +72,8 @@ private:
     int m_digits = 0;
     int m_firstValue = 0;
     // The control sequence after its "ESC [", held until its final byte.
+    // Emptied by resize(0), which keeps its room for the next: a stream
+    // holds millions of them.
     QByteArray m_sequence;
     // Inside a swallowed string: the last byte began a two-byte character,
     // which the C1 string terminator is in UTF-8.

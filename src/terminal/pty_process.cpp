@@ -3,6 +3,7 @@
 #include "platform/child_signals.h"
 #include "platform/process_ending.h"
 #include "terminal/process_exit_watch.h"
+#include "terminal/pty_reader.h"
 
 #include <QSocketNotifier>
 
@@ -17,8 +18,9 @@
 
 namespace {
 
-// One read takes at most this much before the event loop runs again, so a
-// flood of output leaves room for keys, painting and other terminals.
+// One slice hands on at most about this much before the event loop runs
+// again, so a flood of output leaves room for keys, painting and other
+// terminals.
 constexpr qsizetype ptyReadSlice = 64 * 1024;
 // Between SIGTERM and SIGKILL for what runs on a terminal being closed.
 constexpr std::chrono::milliseconds ptyTerminateGrace = std::chrono::seconds(2);
@@ -52,7 +54,7 @@ PtyProcess::~PtyProcess()
 
 std::expected<void, TerminalError> PtyProcess::start(const Launch& launch, int rows, int columns)
 {
-    if (m_running)
+    if (m_running || m_ending)
         return std::unexpected(TerminalError(QStringLiteral("This terminal's program is still running.")));
     // A program that ended may be followed by another on a fresh terminal.
     closeTerminal();
@@ -94,50 +96,34 @@ std::expected<void, TerminalError> PtyProcess::start(const Launch& launch, int r
     m_running = true;
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    m_reader = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
-    connect(m_reader.get(), &QSocketNotifier::activated, this, &PtyProcess::readSome);
     m_writer = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Write);
     m_writer->setEnabled(false);
     connect(m_writer.get(), &QSocketNotifier::activated, this, &PtyProcess::flushPending);
+    // While bytes wait, the reader's news stays readable: a slice a turn of
+    // the event loop.
+    m_reader = std::make_unique<PtyReader>(m_master);
+    m_news = std::make_unique<QSocketNotifier>(m_reader->news(), QSocketNotifier::Read);
+    connect(m_news.get(), &QSocketNotifier::activated, this, &PtyProcess::deliver);
     m_exitWatch = std::make_unique<ProcessExitWatch>(child, [this](std::optional<int> code) {
         m_running = false;
-        // What the program wrote before it ended is still in the terminal.
-        while (readSome()) {
-        }
-        Q_EMIT finished(code);
+        // What the program wrote before it ended is still shown before its
+        // end is told.
+        m_ending = Ending{.after = m_reader->catchUp(), .exitCode = code};
+        deliver();
     });
     return {};
 }
 
-bool PtyProcess::readSome()
+void PtyProcess::deliver()
 {
-    if (m_master < 0 || !m_reader || !m_reader->isEnabled())
-        return false;
-    // The terminal hands over a few kilobytes a read; gathering them up to a
-    // slice lets the screen take a flood in large writes.
-    QByteArray bytes(ptyReadSlice, Qt::Uninitialized);
-    qsizetype filled = 0;
-    bool ended = false;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::read(m_master, bytes.data() + filled, std::size_t(bytes.size() - filled));
-        if (count > 0) {
-            filled += count;
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        // EAGAIN: nothing more for now. EIO or the end: the last program
-        // holding the terminal let it go, and nothing more comes.
-        ended = !(count < 0 && errno == EAGAIN);
-        break;
-    }
-    if (ended)
-        m_reader->setEnabled(false);
-    if (filled == 0)
-        return false;
-    bytes.truncate(filled);
-    Q_EMIT output(bytes);
-    return true;
+    if (!m_reader)
+        return;
+    const QByteArray bytes = m_reader->take(ptyReadSlice);
+    m_delivered += std::uint64_t(bytes.size());
+    if (!bytes.isEmpty())
+        Q_EMIT output(bytes);
+    if (m_ending && m_delivered >= m_ending->after)
+        Q_EMIT finished(std::exchange(m_ending, std::nullopt)->exitCode);
 }
 
 void PtyProcess::write(QByteArrayView bytes)
@@ -189,7 +175,11 @@ void PtyProcess::sendWindowChange()
 
 void PtyProcess::closeTerminal()
 {
+    // A closed terminal shows nothing more, nor tells an end not yet told.
+    m_news.reset();
     m_reader.reset();
+    m_ending.reset();
+    m_delivered = 0;
     m_writer.reset();
     if (m_master >= 0)
         ::close(m_master);

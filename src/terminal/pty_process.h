@@ -7,17 +7,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 
 class ProcessExitWatch;
+class PtyReader;
 class QSocketNotifier;
 
-// A program on a pseudo-terminal of its own. Its output is read through the
-// event loop a slice at a time, so a program that floods the terminal never
-// holds up the interface and never piles up memory: the pseudo-terminal's
-// buffer fills and the program waits until the reader catches up.
+// A program on a pseudo-terminal of its own. Its output is read on a thread
+// of its own and handed on through the event loop a slice at a time, so a
+// program that floods the terminal never holds up the interface and never
+// piles up memory: past a bound the pseudo-terminal's buffer fills and the
+// program waits until the taking catches up.
 class PtyProcess : public QObject {
     Q_OBJECT
 
@@ -64,8 +67,9 @@ Q_SIGNALS:
     void finished(std::optional<int> exitCode);
 
 private:
-    // Reads one slice; false when there was nothing to read.
-    bool readSome();
+    // Hands on one slice of what was read, and the program's end once all
+    // it wrote before is handed on.
+    void deliver();
     void flushPending();
     void closeTerminal();
 
@@ -73,7 +77,15 @@ private:
     int m_processId = 0;
     bool m_running = false;
     QByteArray m_pending;
-    std::unique_ptr<QSocketNotifier> m_reader;
+    std::unique_ptr<PtyReader> m_reader;
+    std::unique_ptr<QSocketNotifier> m_news;
+    std::uint64_t m_delivered = 0;
+    // The program ended; its end is told once this much is handed on.
+    struct Ending {
+        std::uint64_t after = 0;
+        std::optional<int> exitCode;
+    };
+    std::optional<Ending> m_ending;
     std::unique_ptr<QSocketNotifier> m_writer;
     std::unique_ptr<ProcessExitWatch> m_exitWatch;
 };

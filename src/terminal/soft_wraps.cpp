@@ -25,7 +25,7 @@ void SoftWraps::setRow(int row, RunsOn runsOn)
         m_scrollback.back().continues = runsOn == RunsOn::yes;
 }
 
-void SoftWraps::written(Block block)
+void SoftWraps::writtenAtEdge(Block block)
 {
     if (m_resizing)
         return;

@@ -31,7 +31,17 @@ public:
     bool runsOn(int line) const;
 
     // Cells were written: a character put, or cells erased.
-    void written(Block block);
+    void written(Block block)
+    {
+        // Most characters land inside a row, where they only end a wait at
+        // the margin; they come by the million.
+        if (block.endRow == block.startRow + 1 && block.endColumn - block.startColumn <= 2 &&
+            block.startColumn > 0 && block.endColumn < m_columns - 1) {
+            m_atMargin.reset();
+            return;
+        }
+        writtenAtEdge(block);
+    }
     void cursorMoved(int row, int column);
     // Whole lines moved, as a scroll moves them.
     void moved(Block to, Block from);
@@ -59,6 +69,8 @@ private:
 
     enum class RunsOn { no, yes };
     void setRow(int row, RunsOn runsOn);
+    // A character at either end of a row, or cells erased.
+    void writtenAtEdge(Block block);
 
     int m_columns;
     std::deque<ScrolledLine>& m_scrollback;

@@ -78,16 +78,14 @@ bool TerminalGrid::put(const VTermGlyphInfo& glyph, VTermPos position)
         row[std::size_t(position.col) - 1] = blank();
     if (end < m_columns && row[std::size_t(end)].shown.chars[0] == coveredColumn)
         row[std::size_t(end)] = blank();
-    int count = 0;
-    for (; count < VTERM_MAX_CHARS_PER_CELL && glyph.chars[count]; ++count)
+    // The pen holds no characters, so the cell takes it whole and then the
+    // glyph's; nearly every glyph is one character.
+    if (glyph.chars[0])
+        cell.shown = m_pen;
+    else
+        cell.shown.chars[0] = 0;
+    for (int count = 0; count < VTERM_MAX_CHARS_PER_CELL && glyph.chars[count]; ++count)
         cell.shown.chars[count] = glyph.chars[count];
-    if (count < VTERM_MAX_CHARS_PER_CELL)
-        cell.shown.chars[count] = 0;
-    if (count > 0) {
-        cell.shown.attrs = m_pen.attrs;
-        cell.shown.fg = m_pen.fg;
-        cell.shown.bg = m_pen.bg;
-    }
     cell.shown.attrs.dwl = glyph.dwl;
     cell.shown.attrs.dhl = glyph.dhl;
     cell.guarded = glyph.protected_cell;
@@ -99,13 +97,16 @@ bool TerminalGrid::put(const VTermGlyphInfo& glyph, VTermPos position)
 void TerminalGrid::erase(VTermRect rect, Erase erase)
 {
     const Cell erased = blank();
-    for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, m_rows); ++row) {
+    const int first = std::max(rect.start_col, 0);
+    const int last = std::min(rect.end_col, m_columns);
+    for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, m_rows) && first < last; ++row) {
         Row& cells = screen()[std::size_t(row)];
-        for (int column = std::max(rect.start_col, 0); column < std::min(rect.end_col, m_columns); ++column) {
-            Cell& cell = cells[std::size_t(column)];
-            if (erase == Erase::all || !cell.guarded)
-                cell = erased;
-        }
+        const auto from = cells.begin() + first;
+        const auto to = cells.begin() + last;
+        if (erase == Erase::all)
+            std::fill(from, to, erased);
+        else
+            std::replace_if(from, to, [](const Cell& cell) { return !cell.guarded; }, erased);
     }
 }
 
@@ -152,23 +153,6 @@ VTermScreenCell TerminalGrid::shownAt(const Row& cells, int column) const
 VTermScreenCell TerminalGrid::cell(int row, int column) const
 {
     return shownAt(screen()[std::size_t(row)], column);
-}
-
-const VTermScreenCell* TerminalGrid::readRow(int row)
-{
-    // Lines leave the top at the rate a program writes them: the cells are
-    // copied in one sweep and the widths and the reverse video set after.
-    const Row& cells = screen()[std::size_t(row)];
-    m_read.resize(std::size_t(m_columns));
-    for (std::size_t column = 0; column < cells.size(); ++column)
-        m_read[column] = cells[column].shown;
-    for (std::size_t column = 0; column + 1 < cells.size(); ++column)
-        m_read[column].width = cells[column + 1].shown.chars[0] == coveredColumn ? 2 : 1;
-    m_read.back().width = 1;
-    if (m_reverse)
-        for (VTermScreenCell& cell : m_read)
-            cell.attrs.reverse ^= 1U;
-    return m_read.data();
 }
 
 bool TerminalGrid::blankFrom(int row, int column) const

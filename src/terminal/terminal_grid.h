@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The cells of a terminal's two screens, written as the engine's state
@@ -14,6 +15,14 @@ public:
     // The engine marks the column that a wide character to its left covers
     // with this in place of a character.
     static constexpr std::uint32_t coveredColumn = 0xFFFFFFFF;
+
+    // A cell as it is kept: its width and the screen's reverse video are
+    // worked out as it is read.
+    struct Cell {
+        VTermScreenCell shown{};
+        // Written under selective-erase protection.
+        bool guarded = false;
+    };
 
     TerminalGrid(int rows, int columns);
 
@@ -40,17 +49,14 @@ public:
 
     // A cell as it is shown: two columns wide when the next is covered by it.
     VTermScreenCell cell(int row, int column) const;
-    // A row's cells as cell() reads them, good until the next call.
-    const VTermScreenCell* readRow(int row);
+    // A row's cells as they are kept, good until the grid next changes:
+    // lines leave the top at the rate a program writes them, and are read
+    // where they stand.
+    std::span<const Cell> storedRow(int row) const { return screen()[std::size_t(row)]; }
     // Whether the row holds no character from the column on.
     bool blankFrom(int row, int column) const;
 
 private:
-    struct Cell {
-        VTermScreenCell shown{};
-        // Written under selective-erase protection.
-        bool guarded = false;
-    };
     using Row = std::vector<Cell>;
 
     std::vector<Row>& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
@@ -64,6 +70,6 @@ private:
     std::vector<Row> m_alternateRows;
     bool m_alternate = false;
     bool m_reverse = false;
+    // What a character is written in; its characters are none.
     VTermScreenCell m_pen{};
-    std::vector<VTermScreenCell> m_read;
 };

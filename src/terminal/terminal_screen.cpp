@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 // The engine's callbacks reach the screen through this friend, so that the
 // header needs none of the engine's types. The engine's state reports what
@@ -56,7 +57,7 @@ struct TerminalScreenCallbacks {
         TerminalGrid& grid = *screen.m_grid;
         if (!grid.alternate() && to.start_row == 0 && to.start_col == 0 && to.end_col == grid.columns())
             for (int row = 0; row < from.start_row; ++row)
-                screen.pushLine(grid.columns(), grid.readRow(row));
+                screen.pushLine(row);
         grid.move(to, from);
         return 1;
     }
@@ -339,8 +340,7 @@ void TerminalScreen::reflow(int rows, int columns)
     }
     m_reflowing = true;
     for (int row = 0; row <= last; ++row)
-        m_scrollback.push_back(packLine(m_columns, m_grid->readRow(row),
-                                        row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
+        m_scrollback.push_back(packLine(row, row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
     m_reflowing = false;
     RewrapPlace place{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col};
     // At the same width the lines stay as they are laid out.
@@ -467,9 +467,10 @@ void TerminalScreen::collectStyles()
     m_lastStyle = 0;
 }
 
-ScrolledLine TerminalScreen::packLine(int columns, const void* given, LineEnd end)
+ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
 {
-    const auto* cells = static_cast<const VTermScreenCell*>(given);
+    const std::span<const TerminalGrid::Cell> cells = m_grid->storedRow(row);
+    const int columns = int(cells.size());
     // Before a line could run out of styles, those of lines gone are freed.
     const std::size_t room = m_freeStyles.size() + (screenStyleLimit - m_styles.size());
     if (room < std::size_t(columns) &&
@@ -482,47 +483,49 @@ ScrolledLine TerminalScreen::packLine(int columns, const void* given, LineEnd en
         line = std::move(m_scrollback.front());
         m_scrollback.pop_front();
         ++m_dropped;
-        line.cells.clear();
         line.combining.clear();
     }
     line.continues = end == LineEnd::runsOn;
     int used = columns;
     // Blank cells at the end in the default background take no room; in a
     // line that runs on they are part of its text, which a resize joins.
-    while (end == LineEnd::broken && used > 0 && cells[used - 1].chars[0] == 0 &&
-           VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg))
+    while (end == LineEnd::broken && used > 0 && cells[std::size_t(used) - 1].shown.chars[0] == 0 &&
+           VTERM_COLOR_IS_DEFAULT_BG(&cells[std::size_t(used) - 1].shown.bg))
         --used;
-    line.cells.reserve(std::size_t(used));
+    line.cells.resize(std::size_t(used));
     // Cells come in runs of one look; a cell that looks as the one before it
     // takes its style without working it out again.
     const VTermScreenCell* before = nullptr;
     std::uint16_t beforeStyle = 0;
     for (int column = 0; column < used; ++column) {
-        const VTermScreenCell& cell = cells[column];
-        PackedCell packed;
+        const VTermScreenCell& cell = cells[std::size_t(column)].shown;
+        PackedCell& packed = line.cells[std::size_t(column)];
+        packed = PackedCell{};
         // The engine leaves the covered column's pen as it was; it is drawn
         // as the wide character's.
         const bool covered = cell.chars[0] == TerminalGrid::coveredColumn;
-        if (covered && !line.cells.empty()) {
-            packed.style = line.cells.back().style;
+        if (covered && column > 0) {
+            packed.style = line.cells[std::size_t(column) - 1].style;
         } else if (before && screenSameLook(*before, cell)) {
             packed.style = beforeStyle;
         } else {
-            packed.style = styleIndex(styleOf(&cell));
+            const VTermScreenCell shown = m_grid->cell(row, column);
+            packed.style = styleIndex(styleOf(&shown));
             before = &cell;
             beforeStyle = packed.style;
         }
         if (covered) {
             packed.width = 0;
-        } else {
-            packed.width = std::uint8_t(cell.width);
-            packed.character = cell.chars[0];
-            if (cell.chars[0] && cell.chars[1]) {
-                packed.combined = 1;
-                line.combining.emplace_back(column, screenChars(cell.chars, 1));
-            }
+            continue;
         }
-        line.cells.push_back(packed);
+        packed.width = column + 1 < columns && cells[std::size_t(column) + 1].shown.chars[0] == TerminalGrid::coveredColumn
+                           ? 2
+                           : 1;
+        packed.character = cell.chars[0];
+        if (cell.chars[0] && cell.chars[1]) {
+            packed.combined = 1;
+            line.combining.emplace_back(column, screenChars(cell.chars, 1));
+        }
     }
     // Few lines are longer than the grid's width now; a line kept this large
     // for a once-wide screen would waste its room for the whole scrollback.
@@ -531,14 +534,14 @@ ScrolledLine TerminalScreen::packLine(int columns, const void* given, LineEnd en
     return line;
 }
 
-void TerminalScreen::pushLine(int columns, const void* cells)
+void TerminalScreen::pushLine(int row)
 {
     const LineEnd end = m_wraps.pushed() ? LineEnd::runsOn : LineEnd::broken;
     if (m_scrollbackLimit == 0) {
         ++m_dropped;
         return;
     }
-    m_scrollback.push_back(packLine(columns, cells, end));
+    m_scrollback.push_back(packLine(row, end));
     m_damaged = true;
 }
 

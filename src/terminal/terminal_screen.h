@@ -95,8 +95,9 @@ private:
     // Frees the styles no scrolled line uses any more, for new ones.
     void collectStyles();
     enum class LineEnd : std::uint8_t { broken, runsOn };
-    ScrolledLine packLine(int columns, const void* cells, LineEnd end);
-    void pushLine(int columns, const void* cells);
+    // A row of the grid as the scrollback keeps it.
+    ScrolledLine packLine(int row, LineEnd end);
+    void pushLine(int row);
     // The engine's cells of a scrolled line, `columns` of them.
     void unpackLine(const ScrolledLine& line, int columns, void* cells) const;
     void setProperty(int property, const void* value);

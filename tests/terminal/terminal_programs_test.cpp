@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,7 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +60,14 @@ struct ProgramRun {
         return joined.contains(text);
     }
     bool ended() const { return terminal.hasEnded(); }
+    // The lowest line with text on the screen.
+    QString lastLine() const
+    {
+        for (int line = terminal.screen().rows() - 1; line >= 0; --line)
+            if (const QString text = terminal.screen().lineText(line); !text.isEmpty())
+                return text;
+        return {};
+    }
     void type(const QString& keys) { terminal.screen().sendKey(0, Qt::NoModifier, keys); }
     void press(Qt::Key key) { terminal.screen().sendKey(key, Qt::NoModifier, {}); }
 };
@@ -63,6 +79,32 @@ void skipWithout(const char* program)
             FAIL() << program << " is not installed";
         GTEST_SKIP() << program << " is not installed";
     }
+}
+
+// Waits for a condition that no event reports while the interface thread
+// does other work, as when it is busy with another window: nothing the
+// terminal posts to it is handled meanwhile.
+bool untilWithoutEvents(const std::function<bool()>& condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A process's state letter from /proc: 'Z' once it ended and waits to be
+// collected.
+char processState(pid_t process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name >= 0 && name + 2 < line.size() ? line[name + 2] : 0;
 }
 
 class TerminalPrograms : public testing::Test {
@@ -187,6 +229,76 @@ TEST_F(TerminalPrograms, AFloodKeepsTheLoopTurningAndTheScrollbackBounded)
     EXPECT_GT(ticks, 10);
     EXPECT_EQ(flood.terminal.screen().scrollbackSize(), TerminalScreen::defaultScrollback);
     EXPECT_EQ(flood.terminal.screen().lineText(-1).left(8), QStringLiteral("flooding"));
+}
+
+// A program that writes a lot and ends while the interface is busy elsewhere:
+// its end is told once everything it wrote is on the screen.
+TEST_F(TerminalPrograms, TheEndIsToldOnceAllTheProgramWroteIsShown)
+{
+    ProgramRun counting(QStringLiteral("seq"), {QStringLiteral("1"), QStringLiteral("100000")});
+    QString lastAtEnd;
+    QObject::connect(&counting.terminal, &Terminal::finished, &counting.terminal,
+                     [&] { lastAtEnd = counting.lastLine(); });
+    const pid_t child = counting.terminal.process().processId();
+    ASSERT_TRUE(untilWithoutEvents([&] { return processState(child) == 'Z'; }));
+    ASSERT_TRUE(waitUntil([&] { return counting.ended(); }));
+    EXPECT_EQ(lastAtEnd, QStringLiteral("100000"));
+}
+
+// A job the program left running holds the terminal: what it writes after the
+// program's end still shows.
+TEST_F(TerminalPrograms, AJobLeftBehindWritesOnAfterTheEnd)
+{
+    const QString fifo = m_folder.filePath(QStringLiteral("go"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    ProgramRun shell(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("trap '' HUP; (read line < go; echo late) & echo early")},
+                     m_folder.path());
+    ASSERT_TRUE(waitUntil([&] { return shell.ended(); }));
+    EXPECT_TRUE(shell.shows(QStringLiteral("early"))) << shell.screenText().toStdString();
+    // The job opens the pipe once it runs.
+    int go = -1;
+    ASSERT_TRUE(waitUntil([&] { return (go = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+    EXPECT_EQ(::write(go, "go\n", 3), 3);
+    ::close(go);
+    EXPECT_TRUE(waitUntil([&] { return shell.shows(QStringLiteral("late")); })) << shell.screenText().toStdString();
+}
+
+// What the terminal's reading thread waits in, as the kernel names it; empty
+// while it runs or when there is none.
+QString readerWait()
+{
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        QFile wait(QStringLiteral("/proc/self/task/%1/wchan").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "pty reader" &&
+            wait.open(QIODevice::ReadOnly))
+            return QString::fromLatin1(wait.readAll());
+    }
+    return {};
+}
+
+// A terminal closed lets go of its program at once, whether its reader waits
+// for output or, past its bound with nothing taken, for room; the program
+// ends.
+TEST_F(TerminalPrograms, ClosingLetsGoOfTheReaderAtOnce)
+{
+    struct Moment {
+        const char* name;
+        const char* script;
+        // Part of the name of the kernel's function the reader waits in.
+        QString wait;
+    };
+    for (const Moment& moment : {Moment{"waiting for output", "exec cat", QStringLiteral("poll")},
+                                 Moment{"waiting for room", "exec tr '\\0' x < /dev/zero", QStringLiteral("futex")}}) {
+        std::optional<ProgramRun> run(std::in_place, QStringLiteral("sh"),
+                                      QStringList{QStringLiteral("-c"), QString::fromLatin1(moment.script)});
+        const pid_t child = run->terminal.process().processId();
+        ASSERT_TRUE(untilWithoutEvents([&] { return readerWait().contains(moment.wait); }))
+            << moment.name << ": " << readerWait().toStdString();
+        run.reset();
+        EXPECT_TRUE(readerWait().isEmpty()) << moment.name;
+        EXPECT_TRUE(waitUntil([&] { return ::kill(child, 0) != 0; })) << moment.name;
+    }
 }
 
 // A job in front of an interactive shell, in a group of its own, that ignores
