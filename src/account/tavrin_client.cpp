@@ -24,8 +24,9 @@ struct TavrinClient::PagedRead {
     QString order;
     QString token;
     QPointer<const QObject> context;
-    Done<QJsonArray> done;
-    QJsonArray rows;
+    std::function<void(QJsonArray page)> take;
+    Done<void> done;
+    qsizetype rows = 0;
     std::optional<qint64> total;
     int pages = 0;
 };
@@ -96,12 +97,31 @@ std::expected<QJsonArray, ReadFailure> rowsOf(const QByteArray& body)
 void TavrinClient::fetchAllRows(const QString& table, const QString& order, const QString& token,
                                 const QObject* context, Done<QJsonArray> done) const
 {
+    auto rows = std::make_shared<QJsonArray>();
+    fetchPages(
+        table, order, token, context,
+        [rows](const QJsonArray& page) {
+            for (const QJsonValue& row : page)
+                rows->append(row);
+        },
+        [rows, done = std::move(done)](std::expected<void, SupabaseError> fetched) {
+            if (!fetched)
+                return done(std::unexpected(fetched.error()));
+            done(std::move(*rows));
+        });
+}
+
+void TavrinClient::fetchPages(const QString& table, const QString& order, const QString& token,
+                              const QObject* context, std::function<void(QJsonArray page)> take,
+                              Done<void> done) const
+{
     nextPage(std::make_shared<PagedRead>(PagedRead{.table = table,
                                                    .order = order,
                                                    .token = token,
                                                    .context = context,
+                                                   .take = std::move(take),
                                                    .done = std::move(done),
-                                                   .rows = {},
+                                                   .rows = 0,
                                                    .total = std::nullopt,
                                                    .pages = 0}));
 }
@@ -113,25 +133,26 @@ void TavrinClient::nextPage(std::shared_ptr<PagedRead> read) const
     const QList<std::pair<QString, QString>> query{{QStringLiteral("select"), QStringLiteral("*")},
                                                    {QStringLiteral("order"), read->order},
                                                    {QStringLiteral("limit"), QString::number(pageSize)},
-                                                   {QStringLiteral("offset"), QString::number(read->rows.size())}};
+                                                   {QStringLiteral("offset"), QString::number(read->rows)}};
     const TavrinClient client = *this;
     get(read->table, query, read->token, read->total ? Count::none : Count::exact, read->context,
         [client, read](std::expected<HTTPTransport::Response, SupabaseError> reply) {
             // A failed page drops the pages before it: a read is whole or nothing.
             if (!reply)
                 return read->done(std::unexpected(reply.error()));
-            const auto page = rowsOf(reply->body);
+            auto page = rowsOf(reply->body);
             if (!page)
                 return read->done(std::unexpected(readFailure(read->table, page.error())));
             if (!read->total)
                 read->total = contentRangeTotal(reply->header("Content-Range"));
-            for (const QJsonValue& row : *page)
-                read->rows.append(row);
+            const qsizetype size = page->size();
+            read->rows += size;
             ++read->pages;
-            const bool finished = page->isEmpty() || (read->total && read->rows.size() >= *read->total)
-                                  || (!read->total && page->size() < pageSize) || read->pages >= maxPages;
+            read->take(std::move(*page));
+            const bool finished = size == 0 || (read->total && read->rows >= *read->total)
+                                  || (!read->total && size < pageSize) || read->pages >= maxPages;
             if (finished)
-                return read->done(std::move(read->rows));
+                return read->done({});
             client.nextPage(read);
         });
 }
