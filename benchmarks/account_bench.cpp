@@ -5,7 +5,7 @@
 // served. A stack of 200 projects and 10,000 packages (ten pages) is read and
 // reconciled into empty stack caches, whose one save then runs on the pool:
 // prints the time until the read answers (aim: under 500 ms) and its ratio to
-// the same pages fetched without being read or kept (aim: at most 1.2), the
+// the same requests answered without being read or kept (aim: at most 1.2), the
 // medians of rounds that run the two in turn. The
 // refresh token lives in the keychain, so the program runs
 // itself inside a Secret Service session of its own.
@@ -27,7 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -164,8 +163,14 @@ double millisecondsOf(const std::function<bool()>& run, bool& failed)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The stack read into empty caches, and the reference: the same pages of the
-// two full tables fetched whole, but neither read into records nor kept. The
+// The stack tables as the read asks for them, each with its order.
+const QList<std::pair<QString, QString>> stackTables{
+    {u"tavrin_packages"_s, u"id"_s},  {u"tavrin_projects"_s, u"id"_s},  {u"tavrin_services"_s, u"id"_s},
+    {u"tavrin_analyses"_s, u"id"_s},  {u"tavrin_briefings"_s, u"id"_s}, {u"tavrin_lockfiles"_s, u"repo,registry"_s}};
+
+// The stack read into empty caches, and the reference: every request the
+// read makes, the six tables whole and the profile's row, sent at once as the
+// read sends them, but the replies neither read into records nor kept. The
 // two take turns within each round, which goes first alternating, so that a
 // machine whose load changes weighs on both alike; each round's ratio pairs
 // runs made moments apart.
@@ -189,12 +194,19 @@ void StackReadIntoTheCaches(benchmark::State& state)
                 [&](QObject* context, auto done) { client.readStack(*caches, context, done); });
         };
         const auto pages = [&] {
-            for (const QString& table : {u"tavrin_packages"_s, u"tavrin_projects"_s})
-                if (!finished<QJsonArray>([&](QObject* context, auto done) {
-                        client.fetchAllRows(table, u"id"_s, *token, context, done);
-                    }))
-                    return false;
-            return true;
+            QObject context;
+            qsizetype answered = 0;
+            bool refused = false;
+            const auto heard = [&](const std::expected<QJsonArray, SupabaseError>& answer) {
+                ++answered;
+                refused = refused || !answer;
+            };
+            for (const auto& [table, order] : stackTables)
+                client.fetchAllRows(table, order, *token, &context, heard);
+            client.fetchRowsOnce(u"tavrin_profile"_s, *token, &context, heard,
+                                 {{u"id"_s, u"eq."_s + account->auth->userID().value_or(QString()).toLower()}});
+            return waitUntil([&] { return answered == stackTables.size() + 1; }, std::chrono::seconds(120)) &&
+                   !refused;
         };
         bool failed = false;
         StackRound round;
@@ -216,13 +228,12 @@ void StackReadIntoTheCaches(benchmark::State& state)
 BENCHMARK(StackReadIntoTheCaches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // The median of the rounds' figure `of`.
-double medianOf(const std::function<double(const StackRound&)>& of)
+std::optional<double> medianOf(const std::function<double(const StackRound&)>& of)
 {
     std::vector<double> figures;
     for (const StackRound& round : stackRounds)
         figures.push_back(of(round));
-    std::ranges::sort(figures);
-    return figures[figures.size() / 2];
+    return RunCollector::median(std::move(figures));
 }
 
 } // namespace
@@ -241,14 +252,14 @@ int main(int argc, char** argv)
     std::printf("%d callers of bearerToken at expiry: %d to %d renewals per round (aim: exactly 1), served in %s ms\n",
                 callers, fewestRenewals, mostRenewals,
                 RunCollector::figure(collector.time("FiftyCallersAtExpiry"), "%.2f").c_str());
-    if (stackRounds.empty() || collector.time("StackReadIntoTheCaches") == std::nullopt)
-        std::printf("stack read of %d projects and %d packages into the caches: failed\n", stackProjects,
-                    stackPackages);
-    else
-        std::printf("stack read of %d projects and %d packages into the caches: %.1f ms (aim: under 500), %.2f times "
-                    "the pages fetched alone (%.1f ms; aim: at most 1.2); medians of %zu rounds of the two in turn\n",
-                    stackProjects, stackPackages, medianOf(&StackRound::read),
-                    medianOf([](const StackRound& round) { return round.read / round.pages; }),
-                    medianOf(&StackRound::pages), stackRounds.size());
+    const bool measured = collector.time("StackReadIntoTheCaches").has_value();
+    const auto stackFigure = [&](const std::function<double(const StackRound&)>& of, const char* format) {
+        return RunCollector::figure(measured ? medianOf(of) : std::nullopt, format);
+    };
+    std::printf("stack read of %d projects and %d packages into the caches: %s ms (aim: under 500), %s times the "
+                "pages fetched alone (%s ms; aim: at most 1.2); medians of %zu rounds of the two in turn\n",
+                stackProjects, stackPackages, stackFigure(&StackRound::read, "%.1f").c_str(),
+                stackFigure([](const StackRound& round) { return round.read / round.pages; }, "%.2f").c_str(),
+                stackFigure(&StackRound::pages, "%.1f").c_str(), stackRounds.size());
     return collector.anyFailed() || mostRenewals != 1 || fewestRenewals != 1 ? 1 : 0;
 }
