@@ -1,7 +1,10 @@
 #pragma once
 
+#include "account/content_range_total.h"
+#include "account/json_fields.h"
 #include "account/read_failure.h"
 #include "platform/background_work.h"
+#include "platform/http_transport.h"
 
 #include <QFuture>
 #include <QJsonArray>
@@ -30,14 +33,22 @@ template <ReplyRecord Row> class DecodedPages {
 public:
     using Records = std::expected<QList<Row>, ReadFailure>;
 
-    // Starts decoding the next page.
-    void add(QJsonArray page)
+    // Starts decoding the next page's reply, whose first row is the read's
+    // `first`, and says how many rows it holds. The range the reply states
+    // counts them, so that its parsing goes to the pool too; a reply without
+    // one is parsed here to count them.
+    std::expected<qsizetype, ReadFailure> add(const HTTPTransport::Response& reply, qsizetype first)
     {
-        const qsizetype first = m_rows;
-        m_rows += page.size();
-        m_pages.append(QtConcurrent::task([page = std::move(page), first] { return decode(page, first); })
-                           .withPriority(int(PoolPriority::userInitiated))
-                           .spawn());
+        if (const std::optional<qsizetype> rows = contentRangeRows(reply.header("Content-Range"), first)) {
+            spawn([body = reply.body, first, rows = *rows] { return decodeBody(body, first, rows); });
+            return *rows;
+        }
+        auto page = JsonFields::parseRows(reply.body);
+        if (!page)
+            return std::unexpected(page.error());
+        const qsizetype rows = page->size();
+        spawn([page = std::move(*page), first] { return decode(page, first); });
+        return rows;
     }
 
     // Every page's records in order, or the first failure, once the pages
@@ -46,9 +57,8 @@ public:
     {
         runInBackground(
             m_owner.get(),
-            [pages = std::exchange(m_pages, {}), rows = m_rows]() mutable {
+            [pages = std::exchange(m_pages, {})]() mutable {
                 Records records = QList<Row>();
-                records->reserve(rows);
                 for (QFuture<Records>& page : pages) {
                     Records decoded = page.takeResult();
                     if (!decoded)
@@ -79,9 +89,26 @@ public:
     }
 
 private:
+    template <typename Work> void spawn(Work work)
+    {
+        m_pages.append(QtConcurrent::task(std::move(work)).withPriority(int(PoolPriority::userInitiated)).spawn());
+    }
+
+    // The records of a page's body that its reply says holds `rows` rows.
+    static Records decodeBody(const QByteArray& body, qsizetype first, qsizetype rows)
+    {
+        const auto page = JsonFields::parseRows(body);
+        if (!page)
+            return std::unexpected(page.error());
+        if (page->size() != rows)
+            return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::other,
+                                               .path = {},
+                                               .detail = QStringLiteral("a page holds other rows than its range says")});
+        return decode(*page, first);
+    }
+
     // Owns the hand-back of the last step, so none arrives once the pages go.
     // Let go later: the pages' last holder may be the hand-back itself.
     QScopedPointer<QObject, QScopedPointerDeleteLater> m_owner{new QObject};
     QList<QFuture<Records>> m_pages;
-    qsizetype m_rows = 0;
 };

@@ -24,7 +24,7 @@ struct TavrinClient::PagedRead {
     QString order;
     QString token;
     QPointer<const QObject> context;
-    std::function<void(QJsonArray page)> take;
+    PageTaker take;
     Done<void> done;
     qsizetype rows = 0;
     std::optional<qint64> total;
@@ -80,19 +80,6 @@ void TavrinClient::get(const QString& table, const QList<std::pair<QString, QStr
                       });
 }
 
-namespace {
-
-std::expected<QJsonArray, ReadFailure> rowsOf(const QByteArray& body)
-{
-    const auto value = JsonFields::parse(body);
-    if (!value)
-        return std::unexpected(value.error());
-    if (!value->isArray())
-        return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}});
-    return value->toArray();
-}
-
-} // namespace
 
 void TavrinClient::fetchAllRows(const QString& table, const QString& order, const QString& token,
                                 const QObject* context, Done<QJsonArray> done) const
@@ -100,9 +87,13 @@ void TavrinClient::fetchAllRows(const QString& table, const QString& order, cons
     auto rows = std::make_shared<QJsonArray>();
     fetchPages(
         table, order, token, context,
-        [rows](const QJsonArray& page) {
-            for (const QJsonValue& row : page)
+        [rows](const HTTPTransport::Response& reply, qsizetype) -> std::expected<qsizetype, ReadFailure> {
+            const auto page = JsonFields::parseRows(reply.body);
+            if (!page)
+                return std::unexpected(page.error());
+            for (const QJsonValue& row : *page)
                 rows->append(row);
+            return page->size();
         },
         [rows, done = std::move(done)](std::expected<void, SupabaseError> fetched) {
             if (!fetched)
@@ -112,8 +103,7 @@ void TavrinClient::fetchAllRows(const QString& table, const QString& order, cons
 }
 
 void TavrinClient::fetchPages(const QString& table, const QString& order, const QString& token,
-                              const QObject* context, std::function<void(QJsonArray page)> take,
-                              Done<void> done) const
+                              const QObject* context, PageTaker take, Done<void> done) const
 {
     nextPage(std::make_shared<PagedRead>(PagedRead{.table = table,
                                                    .order = order,
@@ -140,17 +130,15 @@ void TavrinClient::nextPage(std::shared_ptr<PagedRead> read) const
             // A failed page drops the pages before it: a read is whole or nothing.
             if (!reply)
                 return read->done(std::unexpected(reply.error()));
-            auto page = rowsOf(reply->body);
-            if (!page)
-                return read->done(std::unexpected(readFailure(read->table, page.error())));
+            const auto size = read->take(*reply, read->rows);
+            if (!size)
+                return read->done(std::unexpected(readFailure(read->table, size.error())));
             if (!read->total)
                 read->total = contentRangeTotal(reply->header("Content-Range"));
-            const qsizetype size = page->size();
-            read->rows += size;
+            read->rows += *size;
             ++read->pages;
-            read->take(std::move(*page));
-            const bool finished = size == 0 || (read->total && read->rows >= *read->total)
-                                  || (!read->total && size < pageSize) || read->pages >= maxPages;
+            const bool finished = *size == 0 || (read->total && read->rows >= *read->total)
+                                  || (!read->total && *size < pageSize) || read->pages >= maxPages;
             if (finished)
                 return read->done({});
             client.nextPage(read);
@@ -164,7 +152,7 @@ void TavrinClient::fetchRowsOnce(const QString& table, const QString& token, con
         [table, done = std::move(done)](std::expected<HTTPTransport::Response, SupabaseError> reply) {
             if (!reply)
                 return done(std::unexpected(reply.error()));
-            const auto rows = rowsOf(reply->body);
+            const auto rows = JsonFields::parseRows(reply->body);
             if (!rows)
                 return done(std::unexpected(readFailure(table, rows.error())));
             done(*rows);

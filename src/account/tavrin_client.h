@@ -46,7 +46,8 @@ public:
                   Done<QList<Row>> done) const
     {
         auto pages = std::make_shared<DecodedPages<Row>>();
-        fetchPages(table, order, token, context, [pages](QJsonArray page) { pages->add(std::move(page)); },
+        fetchPages(table, order, token, context,
+                   [pages](const HTTPTransport::Response& reply, qsizetype first) { return pages->add(reply, first); },
                    [pages, table, context, done = std::move(done)](std::expected<void, SupabaseError> fetched) {
                        if (!fetched)
                            return done(std::unexpected(fetched.error()));
@@ -230,9 +231,13 @@ private:
     }
     static SupabaseError readFailure(const QString& table, const ReadFailure& failure);
 
+    // Takes a page's reply, whose first row is the read's `first`, and says
+    // how many rows it holds, or why it cannot be read.
+    using PageTaker =
+        std::function<std::expected<qsizetype, ReadFailure>(const HTTPTransport::Response& reply, qsizetype first)>;
     // The paged read: each page to `take` as it comes, then the end to `done`.
     void fetchPages(const QString& table, const QString& order, const QString& token, const QObject* context,
-                    std::function<void(QJsonArray page)> take, Done<void> done) const;
+                    PageTaker take, Done<void> done) const;
     void nextPage(std::shared_ptr<PagedRead> read) const;
     // The signed-in user's own profile row, asked for by id; a row of anyone
     // else is refused rather than taken for theirs.
