@@ -25,10 +25,10 @@ concept ReplyRecord = requires(const QJsonValue& value, const QStringList& path)
     { Row::read(value, path) } -> std::same_as<std::expected<Row, ReadFailure>>;
 };
 
-// The records of a read that comes page by page, each page decoded on the
-// pool as it arrives, so that one page decodes while the next is on its way
-// and the interface thread does none of it. A failure names the element's
-// place in the whole read. Use on the interface thread.
+// The records of a read that comes page by page, each page parsed and
+// decoded on the pool as it arrives, so that one page decodes while the next
+// is on its way and the interface thread does none of it. A failure names the
+// element's place in the whole read. Use on the interface thread.
 template <ReplyRecord Row> class DecodedPages {
 public:
     using Records = std::expected<QList<Row>, ReadFailure>;

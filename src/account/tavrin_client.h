@@ -39,8 +39,8 @@ public:
     TavrinClient(SupabaseAuth& auth, HTTPTransport& transport) : m_auth(&auth), m_transport(&transport) {}
 
     // Every row of `table` in the order of `order` (columns separated by ","),
-    // gathered page by page, each page decoded on the pool while the next
-    // is fetched.
+    // gathered page by page, each page parsed and decoded on the pool while
+    // the next is fetched.
     template <ReplyRecord Row>
     void fetchAll(const QString& table, const QString& order, const QString& token, const QObject* context,
                   Done<QList<Row>> done) const
