@@ -5,7 +5,8 @@
 // served. A stack of 200 projects and 10,000 packages (ten pages) is read and
 // reconciled into empty stack caches, whose one save then runs on the pool:
 // prints the time until the read answers (aim: under 500 ms) and its ratio to
-// the same pages fetched without being read or kept (aim: at most 1.2). The
+// the same requests answered without being read or kept (aim: at most 1.2), the
+// medians of rounds that run the two in turn. The
 // refresh token lives in the keychain, so the program runs
 // itself inside a Secret Service session of its own.
 
@@ -26,7 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -144,6 +148,32 @@ std::optional<QString> currentToken(SupabaseAuth& auth)
     return token;
 }
 
+// One round of the stack benchmark: the read's time and the reference's, in
+// milliseconds.
+struct StackRound {
+    double read = 0;
+    double pages = 0;
+};
+std::vector<StackRound> stackRounds;
+
+double millisecondsOf(const std::function<bool()>& run, bool& failed)
+{
+    const auto start = std::chrono::steady_clock::now();
+    failed = failed || !run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The stack tables as the read asks for them, each with its order.
+const QList<std::pair<QString, QString>> stackTables{
+    {u"tavrin_packages"_s, u"id"_s},  {u"tavrin_projects"_s, u"id"_s},  {u"tavrin_services"_s, u"id"_s},
+    {u"tavrin_analyses"_s, u"id"_s},  {u"tavrin_briefings"_s, u"id"_s}, {u"tavrin_lockfiles"_s, u"repo,registry"_s}};
+
+// The stack read into empty caches, and the reference: every request the
+// read makes, the six tables whole and the profile's row, sent at once as the
+// read sends them, but the replies neither read into records nor kept. The
+// two take turns within each round, which goes first alternating, so that a
+// machine whose load changes weighs on both alike; each round's ratio pairs
+// runs made moments apart.
 void StackReadIntoTheCaches(benchmark::State& state)
 {
     StackAccount* account = stackAccount(state);
@@ -152,38 +182,59 @@ void StackReadIntoTheCaches(benchmark::State& state)
     const TavrinClient client(*account->auth, account->transport);
     std::unique_ptr<ModelContext> caches;
     for (auto _ : state) {
-        state.PauseTiming();
         // The last round's caches go outside the timing, their save with them.
         caches.reset();
         auto opened = ModelContext::open({StoreConfiguration{u"tavrin"_s, QString(), cacheSchema()}});
-        const bool ready = opened && currentToken(*account->auth);
-        if (opened)
-            caches = std::move(*opened);
-        state.ResumeTiming();
-        if (!ready || !finished<TavrinClient::StackCounts>([&](QObject* context, auto done) { client.readStack(*caches, context, done); }))
-            return state.SkipWithError("the stack read failed");
-    }
-}
-BENCHMARK(StackReadIntoTheCaches)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// The reference: the same pages of the two full tables fetched whole, but
-// neither read into records nor kept.
-void StackPagesOnly(benchmark::State& state)
-{
-    StackAccount* account = stackAccount(state);
-    if (!account)
-        return;
-    const TavrinClient client(*account->auth, account->transport);
-    for (auto _ : state) {
-        state.PauseTiming();
         const std::optional<QString> token = currentToken(*account->auth);
-        state.ResumeTiming();
-        for (const QString& table : {u"tavrin_packages"_s, u"tavrin_projects"_s})
-            if (!token || !finished<QJsonArray>([&](QObject* context, auto done) { client.fetchAllRows(table, u"id"_s, *token, context, done); }))
-                return state.SkipWithError("the pages could not be fetched");
+        if (!opened || !token)
+            return state.SkipWithError("the caches or the token are missing");
+        caches = std::move(*opened);
+        const auto read = [&] {
+            return finished<TavrinClient::StackCounts>(
+                [&](QObject* context, auto done) { client.readStack(*caches, context, done); });
+        };
+        const auto pages = [&] {
+            QObject context;
+            qsizetype answered = 0;
+            bool refused = false;
+            const auto heard = [&](const std::expected<QJsonArray, SupabaseError>& answer) {
+                ++answered;
+                refused = refused || !answer;
+            };
+            for (const auto& [table, order] : stackTables)
+                client.fetchAllRows(table, order, *token, &context, heard);
+            client.fetchRowsOnce(u"tavrin_profile"_s, *token, &context, heard,
+                                 {{u"id"_s, u"eq."_s + account->auth->userID().value_or(QString()).toLower()}});
+            return waitUntil([&] { return answered == stackTables.size() + 1; }, std::chrono::seconds(120)) &&
+                   !refused;
+        };
+        bool failed = false;
+        StackRound round;
+        if (stackRounds.size() % 2 == 0) {
+            round.pages = millisecondsOf(pages, failed);
+            round.read = millisecondsOf(read, failed);
+        } else {
+            round.read = millisecondsOf(read, failed);
+            // The read's save, on the pool, ends before the reference starts.
+            failed = failed || !waitUntil([&] { return !caches->hasChanges(); });
+            round.pages = millisecondsOf(pages, failed);
+        }
+        if (failed)
+            return state.SkipWithError("the stack read or its pages failed");
+        stackRounds.push_back(round);
+        state.SetIterationTime(round.read / 1e3);
     }
 }
-BENCHMARK(StackPagesOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(StackReadIntoTheCaches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+// The median of the rounds' figure `of`.
+std::optional<double> medianOf(const std::function<double(const StackRound&)>& of)
+{
+    std::vector<double> figures;
+    for (const StackRound& round : stackRounds)
+        figures.push_back(of(round));
+    return RunCollector::median(std::move(figures));
+}
 
 } // namespace
 
@@ -201,10 +252,14 @@ int main(int argc, char** argv)
     std::printf("%d callers of bearerToken at expiry: %d to %d renewals per round (aim: exactly 1), served in %s ms\n",
                 callers, fewestRenewals, mostRenewals,
                 RunCollector::figure(collector.time("FiftyCallersAtExpiry"), "%.2f").c_str());
+    const bool measured = collector.time("StackReadIntoTheCaches").has_value();
+    const auto stackFigure = [&](const std::function<double(const StackRound&)>& of, const char* format) {
+        return RunCollector::figure(measured ? medianOf(of) : std::nullopt, format);
+    };
     std::printf("stack read of %d projects and %d packages into the caches: %s ms (aim: under 500), %s times the "
-                "pages fetched alone (%s ms; aim: at most 1.2)\n",
-                stackProjects, stackPackages, RunCollector::figure(collector.time("StackReadIntoTheCaches"), "%.1f").c_str(),
-                RunCollector::figure(collector.ratio("StackReadIntoTheCaches", "StackPagesOnly"), "%.2f").c_str(),
-                RunCollector::figure(collector.time("StackPagesOnly"), "%.1f").c_str());
+                "pages fetched alone (%s ms; aim: at most 1.2); medians of %zu rounds of the two in turn\n",
+                stackProjects, stackPackages, stackFigure(&StackRound::read, "%.1f").c_str(),
+                stackFigure([](const StackRound& round) { return round.read / round.pages; }, "%.2f").c_str(),
+                stackFigure(&StackRound::pages, "%.1f").c_str(), stackRounds.size());
     return collector.anyFailed() || mostRenewals != 1 || fewestRenewals != 1 ? 1 : 0;
 }

@@ -39,7 +39,9 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 // Set by the build when the tests' scripted server is built alongside.
 #ifndef FAKE_LANGUAGE_SERVER
@@ -338,8 +340,13 @@ struct WorkspaceFile {
     }
 };
 
+// Each load's slowest first key, in milliseconds.
+std::vector<double> firstKeysByLoad;
+
 // The first keys typed into the file once it shows, each to its repaint:
-// the slowest of them.
+// the slowest of them, for each of several loads. A load whose keys waited
+// on a crowded machine for a core weighs on the median only as one of them,
+// and the worst load is printed beside it.
 void firstKeysAfterOpen(benchmark::State& s)
 {
     constexpr int keys = 5;
@@ -354,6 +361,7 @@ void firstKeysAfterOpen(benchmark::State& s)
             file.slot.repaint();
             slowest = std::max(slowest, WidgetBenchApp::millisecondsSince(start));
         }
+        firstKeysByLoad.push_back(slowest);
         s.SetIterationTime(slowest / 1e3);
     }
 }
@@ -524,7 +532,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("editor/first_keys_after_open", firstKeysAfterOpen)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(3);
+        ->Iterations(7);
     benchmark::RegisterBenchmark("editor/pause_after_typing", pauseAfterTyping)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
@@ -569,10 +577,17 @@ int main(int argc, char** argv)
                     label, RunCollector::figure(collector.time(name), "%.3f").c_str(),
                     RunCollector::figure(collector.ratio(name, "editor/keystroke_at_end"), "%.3f").c_str(),
                     keyToServerAim);
-    std::printf("  a 4 MiB file in a tab: the slowest of its first keys %s ms (aim: under %.0f ms); the interface "
-                "thread's time once typing pauses %s ms (aim: under %.0f ms)\n",
-                RunCollector::figure(collector.time("editor/first_keys_after_open")).c_str(), firstKeysAim,
-                RunCollector::figure(collector.time("editor/pause_after_typing")).c_str(), pauseAim);
+    const bool keysMeasured = collector.time("editor/first_keys_after_open").has_value();
+    std::printf("  a 4 MiB file in a tab: the slowest of its first keys %s ms, the median of %zu loads, the worst "
+                "load %s ms (aim: under %.0f ms); the interface thread's time once typing pauses %s ms (aim: under "
+                "%.0f ms)\n",
+                RunCollector::figure(keysMeasured ? RunCollector::median(firstKeysByLoad) : std::nullopt).c_str(),
+                firstKeysByLoad.size(),
+                RunCollector::figure(keysMeasured && !firstKeysByLoad.empty()
+                                         ? std::optional(std::ranges::max(firstKeysByLoad))
+                                         : std::nullopt)
+                    .c_str(),
+                firstKeysAim, RunCollector::figure(collector.time("editor/pause_after_typing")).c_str(), pauseAim);
     std::printf("\nthe finders:\n");
     std::printf("  code search of a literal over %d files: %s ms, ours / rg = %s (aim: within %.1f)\n", checkoutFiles,
                 RunCollector::figure(collector.time("search/literal")).c_str(),

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -63,6 +64,16 @@ public:
         char text[64];
         std::snprintf(text, sizeof text, format, *value);
         return text;
+    }
+
+    // The middle one of figures a benchmark kept itself, such as one per
+    // round; none of none.
+    static std::optional<double> median(std::vector<double> figures)
+    {
+        if (figures.empty())
+            return std::nullopt;
+        std::ranges::sort(figures);
+        return figures[figures.size() / 2];
     }
 
     // Whether any run failed, for the program's exit status.

@@ -14,6 +14,16 @@ std::expected<QJsonValue, ReadFailure> JsonFields::parse(const QByteArray& body)
     return std::move(*value);
 }
 
+std::expected<QJsonArray, ReadFailure> JsonFields::parseRows(const QByteArray& body)
+{
+    const auto value = parse(body);
+    if (!value)
+        return std::unexpected(value.error());
+    if (!value->isArray())
+        return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}});
+    return value->toArray();
+}
+
 JsonFields::JsonFields(const QJsonValue& value, QStringList path) : m_object(value.toObject()), m_path(std::move(path))
 {
     if (!value.isObject())

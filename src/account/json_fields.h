@@ -25,6 +25,8 @@ public:
 
     // A reply's body as JSON, or the parser's own complaint.
     static std::expected<QJsonValue, ReadFailure> parse(const QByteArray& body);
+    // A row table reply's body: a JSON array of rows.
+    static std::expected<QJsonArray, ReadFailure> parseRows(const QByteArray& body);
 
     const std::optional<ReadFailure>& failure() const { return m_failure; }
     // The record read field by field, or the first failure on the way.

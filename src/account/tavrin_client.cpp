@@ -24,8 +24,9 @@ struct TavrinClient::PagedRead {
     QString order;
     QString token;
     QPointer<const QObject> context;
-    Done<QJsonArray> done;
-    QJsonArray rows;
+    PageTaker take;
+    Done<void> done;
+    qsizetype rows = 0;
     std::optional<qint64> total;
     int pages = 0;
 };
@@ -79,29 +80,38 @@ void TavrinClient::get(const QString& table, const QList<std::pair<QString, QStr
                       });
 }
 
-namespace {
-
-std::expected<QJsonArray, ReadFailure> rowsOf(const QByteArray& body)
-{
-    const auto value = JsonFields::parse(body);
-    if (!value)
-        return std::unexpected(value.error());
-    if (!value->isArray())
-        return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}});
-    return value->toArray();
-}
-
-} // namespace
 
 void TavrinClient::fetchAllRows(const QString& table, const QString& order, const QString& token,
                                 const QObject* context, Done<QJsonArray> done) const
+{
+    auto rows = std::make_shared<QJsonArray>();
+    fetchPages(
+        table, order, token, context,
+        [rows](const HTTPTransport::Response& reply, qsizetype) -> std::expected<qsizetype, ReadFailure> {
+            const auto page = JsonFields::parseRows(reply.body);
+            if (!page)
+                return std::unexpected(page.error());
+            for (const QJsonValue& row : *page)
+                rows->append(row);
+            return page->size();
+        },
+        [rows, done = std::move(done)](std::expected<void, SupabaseError> fetched) {
+            if (!fetched)
+                return done(std::unexpected(fetched.error()));
+            done(std::move(*rows));
+        });
+}
+
+void TavrinClient::fetchPages(const QString& table, const QString& order, const QString& token,
+                              const QObject* context, PageTaker take, Done<void> done) const
 {
     nextPage(std::make_shared<PagedRead>(PagedRead{.table = table,
                                                    .order = order,
                                                    .token = token,
                                                    .context = context,
+                                                   .take = std::move(take),
                                                    .done = std::move(done),
-                                                   .rows = {},
+                                                   .rows = 0,
                                                    .total = std::nullopt,
                                                    .pages = 0}));
 }
@@ -113,25 +123,24 @@ void TavrinClient::nextPage(std::shared_ptr<PagedRead> read) const
     const QList<std::pair<QString, QString>> query{{QStringLiteral("select"), QStringLiteral("*")},
                                                    {QStringLiteral("order"), read->order},
                                                    {QStringLiteral("limit"), QString::number(pageSize)},
-                                                   {QStringLiteral("offset"), QString::number(read->rows.size())}};
+                                                   {QStringLiteral("offset"), QString::number(read->rows)}};
     const TavrinClient client = *this;
     get(read->table, query, read->token, read->total ? Count::none : Count::exact, read->context,
         [client, read](std::expected<HTTPTransport::Response, SupabaseError> reply) {
             // A failed page drops the pages before it: a read is whole or nothing.
             if (!reply)
                 return read->done(std::unexpected(reply.error()));
-            const auto page = rowsOf(reply->body);
-            if (!page)
-                return read->done(std::unexpected(readFailure(read->table, page.error())));
+            const auto size = read->take(*reply, read->rows);
+            if (!size)
+                return read->done(std::unexpected(readFailure(read->table, size.error())));
             if (!read->total)
                 read->total = contentRangeTotal(reply->header("Content-Range"));
-            for (const QJsonValue& row : *page)
-                read->rows.append(row);
+            read->rows += *size;
             ++read->pages;
-            const bool finished = page->isEmpty() || (read->total && read->rows.size() >= *read->total)
-                                  || (!read->total && page->size() < pageSize) || read->pages >= maxPages;
+            const bool finished = *size == 0 || (read->total && read->rows >= *read->total)
+                                  || (!read->total && *size < pageSize) || read->pages >= maxPages;
             if (finished)
-                return read->done(std::move(read->rows));
+                return read->done({});
             client.nextPage(read);
         });
 }
@@ -143,7 +152,7 @@ void TavrinClient::fetchRowsOnce(const QString& table, const QString& token, con
         [table, done = std::move(done)](std::expected<HTTPTransport::Response, SupabaseError> reply) {
             if (!reply)
                 return done(std::unexpected(reply.error()));
-            const auto rows = rowsOf(reply->body);
+            const auto rows = JsonFields::parseRows(reply->body);
             if (!rows)
                 return done(std::unexpected(readFailure(table, rows.error())));
             done(*rows);

@@ -2,6 +2,7 @@
 
 #include "account/briefing_refusal.h"
 #include "account/account_rows.h"
+#include "account/decoded_pages.h"
 #include "account/read_failure.h"
 #include "account/supabase_auth.h"
 #include "account/web_replies.h"
@@ -22,12 +23,6 @@ class ModelContext;
 class TavrinPackage;
 struct ServiceSnapshot;
 
-// A record read from one element of a reply, at `path` within it.
-template <typename Row>
-concept ReplyRecord = requires(const QJsonValue& value, const QStringList& path) {
-    { Row::read(value, path) } -> std::same_as<std::expected<Row, ReadFailure>>;
-};
-
 // The client of the hosted account: its row tables under "rest/v1" in the
 // schema "tavrbench", and its web API under the site address. A small value over the one session and a transport that
 // keeps nothing between calls; make one wherever it is needed. A refusal or a
@@ -44,12 +39,24 @@ public:
     TavrinClient(SupabaseAuth& auth, HTTPTransport& transport) : m_auth(&auth), m_transport(&transport) {}
 
     // Every row of `table` in the order of `order` (columns separated by ","),
-    // gathered page by page.
+    // gathered page by page, each page parsed and decoded on the pool while
+    // the next is fetched.
     template <ReplyRecord Row>
     void fetchAll(const QString& table, const QString& order, const QString& token, const QObject* context,
                   Done<QList<Row>> done) const
     {
-        fetchAllRows(table, order, token, context, decoding<Row>(table, std::move(done)));
+        auto pages = std::make_shared<DecodedPages<Row>>();
+        fetchPages(table, order, token, context,
+                   [pages](const HTTPTransport::Response& reply, qsizetype first) { return pages->add(reply, first); },
+                   [pages, table, context, done = std::move(done)](std::expected<void, SupabaseError> fetched) {
+                       if (!fetched)
+                           return done(std::unexpected(fetched.error()));
+                       pages->finish(context, [pages, table, done](typename DecodedPages<Row>::Records records) {
+                           if (!records)
+                               return done(std::unexpected(readFailure(table, records.error())));
+                           done(std::move(*records));
+                       });
+                   });
     }
     // Query items that narrow a read, such as {"id", "eq.<id>"}.
     using Filter = QList<std::pair<QString, QString>>;
@@ -216,19 +223,21 @@ private:
         return [table, done = std::move(done)](std::expected<QJsonArray, SupabaseError> rows) {
             if (!rows)
                 return done(std::unexpected(rows.error()));
-            QList<Row> records;
-            records.reserve(rows->size());
-            for (qsizetype i = 0; i < rows->size(); ++i) {
-                auto record = Row::read(rows->at(i), {QString::number(i)});
-                if (!record)
-                    return done(std::unexpected(readFailure(table, record.error())));
-                records.append(std::move(*record));
-            }
-            done(std::move(records));
+            auto records = DecodedPages<Row>::decode(*rows, 0);
+            if (!records)
+                return done(std::unexpected(readFailure(table, records.error())));
+            done(std::move(*records));
         };
     }
     static SupabaseError readFailure(const QString& table, const ReadFailure& failure);
 
+    // Takes a page's reply, whose first row is the read's `first`, and says
+    // how many rows it holds, or why it cannot be read.
+    using PageTaker =
+        std::function<std::expected<qsizetype, ReadFailure>(const HTTPTransport::Response& reply, qsizetype first)>;
+    // The paged read: each page to `take` as it comes, then the end to `done`.
+    void fetchPages(const QString& table, const QString& order, const QString& token, const QObject* context,
+                    PageTaker take, Done<void> done) const;
     void nextPage(std::shared_ptr<PagedRead> read) const;
     // The signed-in user's own profile row, asked for by id; a row of anyone
     // else is refused rather than taken for theirs.

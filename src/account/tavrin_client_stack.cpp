@@ -10,6 +10,8 @@
 #include "platform/log.h"
 #include "platform/store/store_health.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,21 +32,6 @@ SupabaseError storeFailure(const StoreError& error)
     SupabaseError failure = SupabaseError::of(SupabaseError::Kind::store);
     failure.message = error.message();
     return failure;
-}
-
-// Reads one table whole into `slot`, then goes on; a failure ends the read.
-template <typename Row, typename Next>
-void readTable(const TavrinClient& client, const QString& table, const QString& order, const QString& token,
-               const QObject* context, QList<Row>& slot, const TavrinClient::Done<TavrinClient::StackCounts>& done,
-               Next next)
-{
-    client.fetchAll<Row>(table, order, token, context,
-                         [&slot, done, next](std::expected<QList<Row>, SupabaseError> rows) {
-                             if (!rows)
-                                 return done(std::unexpected(rows.error()));
-                             slot = std::move(*rows);
-                             next();
-                         });
 }
 
 // Whether each project's repository is among the profile's scanned ones; no
@@ -100,6 +87,53 @@ std::expected<TavrinClient::StackCounts, SupabaseError> applyStack(const StackRo
                                      rows.analyses.size(), rows.briefings.size()};
 }
 
+// The stack read under way. Its table reads run at once and answer in any
+// order; the read answers with the failure of the first table, in the
+// tables' order, that failed, or makes the caches the rows once every read,
+// the profile's too, is in.
+struct StackRead {
+    StackRows rows;
+    // Each table read's outcome in the tables' order, none while it runs.
+    std::array<std::optional<std::expected<void, SupabaseError>>, 6> outcomes;
+    bool profileRead = false;
+    QPointer<ModelContext> caches;
+    // Emptied once it has answered.
+    TavrinClient::Done<TavrinClient::StackCounts> done;
+
+    void settle()
+    {
+        if (!done)
+            return;
+        for (const auto& outcome : outcomes) {
+            if (!outcome)
+                return;
+            if (!*outcome)
+                return std::exchange(done, {})(std::unexpected(outcome->error()));
+        }
+        if (profileRead && caches)
+            std::exchange(done, {})(applyStack(rows, *caches));
+    }
+};
+
+// Reads the table of `index` whole into `slot`.
+template <typename Row>
+void readTable(const TavrinClient& client, qsizetype index, const QString& table, const QString& order,
+               const QString& token, const QObject* context, const std::shared_ptr<StackRead>& read,
+               QList<Row> StackRows::*slot)
+{
+    client.fetchAll<Row>(table, order, token, context,
+                         [index, read, slot](std::expected<QList<Row>, SupabaseError> rows) {
+                             auto& outcome = read->outcomes[size_t(index)];
+                             if (rows) {
+                                 read->rows.*slot = std::move(*rows);
+                                 outcome.emplace();
+                             } else {
+                                 outcome = std::unexpected(rows.error());
+                             }
+                             read->settle();
+                         });
+}
+
 } // namespace
 
 void TavrinClient::readStack(ModelContext& caches, const QObject* context, Done<StackCounts> done) const
@@ -117,30 +151,22 @@ void TavrinClient::readStack(ModelContext& caches, const QObject* context, Done<
 void TavrinClient::readStackTables(const QString& token, ModelContext& caches, const QObject* context,
                                    Done<StackCounts> done) const
 {
-    const auto rows = std::make_shared<StackRows>();
-    const QPointer<ModelContext> guard(&caches);
-    const TavrinClient client = *this;
-    const auto finish = [client, rows, guard, token, context, done] {
-        // A profile that cannot be read leaves the scan marks as they are.
-        client.readProfile(token, context, [rows, guard, done](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
-            if (profile)
-                rows->profile = *profile;
-            if (guard)
-                done(applyStack(*rows, *guard));
-        });
-    };
+    const auto read = std::make_shared<StackRead>();
+    read->caches = &caches;
+    read->done = std::move(done);
     const QString id = u"id"_s;
-    readTable(client, u"tavrin_packages"_s, id, token, context, rows->packages, done, [=] {
-        readTable(client, u"tavrin_projects"_s, id, token, context, rows->projects, done, [=] {
-            readTable(client, u"tavrin_services"_s, id, token, context, rows->services, done, [=] {
-                readTable(client, u"tavrin_analyses"_s, id, token, context, rows->analyses, done, [=] {
-                    readTable(client, u"tavrin_briefings"_s, id, token, context, rows->briefings, done, [=] {
-                        readTable(client, u"tavrin_lockfiles"_s, u"repo,registry"_s, token, context,
-                                  rows->lockfiles, done, finish);
-                    });
-                });
-            });
-        });
+    readTable(*this, 0, u"tavrin_packages"_s, id, token, context, read, &StackRows::packages);
+    readTable(*this, 1, u"tavrin_projects"_s, id, token, context, read, &StackRows::projects);
+    readTable(*this, 2, u"tavrin_services"_s, id, token, context, read, &StackRows::services);
+    readTable(*this, 3, u"tavrin_analyses"_s, id, token, context, read, &StackRows::analyses);
+    readTable(*this, 4, u"tavrin_briefings"_s, id, token, context, read, &StackRows::briefings);
+    readTable(*this, 5, u"tavrin_lockfiles"_s, u"repo,registry"_s, token, context, read, &StackRows::lockfiles);
+    // A profile that cannot be read leaves the scan marks as they are.
+    readProfile(token, context, [read](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
+        if (profile)
+            read->rows.profile = *profile;
+        read->profileRead = true;
+        read->settle();
     });
 }
 

@@ -115,7 +115,8 @@ std::optional<Edit> tab(QStringView text, TextRange selection, QStringView unit)
     return Edit{selection, spaces, selection.location + spaces.size()};
 }
 
-std::optional<Edit> closingBracket(QStringView typed, QStringView text, TextRange selection, QStringView unit)
+std::optional<Edit> closingBracket(QStringView typed, QStringView text, TextRange selection,
+                                   const std::function<QString()>& unit)
 {
     if (selection.length != 0 || typed.size() != 1)
         return std::nullopt;
@@ -138,7 +139,8 @@ std::optional<Edit> closingBracket(QStringView typed, QStringView text, TextRang
             ++blanks;
         target = text.sliced(matchStart, blanks - matchStart).toString();
     } else {
-        target = current.endsWith(unit) ? current.chopped(unit.size()).toString() : current.chopped(1).toString();
+        const QString step = unit();
+        target = current.endsWith(step) ? current.chopped(step.size()).toString() : current.chopped(1).toString();
     }
     if (target == current)
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 // How Return, Tab, a typed character and Backspace change a code text: pure
@@ -42,8 +43,11 @@ Edit newline(QStringView text, TextRange selection, QStringView unit, AfterColon
 std::optional<Edit> tab(QStringView text, TextRange selection, QStringView unit);
 
 // A closing bracket typed on a line of blanks takes the indentation of the
-// line of its opener, looked for in the 50,000 characters above.
-std::optional<Edit> closingBracket(QStringView typed, QStringView text, TextRange selection, QStringView unit);
+// line of its opener, looked for in the 50,000 characters above; with no
+// opener, one indent unit less. The unit is asked for only then: guessing it
+// reads thousands of lines, too many for every key.
+std::optional<Edit> closingBracket(QStringView typed, QStringView text, TextRange selection,
+                                   const std::function<QString()>& unit);
 
 // Tab before a closing bracket or quote, after other text on the line: the
 // caret steps over it.

@@ -19,6 +19,8 @@ constexpr double glyphColumn = 15;
 LineGutter::LineGutter(DiffEditorView* owner) : QWidget(owner), m_owner(owner)
 {
     setMouseTracking(true);
+    // The paint fills its whole ground itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 double LineGutter::columnWidth() const
@@ -92,10 +94,10 @@ void LineGutter::paintEvent(QPaintEvent* event)
     // Every string sits on the baseline of the text's row.
     const double baselineLift = QFontMetricsF(style.font).descent();
     auto drawRight = [&](const QString& text, const QFont& font, const QColor& colour, double right, double top) {
-        painter.setFont(font);
+        const std::shared_ptr<const QTextLayout> label = m_labels.layout({.text = text, .font = font});
+        const QTextLine line = label->lineAt(0);
         painter.setPen(colour);
-        const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
-        painter.drawText(QPointF(right - textWidth, top + lineHeight - baselineLift), text);
+        label->draw(&painter, QPointF(right - line.naturalTextWidth(), top + lineHeight - baselineLift - line.ascent()));
     };
 
     const QList<HunkFrame>& frames = m_owner->hunkFrames();
@@ -151,6 +153,7 @@ void LineGutter::paintEvent(QPaintEvent* event)
                                                                : style.gutterInk;
         drawRight(QString::number(number), style.gutterFont, colour, 2 * column + 15, top);
     }
+    m_labels.paintEnded();
 }
 
 void LineGutter::mouseMoveEvent(QMouseEvent* event)

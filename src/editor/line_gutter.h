@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/row_layouts.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -42,4 +44,7 @@ private:
 
     DiffEditorView* m_owner;
     std::optional<int> m_hovered;
+    // The numbers and signs of the last paint, shaped once for the next:
+    // a keystroke repaints every visible number.
+    RowLayouts m_labels;
 };

@@ -94,6 +94,9 @@ UnifiedTextView::UnifiedTextView(DiffEditorView* owner) : QAbstractScrollArea(ow
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    // The paint fills its own ground: a fill beforehand would only be
+    // painted over, on every keystroke.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setVerticalScrollBar(new CodeScroller(Qt::Vertical));
     setHorizontalScrollBar(new CodeScroller(Qt::Horizontal));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -920,7 +923,7 @@ void UnifiedTextView::typeText(const QString& typed)
             return;
         }
     }
-    if (const auto edit = AutoIndent::closingBracket(typed, text, selected, indentUnit())) {
+    if (const auto edit = AutoIndent::closingBracket(typed, text, selected, [this] { return indentUnit(); })) {
         insertTyped(edit->range, edit->replacement, {edit->caret, edit->caret});
         return;
     }

@@ -33,3 +33,32 @@ INSTANTIATE_TEST_SUITE_P(
                     RangeCase{"largest", "*/9223372036854775807", 9'223'372'036'854'775'807},
                     RangeCase{"twentyDigits", "*/12345678901234567890", std::nullopt}),
     CaseName());
+
+namespace {
+
+struct RowsCase {
+    std::string name;
+    QByteArray header;
+    qsizetype first;
+    std::optional<qsizetype> rows;
+};
+
+class ContentRangeRows : public testing::TestWithParam<RowsCase> {};
+
+} // namespace
+
+TEST_P(ContentRangeRows, CountsTheRowsOfARangeThatStartsWhereThePageDoes)
+{
+    EXPECT_EQ(contentRangeRows(GetParam().header, GetParam().first), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, ContentRangeRows,
+    testing::Values(RowsCase{"firstPage", "0-999/10000", 0, 1000}, RowsCase{"laterPage", "1000-1999/*", 1000, 1000},
+                    RowsCase{"lastRow", "9999-9999/10000", 9999, 1}, RowsCase{"empty", "*/10000", 10000, 0},
+                    RowsCase{"elsewhere", "0-999/10000", 1000, std::nullopt},
+                    RowsCase{"backwards", "10-5/20", 10, std::nullopt},
+                    RowsCase{"noSlash", "0-999", 0, std::nullopt}, RowsCase{"noDash", "999/1000", 999, std::nullopt},
+                    RowsCase{"signed", "+0-9/10", 0, std::nullopt}, RowsCase{"noHeader", "", 0, std::nullopt},
+                    RowsCase{"spaces", "0 - 9/10", 0, std::nullopt}),
+    CaseName());

@@ -170,6 +170,32 @@ TEST_F(StackReadTest, AFailedOrBrokenTableReadLeavesTheCachesAsTheyWere)
     EXPECT_EQ(all<TavrinPackage>().size(), 3);
 }
 
+TEST_F(StackReadTest, TheTablesAreReadAtOnceAndTheFirstTablesFailureAnswers)
+{
+    using Fault = AccountStandIn::Fault;
+    seedStack(QJsonArray{u"acme/web"_s});
+    ASSERT_TRUE(readStack());
+    // The packages' first page never comes, and a later table is refused.
+    standIn->inject("/rest/v1/tavrin_packages", Fault::hang);
+    standIn->inject("/rest/v1/tavrin_lockfiles", Fault::serverError);
+    std::optional<std::expected<TavrinClient::StackCounts, SupabaseError>> counts;
+    QObject context;
+    client->readStack(*caches, &context, [&](auto read) { counts = std::move(read); });
+    // Every other read goes out while the packages are still awaited.
+    const auto askedAgain = [&](const QByteArray& path) { return requestsTo(path).size() == 2; };
+    EXPECT_TRUE(waitUntil([&] {
+        return askedAgain("/rest/v1/tavrin_lockfiles") && askedAgain("/rest/v1/tavrin_services") &&
+               askedAgain("/rest/v1/tavrin_profile");
+    }));
+    EXPECT_FALSE(counts.has_value()) << "the refused later table does not answer before the packages";
+    // The read answers as the packages' read ended, not as the later table's.
+    ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+    ASSERT_FALSE(*counts);
+    EXPECT_EQ(counts->error().kind, SupabaseError::Kind::transport);
+    EXPECT_EQ(all<TavrinPackage>().size(), 2);
+    EXPECT_FALSE(caches->hasChanges());
+}
+
 TEST_F(StackReadTest, TheScanMarksFollowTheProfileAndStayWhenItCannotBeRead)
 {
     struct Case {

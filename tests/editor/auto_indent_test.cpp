@@ -97,18 +97,19 @@ TEST(AutoIndent, NewlineTabAndClosingBracket)
     }
     EXPECT_EQ(AutoIndent::tab(u"ab", {0, 0}, u"\t"), std::nullopt);
 
+    const auto fourSpaces = [] { return u"    "_s; };
     const QList<Case> closers = {
         {"to the opener's line", u"    f {\n        a\n        |"_s, u"    f {\n        a\n    }|"_s},
         {"no opener: one unit less", u"a\n        |"_s, u"a\n    }|"_s},
     };
     for (const Case& each : closers) {
         const Marked input = marked(each.before);
-        const auto edit = AutoIndent::closingBracket(u"}", input.text, input.selection, u"    ");
+        const auto edit = AutoIndent::closingBracket(u"}", input.text, input.selection, fourSpaces);
         ASSERT_TRUE(edit) << each.name;
         EXPECT_EQ(applied(input.text, edit->range, edit->replacement, edit->caret), each.after) << each.name;
     }
     const Marked already = marked(u"    f {\n    |"_s);
-    EXPECT_EQ(AutoIndent::closingBracket(u"}", already.text, already.selection, u"    "), std::nullopt);
+    EXPECT_EQ(AutoIndent::closingBracket(u"}", already.text, already.selection, fourSpaces), std::nullopt);
 }
 
 TEST(AutoIndent, PairsStepOverAndDeletion)
