@@ -28,15 +28,28 @@ using namespace std::chrono_literals;
 
 class AppReliability : public TavrinProcess {
 protected:
-    // Waits for a run's own endpoint, not one a killed run left behind.
-    std::optional<AgentEndpoint> waitForNewEndpoint(const QProcess& app, std::optional<quint16> leftPort) const
+    // Replacing a file gives it a new inode as well as a new time; a missing
+    // file reads as all zeros.
+    using FileIdentity = std::tuple<ino_t, time_t, long>;
+    static FileIdentity identity(const QString& path)
+    {
+        struct stat info {};
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return {info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    }
+
+    // Waits for a run's own endpoint, not the file a killed run left behind
+    // (`left`): the new run keeps the token it finds there, and its port may
+    // well be the same again, so only the file's identity tells them apart.
+    std::optional<AgentEndpoint> waitForNewEndpoint(const QProcess& app, FileIdentity left = {}) const
     {
         std::optional<AgentEndpoint> endpoint;
+        const auto isNew = [&] { return endpoint && identity(endpointPath()) != left; };
         waitUntil([&] {
             endpoint = AgentEndpoint::load(endpointPath());
-            return (endpoint && endpoint->port != leftPort) || app.state() == QProcess::NotRunning;
+            return isNew() || app.state() == QProcess::NotRunning;
         });
-        return endpoint && endpoint->port != leftPort ? endpoint : std::nullopt;
+        return isNew() ? endpoint : std::nullopt;
     }
 
     std::optional<QDateTime> heartbeat() const
@@ -50,7 +63,7 @@ TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnswered
     // The demo bench may bring runs of its own, all of them earlier.
     const QDateTime testStart = QDateTime::currentDateTimeUtc().addSecs(-1);
     const auto app = start(Host::user);
-    const auto endpoint = waitForNewEndpoint(*app, std::nullopt);
+    const auto endpoint = waitForNewEndpoint(*app);
     ASSERT_TRUE(endpoint) << "the app published no endpoint";
 
     const QString project = QStringLiteral("Crash bench");
@@ -85,8 +98,9 @@ TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnswered
     ASSERT_TRUE(lastHeartbeat);
 
     // The next start finds the run open and closes it at the last heartbeat.
+    const FileIdentity leftFile = identity(endpointPath());
     const auto restarted = start(Host::user);
-    const auto again = waitForNewEndpoint(*restarted, endpoint->port);
+    const auto again = waitForNewEndpoint(*restarted, leftFile);
     ASSERT_TRUE(again) << "the restarted app published no endpoint";
     const auto timer = agentCall(*again, "GET", "/v1/timer");
     ASSERT_TRUE(timer);
@@ -118,22 +132,16 @@ TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnswered
 TEST_F(AppReliability, AnAgentsReadsLeaveTheSettingsFileAlone)
 {
     const auto app = start(Host::user);
-    const auto endpoint = waitForNewEndpoint(*app, std::nullopt);
+    const auto endpoint = waitForNewEndpoint(*app);
     ASSERT_TRUE(endpoint) << "the app published no endpoint";
     const auto settings = [&] {
         QFile file(settingsPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    // Replacing the file gives it a new inode as well as a new time.
-    const auto identity = [&] {
-        struct stat info {};
-        ::stat(QFile::encodeName(settingsPath()).constData(), &info);
-        return std::tuple(info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
-    };
     // The start's own writes end with the carrying over of planned days.
     ASSERT_TRUE(waitUntil([&] { return settings().contains("didCarryPlannedDays=true"); }));
     const QByteArray before = settings();
-    const auto beforeIdentity = identity();
+    const FileIdentity beforeIdentity = identity(settingsPath());
 
     // Each reply comes after whatever the request before it had the app write.
     for (int i = 0; i < 3; ++i) {
@@ -142,7 +150,7 @@ TEST_F(AppReliability, AnAgentsReadsLeaveTheSettingsFileAlone)
         ASSERT_EQ(reply->status, 200) << reply->body.constData();
     }
     EXPECT_EQ(settings(), before);
-    EXPECT_EQ(identity(), beforeIdentity);
+    EXPECT_EQ(identity(settingsPath()), beforeIdentity);
 
     // The time of the last contact still outlives the run.
     app->terminate();
@@ -172,13 +180,11 @@ TEST_F(AppReliability, OfTwoStartsAtTheSameMomentExactlyOneRuns)
 {
     const QString link = QStringLiteral("tavrin://project/6F9619FF-8B86-D011-B42D-00C04FC964FF");
     const int processor = sharedProcessor();
-    std::optional<quint16> leftPort;
     for (int trial = 0; trial < 20; ++trial) {
         SCOPED_TRACE(trial);
         if (trial % 2 == 0) {
             ASSERT_TRUE(QDir(home.path(QStringLiteral("data"))).removeRecursively());
             ASSERT_TRUE(QDir(home.path(QStringLiteral("config"))).removeRecursively());
-            leftPort.reset();
         }
         std::array<std::unique_ptr<QProcess>, 2> starts;
         for (auto& app : starts) {
@@ -191,6 +197,7 @@ TEST_F(AppReliability, OfTwoStartsAtTheSameMomentExactlyOneRuns)
                 ::sched_setaffinity(0, sizeof set, &set);
             });
         }
+        const FileIdentity leftFile = identity(endpointPath());
         for (auto& app : starts)
             app->start(QStringLiteral(TAVRIN_EXECUTABLE), {link});
 
@@ -203,7 +210,7 @@ TEST_F(AppReliability, OfTwoStartsAtTheSameMomentExactlyOneRuns)
         const int loser = gaveWay(0) ? 0 : 1;
         QProcess& winner = *starts[1 - loser];
         QByteArray& winnerLog = logs[1 - loser];
-        const auto endpoint = waitForNewEndpoint(winner, leftPort);
+        const auto endpoint = waitForNewEndpoint(winner, leftFile);
         ASSERT_TRUE(endpoint) << winnerLog.constData();
         ASSERT_EQ(winner.state(), QProcess::Running);
         EXPECT_FALSE(gaveWay(1 - loser)) << winnerLog.constData();
@@ -229,7 +236,6 @@ TEST_F(AppReliability, OfTwoStartsAtTheSameMomentExactlyOneRuns)
             app->kill();
             app->waitForFinished(10'000);
         }
-        leftPort = endpoint->port;
     }
 }
 
