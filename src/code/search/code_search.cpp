@@ -24,7 +24,7 @@ QThreadPool& searchWorkers()
 
 // Files matched side by side before their matches join the results in order;
 // at most one such batch is read past the limit.
-constexpr qsizetype batchSize = 256;
+constexpr qsizetype batchSize = 1024;
 
 struct FileScan {
     const QString* path = nullptr;

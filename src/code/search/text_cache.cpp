@@ -16,7 +16,7 @@ std::optional<QString> TextCache::readCachedText(const QString& file)
         entry.size = status.st_size;
     }
     {
-        const std::lock_guard lock(m_lock);
+        const std::shared_lock lock(m_lock);
         const auto found = m_entries.constFind(file);
         if (found != m_entries.cend() && found->modified == entry.modified && found->size == entry.size)
             return found->text;

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QString>
 
-#include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 // The texts of files a search read before, shared by the searches of one
 // workspace, so a file unchanged since it was last read costs one metadata
@@ -28,7 +28,8 @@ public:
     std::optional<QString> readCachedText(const QString& file);
 
 private:
-    // Held for the look-up and the store only, never while reading.
-    std::mutex m_lock;
+    // Held for the look-up and the store only, never while reading; the
+    // look-ups of a search's threads share it, as a warm search only looks up.
+    std::shared_mutex m_lock;
     QHash<QString, Entry> m_entries;
 };
