@@ -1,7 +1,8 @@
 // The terminal: 50 MB of text and colour escapes through the pseudo-terminal
 // to a painted screen, against the same stream through a detached tmux in the
-// same run; a key press to its echo painted; and the memory of ten terminals
-// holding 10,000 lines of scrollback each.
+// same run (medians of rounds that run the two in turn); a key press to its
+// echo painted; and the memory of ten terminals holding 10,000 lines of
+// scrollback each.
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -26,6 +28,7 @@ constexpr double streamAim = 1.0;
 constexpr double echoAim = 10;
 constexpr double memoryAim = 100;
 constexpr qsizetype streamBytes = 50 * 1024 * 1024;
+constexpr int streamRoundCount = 5;
 constexpr int scrollbackTerminals = 10;
 const QSize viewSize{800, 480};
 
@@ -69,33 +72,31 @@ void writeStream()
         written += file.write(mixedLine(number));
 }
 
-void streamOurs(benchmark::State& state)
+// The milliseconds from starting `cat` on the stream to its last byte
+// painted; none when cat could not be started.
+std::optional<double> streamOurs()
 {
-    for (auto _ : state) {
-        Terminal terminal;
-        TerminalView view(&terminal, host);
-        view.resize(viewSize);
-        view.show();
-        const auto start = std::chrono::steady_clock::now();
-        if (!terminal.start({.program = QStringLiteral("/bin/cat"), .arguments = {streamFile()},
-                             .environment = TerminalEnvironment::build(), .folder = folder->path()})) {
-            state.SkipWithError("cat could not be started");
-            return;
-        }
-        while (!terminal.hasEnded())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        view.repaint();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    Terminal terminal;
+    TerminalView view(&terminal, host);
+    view.resize(viewSize);
+    view.show();
+    const auto start = std::chrono::steady_clock::now();
+    if (!terminal.start({.program = QStringLiteral("/bin/cat"), .arguments = {streamFile()},
+                         .environment = TerminalEnvironment::build(), .folder = folder->path()}))
+        return std::nullopt;
+    while (!terminal.hasEnded())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    view.repaint();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void streamTmux(benchmark::State& state)
+// The same stream through a detached tmux of the view's size, to the moment
+// cat has written it all; none when tmux is missing or fails.
+std::optional<double> streamTmux()
 {
     const QString tmux = QStandardPaths::findExecutable(QStringLiteral("tmux"));
-    if (tmux.isEmpty()) {
-        state.SkipWithError("tmux is not installed");
-        return;
-    }
+    if (tmux.isEmpty())
+        return std::nullopt;
     const QString socket = folder->filePath(QStringLiteral("tmux.socket"));
     const QSizeF cell = TerminalView(nullptr).cellSize();
     const QString columns = QString::number(int(viewSize.width() / cell.width()));
@@ -107,18 +108,48 @@ void streamTmux(benchmark::State& state)
         process.waitForFinished(-1);
         return process.exitCode() == 0;
     };
+    const auto start = std::chrono::steady_clock::now();
+    const QString command = QStringLiteral("cat '%1'; tmux -S '%2' wait-for -S streamed").arg(streamFile(), socket);
+    const bool streamed = run({QStringLiteral("new-session"), QStringLiteral("-d"), QStringLiteral("-x"), columns,
+                               QStringLiteral("-y"), rows, command}) &&
+                          run({QStringLiteral("wait-for"), QStringLiteral("streamed")});
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run({QStringLiteral("kill-server")});
+    return streamed ? std::optional(elapsed) : std::nullopt;
+}
+
+// One round of the stream through each, in turn: a single pair swings with
+// whatever else the machine does, so the figures are the rounds' medians.
+struct StreamRound {
+    double ours = 0;
+    double tmux = 0;
+};
+std::vector<StreamRound> streamRounds;
+
+void streamInTurn(benchmark::State& state)
+{
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const QString command = QStringLiteral("cat '%1'; tmux -S '%2' wait-for -S streamed").arg(streamFile(), socket);
-        if (!run({QStringLiteral("new-session"), QStringLiteral("-d"), QStringLiteral("-x"), columns,
-                  QStringLiteral("-y"), rows, command}) ||
-            !run({QStringLiteral("wait-for"), QStringLiteral("streamed")})) {
-            state.SkipWithError("tmux failed");
-            return;
+        std::optional<double> ours, tmux;
+        if (streamRounds.size() % 2 == 0) {
+            ours = streamOurs();
+            tmux = streamTmux();
+        } else {
+            tmux = streamTmux();
+            ours = streamOurs();
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        run({QStringLiteral("kill-server")});
+        if (!ours || !tmux)
+            return state.SkipWithError(ours ? "tmux is missing or failed" : "cat could not be started");
+        streamRounds.push_back({*ours, *tmux});
+        state.SetIterationTime(*ours / 1e3);
     }
+}
+
+std::optional<double> streamMedian(double (*of)(const StreamRound&))
+{
+    std::vector<double> figures;
+    for (const StreamRound& round : streamRounds)
+        figures.push_back(of(round));
+    return RunCollector::median(std::move(figures));
 }
 
 void keyToEcho(benchmark::State& state)
@@ -178,17 +209,25 @@ int main(int argc, char** argv)
     folder = &temporary;
     writeStream();
 
-    benchmark::RegisterBenchmark("stream/ours", streamOurs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-    benchmark::RegisterBenchmark("stream/tmux", streamTmux)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("stream/in_turn", streamInTurn)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(streamRoundCount);
     benchmark::RegisterBenchmark("key/echo", keyToEcho)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
     const double memory = scrollbackMemory();
 
     std::printf("\nthe terminal:\n");
-    std::printf("  50 MB of text and colours to a painted screen: %s ms, ours / tmux = %s (aim: at most %.1f)\n",
-                RunCollector::figure(collector.time("stream/ours")).c_str(),
-                RunCollector::figure(collector.ratio("stream/ours", "stream/tmux")).c_str(), streamAim);
+    const bool streamed = collector.time("stream/in_turn").has_value();
+    const auto streamFigure = [&](double (*of)(const StreamRound&)) {
+        return RunCollector::figure(streamed ? streamMedian(of) : std::nullopt);
+    };
+    std::printf("  50 MB of text and colours to a painted screen: %s ms, ours / tmux = %s (aim: at most %.1f); "
+                "medians of %d rounds of the two in turn\n",
+                streamFigure([](const StreamRound& round) { return round.ours; }).c_str(),
+                streamFigure([](const StreamRound& round) { return round.ours / round.tmux; }).c_str(), streamAim,
+                streamRoundCount);
     std::printf("  a key press to its echo painted: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("key/echo")).c_str(), echoAim);
     std::printf("  %d terminals with %d lines of scrollback each: %.1f MB (aim: under %.0f MB)\n", scrollbackTerminals,
