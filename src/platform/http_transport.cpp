@@ -78,7 +78,7 @@ void HTTPTransport::send(const Request& request, const QObject* context, Done do
         reply->abort();
         reply->deleteLater();
     });
-    connect(reply, &QNetworkReply::finished, context, [reply, tooLarge, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, context, [reply, tooLarge, method = request.method, done = std::move(done)] {
         reply->deleteLater();
         if (*tooLarge)
             return done(std::unexpected(TransportError{TransportError::Kind::tooLarge, {}}));
@@ -100,6 +100,17 @@ void HTTPTransport::send(const Request& request, const QObject* context, Done do
         for (const QNetworkReply::RawHeaderPair& pair : reply->rawHeaderPairs())
             response.headers.append({pair.first, pair.second});
         response.body = reply->readAll();
+        // Qt has handed over a body cut short by a closed connection without
+        // an error (seen on a loaded machine); a body shorter than the length
+        // its headers declare is that. A compressed body is decoded, so its
+        // length says nothing, and HEAD, 204 and 304 answers declare a body
+        // they never send.
+        bool lengthRead = false;
+        const qint64 declared = response.header("Content-Length").toLongLong(&lengthRead);
+        const bool bodyFollows = method != "HEAD" && response.status != 204 && response.status != 304;
+        if (bodyFollows && lengthRead && response.header("Content-Encoding").isEmpty() &&
+            response.body.size() < declared)
+            return done(std::unexpected(TransportError{TransportError::Kind::closed, {}}));
         done(std::move(response));
     });
 }

@@ -44,12 +44,17 @@ protected:
     std::optional<AgentEndpoint> waitForNewEndpoint(const QProcess& app, FileIdentity left = {}) const
     {
         std::optional<AgentEndpoint> endpoint;
-        const auto isNew = [&] { return endpoint && identity(endpointPath()) != left; };
-        waitUntil([&] {
+        // What was read is the new file's only when the same file was there
+        // before and after the reading.
+        const auto readNew = [&] {
+            const FileIdentity before = identity(endpointPath());
             endpoint = AgentEndpoint::load(endpointPath());
-            return isNew() || app.state() == QProcess::NotRunning;
-        });
-        return isNew() ? endpoint : std::nullopt;
+            if (!endpoint || before == left || identity(endpointPath()) != before)
+                endpoint.reset();
+            return endpoint.has_value();
+        };
+        waitUntil([&] { return readNew() || app.state() == QProcess::NotRunning; });
+        return endpoint;
     }
 
     std::optional<QDateTime> heartbeat() const
