@@ -18,8 +18,8 @@ function(tavrin_library name)
   # Compiling a folder's small files in batches parses the Qt headers once per
   # batch instead of once per file, which cuts the build's time several-fold.
   # Helpers in anonymous namespaces therefore need names unique in their folder.
-  # With batches a precompiled header saves little, and building one for each
-  # target cost more than it saved, so there are none.
+  # A precompiled header of each target's own cost more than it saved; the
+  # few shared ones are given out at the end (tavrin_precompiled_headers).
   set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   # For the test that keeps those names unique (tests/CMakeLists.txt).
   set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})

@@ -296,7 +296,10 @@ TEST_F(TerminalPrograms, ClosingLetsGoOfTheReaderAtOnce)
         ASSERT_TRUE(untilWithoutEvents([&] { return readerWait().contains(moment.wait); }))
             << moment.name << ": " << readerWait().toStdString();
         run.reset();
-        EXPECT_TRUE(readerWait().isEmpty()) << moment.name;
+        // The reader has ended by now; the kernel lists its task a moment
+        // longer, until the exit that woke the join is through.
+        EXPECT_FALSE(readerWait().contains(moment.wait)) << moment.name;
+        EXPECT_TRUE(waitUntil([] { return readerWait().isEmpty(); })) << moment.name;
         EXPECT_TRUE(waitUntil([&] { return ::kill(child, 0) != 0; })) << moment.name;
     }
 }
