@@ -79,7 +79,8 @@ TEST_F(LanguageAnswerTest, AnAnswerHoldsForItsRepositoryAndNotForOneClonedInItsP
     open()->languageTools().setAnswer(LanguageTrust::Answer::allowed);
     EXPECT_EQ(open()->languageTools().answer(), LanguageTrust::Answer::allowed);
 
-    ASSERT_TRUE(QDir(m_git.path(u"repo"_s)).removeRecursively());
+    // A git run the closed workspaces started may still be writing its index.
+    ASSERT_TRUE(waitUntil([&] { return QDir(m_git.path(u"repo"_s)).removeRecursively(); }));
     initRepository(u"https://example.com/someone/else.git"_s);
 
     EXPECT_EQ(open()->languageTools().answer(), LanguageTrust::Answer::undecided);
