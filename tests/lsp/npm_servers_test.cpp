@@ -188,8 +188,9 @@ TEST(NpmServerOutput, AServerThatWritesNoMessageFirstStopsQuotingWhatItWrote)
             << each.name;
         const QString reason = server.state().reason.value_or(QString());
         EXPECT_TRUE(reason.contains(each.quoted)) << each.name << ": " << reason.toStdString();
-        if (each.beginning)
+        if (each.beginning) {
             EXPECT_TRUE(reason.startsWith(*each.beginning)) << each.name << ": " << reason.toStdString();
+        }
         EXPECT_FALSE(reason.contains(u'\n') || reason.contains(u'\r') || reason.contains(u'\t')) << each.name;
         EXPECT_LT(reason.size(), 200) << each.name;
         LanguageServer::shutdown(server.connection());

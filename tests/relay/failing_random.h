@@ -3,8 +3,13 @@
 // OpenSSL's secure generator made to fail for the life of one object, as a
 // starved or broken entropy source makes it fail: every draw answers 0.
 
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/rand.h>
+
+// The generator's method table is the one way to make it fail, and OpenSSL 3
+// keeps it only as deprecated; the header may have come in before any
+// definition here could silence that (files are compiled in batches).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 class FailingRandom {
 public:
@@ -22,3 +27,5 @@ private:
         .status = noStatus};
     const RAND_METHOD* m_former;
 };
+
+#pragma GCC diagnostic pop
