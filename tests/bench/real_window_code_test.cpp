@@ -717,8 +717,10 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
     };
 
     // Quick open.
-    // The changed file shows first, as a preview.
+    // The changed file shows first, as a preview, once the checkout is read;
+    // only then are its files there to open.
     const auto opened = [&](const QString& path) { return waitUntil([&] { return tabs(gears).contains(path); }); };
+    ASSERT_TRUE(opened(u"README.md"_s)) << "the changed file did not show";
     typeIntoWhatOpens(u"ctrl+shift+o"_s, u"gear"_s);
     ASSERT_TRUE(opened(u"src/gear.c"_s)) << "quick open opened nothing";
 
