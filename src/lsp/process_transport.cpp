@@ -26,8 +26,13 @@ public:
             if (m_errorTail.size() > errorTailLimit)
                 m_errorTail = m_errorTail.last(errorTailLimit);
         });
-        connect(m_process.get(), &ChildProcess::finished, this,
-                [this](ProcessExit exit) { m_onEnd(explanation(exit.code(), m_errorTail)); });
+        connect(m_process.get(), &ChildProcess::finished, this, [this](ProcessExit exit) {
+            // A signal ends a writer inside its line as often as not.
+            QByteArrayView tail = m_errorTail;
+            if (exit.signal != 0 && !tail.endsWith('\n') && tail.contains('\n'))
+                tail = tail.first(tail.lastIndexOf('\n') + 1);
+            m_onEnd(explanation(exit.code(), tail.toByteArray()));
+        });
         return {};
     }
 

@@ -69,6 +69,11 @@ TEST(ProcessTransport, ExplainsAnEndByTheLastErrorLineOrTheStatus)
         {u"printf 'first\\nsecond\\n\\n  ' >&2; exit 1"_s, u"second"_s},
         {u"exit 3"_s, u"It stopped with status 3."_s},
         {u"kill -9 $$"_s, u"It stopped with status 9."_s},
+        // A program that exits tells its unfinished line; one a signal ends
+        // was cut off inside it, so its last whole line tells.
+        {u"printf 'whole\\nfatal' >&2; exit 1"_s, u"fatal"_s},
+        {u"printf 'whole\\nerro' >&2; kill -9 $$"_s, u"whole"_s},
+        {u"printf 'erro' >&2; kill -9 $$"_s, u"erro"_s},
     };
     for (const Case& row : cases) {
         Reports reports;
