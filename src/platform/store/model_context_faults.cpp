@@ -413,9 +413,26 @@ std::expected<qsizetype, StoreError> ModelContext::countObjects(const EntityDesc
             return std::unexpected(condition.error());
         where = *condition;
     }
-    auto counted = state->store->db->prepare(
-        QStringLiteral("SELECT count(*) FROM %1%2")
-            .arg(sqlIdentifier(entity.name()), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    // Rows of objects that memory knows better count as memory says; an
+    // inserted object's row is there while a background save writes it. The
+    // save writes on this connection, so both counts are one statement: one
+    // step sees the rows at one point of that write.
+    std::vector<ModelObject*> known;
+    for (const auto* pending : {&inserted_, &changed_, &deleted_})
+        for (ModelObject* object : *pending)
+            if (&object->entity() == state->description)
+                known.push_back(object);
+    const QString table = sqlIdentifier(entity.name());
+    QString sql = QStringLiteral("SELECT (SELECT count(*) FROM %1%2)")
+                      .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+    if (!known.empty()) {
+        bindings.append(rowList(known));
+        sql += QStringLiteral(" - (SELECT count(*) FROM %1 WHERE rowid IN (SELECT value FROM json_each(?%2))%3)")
+                   .arg(table)
+                   .arg(bindings.size())
+                   .arg(where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where));
+    }
+    auto counted = state->store->db->prepare(sql);
     if (!counted)
         return std::unexpected(counted.error());
     for (qsizetype i = 0; i < bindings.size(); ++i)
@@ -425,31 +442,6 @@ std::expected<qsizetype, StoreError> ModelContext::countObjects(const EntityDesc
         return std::unexpected(step.error());
     qsizetype total = *step ? qsizetype(counted->columnInt64(0)) : 0;
     counted->reset();
-
-    // Rows of objects that memory knows better count as memory says; an
-    // inserted object's row is there while a background save writes it.
-    std::vector<ModelObject*> known;
-    for (const auto* pending : {&inserted_, &changed_, &deleted_})
-        for (ModelObject* object : *pending)
-            if (&object->entity() == state->description)
-                known.push_back(object);
-    if (!known.empty()) {
-        bindings.append(rowList(known));
-        auto matching = state->store->db->prepare(
-            QStringLiteral("SELECT count(*) FROM %1 WHERE rowid IN (SELECT value FROM json_each(?%2))%3")
-                .arg(sqlIdentifier(entity.name()))
-                .arg(bindings.size())
-                .arg(where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)));
-        if (!matching)
-            return std::unexpected(matching.error());
-        for (qsizetype i = 0; i < bindings.size(); ++i)
-            matching->bind(int(i) + 1, bindings[i]);
-        auto found = matching->step();
-        if (!found)
-            return std::unexpected(found.error());
-        total -= *found ? qsizetype(matching->columnInt64(0)) : 0;
-        matching->reset();
-    }
     for (ModelObject* object : pendingLive(*state))
         if (request.matches(*object))
             ++total;
