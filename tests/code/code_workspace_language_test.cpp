@@ -27,7 +27,8 @@ TEST_F(LanguageTest, ARepositoryClonedAgainAtTheSamePathHasAnotherKey)
     EXPECT_TRUE(key->startsWith(checkout()));
     EXPECT_EQ(openWorkspace()->languageTools().trustKey(), key);
 
-    ASSERT_TRUE(QDir(checkout()).removeRecursively());
+    // A git run the closed workspaces started may still be writing its index.
+    ASSERT_TRUE(waitUntil([&] { return QDir(checkout()).removeRecursively(); }));
     m_git.init(u"repo"_s);
     m_git.git(u"repo"_s, {u"remote"_s, u"add"_s, u"origin"_s, u"https://example.com/other/project.git"_s});
     m_git.write(u"repo/README.md"_s, "# Another\n");

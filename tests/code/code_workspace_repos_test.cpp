@@ -94,8 +94,9 @@ TEST_F(ReposTest, FoldersThatCannotOpenSayWhy)
 
     workspace->repositories().addRepository(other());
     const CodeRepoLink link = workspace->repoLinks().links().first();
-    // Gone: the stored path is named.
-    ASSERT_TRUE(QDir(other()).removeRecursively());
+    // Gone: the stored path is named. A git run of the opening may still be
+    // writing its index.
+    ASSERT_TRUE(waitUntil([&] { return QDir(other()).removeRecursively(); }));
     workspace->repositories().closeRepository();
     workspace->repositories().openLinkedRepository(link);
     EXPECT_EQ(workspace->problem(),
