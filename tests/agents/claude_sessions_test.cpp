@@ -66,7 +66,7 @@ TEST_F(ClaudeSessionsTest, TheAgentStartsInItsCheckoutWithItsPromptAndFiles)
     const QString prompt = u"Fix “it” in Bob's file:\n  cat 'a b' \\ $HOME"_s;
     m_sessions.ensureSession(m_checkout, CodingAgent::claude, prompt);
     qunsetenv("CLAUDE_CODE_ENTRYPOINT");
-    ASSERT_TRUE(waitUntil([&] { return recorded("environment").contains(u"TAVRIN_AGENT_STATE"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return !recorded("folder").isEmpty(); }));
 
     const QStringList arguments = StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s);
     ASSERT_FALSE(arguments.isEmpty());

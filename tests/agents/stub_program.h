@@ -29,15 +29,17 @@ public:
         profile.write("PATH=\"" + bin().toUtf8() + ":$PATH\"\n");
     }
 
-    // A stub agent `name` that records its arguments, folder and environment
+    // A stub agent `name` that records its arguments, environment and folder
     // into files named so in the folder STUB_DIR names, then runs `behaviour`
-    // (which finds that folder in $d).
+    // (which finds that folder in $d). Each file appears whole, and the
+    // folder last: a test that sees the folder finds the others complete.
     void addAgent(const QString& name, const QByteArray& behaviour) const
     {
         write(name, "d=\"$STUB_DIR\"\n"
-                    "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$d/arguments\"\n"
-                    "pwd > \"$d/folder\"\n"
-                    "env > \"$d/environment\"\n" +
+                    "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$d/.arguments\"\n"
+                    "mv \"$d/.arguments\" \"$d/arguments\"\n"
+                    "env > \"$d/.environment\" && mv \"$d/.environment\" \"$d/environment\"\n"
+                    "pwd > \"$d/.folder\" && mv \"$d/.folder\" \"$d/folder\"\n" +
                         behaviour);
     }
 
