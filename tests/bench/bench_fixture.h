@@ -92,3 +92,27 @@ protected:
     std::unique_ptr<ModelContext> context = openStore();
     TimeKeeper clock{*context, defaults};
 };
+
+// One window of the registry as its root view, over the fixture's bench,
+// shown at a usual size.
+class RootViewFixture : public BenchFixture {
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<RootView>(*entry->state, *context, clock, windows, deploys, window.id);
+        view->resize(1100, 700);
+        view->show();
+    }
+
+    // Switches the planning section's view as the header's toggle does, and
+    // draws the window, without a turn of the event loop.
+    void showView(BenchView shown)
+    {
+        entry->state->place().setBenchView(shown);
+        view->refresh();
+    }
+
+    BenchWindow window{.id = QUuid::createUuid(), .seed = std::nullopt};
+    std::shared_ptr<BenchWindows::Entry> entry = windows.entryFor(window);
+    std::unique_ptr<RootView> view;
+};

@@ -47,15 +47,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RootViewTest : public BenchFixture {
+class RootViewTest : public RootViewFixture {
 protected:
-    void SetUp() override
-    {
-        view = std::make_unique<RootView>(*entry->state, *context, clock, windows, deploys, window.id);
-        view->resize(1100, 700);
-        view->show();
-    }
-
     AppState& state() { return *entry->state; }
     // Lets the view show what changed.
     void settle() { view->refresh(); }
@@ -76,10 +69,6 @@ protected:
         QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRects()[index].center().toPoint());
     }
     bool visible(QWidget* widget) { return widget->isVisibleTo(view.get()); }
-
-    BenchWindow window{.id = QUuid::createUuid(), .seed = std::nullopt};
-    std::shared_ptr<BenchWindows::Entry> entry = windows.entryFor(window);
-    std::unique_ptr<RootView> view;
 };
 
 // Gate, changes view and project page take the section's place in that

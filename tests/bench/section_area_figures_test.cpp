@@ -20,23 +20,8 @@ namespace {
 // window as the app builds it. An edit saved between two showings is on the
 // next one, whether the switch comes before the store has announced the
 // change or after.
-class SectionAreaFiguresTest : public BenchFixture {
+class SectionAreaFiguresTest : public RootViewFixture {
 protected:
-    void SetUp() override
-    {
-        view = std::make_unique<RootView>(*entry->state, *context, clock, windows, deploys, window.id);
-        view->resize(1100, 700);
-        view->show();
-    }
-
-    // Switches the planning section's view as the header's toggle does, and
-    // draws the window, without a turn of the event loop.
-    void showView(BenchView shown)
-    {
-        entry->state->place().setBenchView(shown);
-        view->refresh();
-    }
-
     ProjectCard* card(const QString& name) const
     {
         for (ProjectCard* shown : view->sectionArea()->content()->findChildren<ProjectCard*>())
@@ -58,10 +43,6 @@ protected:
         const QRectF due = shown.markRect(ProjectCard::Mark::due);
         return due.isEmpty() ? std::string() : shown.toolTipAt(due.center().toPoint()).toStdString();
     }
-
-    BenchWindow window{.id = QUuid::createUuid(), .seed = std::nullopt};
-    std::shared_ptr<BenchWindows::Entry> entry = windows.entryFor(window);
-    std::unique_ptr<RootView> view;
 };
 
 struct SavedEdit {

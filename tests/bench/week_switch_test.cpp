@@ -27,21 +27,8 @@ namespace {
 
 // A window over a bench whose week the test leaves for the list and comes
 // back to, as a person switching views does, with a change saved meanwhile.
-class WeekSwitchTest : public BenchFixture {
+class WeekSwitchTest : public RootViewFixture {
 protected:
-    void SetUp() override
-    {
-        view = std::make_unique<RootView>(*entry->state, *context, clock, windows, deploys, window.id);
-        view->resize(1100, 700);
-        view->show();
-    }
-
-    void switchTo(BenchView next)
-    {
-        entry->state->place().setBenchView(next);
-        view->refresh();
-    }
-
     // The week the window shows now, laid out.
     WeekView& shownWeek()
     {
@@ -90,9 +77,6 @@ protected:
         return context->insert(planned);
     }
 
-    BenchWindow window{.id = QUuid::createUuid(), .seed = std::nullopt};
-    std::shared_ptr<BenchWindows::Entry> entry = windows.entryFor(window);
-    std::unique_ptr<RootView> view;
     const Calendar calendar = Calendar::current();
     const Week week{QDateTime::currentDateTimeUtc(), calendar};
 };
@@ -134,17 +118,17 @@ TEST_F(WeekSwitchTest, AChangeSavedBetweenTwoSwitchesShowsInTheWeek)
              CloudStore::apply({.plannedDays = {row}}, *context, QDateTime::currentDateTimeUtc());
          }},
     };
-    switchTo(BenchView::week);
+    showView(BenchView::week);
     for (const auto& [change, when, make] : changes) {
         SCOPED_TRACE(change);
         const QString before = described(shownWeek());
-        switchTo(BenchView::list);
+        showView(BenchView::list);
         make();
         ASSERT_TRUE(saveBench(*context));
         if (when == Steps::saveAnnounceSwitch) {
             ASSERT_TRUE(waitForPostedEvents());
         }
-        switchTo(BenchView::week);
+        showView(BenchView::week);
         const QString after = described(shownWeek());
         EXPECT_NE(after, before);
         EXPECT_EQ(after, readAfresh());
