@@ -1,9 +1,12 @@
 // A project card is dragged to another column of the real window's board; the
 // store holds the new stage, and still does after the app quits and starts
-// again. File ▸ New Project's keys open the project modal, and what is typed
-// into it is saved.
+// again. A task an agent adds reaches its card on the board that shows. File ▸
+// New Project's keys open the project modal, and what is typed into it is
+// saved.
 
 #include "real_window.h"
+
+#include "app/agent_api_call.h"
 
 #include "board/board_column.h"
 #include "board/board_view.h"
@@ -14,22 +17,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST_F(RealWindow, ACardDraggedToAnotherColumnKeepsItsNewStageAcrossARestart)
+// The twin's board over the same demo bench as the real window's, so that it
+// stands as the real one does; none when it could not be seeded.
+BoardView* seededBoard(TwinWindow& twin)
 {
-    ASSERT_NO_FATAL_FAILURE(launch());
-
-    // The twin holds the same demo bench, so its board stands as the real one does.
-    TwinWindow twin;
     QTemporaryDir seedDir;
     Defaults seedDefaults(seedDir.filePath(u"settings.ini"_s));
     auto categories = SeedData::categoriesByName(twin.context());
-    ASSERT_TRUE(categories);
-    ASSERT_TRUE(SeedData::seedIfNeeded(twin.context(), seedDefaults, *categories, QDateTime::currentDateTimeUtc()));
+    if (!categories ||
+        !SeedData::seedIfNeeded(twin.context(), seedDefaults, *categories, QDateTime::currentDateTimeUtc()))
+        return nullptr;
     twin.header();
     auto* board = twin.root().findChild<BoardView*>();
-    ASSERT_NE(board, nullptr);
-    board->rebuild();
+    if (board)
+        board->rebuild();
     QCoreApplication::processEvents();
+    return board;
+}
+
+TEST_F(RealWindow, ACardDraggedToAnotherColumnKeepsItsNewStageAcrossARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    TwinWindow twin;
+    BoardView* board = seededBoard(twin);
+    ASSERT_NE(board, nullptr);
 
     // The first card of the first column that has one, dropped below the last
     // card of the next column.
@@ -56,6 +67,32 @@ TEST_F(RealWindow, ACardDraggedToAnotherColumnKeepsItsNewStageAcrossARestart)
     m_window.clear();
     ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_EQ(store(stageQuery).value_or(QByteArray()).trimmed(), target.toUtf8());
+}
+
+// The board keeps what it read of each project from one showing to the next;
+// a task added from outside, as an agent adds one, still reaches its card
+// while the board shows.
+TEST_F(RealWindow, ATaskAnAgentAddsWhileTheBoardShowsReachesItsCard)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const std::optional<AgentEndpoint> endpoint = waitForEndpoint(*m_app);
+    ASSERT_TRUE(endpoint) << "the app published no endpoint";
+    TwinWindow twin;
+    BoardView* board = seededBoard(twin);
+    ASSERT_NE(board, nullptr);
+    const QList<BoardColumn*> columns = board->columns();
+    const auto column = std::ranges::find_if(columns, [](const BoardColumn* c) { return !c->cards().isEmpty(); });
+    ASSERT_NE(column, columns.end());
+    const ProjectCard* card = (*column)->cards().first();
+    const QRect place(card->mapTo(&twin.root(), QPoint()), card->size());
+    const QImage before = stillScreen().copy(place);
+
+    const auto added = agentCall(*endpoint, "POST", "/v1/tasks",
+                                 compactJson({{"project", card->nameText()}, {"title", u"Oil the base"_s}}));
+    ASSERT_TRUE(added);
+    ASSERT_LT(added->status, 300) << added->body.constData();
+    EXPECT_TRUE(waitUntil([&] { return screen().copy(place) != before; }))
+        << card->nameText().toStdString() << "'s card did not change";
 }
 
 TEST_F(RealWindow, NewProjectsKeysOpenTheModalAndReturnSavesTheTypedName)
