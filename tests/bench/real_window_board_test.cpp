@@ -35,6 +35,12 @@ BoardView* seededBoard(TwinWindow& twin)
     return board;
 }
 
+// The first of `columns` that holds a card.
+QList<BoardColumn*>::const_iterator firstFilled(const QList<BoardColumn*>& columns)
+{
+    return std::ranges::find_if(columns, [](const BoardColumn* c) { return !c->cards().isEmpty(); });
+}
+
 TEST_F(RealWindow, ACardDraggedToAnotherColumnKeepsItsNewStageAcrossARestart)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
@@ -45,7 +51,7 @@ TEST_F(RealWindow, ACardDraggedToAnotherColumnKeepsItsNewStageAcrossARestart)
     // The first card of the first column that has one, dropped below the last
     // card of the next column.
     const QList<BoardColumn*> columns = board->columns();
-    const auto from = std::ranges::find_if(columns, [](const BoardColumn* c) { return !c->cards().isEmpty(); });
+    const auto from = firstFilled(columns);
     ASSERT_NE(from, columns.end());
     BoardColumn* to = columns[(std::distance(columns.begin(), from) + 1) % columns.size()];
     ProjectCard* card = (*from)->cards().first();
@@ -81,7 +87,7 @@ TEST_F(RealWindow, ATaskAnAgentAddsWhileTheBoardShowsReachesItsCard)
     BoardView* board = seededBoard(twin);
     ASSERT_NE(board, nullptr);
     const QList<BoardColumn*> columns = board->columns();
-    const auto column = std::ranges::find_if(columns, [](const BoardColumn* c) { return !c->cards().isEmpty(); });
+    const auto column = firstFilled(columns);
     ASSERT_NE(column, columns.end());
     const ProjectCard* card = (*column)->cards().first();
     const QRect place(card->mapTo(&twin.root(), QPoint()), card->size());
