@@ -3,6 +3,10 @@
 # executable's entry and stays out of the library.
 function(tavrin_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  get_property(level GLOBAL PROPERTY TAVRIN_LEVEL_${name})
+  if(level STREQUAL "")
+    message(FATAL_ERROR "src/${name} has no level: add it with tavrin_level in the top CMakeLists.txt")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -171,4 +175,46 @@ function(tavrin_precompiled_headers)
       target_precompile_headers(${target} REUSE_FROM tavrin_pch_${kind})
     endforeach()
   endwhile()
+endfunction()
+
+# Folders come in levels: tavrin_level adds the folders of one level, each
+# marked HEADLESS (nothing it links may bring in Qt's widgets) or WIDGETS.
+# tavrin_library refuses a folder added any other way, so every folder has a
+# level and a kind the checks below read.
+function(tavrin_level level)
+  cmake_parse_arguments(ARG "" "" "HEADLESS;WIDGETS" ${ARGN})
+  foreach(kind HEADLESS WIDGETS)
+    foreach(folder IN LISTS ARG_${kind})
+      set_property(GLOBAL PROPERTY TAVRIN_LEVEL_${folder} ${level})
+      set_property(GLOBAL APPEND PROPERTY TAVRIN_${kind}_FOLDERS ${folder})
+      add_subdirectory(src/${folder})
+    endforeach()
+  endforeach()
+endfunction()
+
+# Fails the configure where a folder links a folder of its own level or a
+# higher one, or where a headless folder brings in Qt's widgets.
+function(tavrin_check_levels)
+  get_property(libraries GLOBAL PROPERTY TAVRIN_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    get_property(level GLOBAL PROPERTY TAVRIN_LEVEL_${library})
+    get_target_property(links tavrin_${library} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(NOT link MATCHES "^tavrin_(.+)$")
+        continue()
+      endif()
+      get_property(linked_level GLOBAL PROPERTY TAVRIN_LEVEL_${CMAKE_MATCH_1})
+      if(NOT linked_level LESS level)
+        message(FATAL_ERROR "tavrin_${library} (level ${level}) links ${link} (level ${linked_level}): "
+                            "a folder links only folders of a lower level")
+      endif()
+    endforeach()
+  endforeach()
+  get_property(headless GLOBAL PROPERTY TAVRIN_HEADLESS_FOLDERS)
+  foreach(folder IN LISTS headless)
+    tavrin_links_widgets(widgets tavrin_${folder})
+    if(widgets)
+      message(FATAL_ERROR "tavrin_${folder} must build without widgets, but Qt6::Widgets is in what it links")
+    endif()
+  endforeach()
 endfunction()

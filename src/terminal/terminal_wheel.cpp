@@ -1,5 +1,7 @@
 #include "terminal/terminal_wheel.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "code/workspace/file_path.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace {
