@@ -112,7 +112,7 @@ void expandBigFolder(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        workspace->revealFolder(u"big"_s);
+        workspace->treeFolders().revealFolder(u"big"_s);
         paint();
         state.SetIterationTime(WidgetBenchApp::millisecondsSince(start) / 1e3);
     }

@@ -117,7 +117,7 @@ TEST_F(AgentTurnPublishTest, OneTurnPushesTheBranchOnceAndOpensOneDraft)
     QSignalSpy ended(&agents, &ClaudeSessions::turnEnded);
     QSignalSpy announced(&agents, &ClaudeSessions::announce);
     agents.ensureSession(worktree(), CodingAgent::claude, u"Glaze the gears"_s);
-    EXPECT_TRUE(code().workspace().isAgentBusy(worktree()));
+    EXPECT_TRUE(code().workspace().agents().isAgentBusy(worktree()));
 
     const auto draftNumber = [&] { return code().workspace().handoffs().handoffs().value(worktree()).pullRequest; };
     ASSERT_TRUE(waitUntil([&] { return draftNumber().has_value(); }, std::chrono::seconds(60)));

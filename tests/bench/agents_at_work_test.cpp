@@ -206,7 +206,7 @@ TEST_F(AgentsAtWorkTest, AnAgentThatAsksIsAtWorkEverywhereWhicheverWayItRuns)
         (this->*c.start)();
         ASSERT_TRUE(waitUntil([&] { return !wide.agents().needsYou().isEmpty(); }, std::chrono::seconds(30)));
 
-        EXPECT_TRUE(workspace().isAgentBusy(glaze()));
+        EXPECT_TRUE(workspace().agents().isAgentBusy(glaze()));
         EXPECT_TRUE(branchEntries().contains(u"glaze \u2014 glaze  \u25CF "_s + c.agent + u" is asking"_s))
             << branchEntries().join(u" | "_s).toStdString();
         EXPECT_EQ(agentSegment().detail, u"asking"_s);

@@ -115,7 +115,7 @@ TEST_F(CodeHandoffTest, AFolderRequestLinksTheFolderInItsOwnWindowAndRemembersIt
     ASSERT_TRUE(state.place().memory());
     const std::optional<QJsonValue> remembered = state.place().memory()->value(u"codeRepo");
     ASSERT_TRUE(remembered);
-    EXPECT_EQ(parseUuid(remembered->toString()), code(*second).workspace().repoID());
+    EXPECT_EQ(parseUuid(remembered->toString()), code(*second).workspace().repositoryCheckouts().repoID());
 }
 
 // The answer whether a repository may run language tools is signed with the

@@ -24,7 +24,7 @@ protected:
         m_task->setIssueRef(u"#12"_s);
         ASSERT_TRUE(m_context->save());
         m_workspace = openWorkspace();
-        m_workspace->setRepository(QUuid::createUuid(), checkout());
+        m_workspace->repositoryCheckouts().setRepository(QUuid::createUuid(), checkout());
     }
 
     ProjectTask* addTask(const QString& title, TaskColumn column)

@@ -136,7 +136,7 @@ TEST_F(TruncatedPathTest, NamesLeadingOutOfTheCheckoutOpenNothing)
     m_git.write(u"secret.txt"_s, "password\n");
     const auto workspace = openWorkspace();
     ASSERT_TRUE(workspace->checkoutScan().scan()->truncated);
-    EXPECT_EQ(workspace->fileEntry(u"../secret.txt"_s), std::nullopt);
+    EXPECT_EQ(workspace->checkoutFiles().fileEntry(u"../secret.txt"_s), std::nullopt);
     workspace->open(u"../secret.txt"_s, CodeWorkspace::TabKind::kept);
     EXPECT_EQ(workspace->openTabs().tab(u"../secret.txt"_s), nullptr);
     // Files past the limit inside the checkout still open.

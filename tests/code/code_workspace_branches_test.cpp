@@ -13,7 +13,7 @@ protected:
     std::unique_ptr<CodeWorkspace> openRepository()
     {
         auto workspace = openWorkspace();
-        workspace->setRepository(QUuid::createUuid(), checkout());
+        workspace->repositoryCheckouts().setRepository(QUuid::createUuid(), checkout());
         EXPECT_TRUE(
             waitUntil([&] { return workspace->branchWork().branches().local.contains(QStringLiteral("main")); }));
         return workspace;
@@ -196,7 +196,7 @@ TEST_F(BranchesTest, CleaningUpRemovesOnlyAWorktreeWithoutChanges)
     EXPECT_FALSE(QDir(clean).exists());
 
     // Without a main working tree the offer stays.
-    workspace->setRepository(std::nullopt, std::nullopt);
+    workspace->repositoryCheckouts().setRepository(std::nullopt, std::nullopt);
     const BranchWork::Cleanup offer{dirty, QStringLiteral("busy"), head, {}};
     workspace->branchWork().setCleanup(offer);
     workspace->branchWork().cleanUp();

@@ -24,7 +24,7 @@ protected:
     std::unique_ptr<CodeWorkspace> openRepository()
     {
         auto workspace = openWorkspace();
-        workspace->setRepository(m_id, checkout());
+        workspace->repositoryCheckouts().setRepository(m_id, checkout());
         return workspace;
     }
 

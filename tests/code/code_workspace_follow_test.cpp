@@ -53,8 +53,8 @@ TEST_F(FollowTest, ARenamedFolderCarriesItsTabsDraftsFoldersAndClosedTabs)
     workspace->openTabs().select(a);
     a->editor().edit(u"int a = 1;\n"_s);
     ASSERT_TRUE(waitUntil([&] { return draft(u"src/a.c"_s).has_value(); }));
-    workspace->revealFolder(u"src/x"_s);
-    workspace->revealFolder(u"src2"_s);
+    workspace->treeFolders().revealFolder(u"src/x"_s);
+    workspace->treeFolders().revealFolder(u"src2"_s);
 
     rename(*workspace, u"src"_s, u"lib"_s);
 
@@ -64,7 +64,7 @@ TEST_F(FollowTest, ARenamedFolderCarriesItsTabsDraftsFoldersAndClosedTabs)
     EXPECT_TRUE(a->document().isDirty);
     EXPECT_EQ(workspace->openTabs().selectedPath(), u"lib/a.c"_s);
     EXPECT_EQ(workspace->openTabs().closedPaths(), QStringList{u"lib/closed.c"_s});
-    EXPECT_EQ(workspace->expanded(), (QSet<QString>{u"lib"_s, u"lib/x"_s, u"src2"_s}));
+    EXPECT_EQ(workspace->treeFolders().expanded(), (QSet<QString>{u"lib"_s, u"lib/x"_s, u"src2"_s}));
     // Until the rescan, the tracked file shows as deleted at its old path.
     ASSERT_TRUE(workspace->checkoutScan().scannedFile(u"src/a.c"_s).has_value());
     EXPECT_EQ(workspace->checkoutScan().scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
@@ -115,7 +115,7 @@ TEST_F(FollowTest, ANewFileShowsAtOnceAsAnEmptyAddedFile)
     ASSERT_TRUE(added.has_value());
     EXPECT_EQ(added->status, FileStatus::added);
     EXPECT_EQ(added->workID->hex(), u"e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"_s);
-    EXPECT_TRUE(workspace->expanded().contains(u"docs"_s));
+    EXPECT_TRUE(workspace->treeFolders().expanded().contains(u"docs"_s));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
     std::unique_ptr<CodeWorkspace> openRepository()
     {
         auto workspace = openWorkspace();
-        workspace->setRepository(QUuid::createUuid(), checkout());
+        workspace->repositoryCheckouts().setRepository(QUuid::createUuid(), checkout());
         workspace->handover().startAgent = [this](const TaskHandover::AgentStart& start, std::function<void()> taken) {
             m_starts.append(start);
             taken();

@@ -71,7 +71,7 @@ TEST_F(NamingTest, ANewItemIsNamedIntoTheRowsFolderWhichTheTreeShowsOpen)
         EXPECT_EQ(workspace->naming()->item, ItemKind::folder);
         EXPECT_EQ(workspace->naming()->path, std::nullopt);
         if (!each.folder.isEmpty()) {
-            EXPECT_TRUE(workspace->expanded().contains(u"src"_s) && workspace->expanded().contains(u"src/app"_s));
+            EXPECT_TRUE(workspace->treeFolders().expanded().contains(u"src"_s) && workspace->treeFolders().expanded().contains(u"src/app"_s));
         }
     }
 }
@@ -88,7 +88,7 @@ TEST_F(NamingTest, CommittingMakesTheFileOrFolderAndEndsTheField)
     EXPECT_EQ(workspace->openTabs().selectedPath(), u"src/notes/today.txt"_s);
     ASSERT_NE(workspace->openTabs().tab(u"src/notes/today.txt"_s), nullptr);
     EXPECT_FALSE(workspace->openTabs().tab(u"src/notes/today.txt"_s)->isPreview());
-    EXPECT_TRUE(workspace->expanded().contains(u"src/notes"_s));
+    EXPECT_TRUE(workspace->treeFolders().expanded().contains(u"src/notes"_s));
 
     workspace->startNaming(Kind::folder, QString(), ItemKind::folder);
     workspace->commitNaming(u"build/out"_s, End::left, workspace->naming()->id);

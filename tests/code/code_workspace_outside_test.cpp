@@ -57,12 +57,12 @@ TEST_F(OutsideChangeTest, ADirtyTabAsksThenWaitsThenMergesAfterTheQuietTime)
     waiting.outside->stage = OutsideChange::Stage::waiting();
     tab->setDocument(waiting);
     m_now = m_now.addMSecs(4900);
-    m_workspace->pollPass();
+    m_workspace->outsideChanges().pollPass();
     EXPECT_EQ(tab->document().outside->stage, OutsideChange::Stage::waiting());
     EXPECT_FALSE(m_workspace->save(tab));
 
     m_now = m_now.addMSecs(100);
-    m_workspace->pollPass();
+    m_workspace->outsideChanges().pollPass();
 
     EXPECT_EQ(tab->document().outside->stage, OutsideChange::Stage::merged(0));
     EXPECT_EQ(tab->editor().text(), QStringLiteral("# My readme\n\nintro\n\nthe end\n"));
@@ -180,7 +180,7 @@ TEST_F(OutsideChangeTest, AWaitingMergeHoldsWhileTheFileIsNotText)
     tab->setDocument(waiting);
 
     m_now = m_now.addSecs(6);
-    m_workspace->pollPass();
+    m_workspace->outsideChanges().pollPass();
 
     EXPECT_EQ(tab->document().outside->stage, OutsideChange::Stage::waiting());
     EXPECT_FALSE(m_workspace->save(tab));
@@ -223,14 +223,14 @@ done
         }
         // Four seconds pass between the agent's writes: never quiet long enough.
         m_now = m_now.addSecs(4);
-        m_workspace->pollPass();
+        m_workspace->outsideChanges().pollPass();
         EXPECT_EQ(tab->document().outside->stage, OutsideChange::Stage::waiting());
         agent.write("go\n");
     }
     ASSERT_TRUE(agent.waitForFinished());
 
     m_now = m_now.addSecs(1);
-    m_workspace->pollPass();
+    m_workspace->outsideChanges().pollPass();
 
     EXPECT_EQ(tab->document().outside->stage, OutsideChange::Stage::merged(0));
     EXPECT_EQ(tab->editor().text(), QStringLiteral("# My readme\n\nintro\n\nend 3\n"));

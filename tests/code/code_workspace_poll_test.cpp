@@ -11,7 +11,7 @@ TEST_F(PollTest, PacesItselfByTheLastScan)
     const auto expected = std::chrono::milliseconds(qint64(std::clamp(10 * seconds, 1.0, 10.0) * 1000));
 
     EXPECT_GT(seconds, 0);
-    EXPECT_EQ(workspace->pollPace(), expected);
+    EXPECT_EQ(workspace->outsideChanges().pollPace(), expected);
 }
 
 TEST_F(PollTest, RescansOnlyWhileAWindowIsOnScreen)
@@ -31,11 +31,11 @@ TEST_F(PollTest, RescansOnlyWhileAWindowIsOnScreen)
     workspace.outsideChanges().isOnScreen = [&] { return onScreen; };
     write(QStringLiteral("src/deep/new.c"), "int n;\n");
 
-    workspace.pollPass();
+    workspace.outsideChanges().pollPass();
     EXPECT_FALSE(workspace.checkoutScan().isScanning());
 
     onScreen = true;
-    workspace.pollPass();
+    workspace.outsideChanges().pollPass();
     ASSERT_TRUE(
         waitUntil([&] { return workspace.checkoutScan().scannedFile(QStringLiteral("src/deep/new.c")).has_value(); }));
 }

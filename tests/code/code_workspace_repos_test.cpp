@@ -101,7 +101,7 @@ TEST_F(ReposTest, FoldersThatCannotOpenSayWhy)
     workspace->repositories().openLinkedRepository(link);
     EXPECT_EQ(workspace->problem(),
               u"Tavrin can no longer open "_s + other() + u". Remove it and add the folder again."_s);
-    EXPECT_EQ(workspace->repoID(), link.id);
+    EXPECT_EQ(workspace->repositoryCheckouts().repoID(), link.id);
     EXPECT_EQ(workspace->checkout(), std::nullopt);
 
     // Still there, but no longer a repository.
@@ -176,10 +176,10 @@ TEST_F(ReposTest, AChangeInOneWindowReachesTheOthers)
 
     // Unlinked through the links alone, the open repository closes here too.
     first->repoLinks().remove(first->repoLinks().links().first().id);
-    EXPECT_EQ(first->repoID(), std::nullopt);
+    EXPECT_EQ(first->repositoryCheckouts().repoID(), std::nullopt);
     EXPECT_EQ(first->checkout(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return second->repoLinks().links().isEmpty(); }));
-    EXPECT_EQ(second->repoID(), std::nullopt);
+    EXPECT_EQ(second->repositoryCheckouts().repoID(), std::nullopt);
     EXPECT_EQ(second->checkout(), std::nullopt);
     EXPECT_TRUE(second->checkouts().isEmpty());
 }

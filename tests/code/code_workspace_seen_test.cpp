@@ -78,7 +78,7 @@ TEST_F(SeenTest, ASeenDeletionStaysSeenAndMarksOfUnchangedFilesAreDropped)
     const auto workspace = openWorkspace();
     workspace->markSeen(workspace->checkoutScan().scannedFile(u"src/main.c"_s).value());
     workspace->markSeen(workspace->checkoutScan().scannedFile(u"README.md"_s).value());
-    EXPECT_EQ(workspace->seen().value(u"src/main.c"_s), u"deleted"_s);
+    EXPECT_EQ(workspace->seenMarks().seen().value(u"src/main.c"_s), u"deleted"_s);
 
     rescanNow(*workspace);
     EXPECT_FALSE(workspace->isUnseen(workspace->checkoutScan().scannedFile(u"src/main.c"_s).value()));
@@ -87,7 +87,7 @@ TEST_F(SeenTest, ASeenDeletionStaysSeenAndMarksOfUnchangedFilesAreDropped)
     write(u"README.md"_s, "# Readme\n");
     rescanNow(*workspace);
     workspace->seenMarks().saveSeen();
-    EXPECT_EQ(workspace->seen().keys(), QStringList{u"src/main.c"_s});
+    EXPECT_EQ(workspace->seenMarks().seen().keys(), QStringList{u"src/main.c"_s});
 }
 
 TEST_F(SeenTest, UnreadableMarksCountAsNone)
@@ -97,7 +97,7 @@ TEST_F(SeenTest, UnreadableMarksCountAsNone)
     const auto workspace = openWorkspace();
 
     EXPECT_EQ(workspace->openTabs().selectedPath(), u"README.md"_s);
-    EXPECT_EQ(workspace->seen().size(), 1);
+    EXPECT_EQ(workspace->seenMarks().seen().size(), 1);
 }
 
 TEST_F(SeenTest, TheFirstScanOpensTheFoldersOfChangedFiles)
@@ -105,7 +105,7 @@ TEST_F(SeenTest, TheFirstScanOpensTheFoldersOfChangedFiles)
     write(u"src/deep/new.c"_s, "int x;\n");
     const auto workspace = openWorkspace();
 
-    EXPECT_EQ(workspace->expanded(), (QSet<QString>{u"src"_s, u"src/deep"_s}));
+    EXPECT_EQ(workspace->treeFolders().expanded(), (QSet<QString>{u"src"_s, u"src/deep"_s}));
 }
 
 } // namespace

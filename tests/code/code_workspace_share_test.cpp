@@ -64,7 +64,7 @@ TEST_F(ShareTest, NothingIsSharedWhenSwitchedOffOrWithCodex)
     workspace->setSharesActiveFile(true);
     EXPECT_NE(activeText(), QString());
     workspace->setAgent(CodingAgent::codex, checkout());
-    workspace->shareActiveFile();
+    workspace->activeFileShare().shareActiveFile();
     EXPECT_EQ(activeText(), QString());
 }
 

@@ -56,7 +56,7 @@ TEST_F(TrashTest, TheQuestionWarnsOfUnsavedTabsAndOfFolders)
         for (const QString& path : each.dirty)
             edit(openTab(*workspace, path));
 
-        const CodeWorkspace::TrashQuestion question = workspace->trashQuestion(each.path);
+        const CodeWorkspace::TrashQuestion question = workspace->itemTrash().trashQuestion(each.path);
 
         EXPECT_EQ(question.message,
                   u"Move “"_s + each.path.sliced(each.path.lastIndexOf(u'/') + 1) + u"” to the Trash?"_s);

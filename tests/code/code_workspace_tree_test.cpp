@@ -79,7 +79,7 @@ TEST_F(TreeTest, CollapseAllClosesTheCurrentScopesFoldersOnly)
     workspace->setTreeScope(Scope::all);
     workspace->toggleFolder(u"docs"_s);
     workspace->collapseAll();
-    EXPECT_TRUE(workspace->expanded().isEmpty());
+    EXPECT_TRUE(workspace->treeFolders().expanded().isEmpty());
     EXPECT_EQ(workspace->collapsed(), (QSet<QString>{u"src"_s, u"src/app"_s}));
 }
 

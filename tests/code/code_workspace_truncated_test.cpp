@@ -22,7 +22,7 @@ TEST_F(TruncatedScanTest, FilesPastTheLimitOpenAndTheirTabsStay)
     EXPECT_EQ(workspace->openTabs().tab(u"zz/late.c"_s), tab);
     EXPECT_EQ(tab->document().status, FileStatus::modified);
     EXPECT_FALSE(tab->document().isDirty);
-    EXPECT_EQ(workspace->fileEntry(u"zz/nothing.c"_s), std::nullopt);
+    EXPECT_EQ(workspace->checkoutFiles().fileEntry(u"zz/nothing.c"_s), std::nullopt);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ protected:
     std::unique_ptr<CodeWorkspace> openRepository()
     {
         auto workspace = openWorkspace();
-        workspace->setRepository(QUuid::createUuid(), checkout());
+        workspace->repositoryCheckouts().setRepository(QUuid::createUuid(), checkout());
         EXPECT_TRUE(waitUntil([&] { return workspace->branchWork().branches().local.contains(u"main"_s); }));
         return workspace;
     }
@@ -296,7 +296,7 @@ TEST_F(DeletionListsTest, AnUnbornRepositoryHasNothingToDelete)
     m_git.init(u"fresh"_s);
     auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
     workspace->openCheckout(m_git.path(u"fresh"_s));
-    workspace->setRepository(QUuid::createUuid(), m_git.path(u"fresh"_s));
+    workspace->repositoryCheckouts().setRepository(QUuid::createUuid(), m_git.path(u"fresh"_s));
     BranchDeletion branches(workspace->branchWork(), workspace->repositoryCheckouts());
     WorktreeDeletion worktrees(workspace->repositoryCheckouts(), workspace->branchWork(), workspace->agents(),
                                workspace->checkoutScan());

@@ -148,7 +148,7 @@ TEST_F(CodeMainTest, TheQuestionNamesTheLinkedRepositoryAndNeedsAFileWithAServer
 TEST_F(CodeMainTest, DeleteHandsTheWorktreeToTheWorkspace)
 {
     m_git.git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-b"_s, u"fix"_s, m_git.path(u"fix-tree"_s)});
-    m_workspace->setRepository(QUuid::createUuid(), checkout());
+    m_workspace->repositoryCheckouts().setRepository(QUuid::createUuid(), checkout());
     ASSERT_TRUE(waitUntil([&] { return m_workspace->checkouts().size() == 2; }));
     m_workspace->branchWork().setCleanup(
         BranchWork::Cleanup{m_git.path(u"fix-tree"_s), u"fix"_s, std::nullopt, u"#7"_s});

@@ -79,7 +79,7 @@ TEST_F(CodeUpkeepTest, BriefsTheAgentAboutTheProjectAndTheTaskOfTheBranch)
     linkRepository();
     CodeUpkeep upkeep(m_workspace, options());
     upkeep.appeared();
-    EXPECT_FALSE(m_workspace.briefing());
+    EXPECT_FALSE(m_workspace.activeFileShare().briefing());
 
     Project* project = addProject(u"Widgets"_s, u"Acme"_s, u"Widgets"_s);
     project->remote()->setCachedDefaultBranch(u"trunk"_s);
@@ -89,17 +89,17 @@ TEST_F(CodeUpkeepTest, BriefsTheAgentAboutTheProjectAndTheTaskOfTheBranch)
     task->setProject(project);
     task->setBranchName(u"main"_s);
     upkeep.setProjects(m_projects);
-    ASSERT_TRUE(m_workspace.briefing());
-    EXPECT_TRUE(m_workspace.briefing()->startsWith(u"This checkout is the Tavrin project \u201CWidgets\u201D"_s));
-    EXPECT_TRUE(m_workspace.briefing()->contains(u"This branch is for its task \u201COil the gears\u201D"_s));
-    EXPECT_TRUE(m_workspace.briefing()->contains(u"You're on the branch main"_s));
+    ASSERT_TRUE(m_workspace.activeFileShare().briefing());
+    EXPECT_TRUE(m_workspace.activeFileShare().briefing()->startsWith(u"This checkout is the Tavrin project \u201CWidgets\u201D"_s));
+    EXPECT_TRUE(m_workspace.activeFileShare().briefing()->contains(u"This branch is for its task \u201COil the gears\u201D"_s));
+    EXPECT_TRUE(m_workspace.activeFileShare().briefing()->contains(u"You're on the branch main"_s));
 
     // Off the task's branch: no task, and how pull requests come back.
     task->setBranchName(u"gears"_s);
     upkeep.setProjects(m_projects);
-    EXPECT_FALSE(m_workspace.briefing()->contains(u"Oil the gears"_s));
-    EXPECT_TRUE(m_workspace.briefing()->contains(u"say it's ready on main"_s));
+    EXPECT_FALSE(m_workspace.activeFileShare().briefing()->contains(u"Oil the gears"_s));
+    EXPECT_TRUE(m_workspace.activeFileShare().briefing()->contains(u"say it's ready on main"_s));
 
     upkeep.setProjects({});
-    EXPECT_FALSE(m_workspace.briefing());
+    EXPECT_FALSE(m_workspace.activeFileShare().briefing());
 }

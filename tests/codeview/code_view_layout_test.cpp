@@ -77,7 +77,7 @@ TEST_F(CodeViewTest, ShowsTheWelcomeUntilARepositoryIsLinkedWhateverThePanesWish
     EXPECT_EQ(view.panelBar()->agent()->width(), 487);
 
     // Unlinking the last repository brings the welcome back.
-    m_workspace.repoLinks().remove(*m_workspace.repoID());
+    m_workspace.repoLinks().remove(*m_workspace.repositoryCheckouts().repoID());
     EXPECT_TRUE(waitUntil([&] { return view.welcome()->isVisible(); }));
     EXPECT_FALSE(view.main()->isVisible());
 }

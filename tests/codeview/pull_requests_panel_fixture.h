@@ -23,7 +23,7 @@ protected:
     {
         SidebarTest::SetUp();
         m_git.git(checkout(), {QStringLiteral("branch"), QStringLiteral("-m"), QStringLiteral("main")});
-        m_workspace->setRepository(QUuid::createUuid(), checkout());
+        m_workspace->repositoryCheckouts().setRepository(QUuid::createUuid(), checkout());
         rescanNow(*m_workspace);
         ASSERT_NE(m_context, nullptr);
         m_project = m_context->insert(ModelObject::make<Project>(QStringLiteral("Tavrin"), nullptr, Stage::building,

@@ -65,14 +65,6 @@ bool CheckoutFiles::looksLikeLatin1(const QByteArray& bytes)
     return double(controls) / double(taken.size()) < 0.01;
 }
 
-bool CheckoutFiles::isTooLarge(const QString& file)
-{
-    struct stat info {};
-    if (::stat(FilePath::bytes(file).constData(), &info) != 0)
-        return false;
-    return info.st_size > maximumTextSize;
-}
-
 QString CheckoutFiles::refusalMessage(const UserFileError& refusal, const QString& otherwise)
 {
     switch (refusal.kind()) {

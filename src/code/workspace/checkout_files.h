@@ -32,8 +32,6 @@ public:
     // Fewer than 1% of the first 8,000 bytes are control bytes other than tab,
     // line feed and carriage return.
     static bool looksLikeLatin1(const QByteArray& bytes);
-    // The file's size is over `maximumTextSize`; false when it cannot be read.
-    static bool isTooLarge(const QString& file);
     // What an editor shows for a file the reader refused: the over-size note,
     // the reader's own sentence for what is no regular file, else `otherwise`.
     static QString refusalMessage(const UserFileError& refusal, const QString& otherwise);

@@ -41,6 +41,7 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
 
 CodeWorkspace::~CodeWorkspace()
 {
+    m_openTabs.deleteTabs();
     liveWorkspaces().removeOne(this);
 }
 

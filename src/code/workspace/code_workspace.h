@@ -118,6 +118,13 @@ public:
     // The app's hand-off records by worktree path, shared with every window.
     HandoffStore& handoffs() const { return m_handoffs; }
     TaskHandover& handover() { return m_handover; }
+    // What the agent is told of the file in front of the user.
+    ActiveFileShare& activeFileShare() { return m_share; }
+    // The tree's open and made folders.
+    TreeFolders& treeFolders() { return m_folders; }
+    // The current checkout's files as the scan and the disk know them.
+    const CheckoutFiles& checkoutFiles() const { return m_files; }
+    TabOpening& tabOpening() { return m_opening; }
     TurnPublish& turnPublish() { return m_publish; }
     // The current checkout's tree scan and its watcher.
     CheckoutScan& checkoutScan() { return m_checkoutScan; }
@@ -190,11 +197,6 @@ public:
     void setRendersMarkdown(bool renders) { m_viewChoices.setRendersMarkdown(renders); }
 
     const std::optional<QString>& checkout() const { return m_checkouts.checkout(); }
-    void setRepository(const std::optional<QUuid>& id, const std::optional<QString>& folder)
-    {
-        m_checkouts.setRepository(id, folder);
-    }
-    const std::optional<QUuid>& repoID() const { return m_checkouts.repoID(); }
     const QList<GitRepository::Worktree>& checkouts() const { return m_checkouts.checkouts(); }
     void reloadCheckouts() { m_checkouts.reloadCheckouts(); }
     QString checkoutLabel(const QString& folder) const { return m_checkouts.checkoutLabel(folder); }
@@ -209,7 +211,6 @@ public:
     std::optional<QString> defaultBranch() { return m_checkouts.defaultBranch(); }
     bool isOnDefaultBranch(const QString& folder) { return m_checkouts.isOnDefaultBranch(folder); }
 
-    bool isAgentBusy(const QString& folder) const { return m_agents.isAgentBusy(folder); }
     CodingAgent agent(const QString& folder) const { return m_agents.agent(folder); }
     void setAgent(CodingAgent agent, const QString& folder) { m_agents.setAgent(agent, folder); }
     std::optional<QString> claudeCheckout() const { return m_agents.claudeCheckout(); }
@@ -223,7 +224,6 @@ public:
 
     void loadLog() { m_log.loadLog(); }
     const QList<GitLogEntry>& log() const { return m_log.log(); }
-    const QHash<QString, QString>& seen() const { return m_seen.seen(); }
     void markSeen(const CodeFile& file) { m_seen.markSeen(file); }
     bool isUnseen(const CodeFile& file) const { return m_seen.isUnseen(file); }
 
@@ -233,10 +233,8 @@ public:
     bool isFolderOpen(const QString& folder) const { return m_folders.isFolderOpen(folder); }
     void toggleFolder(const QString& folder) { m_folders.toggleFolder(folder); }
     void collapseAll() { m_folders.collapseAll(); }
-    const QSet<QString>& expanded() const { return m_folders.expanded(); }
     const QSet<QString>& collapsed() const { return m_folders.collapsed(); }
     const QSet<QString>& madeFolders() const { return m_folders.madeFolders(); }
-    void revealFolder(const QString& folder) { m_folders.revealFolder(folder); }
     void noteAdded(const QString& path, ItemKind kind, const std::optional<QString>& copiedFrom = std::nullopt)
     {
         m_follow.noteAdded(path, kind, copiedFrom);
@@ -253,16 +251,12 @@ public:
         m_naming.commitNaming(text, end, id);
     }
     void cancelNaming(const QUuid& id) { m_naming.cancelNaming(id); }
-    TrashQuestion trashQuestion(const QString& path) const { return m_trash.trashQuestion(path); }
     void moveToTrash(const QString& path) { m_trash.moveToTrash(path); }
     void duplicate(const QString& path) { m_trash.duplicate(path); }
-    bool isFolder(const QString& path) const { return m_files.isFolder(path); }
 
     void revealNextIssue() { m_issues.revealNextIssue(); }
 
-    void shareActiveFile() { m_share.shareActiveFile(); }
     void setSharesActiveFile(bool shares) { m_share.setSharesActiveFile(shares); }
-    const std::optional<QString>& briefing() const { return m_share.briefing(); }
     void setBriefing(const std::optional<QString>& briefing) { m_share.setBriefing(briefing); }
     std::optional<QString> fileMention(CodingAgent agent) const { return m_share.fileMention(agent); }
     void selectionChanged(OpenFile* tab, const std::optional<LineSelection>& selection)
@@ -281,15 +275,12 @@ public:
         m_replace.replaceInFiles(paths, options, replacement, only, std::move(done));
     }
 
-    std::optional<CodeFile> fileEntry(const QString& path) const { return m_files.fileEntry(path); }
     void reloadFromDisk(OpenFile* tab = nullptr) { m_outside.reloadFromDisk(tab); }
     void mergeOutsideChange(OpenFile* tab = nullptr) { m_outside.mergeOutsideChange(tab); }
     void dismissOutsideChange() { m_outside.dismissOutsideChange(); }
     void waitForOutsideChange() { m_outside.waitForOutsideChange(); }
     void startPolling() { m_outside.startPolling(); }
     void stopPolling() { m_outside.stopPolling(); }
-    std::chrono::milliseconds pollPace() const { return m_outside.pollPace(); }
-    void pollPass() { m_outside.pollPass(); }
 
 Q_SIGNALS:
     // The parts' signals, heard here by the screens.
@@ -346,8 +337,9 @@ private:
                              m_messages, *this, *this}};
     // The next scan applied is the first of the checkout: it restores tabs.
     bool m_restorePending = false;
-    // The parts over the tabs are bound to them before the tabs are made, and
-    // use them only once the workspace is made.
+    // Made before the parts over the tabs; its tabs go first all the same
+    // (~CodeWorkspace), since their language help calls back into the parts.
+    OpenTabs m_openTabs;
     TabIssues m_issues{m_checkouts, m_openTabs, m_languageTools};
     ActiveFileShare m_share{{m_layout, m_checkouts, m_checkoutScan, m_openTabs, m_agents}};
     ReplaceRuns m_replace{m_checkouts, m_openTabs, m_checkoutScan, m_messages};
@@ -360,7 +352,4 @@ private:
     ItemTrash m_trash{{m_checkouts, m_files, m_openTabs, m_folders, m_follow, m_messages}};
     TabOpening m_opening{
         {m_checkouts, m_checkoutScan, m_files, m_openTabs, m_issues, m_languageTools, m_saving, m_seen, *this}};
-    // Last, so the tabs go first: their language help calls back into the
-    // workspace.
-    OpenTabs m_openTabs;
 };

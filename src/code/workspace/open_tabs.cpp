@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -56,7 +57,7 @@ OpenTabs::OpenTabs(Defaults& defaults, Drafts drafts, DraftTiming draftTiming,
 
 OpenTabs::~OpenTabs()
 {
-    qDeleteAll(m_tabs);
+    deleteTabs();
     // What was asked is on disk before the drafts' folder is anyone else's.
     draftWriter().waitForDone();
 }
@@ -192,6 +193,11 @@ void OpenTabs::close(OpenFile* tab)
         setSelectedPath(std::nullopt);
     Q_EMIT closed();
     store();
+}
+
+void OpenTabs::deleteTabs()
+{
+    qDeleteAll(std::exchange(m_tabs, {}));
 }
 
 void OpenTabs::drop()

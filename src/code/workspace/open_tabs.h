@@ -74,6 +74,9 @@ public:
     void close(OpenFile* tab);
     // Deletes every tab and forgets the selection and the closed ones.
     void drop();
+    // Deletes every tab at once, telling no one: for the owner's end, while
+    // what the tabs call back into still exists.
+    void deleteTabs();
 
     // Recently closed tabs' paths, oldest first, at most `closedLimit`.
     const QStringList& closedPaths() const { return m_closedPaths; }
