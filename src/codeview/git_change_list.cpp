@@ -40,9 +40,15 @@ QColor letterColour(const GitChange::Kind& kind, Theme theme)
         return themeRed(theme);
     case Case::conflict:
         return themeAmber(theme);
-    default:
+    case Case::modified:
+    case Case::added:
+    case Case::renamed:
+    case Case::copied:
+    case Case::typeChanged:
+    case Case::untracked:
         return themeGreen(theme);
     }
+    return themeGreen(theme);
 }
 
 QString changeDetail(const GitChange& change)
