@@ -2,6 +2,7 @@
 #include "agents/claude_history.h"
 #include "agents/headless_sessions.h"
 #include "headless_sessions_fixture.h"
+#include "platform/log_ring.h"
 #include "platform/process_groups.h"
 #include "stub_program.h"
 #include "support/wait_until.h"
@@ -240,6 +241,31 @@ TEST_F(HeadlessSessionsTest, AMessageAddedToAPhoneTurnKeepsItAPhoneTurn)
     EXPECT_TRUE(session->deskTurn);
     m_sessions.end(*id);
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+}
+
+TEST_F(HeadlessSessionsTest, AStartIsLoggedUnderTheSideThatAskedForIt)
+{
+    LogRing::install();
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    struct Case {
+        HeadlessSessions::Turn turn;
+        QString category;
+        QString says;
+    };
+    const QList<Case> cases{{HeadlessSessions::Turn::desk, u"agent"_s, u"Chat session"_s},
+                            {HeadlessSessions::Turn::phone, u"relay"_s, u"Phone session"_s}};
+    for (const Case& each : cases) {
+        const auto id = m_sessions.start(u"hello"_s, std::nullopt, {}, each.turn, checkout());
+        ASSERT_TRUE(id);
+        const QList<LogRing::Line> lines = LogRing::lines();
+        const auto line = std::find_if(lines.rbegin(), lines.rend(), [&](const LogRing::Line& each) {
+            return each.message.contains(*id) && each.message.contains(u"started claude"_s);
+        });
+        ASSERT_NE(line, lines.rend());
+        EXPECT_EQ(line->category, each.category);
+        EXPECT_TRUE(line->message.startsWith(each.says)) << line->message.toStdString();
+        m_sessions.end(*id);
+    }
 }
 
 TEST_F(HeadlessSessionsTest, AnAgentThatEndsMidTurnLeavesOneNote)
