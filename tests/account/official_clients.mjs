@@ -45,12 +45,17 @@ expect('session lifetime', session?.expires_in === 3600 && session?.token_type =
   const again = await auth().refreshSession({ refresh_token: session.refresh_token });
   expect('used refresh token within the reuse interval', !again.error &&
          again.data.session?.refresh_token === data.session?.refresh_token, again.error);
-  // Long after, the reuse ends the whole session.
-  const stale = await auth().refreshSession({ refresh_token: seed.usedRefresh.used });
-  expect('used refresh token after the interval', stale.error?.status === 400 &&
+  // The parent of the session's current token answers with that token
+  // however long after, as the reply to its renewal may have been lost.
+  const retried = await auth().refreshSession({ refresh_token: seed.usedRefresh.used });
+  expect("the current token's parent after the interval", !retried.error &&
+         retried.data.session?.refresh_token === seed.usedRefresh.current, retried.error);
+  // An older token, long after, looks stolen: its reuse ends the whole session.
+  const stale = await auth().refreshSession({ refresh_token: seed.usedRefresh.older });
+  expect('an older refresh token after the interval', stale.error?.status === 400 &&
          stale.error?.code === 'refresh_token_already_used', stale.error);
-  const child = await auth().refreshSession({ refresh_token: seed.usedRefresh.child });
-  expect("the stale reuse revoked the session's current token", child.error?.status === 400, child.error);
+  const current = await auth().refreshSession({ refresh_token: seed.usedRefresh.current });
+  expect("the stale reuse revoked the session's current token", current.error?.status === 400, current.error);
 }
 {
   // Signing out ends the session's refresh tokens, and only with a token.

@@ -59,10 +59,15 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
     auto database = AccountDatabase::open();
     if (!database)
         return std::unexpected(database.error());
-    auto rows = RowTableRoutes::create(**database);
+    return create(std::move(*database));
+}
+
+std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create(std::unique_ptr<AccountDatabase> database)
+{
+    auto rows = RowTableRoutes::create(*database);
     if (!rows)
         return std::unexpected(rows.error());
-    std::unique_ptr<AccountStandIn> standIn(new AccountStandIn(std::move(*database), std::move(*rows)));
+    std::unique_ptr<AccountStandIn> standIn(new AccountStandIn(std::move(database), std::move(*rows)));
     AccountStandIn* service = standIn.get();
     const auto listening = standIn->m_database->listen([service](const QByteArray& notice) {
         // A large seed writes many rows; with nobody connected there is
@@ -80,7 +85,7 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
 
 AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows)
     : m_database(std::move(database)), m_rows(std::move(rows)), m_web(*m_database), m_secret(randomSecret()),
-      m_auth(*m_database, m_secret), m_storage(m_secret)
+      m_auth(*m_database, m_secret), m_storage(*m_database, m_secret)
 {
     m_anonKey = SignedTokens::sign({{QStringLiteral("iss"), QStringLiteral("supabase")},
                                     {QStringLiteral("role"), QStringLiteral("anon")},
@@ -92,6 +97,16 @@ AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTab
         return tokenClaims(token);
     });
     m_server->takeOver("/realtime/v1/websocket", [this](QTcpSocket* socket) { m_realtime->take(socket); });
+}
+
+bool AccountStandIn::reloadSchema()
+{
+    auto rows = RowTableRoutes::create(*m_database);
+    if (!rows)
+        return false;
+    m_rows = std::move(*rows);
+    m_columnTypes.clear();
+    return true;
 }
 
 QJsonArray AccountStandIn::columnTypes(const QString& table)

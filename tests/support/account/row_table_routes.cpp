@@ -347,7 +347,7 @@ RowTableRoutes::write(const Query& query, const QByteArray& sql, const AccountDa
     const bool returns = query.prefers("return=representation");
     // Rows wanted as one object that are not one undo the write.
     const QByteArray rows = query.single ? "case when count(*) = 1 then json_agg(written) else "
-                                           "tavrbench.not_one_row(count(*)) end"
+                                           "rest.not_one_row(count(*)) end"
                                          : "coalesce(json_agg(written), '[]')";
     const auto answered = m_database->valueAsUser(
         userID, returns ? "with written as (" + sql + " returning *) select " + rows + " from written" : sql, params);
