@@ -211,10 +211,10 @@ std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::openNe
     auto shared = connect("postgres");
     if (!shared)
         return shared;
+    // The cluster lives as long as this process, so the names are new in it.
     static int made = 0;
     const QByteArray name = "project_" + QByteArray::number(++made);
-    if (const auto created = (*shared)->run("drop database if exists " + name + "; create database " + name);
-        !created)
+    if (const auto created = (*shared)->run("create database " + name); !created)
         return std::unexpected(created.error().message);
     auto database = connect(name);
     if (!database)

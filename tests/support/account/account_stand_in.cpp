@@ -41,6 +41,8 @@ Answer faultAnswer(AccountStandIn::Fault fault)
         return AuthRoutes::refusal(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
     case AccountStandIn::Fault::wrongShape:
         return Answer::json(200, R"({"rows":[{"id":7}],"repos":"none","installations":{}})");
+    case AccountStandIn::Fault::lostReply:
+        break;
     }
     return {};
 }
@@ -191,6 +193,14 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
         m_injections.erase(injection);
         if (fault == Fault::hang)
             return std::nullopt;
+        if (fault == Fault::lostReply) {
+            std::optional<Answer> done = answer(request);
+            if (done) {
+                done->declaredLength = done->body.size();
+                done->body.clear();
+            }
+            return done;
+        }
         return faultAnswer(fault);
     }
     // The web API is a site of its own: no API key, and a message may come

@@ -37,6 +37,9 @@ public:
         tooManyRequests,
         // 200 with a JSON object where rows or a record were expected.
         wrongShape,
+        // The request is carried out, but its reply is lost: the connection
+        // closes after the headers.
+        lostReply,
     };
     using FactorStatus = AuthRoutes::FactorStatus;
     using Factor = AuthRoutes::Factor;
