@@ -195,6 +195,8 @@ std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::open()
     if (!made)
         return std::unexpected(made.error().message);
     if (*made != "t") {
+        if (migrationFiles().isEmpty())
+            return std::unexpected(QStringLiteral("there are no files in " TAVRIN_SUPABASE_FOLDER));
         if (const auto given = (*database)->run(platformSql); !given)
             return std::unexpected(given.error().message);
         for (const QString& file : migrationFiles())

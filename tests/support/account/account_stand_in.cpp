@@ -42,6 +42,7 @@ Answer faultAnswer(AccountStandIn::Fault fault)
     case AccountStandIn::Fault::wrongShape:
         return Answer::json(200, R"({"rows":[{"id":7}],"repos":"none","installations":{}})");
     case AccountStandIn::Fault::lostReply:
+        // Answered by carrying the request out; see `answer`.
         break;
     }
     return {};
