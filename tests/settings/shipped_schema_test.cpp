@@ -30,7 +30,7 @@ select jsonb_build_array(
      from information_schema.columns where table_schema in ('tavrbench', 'storage')),
   (select jsonb_agg(jsonb_build_array(schemaname, tablename, policyname, cmd, roles, qual, with_check)
                     order by schemaname, tablename, policyname)
-     from pg_policies where schemaname in ('tavrbench', 'storage')),
+     from pg_policies where schemaname in ('tavrbench', 'storage', 'realtime')),
   (select jsonb_agg(jsonb_build_array(c.relname, t.tgname, t.tgenabled, pg_get_triggerdef(t.oid))
                     order by c.relname, t.tgname)
      from pg_trigger t join pg_class c on c.oid = t.tgrelid

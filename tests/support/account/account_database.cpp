@@ -111,6 +111,21 @@ end $$;
 -- security keeps only the key even then, as it goes to every subscriber.
 create publication supabase_realtime;
 create schema realtime;
+grant usage on schema realtime to authenticated, anon;
+-- Who may join a private channel: the policies on its messages decide, read
+-- with the channel's topic (without "realtime:") as realtime.topic().
+create table realtime.messages (
+  id bigserial primary key,
+  topic text not null,
+  extension text not null,
+  payload jsonb,
+  event text,
+  private boolean not null default true,
+  inserted_at timestamptz not null default now());
+alter table realtime.messages enable row level security;
+grant select, insert on realtime.messages to authenticated, anon;
+create function realtime.topic() returns text language sql stable
+  as $$ select nullif(current_setting('realtime.topic', true), '') $$;
 create function realtime.announce_change() returns trigger language plpgsql as $$
 declare
   row_new jsonb := case when tg_op = 'DELETE' then null else to_jsonb(new) end;
@@ -315,6 +330,26 @@ std::expected<std::optional<QByteArray>, AccountDatabase::Failure> AccountDataba
     PQclear(result);
     passNotices();
     return answer;
+}
+
+bool AccountDatabase::mayReadChannel(const QByteArray& userID, const QByteArray& topic)
+{
+    // As the realtime service asks: a message of the topic is written, and
+    // the user must be able to read it back; undone either way.
+    if (!value("begin"))
+        return false;
+    const auto probe =
+        value("insert into realtime.messages (topic, extension) values ($1, 'broadcast') returning id", {topic});
+    std::expected<std::optional<QByteArray>, Failure> seen = std::nullopt;
+    if (probe && *probe)
+        seen = value("select set_config('request.jwt.claim.sub', $1, true), set_config('realtime.topic', $2, true)",
+                     {userID, topic});
+    if (seen)
+        seen = value("set local role authenticated");
+    if (seen && probe && *probe)
+        seen = value("select count(*) from realtime.messages where id = $1", {**probe});
+    (void)value("rollback");
+    return seen && *seen == "1";
 }
 
 std::expected<std::optional<QByteArray>, AccountDatabase::Failure>

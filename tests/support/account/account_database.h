@@ -52,6 +52,9 @@ public:
     std::expected<std::optional<QByteArray>, Failure> valueAsUser(const QByteArray& userID, const QByteArray& sql,
                                                                   const Params& params = {});
 
+    // Whether the policies on the realtime messages let `userID` hear the
+    // private channel `topic` (as "relay:<id>").
+    bool mayReadChannel(const QByteArray& userID, const QByteArray& topic);
     // Runs a file as the backend's SQL editor does: all its statements in
     // one go, stopping at the first that fails.
     std::expected<void, Failure> runFile(const QString& path);

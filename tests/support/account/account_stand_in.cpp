@@ -96,9 +96,11 @@ AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTab
                                     {QStringLiteral("exp"), now() + 10 * 365 * 86400}},
                                    m_secret);
     m_server = std::make_unique<LoopbackHttpServer>([this](const auto& request) { return answer(request); });
-    m_realtime = std::make_unique<RealtimeService>(m_anonKey, [this](const QByteArray& token) {
-        return tokenClaims(token);
-    });
+    m_realtime = std::make_unique<RealtimeService>(
+        m_anonKey, [this](const QByteArray& token) { return tokenClaims(token); },
+        [this](const QString& userID, const QString& topic) {
+            return m_database->mayReadChannel(userID.toLatin1(), topic.toUtf8());
+        });
     m_server->takeOver("/realtime/v1/websocket", [this](QTcpSocket* socket) { m_realtime->take(socket); });
 }
 

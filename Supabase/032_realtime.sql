@@ -1,8 +1,9 @@
--- Tavrin's account database, step 32: the change feed. The tables the app
--- listens to join the realtime publication, so that a change made on one
--- computer wakes the others. Each keeps its primary key as its replica
--- identity: a deletion then names the row's id, which is all the app reads
--- of it.
+-- Tavrin's account database, step 32: realtime. The tables the app listens
+-- to join the realtime publication, so that a change made on one computer
+-- wakes the others. Each keeps its primary key as its replica identity: a
+-- deletion then names the row's id, which is all the app reads of it. The
+-- phone link's private channel "relay:<user id>" is heard and written only
+-- by its own user.
 begin;
 
 select tavrbench.require_migration(31);
@@ -23,6 +24,13 @@ begin
     end if;
   end loop;
 end $$;
+
+drop policy if exists "relay: own channel read" on realtime.messages;
+create policy "relay: own channel read" on realtime.messages for select to authenticated
+  using (realtime.topic() = 'relay:' || auth.uid()::text);
+drop policy if exists "relay: own channel write" on realtime.messages;
+create policy "relay: own channel write" on realtime.messages for insert to authenticated
+  with check (realtime.topic() = 'relay:' || auth.uid()::text);
 
 insert into tavrbench.schema_migrations values (32) on conflict do nothing;
 commit;
