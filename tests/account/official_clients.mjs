@@ -45,12 +45,17 @@ expect('session lifetime', session?.expires_in === 3600 && session?.token_type =
   const again = await auth().refreshSession({ refresh_token: session.refresh_token });
   expect('used refresh token within the reuse interval', !again.error &&
          again.data.session?.refresh_token === data.session?.refresh_token, again.error);
-  // Long after, the reuse ends the whole session.
-  const stale = await auth().refreshSession({ refresh_token: seed.usedRefresh.used });
-  expect('used refresh token after the interval', stale.error?.status === 400 &&
+  // The parent of the session's current token answers with that token
+  // however long after, as the reply to its renewal may have been lost.
+  const retried = await auth().refreshSession({ refresh_token: seed.usedRefresh.used });
+  expect("the current token's parent after the interval", !retried.error &&
+         retried.data.session?.refresh_token === seed.usedRefresh.current, retried.error);
+  // An older token, long after, looks stolen: its reuse ends the whole session.
+  const stale = await auth().refreshSession({ refresh_token: seed.usedRefresh.older });
+  expect('an older refresh token after the interval', stale.error?.status === 400 &&
          stale.error?.code === 'refresh_token_already_used', stale.error);
-  const child = await auth().refreshSession({ refresh_token: seed.usedRefresh.child });
-  expect("the stale reuse revoked the session's current token", child.error?.status === 400, child.error);
+  const current = await auth().refreshSession({ refresh_token: seed.usedRefresh.current });
+  expect("the stale reuse revoked the session's current token", current.error?.status === 400, current.error);
 }
 {
   // Signing out ends the session's refresh tokens, and only with a token.
@@ -327,6 +332,25 @@ const db = rows(session.access_token);
   expect('rows of another user', seen.data?.length === 0 && seen.count === 0, seen.error);
   const forged = await theirs.from('tavrin_packages').insert({ user_id: seed.plain.userID, package_name: 'x' });
   expect('insert for another user', forged.status === 403 && forged.error?.code === '42501', forged);
+
+  // Nor any of the first user's objects in the bucket.
+  const { StorageClient } = require('@supabase/storage-js');
+  const bucketOf = (token) => new StorageClient(`${seed.url}storage/v1`, {
+    apikey: seed.anonKey, Authorization: `Bearer ${token}`,
+  }).from('task-files');
+  const theirBucket = bucketOf(other.data.session.access_token);
+  const key = `${seed.plain.userID}/note.txt`;
+  const read = await theirBucket.download(key);
+  expect("another user's object does not download", read.error && !read.data, read);
+  const listed = await theirBucket.list(seed.plain.userID);
+  const top = await theirBucket.list();
+  expect("another user's objects are not listed", listed.data?.length === 0 && top.data?.length === 0, { listed, top });
+  const overwritten = await theirBucket.upload(key, new Blob(['mine now']), { upsert: true });
+  const removed = await theirBucket.remove([key]);
+  expect("another user's object is neither replaced nor removed", overwritten.error && removed.data?.length === 0,
+         { overwritten, removed });
+  const kept = await bucketOf(session.access_token).download(key);
+  expect('the object stays as its owner left it', kept.data && (await kept.data.text()) === 'hello', kept.error);
 }
 
 // Stale and forged tokens, and the schema headers.

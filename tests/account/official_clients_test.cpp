@@ -60,8 +60,9 @@ TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
                      {QStringLiteral("factorID"), QString::fromLatin1(factor.id)},
                      {QStringLiteral("code"), QString::fromLatin1(oathtoolCode(factor.secret))},
                      {QStringLiteral("userID"), QString::fromLatin1(mfaID)}}},
-        {QStringLiteral("usedRefresh"), QJsonObject{{QStringLiteral("used"), QString::fromLatin1(usedRefresh.used)},
-                                                    {QStringLiteral("child"), QString::fromLatin1(usedRefresh.current)}}},
+        {QStringLiteral("usedRefresh"), QJsonObject{{QStringLiteral("older"), QString::fromLatin1(usedRefresh.older)},
+                                                    {QStringLiteral("used"), QString::fromLatin1(usedRefresh.used)},
+                                                    {QStringLiteral("current"), QString::fromLatin1(usedRefresh.current)}}},
         {QStringLiteral("expiredToken"), QString::fromLatin1(account.accessToken(plainID, "aal1", -10))},
         {QStringLiteral("forgedToken"), QString::fromLatin1(forged)},
     };

@@ -9,6 +9,7 @@
 #include "model/tavrin_service.h"
 #include "platform/store/model_context.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -261,10 +262,13 @@ TEST_F(StackReadTest, OnlyTheUsersOwnProfileIsRead)
     // An owner's policy that lets every profile through: the app must still
     // read no one's profile but the signed-in user's.
     AccountDatabase& database = standIn->database();
+    // Put back as the owner would: the shipped file that lays the table down
+    // makes its policy again.
     const auto restore = qScopeGuard([&] {
         (void)database.value("drop policy if exists any_row on tavrbench.tavrin_profile");
-        (void)database.value("create policy own_rows on tavrbench.tavrin_profile using (id = auth.uid())"
-                             " with check (id = auth.uid())");
+        for (const QString& file : AccountDatabase::migrationFiles())
+            if (QFileInfo(file).fileName().startsWith(u"031_"))
+                EXPECT_TRUE(database.runFile(file));
     });
     ASSERT_TRUE(database.value("drop policy own_rows on tavrbench.tavrin_profile"));
     ASSERT_TRUE(database.value("create policy any_row on tavrbench.tavrin_profile using (true) with check (true)"));

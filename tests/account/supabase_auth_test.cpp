@@ -236,6 +236,40 @@ TEST_F(AccountFixture, ACodeAskedForByAnotherClientReadsTheFactorsFirst)
     EXPECT_EQ(auth->phase().kind, Kind::signedIn);
 }
 
+// The backend carries out a renewal whose reply never arrives; the app, still
+// holding the token it renewed with, retries after 15 seconds offline and
+// gets the session's current token instead of losing the session.
+TEST_F(AccountFixture, ARenewalWhoseReplyWasLostIsRetriedAfterBeingOffline)
+{
+    auto auth = signedIn();
+    const QString sentWith = storedRefreshToken().value_or(QString());
+    now = now.addSecs(3600 - 60);
+    standIn->inject("/auth/v1/token", AccountStandIn::Fault::lostReply);
+    const auto lost = bearer(*auth);
+    ASSERT_FALSE(lost);
+    EXPECT_EQ(lost.error().kind, SupabaseError::Kind::transport);
+    EXPECT_EQ(standIn->renewals(), 1);
+
+    standIn->cutOff();
+    const auto offline = bearer(*auth);
+    ASSERT_FALSE(offline);
+    EXPECT_EQ(offline.error().kind, SupabaseError::Kind::transport);
+    now = now.addSecs(15);
+    standIn->setClockSkew(15);
+    ASSERT_TRUE(standIn->reconnect());
+
+    const auto token = bearer(*auth);
+    ASSERT_TRUE(token) << token.error().errorDescription().toStdString();
+    EXPECT_EQ(auth->phase().kind, Kind::signedIn);
+    const QString current = storedRefreshToken().value_or(QString());
+    EXPECT_NE(current, sentWith);
+    // The session goes on from the token it was given.
+    now = now.addSecs(3600);
+    ASSERT_TRUE(bearer(*auth));
+    EXPECT_EQ(auth->phase().kind, Kind::signedIn);
+    EXPECT_NE(storedRefreshToken(), current);
+}
+
 TEST_F(AccountFixture, AnImmediateRenewalRefusedLeavesTheSessionAlone)
 {
     auto auth = signedIn();

@@ -70,7 +70,7 @@ TEST_F(AttachmentTransfer, AFileGoesUpUnderItsLowerCaseKeyAndComesBackWhereItWas
         [&](QObject* owner, auto done) { CloudStore::upload(handle(), *file, account, bearerToken, owner, done); });
     ASSERT_TRUE(uploaded && *uploaded);
     EXPECT_EQ(keyOf(*file), keyOf(*file).toLower());
-    EXPECT_EQ(standIn->storage().objects().value(keyOf(*file)), bytes);
+    EXPECT_EQ(standIn->storage().object(keyOf(*file)), bytes);
 
     const QString place = TaskAttachments::location(*file).value();
     ASSERT_TRUE(QFile::remove(place));
@@ -92,7 +92,7 @@ TEST_F(AttachmentTransfer, OnlyAWholeMatchingFileIsWrittenAndOnlyAtItsOwnPlace)
     for (TaskFile* file : {altered, huge, climbing, orphan}) {
         if (const auto place = TaskAttachments::location(*file))
             QFile::remove(*place);
-        standIn->storage().objects().insert(keyOf(*file), "something else");
+        standIn->storage().put(keyOf(*file), "something else");
     }
 
     fetchMissing();
@@ -111,7 +111,7 @@ TEST_F(AttachmentTransfer, ADownloadCutShortWritesNothing)
     TaskFile* file = attach(u"notes.txt"_s, QByteArray(4096, 'n'), QString());
     const QString place = TaskAttachments::location(*file).value();
     QFile::remove(place);
-    standIn->storage().objects().insert(keyOf(*file), QByteArray(4096, 'n'));
+    standIn->storage().put(keyOf(*file), QByteArray(4096, 'n'));
     standIn->inject("/storage/v1/object/authenticated/", AccountStandIn::Fault::closeMidBody);
 
     fetchMissing();
@@ -133,8 +133,8 @@ TEST_F(AttachmentTransfer, ARecordWithoutADigestKeepsOnlyAFileOfItsLengthAndThen
         file->setUpdatedAt(at(2));
         QFile::remove(TaskAttachments::location(*file).value());
     }
-    standIn->storage().objects().insert(keyOf(*cut), bytes.chopped(1));
-    standIn->storage().objects().insert(keyOf(*whole), bytes);
+    standIn->storage().put(keyOf(*cut), bytes.chopped(1));
+    standIn->storage().put(keyOf(*whole), bytes);
 
     fetchMissing();
 
@@ -151,10 +151,10 @@ TEST_F(AttachmentTransfer, DeletionsGoAHundredKeysARequestAndReachOnlyTheUsersOw
     QList<QUuid> ids;
     for (int i = 0; i < 250; ++i) {
         ids.append(QUuid::createUuid());
-        standIn->storage().objects().insert(CloudStore::objectKey(account, ids.last()).toLatin1(), "x");
+        standIn->storage().put(CloudStore::objectKey(account, ids.last()).toLatin1(), "x");
     }
     const QByteArray othersKey = CloudStore::objectKey(QUuid::createUuid(), ids.first()).toLatin1();
-    standIn->storage().objects().insert(othersKey, "theirs");
+    standIn->storage().put(othersKey, "theirs");
 
     const auto deleted = sync<void>([&](QObject* owner, auto done) {
         CloudStore::deleteStoredFiles(handle(), ids, account, bearerToken, owner, done);
@@ -166,7 +166,7 @@ TEST_F(AttachmentTransfer, DeletionsGoAHundredKeysARequestAndReachOnlyTheUsersOw
     EXPECT_EQ(bodies.at(0)[u"prefixes"_s].toArray().size(), 100);
     EXPECT_EQ(bodies.at(2)[u"prefixes"_s].toArray().size(), 50);
     EXPECT_EQ(bodies.at(0)[u"prefixes"_s].toArray().first().toString(), CloudStore::objectKey(account, ids.first()));
-    EXPECT_EQ(standIn->storage().objects().keys(), QList<QByteArray>{othersKey});
+    EXPECT_EQ(standIn->storage().keys(), QList<QByteArray>{othersKey});
 }
 
 TEST_F(AttachmentTransfer, RecordsGoUpWithTheirFilesOrAloneAndNeverPastTheLimit)
@@ -187,7 +187,7 @@ TEST_F(AttachmentTransfer, RecordsGoUpWithTheirFilesOrAloneAndNeverPastTheLimit)
 
     ASSERT_TRUE(pushed) << qPrintable(pushed.error().errorDescription());
     EXPECT_EQ(*pushed, 2);
-    EXPECT_EQ(standIn->storage().objects().keys(), QList<QByteArray>{keyOf(*here)});
+    EXPECT_EQ(standIn->storage().keys(), QList<QByteArray>{keyOf(*here)});
     const auto rows = run<QList<CloudRows::TaskFileRow>>([&](TavrinClient& client, QObject* owner, auto done) {
         client.fetchAll<CloudRows::TaskFileRow>(u"task_files"_s, u"id"_s, bearerToken, owner, done);
     });

@@ -1,12 +1,25 @@
 #pragma once
 
 #include "account/account_fixture.h"
+#include "model/bench_fixture.h"
 
 #include "cloud/pull.h"
 #include "cloud/sync_round.h"
+#include "model/bench_save.h"
+#include "model/project.h"
+#include "model/project_task.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
+
+// One computer's bench with its marks, synced through the stand-in account.
+struct Computer {
+    std::unique_ptr<ModelContext> bench = openBench();
+    CloudStore::Marks marks;
+    QUuid device = QUuid::createUuid();
+
+    QList<ProjectTask*> tasks() const { return bench->fetch<ProjectTask>().value_or(QList<ProjectTask*>{}); }
+};
 
 // A signed-in session against the stand-in account, with the sync engine's
 // handle over it and a way to run its operations to their answer.
@@ -35,6 +48,23 @@ protected:
         if (result)
             marks = result->marks;
         return result;
+    }
+
+    std::expected<CloudStore::Result, CloudStore::SyncError> round(Computer& computer)
+    {
+        return syncRound(*computer.bench, computer.marks, computer.device);
+    }
+
+    // A task of a new project, saved.
+    static ProjectTask* addTask(Computer& computer, const QString& title)
+    {
+        auto* project = computer.bench->insert(ModelObject::make<Project>(QStringLiteral("Kiln"), nullptr, Stage{},
+                                                                          QString(), at(1), std::nullopt, QString()));
+        auto* task = computer.bench->insert(ModelObject::make<ProjectTask>(
+            title, QString(), TaskColumn::todo, Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
+        task->setProject(project);
+        EXPECT_TRUE(saveBench(*computer.bench));
+        return task;
     }
 
     // What the account holds, read whole.

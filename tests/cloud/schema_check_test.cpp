@@ -31,7 +31,10 @@ TEST_F(SchemaCheck, ReadsTheNewestAppliedMigration)
 
 TEST_F(SchemaCheck, AnEmptyLedgerOrNoneGivesNoVersion)
 {
-    changeSchema("delete from tavrbench.schema_migrations", "insert into tavrbench.schema_migrations values (32), (33)");
+    changeSchema("create table public.kept_ledger as select * from tavrbench.schema_migrations",
+                 "drop table public.kept_ledger");
+    changeSchema("delete from tavrbench.schema_migrations",
+                 "insert into tavrbench.schema_migrations select * from public.kept_ledger");
     auto version = check();
     ASSERT_TRUE(version);
     EXPECT_EQ(*version, std::nullopt);

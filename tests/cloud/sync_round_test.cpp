@@ -24,31 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One computer's bench with its marks, synced through the stand-in account.
-struct Computer {
-    std::unique_ptr<ModelContext> bench = openBench();
-    CloudStore::Marks marks;
-    QUuid device = QUuid::createUuid();
-
-    QList<ProjectTask*> tasks() const { return bench->fetch<ProjectTask>().value_or(QList<ProjectTask*>{}); }
-};
-
 class SyncRound : public CloudAccount {
 protected:
-    std::expected<CloudStore::Result, CloudStore::SyncError> round(Computer& computer)
-    {
-        return syncRound(*computer.bench, computer.marks, computer.device);
-    }
-    static ProjectTask* addTask(Computer& computer, const QString& title)
-    {
-        auto* project = computer.bench->insert(ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage{}, QString(),
-                                                                          at(1), std::nullopt, QString()));
-        auto* task = computer.bench->insert(ModelObject::make<ProjectTask>(title, QString(), TaskColumn::todo,
-                                                                           Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
-        task->setProject(project);
-        EXPECT_TRUE(saveBench(*computer.bench));
-        return task;
-    }
     qsizetype accountRows(const QByteArray& table)
     {
         return standIn->database().value("select count(*) from tavrbench." + table)->value_or("0").toLongLong();

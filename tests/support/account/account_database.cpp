@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -11,12 +13,22 @@
 
 namespace {
 
-// Column types follow what the account's rows hold: lists of names as text
-// arrays, nested records as jsonb, times as timestamptz.
-constexpr const char* schemaSql = R"sql(
+// What the hosted platform gives every new project before any of the
+// account's own files run: the two roles requests run as, the auth schema
+// with auth.uid() (here over the stand-in's own users, factors and refresh
+// tokens), the storage schema with its buckets and objects, and the realtime
+// publication.
+constexpr const char* platformSql = R"sql(
 create extension if not exists pgcrypto;
-create role authenticated nologin;
-create role anon nologin;
+do $$
+begin
+  if not exists (select from pg_roles where rolname = 'authenticated') then
+    create role authenticated nologin;
+  end if;
+  if not exists (select from pg_roles where rolname = 'anon') then
+    create role anon nologin;
+  end if;
+end $$;
 create schema auth;
 grant usage on schema auth to authenticated, anon;
 create function auth.uid() returns uuid language sql stable
@@ -40,170 +52,81 @@ create table auth.challenges (
   created_at timestamptz not null default now());
 -- Refresh tokens rotate within a session: each renewal marks the token used
 -- (in the stand-in's own seconds, as its clock may be moved) and hands out
--- its child.
+-- its child, which names it as its parent.
 create table auth.refresh_tokens (
   token text primary key,
   user_id uuid not null references auth.users on delete cascade,
   aal text not null,
   session_id uuid not null default gen_random_uuid(),
+  parent text,
   used_at bigint,
   revoked boolean not null default false);
 
-create schema tavrbench;
-grant usage on schema tavrbench to authenticated, anon;
-create table tavrbench.tavrin_packages (
-  id uuid primary key default gen_random_uuid(),
-  user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  name text, package_name text not null, registry text not null default 'npm',
-  installed_version text, latest_version text, versions_by_repo jsonb, skipped_version text,
-  homepage text, description text, projects text[], last_checked timestamptz, sort_order integer,
-  created_at timestamptz not null default now(),
-  unique (user_id, registry, package_name));
-create table tavrbench.tavrin_projects (
-  id uuid primary key default gen_random_uuid(),
-  user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  name text not null, repo text,
-  created_at timestamptz not null default now(),
-  unique (user_id, name));
-create table tavrbench.tavrin_services (
-  id uuid primary key default gen_random_uuid(),
-  user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  service_id text not null, sort_order integer, projects text[], last_alerted_indicator text,
-  unique (user_id, service_id));
-create table tavrbench.tavrin_analyses (
-  id uuid primary key default gen_random_uuid(),
-  user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  repo text not null, package_name text not null, registry text, current_version text,
-  target_version text, state text, blockers jsonb, upgrade_plan jsonb, unknown_reason text,
-  batch_safe boolean, manifest_updates jsonb, dependency_kind text,
-  unique (user_id, repo, registry, package_name));
-create table tavrbench.tavrin_briefings (
-  id uuid primary key default gen_random_uuid(),
-  user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  registry text not null, name text not null, version text not null,
-  source_kind text, source_url text, summary jsonb,
-  unique (user_id, registry, name, version));
-create table tavrbench.tavrin_lockfiles (
-  user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  repo text not null, registry text not null, lockfile text, runtime jsonb,
-  primary key (user_id, repo, registry));
-create table tavrbench.tavrin_profile (
-  id uuid primary key default auth.uid() references auth.users on delete cascade,
-  email text not null default '', include_prerelease boolean not null default false, scan_repos text[],
+-- The storage service keeps each object's bytes itself; the rows say which
+-- objects exist, and row security on them decides who may reach which.
+create schema storage;
+grant usage on schema storage to authenticated, anon;
+create table storage.buckets (
+  id text primary key,
+  name text not null,
+  public boolean not null default false,
+  file_size_limit bigint,
+  allowed_mime_types text[],
   created_at timestamptz not null default now());
-create table tavrbench.tavrin_github_accounts (
+create table storage.objects (
   id uuid primary key default gen_random_uuid(),
-  user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  username text not null, account_type text,
-  created_at timestamptz not null default now());
-create table tavrbench.tavrin_gitlab_accounts (like tavrbench.tavrin_github_accounts including all);
-alter table tavrbench.tavrin_gitlab_accounts
-  add foreign key (user_id) references auth.users on delete cascade;
+  bucket_id text not null references storage.buckets,
+  name text not null,
+  owner uuid,
+  metadata jsonb,
+  created_at timestamptz not null default now(),
+  updated_at timestamptz not null default now(),
+  unique (bucket_id, name));
+alter table storage.objects enable row level security;
+grant select on storage.buckets to authenticated, anon;
+grant select, insert, update, delete on storage.objects to authenticated, anon;
+-- The folders of an object's name, without its last part.
+create function storage.foldername(name text) returns text[] language sql immutable
+  as $$ select (string_to_array(name, '/'))[1:cardinality(string_to_array(name, '/')) - 1] $$;
 
--- The bench's synced tables. References between them are plain ids: a row
--- may arrive before the row it names. "received_at" is the time the backend
--- took the row in, set on every write.
-create table tavrbench.categories (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  name text not null, hue_index bigint not null, sort_index bigint not null, links_to_github boolean not null,
-  updated_at timestamptz not null, received_at timestamptz not null default clock_timestamp());
-create table tavrbench.projects (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  category_id uuid, name text not null, stage text not null, detail text not null, closing_note text not null,
-  is_unseen boolean not null, created_at timestamptz not null, completed_at timestamptz,
-  updated_at timestamptz not null, files_upgrades boolean, source text, sort_index double precision,
-  received_at timestamptz not null default clock_timestamp());
-create table tavrbench.tasks (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  project_id uuid, title text not null, note text not null, board_column text not null, priority text not null,
-  next_kind text, sort_index double precision not null, is_unseen boolean not null, issue_ref text,
-  branch_name text, upgrade_key text, source text, repeats_every bigint, due timestamptz, planned_for text,
-  planned_index double precision, created_at timestamptz not null, updated_at timestamptz not null,
-  received_at timestamptz not null default clock_timestamp());
-create table tavrbench.remotes (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  project_id uuid, owner text not null, repo text not null, node_id text not null, provider text not null,
-  imported_issue_ids text[] not null, review_checklist text[] not null, cached_default_branch text not null,
-  updated_at timestamptz not null, received_at timestamptz not null default clock_timestamp());
-create table tavrbench.reviews (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  project_id uuid, pull_request_node_id text not null, head_ref_oid text not null, read_file_ids text[] not null,
-  ticked_items text[] not null, carried_from_oid text, completed_at timestamptz, updated_at timestamptz not null,
-  notes jsonb, received_at timestamptz not null default clock_timestamp());
-create table tavrbench.planned_days (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  task_id uuid, day text not null, position double precision not null, updated_at timestamptz not null,
-  received_at timestamptz not null default clock_timestamp());
-create table tavrbench.time_entries (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  project_id uuid, project_name text not null, note text not null, created_at timestamptz not null,
-  updated_at timestamptz not null, task_id uuid, received_at timestamptz not null default clock_timestamp());
-create table tavrbench.time_sessions (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  entry_id uuid, started_at timestamptz not null, ended_at timestamptz, updated_at timestamptz not null,
-  received_at timestamptz not null default clock_timestamp());
-create table tavrbench.task_files (
-  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  task_id uuid not null, name text not null, bytes bigint not null, sha256 text not null,
-  created_at timestamptz not null, updated_at timestamptz not null,
-  received_at timestamptz not null default clock_timestamp());
-create table tavrbench.tombstones (
-  user_id uuid not null default auth.uid() references auth.users on delete cascade,
-  table_name text not null, record_id uuid primary key, deleted_at timestamptz not null,
-  received_at timestamptz not null default clock_timestamp());
-create table tavrbench.settings (
-  user_id uuid primary key default auth.uid() references auth.users on delete cascade,
-  merge_method text not null, cooling_hours bigint not null, branch_prefix text not null,
-  updated_at timestamptz not null, received_at timestamptz not null default clock_timestamp());
 -- Raised by a write whose rows were asked for as one object but are not
 -- one, so that the write is undone, as the row-table service undoes it.
-create function tavrbench.not_one_row(n bigint) returns json language plpgsql as $$
+create schema rest;
+grant usage on schema rest to authenticated, anon;
+create function rest.not_one_row(n bigint) returns json language plpgsql as $$
 begin
   raise exception 'Cannot coerce the result to a single JSON object'
     using errcode = 'PT406', detail = format('The result contains %s rows', n);
 end $$;
-create function tavrbench.stamp_received_at() returns trigger language plpgsql
-  as $$ begin new.received_at = clock_timestamp(); return new; end $$;
 
-do $$
-declare t text;
-begin
-  foreach t in array array['categories', 'projects', 'tasks', 'remotes', 'reviews', 'planned_days',
-                           'time_entries', 'time_sessions', 'task_files', 'tombstones', 'settings'] loop
-    execute format('create trigger stamp_received_at before insert or update on tavrbench.%I'
-                   ' for each row execute function tavrbench.stamp_received_at()', t);
-  end loop;
-  foreach t in array array['tavrin_packages', 'tavrin_projects', 'tavrin_services', 'tavrin_analyses',
-                           'tavrin_briefings', 'tavrin_lockfiles', 'tavrin_github_accounts',
-                           'tavrin_gitlab_accounts', 'categories', 'projects', 'tasks', 'remotes', 'reviews',
-                           'planned_days', 'time_entries', 'time_sessions', 'task_files', 'tombstones',
-                           'settings'] loop
-    execute format('alter table tavrbench.%I enable row level security', t);
-    execute format('create policy own_rows on tavrbench.%I using (user_id = auth.uid())'
-                   ' with check (user_id = auth.uid())', t);
-  end loop;
-end $$;
-alter table tavrbench.tavrin_profile enable row level security;
-create policy own_rows on tavrbench.tavrin_profile using (id = auth.uid()) with check (id = auth.uid());
--- The anonymous role may ask, as on the service; row security shows it nothing.
-grant select, insert, update, delete on all tables in schema tavrbench to authenticated, anon;
--- The ledger of the migrations applied, which the account's owner keeps;
--- signed-in users only read it.
-create table tavrbench.schema_migrations (version bigint primary key);
-insert into tavrbench.schema_migrations values (32), (33);
-grant select on tavrbench.schema_migrations to authenticated;
-
--- Every row change is announced on the channel "realtime" once its
--- transaction commits, however the row was written; the realtime service
--- passes it to the clients subscribed to its table. The trigger stays small,
--- as it runs for every row a large sync writes: the column types are added
--- by the stand-in. A notice holds at most
+-- Every row change of a table in the realtime publication is announced on
+-- the channel "realtime" once its transaction commits, however the row was
+-- written; the realtime service passes it to the clients subscribed to its
+-- table. The trigger stays small, as it runs for every row a large sync
+-- writes: the column types are added by the stand-in. A notice holds at most
 -- 8000 bytes, so a larger row goes without its contents, as the real service
 -- leaves out records too large to send. As logical replication records it,
 -- the old row of an update or a deletion is its primary key alone unless the
 -- table's replica identity is full; a deletion from a table with row
 -- security keeps only the key even then, as it goes to every subscriber.
-create function tavrbench.announce_change() returns trigger language plpgsql as $$
+create publication supabase_realtime;
+create schema realtime;
+grant usage on schema realtime to authenticated, anon;
+-- Who may join a private channel: the policies on its messages decide, read
+-- with the channel's topic (without "realtime:") as realtime.topic().
+create table realtime.messages (
+  id bigserial primary key,
+  topic text not null,
+  extension text not null,
+  payload jsonb,
+  event text,
+  private boolean not null default true,
+  inserted_at timestamptz not null default now());
+alter table realtime.messages enable row level security;
+grant select, insert on realtime.messages to authenticated, anon;
+create function realtime.topic() returns text language sql stable
+  as $$ select nullif(current_setting('realtime.topic', true), '') $$;
+create function realtime.announce_change() returns trigger language plpgsql as $$
 declare
   row_new jsonb := case when tg_op = 'DELETE' then null else to_jsonb(new) end;
   whole_old jsonb := case when tg_op = 'INSERT' then null else to_jsonb(old) end;
@@ -231,14 +154,28 @@ begin
   perform pg_notify('realtime', message::text);
   return null;
 end $$;
-do $$
-declare t text;
+-- The announcing trigger follows the publication: a table that joins it
+-- gets one, a table that leaves it loses its own.
+create function realtime.follow_publication() returns event_trigger language plpgsql as $$
+declare t record;
 begin
-  for t in select table_name from information_schema.tables where table_schema = 'tavrbench' loop
-    execute format('create trigger announce_change after insert or update or delete on tavrbench.%I'
-                   ' for each row execute function tavrbench.announce_change()', t);
+  for t in select c.oid::regclass as relation from pg_class c join pg_trigger g on g.tgrelid = c.oid
+           where g.tgname = 'realtime_announce' and c.oid not in (
+             select format('%I.%I', p.schemaname, p.tablename)::regclass from pg_publication_tables p
+             where p.pubname = 'supabase_realtime') loop
+    execute format('drop trigger realtime_announce on %s', t.relation);
+  end loop;
+  for t in select format('%I.%I', p.schemaname, p.tablename)::regclass as relation from pg_publication_tables p
+           where p.pubname = 'supabase_realtime' and not exists (
+             select from pg_trigger g where g.tgname = 'realtime_announce'
+               and g.tgrelid = format('%I.%I', p.schemaname, p.tablename)::regclass) loop
+    execute format('create trigger realtime_announce after insert or update or delete on %s'
+                   ' for each row execute function realtime.announce_change()', t.relation);
   end loop;
 end $$;
+create event trigger follow_publication on ddl_command_end
+  when tag in ('ALTER PUBLICATION', 'CREATE PUBLICATION', 'DROP PUBLICATION')
+  execute function realtime.follow_publication();
 )sql";
 
 AccountDatabase::Failure failureOf(const PGresult* result, pg_conn* connection)
@@ -252,26 +189,89 @@ AccountDatabase::Failure failureOf(const PGresult* result, pg_conn* connection)
 
 } // namespace
 
-std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::open()
+std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::connect(const QByteArray& name)
 {
     const auto cluster = PostgresCluster::shared();
     if (!cluster)
         return std::unexpected(cluster.error());
-    pg_conn* connection = PQconnectdb((*cluster)->connectionString().constData());
+    pg_conn* connection = PQconnectdb((*cluster)->connectionString(name).constData());
     std::unique_ptr<AccountDatabase> database(new AccountDatabase(connection));
     if (PQstatus(connection) != CONNECTION_OK)
         return std::unexpected(QString::fromUtf8(PQerrorMessage(connection)));
-    const auto made = database->value("select to_regnamespace('tavrbench') is not null");
+    return database;
+}
+
+std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::open()
+{
+    auto database = connect("postgres");
+    if (!database)
+        return database;
+    const auto made = (*database)->value("select to_regnamespace('auth') is not null");
     if (!made)
         return std::unexpected(made.error().message);
-    const QByteArray setUp = *made == "t" ? QByteArray() : QByteArray(schemaSql);
-    PGresult* result = PQexec(connection, setUp + "truncate auth.users cascade;");
-    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
-    const Failure failure = failureOf(result, connection);
-    PQclear(result);
-    if (!done)
-        return std::unexpected(failure.message);
+    if (*made != "t") {
+        if (migrationFiles().isEmpty())
+            return std::unexpected(QStringLiteral("there are no files in " TAVRIN_SUPABASE_FOLDER));
+        if (const auto given = (*database)->run(platformSql); !given)
+            return std::unexpected(given.error().message);
+        for (const QString& file : migrationFiles())
+            if (const auto ran = (*database)->runFile(file); !ran)
+                return std::unexpected(file + QStringLiteral(": ") + ran.error().message);
+    }
+    if (const auto emptied = (*database)->run("truncate auth.users cascade; truncate storage.objects;"); !emptied)
+        return std::unexpected(emptied.error().message);
     return database;
+}
+
+std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::openNew()
+{
+    auto shared = connect("postgres");
+    if (!shared)
+        return shared;
+    // The cluster lives as long as this process, so the names are new in it.
+    static int made = 0;
+    const QByteArray name = "project_" + QByteArray::number(++made);
+    if (const auto created = (*shared)->run("create database " + name); !created)
+        return std::unexpected(created.error().message);
+    auto database = connect(name);
+    if (!database)
+        return database;
+    if (const auto given = (*database)->run(platformSql); !given)
+        return std::unexpected(given.error().message);
+    return database;
+}
+
+QStringList AccountDatabase::migrationFiles()
+{
+    const QDir folder(QStringLiteral(TAVRIN_SUPABASE_FOLDER));
+    QStringList files;
+    for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        files.append(folder.filePath(name));
+    return files;
+}
+
+std::expected<void, AccountDatabase::Failure> AccountDatabase::runFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(Failure{"58P01", file.errorString(), path});
+    return run(file.readAll());
+}
+
+std::expected<void, AccountDatabase::Failure> AccountDatabase::run(const QByteArray& script)
+{
+    PGresult* result = PQexec(m_connection, script.constData());
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+    const Failure failure = failureOf(result, m_connection);
+    PQclear(result);
+    // A script stopped by an error leaves its transaction open and aborted;
+    // the editor ends it, undoing everything the script did.
+    if (PQtransactionStatus(m_connection) != PQTRANS_IDLE)
+        PQclear(PQexec(m_connection, "rollback"));
+    passNotices();
+    if (!done)
+        return std::unexpected(failure);
+    return {};
 }
 
 AccountDatabase::~AccountDatabase()
@@ -330,6 +330,26 @@ std::expected<std::optional<QByteArray>, AccountDatabase::Failure> AccountDataba
     PQclear(result);
     passNotices();
     return answer;
+}
+
+bool AccountDatabase::mayReadChannel(const QByteArray& userID, const QByteArray& topic)
+{
+    // As the realtime service asks: a message of the topic is written, and
+    // the user must be able to read it back; undone either way.
+    if (!value("begin"))
+        return false;
+    const auto probe =
+        value("insert into realtime.messages (topic, extension) values ($1, 'broadcast') returning id", {topic});
+    std::expected<std::optional<QByteArray>, Failure> seen = std::nullopt;
+    if (probe && *probe)
+        seen = value("select set_config('request.jwt.claim.sub', $1, true), set_config('realtime.topic', $2, true)",
+                     {userID, topic});
+    if (seen)
+        seen = value("set local role authenticated");
+    if (seen && probe && *probe)
+        seen = value("select count(*) from realtime.messages where id = $1", {**probe});
+    (void)value("rollback");
+    return seen && *seen == "1";
 }
 
 std::expected<std::optional<QByteArray>, AccountDatabase::Failure>

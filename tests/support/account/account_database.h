@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSocketNotifier>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 #include <functional>
@@ -13,10 +14,12 @@
 
 struct pg_conn;
 
-// The stand-in backend's rows in the tests' PostgreSQL cluster: the auth
-// schema (users, factors, refresh tokens), the account's stack tables and the
-// bench's synced tables in the schema "tavrbench", each with row-level security so that a request made for
-// one user sees and changes that user's rows only.
+// The stand-in backend's rows in the tests' PostgreSQL cluster: what the
+// hosted platform provides (the auth schema with users, factors and refresh
+// tokens, the storage schema, the realtime publication), and the account's
+// schema "tavrbench" exactly as the files in Supabase/ lay it down, with
+// row-level security so that a request made for one user sees and changes
+// that user's rows only.
 class AccountDatabase {
 public:
     struct Failure {
@@ -27,9 +30,17 @@ public:
     };
     using Params = QList<std::optional<QByteArray>>;
 
-    // Connects to the shared cluster, makes the schemas on first use in this
-    // process and empties every table, so each stand-in starts from nothing.
+    // Connects to the database the stand-ins share in this process, which
+    // on first use gets what the hosted platform gives a new project and
+    // then every file in Supabase/, in order; empties the users (and with
+    // them every row) and the stored objects, so each stand-in starts from
+    // nothing.
     static std::expected<std::unique_ptr<AccountDatabase>, QString> open();
+    // A new database of its own, as a new project on the hosted platform
+    // is: nothing of the account's schema until files are run in it.
+    static std::expected<std::unique_ptr<AccountDatabase>, QString> openNew();
+    // The files of Supabase/ in the order a user runs them.
+    static QStringList migrationFiles();
     ~AccountDatabase();
 
     // Runs one statement and gives the first column of the first row (none
@@ -41,12 +52,21 @@ public:
     std::expected<std::optional<QByteArray>, Failure> valueAsUser(const QByteArray& userID, const QByteArray& sql,
                                                                   const Params& params = {});
 
+    // Whether the policies on the realtime messages let `userID` hear the
+    // private channel `topic` (as "relay:<id>").
+    bool mayReadChannel(const QByteArray& userID, const QByteArray& topic);
+    // Runs a file as the backend's SQL editor does: all its statements in
+    // one go, stopping at the first that fails.
+    std::expected<void, Failure> runFile(const QString& path);
+    std::expected<void, Failure> run(const QByteArray& script);
+
     // Calls `heard` on this thread with the JSON text of every row change
     // of the account's tables, once its transaction has committed.
     std::expected<void, Failure> listen(std::function<void(const QByteArray&)> heard);
 
 private:
     explicit AccountDatabase(pg_conn* connection) : m_connection(connection) {}
+    static std::expected<std::unique_ptr<AccountDatabase>, QString> connect(const QByteArray& name);
     void passNotices();
 
     pg_conn* m_connection;

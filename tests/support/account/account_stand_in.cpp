@@ -41,6 +41,9 @@ Answer faultAnswer(AccountStandIn::Fault fault)
         return AuthRoutes::refusal(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
     case AccountStandIn::Fault::wrongShape:
         return Answer::json(200, R"({"rows":[{"id":7}],"repos":"none","installations":{}})");
+    case AccountStandIn::Fault::lostReply:
+        // Answered by carrying the request out; see `answer`.
+        break;
     }
     return {};
 }
@@ -59,10 +62,15 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
     auto database = AccountDatabase::open();
     if (!database)
         return std::unexpected(database.error());
-    auto rows = RowTableRoutes::create(**database);
+    return create(std::move(*database));
+}
+
+std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create(std::unique_ptr<AccountDatabase> database)
+{
+    auto rows = RowTableRoutes::create(*database);
     if (!rows)
         return std::unexpected(rows.error());
-    std::unique_ptr<AccountStandIn> standIn(new AccountStandIn(std::move(*database), std::move(*rows)));
+    std::unique_ptr<AccountStandIn> standIn(new AccountStandIn(std::move(database), std::move(*rows)));
     AccountStandIn* service = standIn.get();
     const auto listening = standIn->m_database->listen([service](const QByteArray& notice) {
         // A large seed writes many rows; with nobody connected there is
@@ -80,7 +88,7 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
 
 AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows)
     : m_database(std::move(database)), m_rows(std::move(rows)), m_web(*m_database), m_secret(randomSecret()),
-      m_auth(*m_database, m_secret), m_storage(m_secret)
+      m_auth(*m_database, m_secret), m_storage(*m_database, m_secret)
 {
     m_anonKey = SignedTokens::sign({{QStringLiteral("iss"), QStringLiteral("supabase")},
                                     {QStringLiteral("role"), QStringLiteral("anon")},
@@ -88,10 +96,22 @@ AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTab
                                     {QStringLiteral("exp"), now() + 10 * 365 * 86400}},
                                    m_secret);
     m_server = std::make_unique<LoopbackHttpServer>([this](const auto& request) { return answer(request); });
-    m_realtime = std::make_unique<RealtimeService>(m_anonKey, [this](const QByteArray& token) {
-        return tokenClaims(token);
-    });
+    m_realtime = std::make_unique<RealtimeService>(
+        m_anonKey, [this](const QByteArray& token) { return tokenClaims(token); },
+        [this](const QString& userID, const QString& topic) {
+            return m_database->mayReadChannel(userID.toLatin1(), topic.toUtf8());
+        });
     m_server->takeOver("/realtime/v1/websocket", [this](QTcpSocket* socket) { m_realtime->take(socket); });
+}
+
+bool AccountStandIn::reloadSchema()
+{
+    auto rows = RowTableRoutes::create(*m_database);
+    if (!rows)
+        return false;
+    m_rows = std::move(*rows);
+    m_columnTypes.clear();
+    return true;
 }
 
 QJsonArray AccountStandIn::columnTypes(const QString& table)
@@ -176,6 +196,14 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
         m_injections.erase(injection);
         if (fault == Fault::hang)
             return std::nullopt;
+        if (fault == Fault::lostReply) {
+            std::optional<Answer> done = answer(request);
+            if (done) {
+                done->declaredLength = done->body.size();
+                done->body.clear();
+            }
+            return done;
+        }
         return faultAnswer(fault);
     }
     // The web API is a site of its own: no API key, and a message may come

@@ -37,6 +37,9 @@ public:
         tooManyRequests,
         // 200 with a JSON object where rows or a record were expected.
         wrongShape,
+        // The request is carried out, but its reply is lost: the connection
+        // closes after the headers.
+        lostReply,
     };
     using FactorStatus = AuthRoutes::FactorStatus;
     using Factor = AuthRoutes::Factor;
@@ -44,6 +47,8 @@ public:
     static constexpr qint64 refreshReuseInterval = AuthRoutes::refreshReuseInterval;
 
     static std::expected<std::unique_ptr<AccountStandIn>, QString> create();
+    // Over a database of the test's own, as a project the test set up.
+    static std::expected<std::unique_ptr<AccountStandIn>, QString> create(std::unique_ptr<AccountDatabase> database);
 
     // "http://127.0.0.1:<port>/", under which "auth/v1" and "rest/v1" lie,
     // and the account web API's "api/".
@@ -106,6 +111,9 @@ public:
     // The database underneath, for tests that change the account's schema
     // the way its owner would.
     AccountDatabase& database() { return *m_database; }
+    // Reads the tables and their columns again, as the service does once
+    // the schema changed; false when they cannot be read.
+    [[nodiscard]] bool reloadSchema();
 
     const QList<LoopbackHttpServer::Request>& requests() const { return m_server->requests(); }
     // How many refresh-token grants it has answered or refused.

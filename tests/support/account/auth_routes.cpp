@@ -74,24 +74,27 @@ QByteArray AuthRoutes::refreshToken(const QByteArray& userID, const QByteArray& 
     return issueRefreshToken(userID, aal, QByteArray());
 }
 
-QByteArray AuthRoutes::issueRefreshToken(const QByteArray& userID, const QByteArray& aal, const QByteArray& sessionID)
+QByteArray AuthRoutes::issueRefreshToken(const QByteArray& userID, const QByteArray& aal, const QByteArray& sessionID,
+                                         const QByteArray& parent)
 {
     return m_database
-        ->value("insert into auth.refresh_tokens (token, user_id, aal, session_id) values (encode(gen_random_bytes(18), "
-                "'hex'), $1, $2, coalesce(nullif($3, '')::uuid, gen_random_uuid())) returning token",
-                {userID, aal, sessionID})
+        ->value("insert into auth.refresh_tokens (token, user_id, aal, session_id, parent) values (encode("
+                "gen_random_bytes(18), 'hex'), $1, $2, coalesce(nullif($3, '')::uuid, gen_random_uuid()), nullif($4, '')) "
+                "returning token",
+                {userID, aal, sessionID, parent})
         .value_or(std::nullopt)
         .value_or(QByteArray());
 }
 
 AuthRoutes::UsedRefresh AuthRoutes::usedRefreshToken(const QByteArray& userID, qint64 secondsAgo)
 {
-    const QByteArray used = refreshToken(userID, "aal1");
-    (void)m_database->value("update auth.refresh_tokens set used_at = $2::bigint where token = $1",
-                            {used, QByteArray::number(now() - secondsAgo)});
+    const QByteArray older = refreshToken(userID, "aal1");
     const QByteArray sessionID =
-        m_database->value("select session_id from auth.refresh_tokens where token = $1", {used}).value_or(std::nullopt).value_or("");
-    return {used, issueRefreshToken(userID, "aal1", sessionID)};
+        m_database->value("select session_id from auth.refresh_tokens where token = $1", {older}).value_or(std::nullopt).value_or("");
+    const QByteArray used = issueRefreshToken(userID, "aal1", sessionID, older);
+    (void)m_database->value("update auth.refresh_tokens set used_at = $2::bigint where token in ($1, $3)",
+                            {older, QByteArray::number(now() - secondsAgo), used});
+    return {older, used, issueRefreshToken(userID, "aal1", sessionID, used)};
 }
 
 LoopbackHttpServer::Answer AuthRoutes::answer(const LoopbackHttpServer::Request& request, const QByteArray& path,
@@ -295,30 +298,39 @@ LoopbackHttpServer::Answer AuthRoutes::renew(const QByteArray& token)
     const QByteArray aal = row.at(1).toString().toLatin1();
     const QByteArray sessionID = row.at(2).toString().toLatin1();
     const bool used = !row.at(3).isNull();
-    // A token used again within the reuse interval, as by two requests that
-    // crossed, gets the session's current token; later, or once its session
-    // was revoked, the reuse looks like a stolen token and ends the session.
-    if (row.at(4).toBool() || (used && now() - row.at(3).toInteger() > refreshReuseInterval)) {
+    const auto alreadyUsed = [&] {
         (void)m_database->value("update auth.refresh_tokens set revoked = true where session_id::text = $1", {sessionID});
         return refusal(400, QStringLiteral("refresh_token_already_used"),
-                           QStringLiteral("Invalid Refresh Token: Already Used"));
-    }
+                       QStringLiteral("Invalid Refresh Token: Already Used"));
+    };
+    if (row.at(4).toBool())
+        return alreadyUsed();
     if (used) {
+        // A used token gets the session's current token when it is that
+        // token's parent, whose renewal's reply may have been lost, or when
+        // it was used within the reuse interval, as by two requests that
+        // crossed. Any other reuse looks like a stolen token and ends the
+        // session.
         const auto current = m_database->value(
-            "select token from auth.refresh_tokens where session_id::text = $1 and used_at is null and not revoked",
+            "select json_build_array(token, parent) from auth.refresh_tokens where session_id::text = $1 and "
+            "used_at is null and not revoked",
             {sessionID});
-        if (current && *current)
-            return session(userID, aal, {sessionID, **current});
+        const QJsonArray found = QJsonDocument::fromJson(current.value_or(std::nullopt).value_or("[]")).array();
+        const bool recent = now() - row.at(3).toInteger() <= refreshReuseInterval;
+        if (found.isEmpty() || (found.at(1).toString().toLatin1() != token && !recent))
+            return alreadyUsed();
+        return session(userID, aal, {sessionID, found.at(0).toString().toLatin1()});
     }
     (void)m_database->value("update auth.refresh_tokens set used_at = $2::bigint where token = $1",
                             {token, QByteArray::number(now())});
-    return session(userID, aal, {sessionID, QByteArray()});
+    return session(userID, aal, {sessionID, QByteArray(), token});
 }
 
 LoopbackHttpServer::Answer AuthRoutes::session(const QByteArray& userID, const QByteArray& aal, const Renewal& renewal)
 {
-    const QByteArray refresh = renewal.refreshToken.isEmpty() ? issueRefreshToken(userID, aal, renewal.sessionID)
-                                                              : renewal.refreshToken;
+    const QByteArray refresh = renewal.refreshToken.isEmpty()
+                                   ? issueRefreshToken(userID, aal, renewal.sessionID, renewal.parent)
+                                   : renewal.refreshToken;
     const QByteArray sessionID = m_database->value("select session_id from auth.refresh_tokens where token = $1", {refresh})
                                      .value_or(std::nullopt)
                                      .value_or(QByteArray());

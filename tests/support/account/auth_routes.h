@@ -29,12 +29,16 @@ public:
         // Base32, as an authenticator app is given it.
         QByteArray secret;
     };
+    // Three generations of one session's refresh token: `older` was
+    // exchanged for `used`, and `used` for `current`, which is unused.
     struct UsedRefresh {
+        QByteArray older;
         QByteArray used;
         QByteArray current;
     };
-    // How long a used refresh token still answers with its session's
-    // current one, in seconds.
+    // How long any used refresh token still answers with its session's
+    // current one, in seconds; the parent of the current token answers so
+    // at any time, as its renewal's reply may have been lost.
     static constexpr qint64 refreshReuseInterval = 10;
 
     AuthRoutes(AccountDatabase& database, QByteArray secret) : m_database(&database), m_secret(std::move(secret)) {}
@@ -52,8 +56,8 @@ public:
                            const QByteArray& sessionID = {}) const;
     // A refresh token of a new session, honoured once, as after a sign-in.
     QByteArray refreshToken(const QByteArray& userID, const QByteArray& aal);
-    // A refresh token of a session of its own that was exchanged for its
-    // successor, the session's current token, `secondsAgo` seconds ago.
+    // A session of its own whose first two refresh tokens were exchanged
+    // for their successors `secondsAgo` seconds ago.
     UsedRefresh usedRefreshToken(const QByteArray& userID, qint64 secondsAgo);
 
     void setAccessTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
@@ -67,6 +71,8 @@ private:
     struct Renewal {
         QByteArray sessionID;
         QByteArray refreshToken;
+        // The token a new refresh token replaces.
+        QByteArray parent;
     };
 
     Answer grant(const Request& request);
@@ -79,7 +85,8 @@ private:
     Answer logOut(const Request& request, const QJsonObject& claims);
     Answer enroll(const Request& request, const QByteArray& userID);
     Answer unenroll(const QByteArray& factorID, const QByteArray& userID);
-    QByteArray issueRefreshToken(const QByteArray& userID, const QByteArray& aal, const QByteArray& sessionID);
+    QByteArray issueRefreshToken(const QByteArray& userID, const QByteArray& aal, const QByteArray& sessionID,
+                                 const QByteArray& parent = {});
     QJsonObject user(const QByteArray& userID);
 
     AccountDatabase* m_database;

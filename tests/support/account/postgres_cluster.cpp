@@ -118,7 +118,9 @@ std::expected<std::unique_ptr<PostgresCluster>, QString> PostgresCluster::start(
                                QStringLiteral("listen_addresses="), QStringLiteral("-c"), QStringLiteral("fsync=off"),
                                QStringLiteral("-c"), QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
                                QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
-                               QStringLiteral("max_connections=20")},
+                               QStringLiteral("max_connections=20"), QStringLiteral("-c"),
+                               // The realtime publication wants changes logged in full.
+                               QStringLiteral("wal_level=logical")},
                               *identity, log);
     if (cluster->m_server < 0)
         return std::unexpected(QStringLiteral("could not start postgres"));
@@ -156,8 +158,8 @@ PostgresCluster::~PostgresCluster()
     QDir(m_folder).removeRecursively();
 }
 
-QByteArray PostgresCluster::connectionString() const
+QByteArray PostgresCluster::connectionString(const QByteArray& database) const
 {
-    return "host=" + QFile::encodeName(m_folder) + " user=postgres dbname=postgres connect_timeout=10"
+    return "host=" + QFile::encodeName(m_folder) + " user=postgres dbname=" + database + " connect_timeout=10"
            " options='-c client_min_messages=warning'";
 }

@@ -24,8 +24,8 @@ public:
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
-    // libpq connection parameters of the superuser's database.
-    QByteArray connectionString() const;
+    // libpq connection parameters of one of its databases, as the superuser.
+    QByteArray connectionString(const QByteArray& database = "postgres") const;
 
 private:
     explicit PostgresCluster(QString folder) : m_folder(std::move(folder)) {}

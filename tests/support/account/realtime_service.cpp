@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 largestIncoming = 4 * 1024 * 1024;
-const QString relayTopic = u"realtime:relay:"_s;
 
 QJsonObject metasOf(const QString& key, const std::optional<QJsonObject>& meta)
 {
@@ -23,8 +22,8 @@ QJsonObject metasOf(const QString& key, const std::optional<QJsonObject>& meta)
 
 } // namespace
 
-RealtimeService::RealtimeService(QByteArray anonKey, TokenCheck check, QObject* parent)
-    : QObject(parent), m_anonKey(std::move(anonKey)), m_check(std::move(check)),
+RealtimeService::RealtimeService(QByteArray anonKey, TokenCheck check, ChannelCheck mayRead, QObject* parent)
+    : QObject(parent), m_anonKey(std::move(anonKey)), m_check(std::move(check)), m_mayRead(std::move(mayRead)),
       m_server(std::make_unique<QWebSocketServer>(u"realtime"_s, QWebSocketServer::NonSecureMode))
 {
     connect(m_server.get(), &QWebSocketServer::newConnection, this, [this] {
@@ -146,7 +145,8 @@ void RealtimeService::answerJoin(Client& client, const PhoenixFrame& frame)
         claims = *checked;
     }
     const QString userID = claims ? claims->value(u"sub"_s).toString().toLower() : QString();
-    if (config.value(u"private"_s).toBool() && (!claims || topic != relayTopic + userID))
+    const bool isPrivate = config.value(u"private"_s).toBool();
+    if (isPrivate && (!claims || !m_mayRead(userID, topic.mid(9))))
         return refuse(u"Unauthorized: You do not have permissions to read from this Channel topic: "_s + topic);
     if (client.joins.contains(topic))
         leave(client, topic);
@@ -154,6 +154,7 @@ void RealtimeService::answerJoin(Client& client, const PhoenixFrame& frame)
     Join channel;
     channel.joinRef = frame.joinRef.value_or(QString());
     channel.userID = userID;
+    channel.isPrivate = isPrivate;
     const QJsonObject broadcastConfig = config.value(u"broadcast"_s).toObject();
     channel.self = broadcastConfig.value(u"self"_s).toBool();
     channel.ack = broadcastConfig.value(u"ack"_s).toBool();
@@ -263,7 +264,7 @@ void RealtimeService::renewToken(Client& client, const PhoenixFrame& frame)
     const QString userID = checked ? checked->value(u"sub"_s).toString().toLower() : QString();
     // A token given after the join decides whose rows the channel hears from
     // then on, as one given with the join does.
-    if (checked && (!topic.startsWith(relayTopic) || topic == relayTopic + userID)) {
+    if (checked && (!client.joins[topic].isPrivate || m_mayRead(userID, topic.mid(9)))) {
         client.joins[topic].userID = userID;
         return;
     }

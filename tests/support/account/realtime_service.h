@@ -26,8 +26,8 @@ class QWebSocketServer;
 // "column=op.value"; every user's deletions, by key, to every subscriber,
 // whatever the filter), broadcast to
 // the other clients of a channel and see its presence. A private channel
-// needs a valid access token and is only "realtime:relay:" and the token's
-// own user. Tests push raw frames and drop connections to play a service
+// needs a valid access token whose user the account's policies let read
+// it. Tests push raw frames and drop connections to play a service
 // that misbehaves. Use on the test's thread.
 class RealtimeService : public QObject {
     Q_OBJECT
@@ -35,8 +35,11 @@ class RealtimeService : public QObject {
 public:
     // The claims of a valid access token, or why it is not one.
     using TokenCheck = std::function<std::expected<QJsonObject, QString>(const QByteArray& token)>;
+    // Whether a user may hear a private channel, by its topic without
+    // "realtime:".
+    using ChannelCheck = std::function<bool(const QString& userID, const QString& topic)>;
 
-    RealtimeService(QByteArray anonKey, TokenCheck check, QObject* parent = nullptr);
+    RealtimeService(QByteArray anonKey, TokenCheck check, ChannelCheck mayRead, QObject* parent = nullptr);
     ~RealtimeService() override;
 
     // Serves a connection whose first request is the socket's upgrade.
@@ -87,6 +90,8 @@ private:
     struct Join {
         QString joinRef;
         QString userID;
+        // Joined as private: whoever holds it must be let read it.
+        bool isPrivate = false;
         bool self = false;
         bool ack = false;
         bool presence = false;
@@ -118,6 +123,7 @@ private:
 
     QByteArray m_anonKey;
     TokenCheck m_check;
+    ChannelCheck m_mayRead;
     std::unique_ptr<QWebSocketServer> m_server;
     QList<std::shared_ptr<Client>> m_clients;
     bool m_holdJoins = false;

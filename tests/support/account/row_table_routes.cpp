@@ -90,13 +90,14 @@ struct RowTableRoutes::Query {
 
 std::expected<RowTableRoutes, QString> RowTableRoutes::create(AccountDatabase& database)
 {
-    const auto listed = database.value("select json_object_agg(table_name, names) from (select table_name, "
+    // A new project has no tables yet.
+    const auto listed = database.value("select coalesce(json_object_agg(table_name, names), '{}') from (select table_name, "
                                        "json_agg(column_name) names from information_schema.columns where "
                                        "table_schema = 'tavrbench' group by table_name) t");
     if (!listed || !*listed)
         return std::unexpected(QStringLiteral("could not list the account's tables"));
     const auto keyed = database.value(
-        "select json_object_agg(table_name, names) from (select c.table_name, json_agg(k.column_name order by "
+        "select coalesce(json_object_agg(table_name, names), '{}') from (select c.table_name, json_agg(k.column_name order by "
         "k.ordinal_position) names from information_schema.table_constraints c join "
         "information_schema.key_column_usage k using (constraint_schema, constraint_name, table_name) where "
         "c.table_schema = 'tavrbench' and c.constraint_type = 'PRIMARY KEY' group by c.table_name) t");
@@ -347,7 +348,7 @@ RowTableRoutes::write(const Query& query, const QByteArray& sql, const AccountDa
     const bool returns = query.prefers("return=representation");
     // Rows wanted as one object that are not one undo the write.
     const QByteArray rows = query.single ? "case when count(*) = 1 then json_agg(written) else "
-                                           "tavrbench.not_one_row(count(*)) end"
+                                           "rest.not_one_row(count(*)) end"
                                          : "coalesce(json_agg(written), '[]')";
     const auto answered = m_database->valueAsUser(
         userID, returns ? "with written as (" + sql + " returning *) select " + rows + " from written" : sql, params);

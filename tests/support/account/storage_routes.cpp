@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -34,13 +35,31 @@ Answer notFound()
     return refusal(400, "404", "not_found", "Object not found");
 }
 
-// A key this user may use: under their own id, one level deep, no empty or
-// dot component.
-bool isUsersKey(const QByteArray& key, const QByteArray& userID)
+// A key without an empty or dot component; whose it is, the object policies
+// decide.
+bool isWellFormedKey(const QByteArray& key)
 {
-    const QByteArrayList parts = key.split('/');
-    return parts.size() == 2 && parts.at(0) == userID && !parts.at(1).isEmpty() && parts.at(1) != "." &&
-           parts.at(1) != "..";
+    return std::ranges::none_of(key.split('/'), [](const QByteArray& part) {
+        return part.isEmpty() || part == "." || part == "..";
+    });
+}
+
+// The metadata the service keeps of each object, as it lists it.
+QJsonObject metadataOf(const QByteArray& bytes, const QByteArray& mimeType, const QString& modified)
+{
+    return QJsonObject{
+        {QStringLiteral("eTag"), QStringLiteral("\"%1\"").arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()))},
+        {QStringLiteral("size"), bytes.size()},
+        {QStringLiteral("mimetype"), QString::fromUtf8(mimeType)},
+        {QStringLiteral("cacheControl"), QStringLiteral("max-age=3600")},
+        {QStringLiteral("lastModified"), modified},
+        {QStringLiteral("contentLength"), bytes.size()},
+        {QStringLiteral("httpStatusCode"), 200}};
+}
+
+QByteArray compactJson(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 // The file part of a multipart form, with its type; none when the body is
@@ -107,36 +126,65 @@ Answer StorageRoutes::answer(const Request& request, const QByteArray& path, con
 
 Answer StorageRoutes::upload(const Request& request, const QByteArray& key, const QByteArray& userID)
 {
-    if (!isUsersKey(key, userID))
-        return refusal(400, "403", "Unauthorized", "new row violates row-level security policy");
+    const auto limit = m_database->value("select coalesce(file_size_limit, 0) from storage.buckets where id = $1", {bucket});
+    if (!limit || !*limit)
+        return bucketNotFound();
     const auto form = filePart(request);
     if (request.headers.value("content-type").startsWith("multipart/form-data") && !form)
         return refusal(400, "400", "Error", "The form holds no file");
     const QByteArray bytes = form ? form->first : request.body;
-    if (bytes.size() > largestObject)
+    if ((*limit)->toLongLong() > 0 && bytes.size() > (*limit)->toLongLong())
         return refusal(413, "413", "Payload too large", "The object exceeded the maximum allowed size");
+    const QByteArray mimeType =
+        form ? form->second : request.headers.value("content-type", "application/octet-stream");
+    const QByteArray metadata =
+        compactJson(metadataOf(bytes, mimeType, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)));
     // A POST makes a new object unless told to replace; a PUT replaces one.
-    const bool replaces = request.method == "PUT" || request.headers.value("x-upsert") == "true";
-    if (m_objects.contains(key) && !replaces)
+    const QByteArray sql =
+        request.method == "PUT"
+            ? "update storage.objects set metadata = $3::jsonb, updated_at = now() where bucket_id = $1 and name = $2 "
+              "returning id"
+        : request.headers.value("x-upsert") == "true"
+            ? "insert into storage.objects (bucket_id, name, owner, metadata) values ($1, $2, auth.uid(), $3::jsonb) "
+              "on conflict (bucket_id, name) do update set metadata = excluded.metadata, owner = excluded.owner, "
+              "updated_at = now() returning id"
+            : "insert into storage.objects (bucket_id, name, owner, metadata) values ($1, $2, auth.uid(), $3::jsonb) "
+              "returning id";
+    // A key that climbs out of its folder is nobody's.
+    const auto written = isWellFormedKey(key) ? m_database->valueAsUser(userID, sql, {bucket, key, metadata})
+                                              : std::unexpected(AccountDatabase::Failure{"42501", {}, {}});
+    if (!written && written.error().code == "23505")
         return refusal(400, "409", "Duplicate", "The resource already exists");
-    if (request.method == "PUT" && !m_objects.contains(key))
+    if (!written && written.error().code == "42501")
+        return refusal(400, "403", "Unauthorized", "new row violates row-level security policy");
+    if (!written)
+        return refusal(500, "500", "DatabaseError", written.error().message.toUtf8());
+    if (!*written)
         return notFound();
-    m_objects.insert(key, bytes);
-    m_details.insert(key, {form ? form->second : request.headers.value("content-type", "application/octet-stream"),
-                           QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
-    return Answer::json(200, QJsonDocument(QJsonObject{{QStringLiteral("Id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                       {QStringLiteral("Key"), QString::fromUtf8(QByteArray(bucket) + '/' + key)}})
-                                 .toJson(QJsonDocument::Compact));
+    m_bytes.insert(key, bytes);
+    return Answer::json(200, compactJson(QJsonObject{{QStringLiteral("Id"), QString::fromLatin1(**written)},
+                                                     {QStringLiteral("Key"), QString::fromUtf8(QByteArray(bucket) + '/' + key)}}));
+}
+
+std::optional<QJsonObject> StorageRoutes::visibleRow(const QByteArray& key, const QByteArray& userID) const
+{
+    const auto found = m_database->valueAsUser(
+        userID, "select json_build_object('id', id, 'created_at', created_at, 'metadata', metadata) from storage.objects "
+                "where bucket_id = $1 and name = $2",
+        {bucket, key});
+    if (!found || !*found || !m_bytes.contains(key))
+        return std::nullopt;
+    return QJsonDocument::fromJson(**found).object();
 }
 
 Answer StorageRoutes::download(const QByteArray& key, const QByteArray& userID) const
 {
     // Another user's object reads as missing, as row security hides it.
-    if (!isUsersKey(key, userID) || !m_objects.contains(key))
+    const auto row = visibleRow(key, userID);
+    if (!row)
         return notFound();
-    return Answer{.status = 200,
-                  .headers = {{"Content-Type", m_details.value(key, {"application/octet-stream", {}}).mimeType}},
-                  .body = m_objects.value(key)};
+    const QString mimeType = row->value(QStringLiteral("metadata")).toObject().value(QStringLiteral("mimetype")).toString();
+    return Answer{.status = 200, .headers = {{"Content-Type", mimeType.toUtf8()}}, .body = m_bytes.value(key)};
 }
 
 Answer StorageRoutes::list(const Request& request, const QByteArray& userID) const
@@ -148,52 +196,53 @@ Answer StorageRoutes::list(const Request& request, const QByteArray& userID) con
     const QString search = body.value(QStringLiteral("search")).toString();
     const bool descending = body.value(QStringLiteral("sortBy")).toObject().value(QStringLiteral("order")).toString() ==
                             QStringLiteral("desc");
-    // The bucket's top level holds one folder per user; row security shows
-    // each user their own.
-    QList<std::pair<QString, std::optional<QByteArray>>> entries;
-    if (prefix.isEmpty()) {
-        const bool any = std::ranges::any_of(m_objects.keys(), [&](const QByteArray& key) { return isUsersKey(key, userID); });
-        if (any)
-            entries.append({QString::fromUtf8(userID), std::nullopt});
-    } else if (prefix == userID) {
-        for (auto object = m_objects.cbegin(); object != m_objects.cend(); ++object)
-            if (isUsersKey(object.key(), userID))
-                entries.append({QString::fromUtf8(object.key().sliced(userID.size() + 1)), object.key()});
+    // The rows this user may see; under the prefix, each next name part is a
+    // folder or, when it is the last, an object.
+    const auto visible = m_database->valueAsUser(
+        userID, "select json_agg(json_build_object('name', name, 'id', id, 'created_at', created_at, 'updated_at', "
+                "updated_at, 'metadata', metadata)) from storage.objects where bucket_id = $1",
+        {bucket});
+    const QJsonArray rows = visible && *visible ? QJsonDocument::fromJson(**visible).array() : QJsonArray();
+    const QString under = prefix.isEmpty() ? QString() : QString::fromUtf8(prefix) + u'/';
+    QMap<QString, QJsonObject> entries;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString name = row.value(QStringLiteral("name")).toString();
+        if (!name.startsWith(under))
+            continue;
+        const QString rest = name.sliced(under.size());
+        const qsizetype slash = rest.indexOf(u'/');
+        if (slash >= 0) {
+            const QString folder = rest.first(slash);
+            entries.insert(folder, QJsonObject{{QStringLiteral("name"), folder}, {QStringLiteral("id"), QJsonValue()},
+                                               {QStringLiteral("updated_at"), QJsonValue()},
+                                               {QStringLiteral("created_at"), QJsonValue()},
+                                               {QStringLiteral("last_accessed_at"), QJsonValue()},
+                                               {QStringLiteral("metadata"), QJsonValue()}});
+            continue;
+        }
+        entries.insert(rest, QJsonObject{{QStringLiteral("name"), rest},
+                                         {QStringLiteral("id"), row.value(QStringLiteral("id"))},
+                                         {QStringLiteral("updated_at"), row.value(QStringLiteral("updated_at"))},
+                                         {QStringLiteral("created_at"), row.value(QStringLiteral("created_at"))},
+                                         {QStringLiteral("last_accessed_at"), row.value(QStringLiteral("updated_at"))},
+                                         {QStringLiteral("metadata"), row.value(QStringLiteral("metadata"))}});
     }
-    std::ranges::sort(entries, [&](const auto& a, const auto& b) { return descending ? b.first < a.first : a.first < b.first; });
+    QList<QJsonObject> ordered = entries.values();
+    if (descending)
+        std::ranges::reverse(ordered);
     QJsonArray found;
     const qsizetype offset = body.value(QStringLiteral("offset")).toInteger(0);
     const qsizetype limit = body.value(QStringLiteral("limit")).toInteger(100);
     qsizetype skipped = 0;
-    for (const auto& [name, key] : entries) {
-        if (!search.isEmpty() && !name.startsWith(search, Qt::CaseInsensitive))
+    for (const QJsonObject& entry : ordered) {
+        if (!search.isEmpty() && !entry.value(QStringLiteral("name")).toString().startsWith(search, Qt::CaseInsensitive))
             continue;
         if (skipped++ < offset)
             continue;
         if (found.size() >= limit)
             break;
-        if (!key) {
-            found.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("id"), QJsonValue()},
-                                     {QStringLiteral("updated_at"), QJsonValue()}, {QStringLiteral("created_at"), QJsonValue()},
-                                     {QStringLiteral("last_accessed_at"), QJsonValue()}, {QStringLiteral("metadata"), QJsonValue()}});
-            continue;
-        }
-        const Details details = m_details.value(*key, {"application/octet-stream", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
-        const QByteArray bytes = m_objects.value(*key);
-        found.append(QJsonObject{
-            {QStringLiteral("name"), name},
-            {QStringLiteral("id"), QUuid::fromRfc4122(QCryptographicHash::hash(*key, QCryptographicHash::Md5)).toString(QUuid::WithoutBraces)},
-            {QStringLiteral("updated_at"), details.created},
-            {QStringLiteral("created_at"), details.created},
-            {QStringLiteral("last_accessed_at"), details.created},
-            {QStringLiteral("metadata"),
-             QJsonObject{{QStringLiteral("eTag"), QStringLiteral("\"%1\"").arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()))},
-                         {QStringLiteral("size"), bytes.size()},
-                         {QStringLiteral("mimetype"), QString::fromUtf8(details.mimeType)},
-                         {QStringLiteral("cacheControl"), QStringLiteral("max-age=3600")},
-                         {QStringLiteral("lastModified"), details.created},
-                         {QStringLiteral("contentLength"), bytes.size()},
-                         {QStringLiteral("httpStatusCode"), 200}}}});
+        found.append(entry);
     }
     return Answer::json(200, QJsonDocument(found).toJson(QJsonDocument::Compact));
 }
@@ -214,7 +263,7 @@ Answer StorageRoutes::sign(const Request& request, const QByteArray& key, const 
     const qint64 seconds = body.value(QStringLiteral("expiresIn")).toInteger();
     if (seconds <= 0)
         return refusal(400, "400", "Error", "body must have required property 'expiresIn'");
-    const auto readable = [&](const QByteArray& wanted) { return isUsersKey(wanted, userID) && m_objects.contains(wanted); };
+    const auto readable = [&](const QByteArray& wanted) { return visibleRow(wanted, userID).has_value(); };
     if (!key.isEmpty()) {
         if (!readable(key))
             return notFound();
@@ -247,11 +296,13 @@ std::optional<Answer> StorageRoutes::signedDownload(const Request& request, cons
         return refusal(400, "400", "InvalidJWT", "jwt expired");
     if (claims->value(QStringLiteral("url")).toString().toUtf8() != QByteArray(bucket) + '/' + key)
         return refusal(400, "400", "InvalidSignature", "The url do not match the signature");
-    if (!m_objects.contains(key))
+    // The signature is the whole permission: the row is read past its policies.
+    const auto mimeType = m_database->value("select metadata ->> 'mimetype' from storage.objects where bucket_id = $1 "
+                                            "and name = $2",
+                                            {bucket, key});
+    if (!mimeType || !*mimeType || !m_bytes.contains(key))
         return notFound();
-    return Answer{.status = 200,
-                  .headers = {{"Content-Type", m_details.value(key, {"application/octet-stream", {}}).mimeType}},
-                  .body = m_objects.value(key)};
+    return Answer{.status = 200, .headers = {{"Content-Type", **mimeType}}, .body = m_bytes.value(key)};
 }
 
 Answer StorageRoutes::remove(const Request& request, const QByteArray& userID)
@@ -259,14 +310,45 @@ Answer StorageRoutes::remove(const Request& request, const QByteArray& userID)
     const QJsonValue prefixes = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("prefixes"));
     if (!prefixes.isArray())
         return refusal(400, "400", "Error", "body must have required property 'prefixes'");
-    QJsonArray removed;
-    for (const QJsonValue& prefix : prefixes.toArray()) {
-        const QByteArray key = prefix.toString().toUtf8();
-        if (isUsersKey(key, userID) && m_objects.remove(key)) {
-            m_details.remove(key);
-            removed.append(QJsonObject{{QStringLiteral("name"), QString::fromUtf8(key)},
-                                       {QStringLiteral("bucket_id"), QString::fromLatin1(bucket)}});
-        }
-    }
-    return Answer::json(200, QJsonDocument(removed).toJson(QJsonDocument::Compact));
+    const QByteArray names = QJsonDocument(prefixes.toArray()).toJson(QJsonDocument::Compact);
+    const auto gone = m_database->valueAsUser(
+        userID, "with gone as (delete from storage.objects where bucket_id = $1 and name in (select "
+                "jsonb_array_elements_text($2::jsonb)) returning name, bucket_id) select coalesce(json_agg("
+                "json_build_object('name', name, 'bucket_id', bucket_id) order by name), '[]') from gone",
+        {bucket, names});
+    if (!gone || !*gone)
+        return refusal(500, "500", "DatabaseError", gone ? QByteArray() : gone.error().message.toUtf8());
+    const QJsonArray removed = QJsonDocument::fromJson(**gone).array();
+    for (const QJsonValue& object : removed)
+        m_bytes.remove(object.toObject().value(QStringLiteral("name")).toString().toUtf8());
+    return Answer::json(200, **gone);
+}
+
+void StorageRoutes::put(const QByteArray& key, const QByteArray& bytes)
+{
+    const QByteArray metadata = compactJson(metadataOf(bytes, "application/octet-stream",
+                                                       QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)));
+    (void)m_database->value("insert into storage.objects (bucket_id, name, metadata) values ($1, $2, $3::jsonb) "
+                            "on conflict (bucket_id, name) do update set metadata = excluded.metadata",
+                            {bucket, key, metadata});
+    m_bytes.insert(key, bytes);
+}
+
+std::optional<QByteArray> StorageRoutes::object(const QByteArray& key) const
+{
+    const auto found = m_database->value("select name from storage.objects where bucket_id = $1 and name = $2",
+                                         {bucket, key});
+    if (!found || !*found || !m_bytes.contains(key))
+        return std::nullopt;
+    return m_bytes.value(key);
+}
+
+QByteArrayList StorageRoutes::keys() const
+{
+    const auto found = m_database->value(
+        "select coalesce(json_agg(name order by name), '[]') from storage.objects where bucket_id = $1", {bucket});
+    QByteArrayList names;
+    for (const QJsonValue& name : QJsonDocument::fromJson(found ? found->value_or("[]") : "[]").array())
+        names.append(name.toString().toUtf8());
+    return names;
 }
