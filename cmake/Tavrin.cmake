@@ -24,7 +24,7 @@ function(tavrin_library name)
   # Helpers in anonymous namespaces therefore need names unique in their folder.
   # A precompiled header of each target's own cost more than it saved; the
   # few shared ones are given out at the end (tavrin_precompiled_headers).
-  set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY_LIBRARIES} UNITY_BUILD_BATCH_SIZE 16)
   # For the test that keeps those names unique (tests/CMakeLists.txt).
   set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
 endfunction()
