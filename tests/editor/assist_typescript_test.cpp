@@ -36,7 +36,7 @@ TEST_F(AssistTypeScriptProject, CompletionRanksBecomesACallAndImportsInOneUndo)
 
     const CompletionItem call = CallTemplate::applied(resolved, text, start, caret);
     EXPECT_EQ(call.insertText, u"debounceCall(${1:fn})$0"_s) << resolved.detail.value_or(QString()).toStdString();
-    const CompletionEdit edit = CompletionEdit::of(call, text, start, caret);
+    const CompletionEdit edit = CompletionEdit::of(call, {text, {}}, text, start, caret);
     const CompletionEdit::Combined combined = edit.combined(text);
 
     ShownEditor editor;
