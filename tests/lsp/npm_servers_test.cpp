@@ -28,8 +28,8 @@ protected:
             program, settings, QUrl::fromLocalFile(root),
             std::make_unique<ProcessTransport>(executable, QStringList{u"--stdio"_s}, root, inheritedEnvironment()),
             JSON());
-        server->onDiagnostics = [this](const QUrl& url, const QList<SyntaxIssue>& issues) {
-            diagnostics.insert(url, issues);
+        server->onDiagnostics = [this](const QUrl& url, const LanguageServer::Issues& issues) {
+            diagnostics.insert(url, issues.kept);
         };
         server->start();
         ASSERT_TRUE(
