@@ -13,8 +13,10 @@
 // finders: the code search of a literal and of a regular expression over a
 // checkout of 25,000 files, each against ripgrep on the same files in the
 // same run (the search's text cache warm, as from the second search of a
-// session on), and quick open ranking 100,000 paths at each keystroke. Last
+// session on), and quick open ranking 100,000 paths at each keystroke. Then
 // the completion list, ranking and refilling 5,000 items at each keystroke.
+// Last a keystroke on a line a server reported 100,000 findings on, as the
+// client keeps them, against the same keystroke with none.
 
 #include "bench_git.h"
 #include "code/search/code_search.h"
@@ -26,6 +28,7 @@
 #include "editor/diff_editor_view.h"
 #include "editor/unified_text_view.h"
 #include "lsp/completion_ranking.h"
+#include "lsp/language_server.h"
 #include "lsp/language_server_launch.h"
 #include "platform/defaults.h"
 #include "widget_bench.h"
@@ -62,6 +65,8 @@ constexpr int quickOpenPaths = 100'000;
 constexpr double completionAim = 16;
 constexpr int completionItems = 5'000;
 constexpr double keyToServerAim = 1;
+constexpr double findingsKeyAim = 16;
+constexpr int lineFindings = 100'000;
 
 QString sourceOfSize(qsizetype size)
 {
@@ -505,6 +510,36 @@ void completionKeystrokes(benchmark::State& s)
     s.counters["rows"] = double(rows);
 }
 
+// A key typed at the start of a minified line of 20,000 characters that a
+// server reported `findings` findings on (five on each character, with their
+// own messages, some errors), the findings taken as the client takes a
+// server's report, to the editor repainted with its underlines and ruler.
+void typeAmongFindings(benchmark::State& s, int findings)
+{
+    const QString text = QString(20'000, u'a') + u'\n' + sourceOfLines(2'000);
+    JSON::Array reported;
+    reported.reserve(findings);
+    for (int index = 0; index < findings; ++index) {
+        const int character = index / 5;
+        reported.append(JSON::object(
+            {{QStringLiteral("range"),
+              JSON::object({{QStringLiteral("start"), LSPPosition{0, character}.json()},
+                            {QStringLiteral("end"), LSPPosition{0, character + 1}.json()}})},
+             {QStringLiteral("message"), QStringLiteral("Finding %1 of the minified line").arg(index)},
+             {QStringLiteral("severity"), index % 7 == 0 ? 1 : 2}}));
+    }
+    const JSON diagnostics(std::move(reported));
+    ShownFile file(text);
+    file.proxy.showIssues(LanguageServer::issues(&diagnostics, &text).kept);
+    UnifiedTextView& view = file.slot.view()->textView();
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    file.slot.repaint();
+    for (auto _ : s) {
+        QTest::keyClick(&view, 'x');
+        file.slot.repaint();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -557,6 +592,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("completion/keystroke", completionKeystrokes)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
+    benchmark::RegisterBenchmark("editor/keystroke_among_findings", typeAmongFindings, lineFindings)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/keystroke_without_findings", typeAmongFindings, 0)
+        ->Unit(benchmark::kMillisecond);
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 
@@ -599,5 +638,12 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("quick_open/keystroke")).c_str(), quickOpenAim);
     std::printf("  the completion list over %d items: %s ms per keystroke (aim: under %.0f ms)\n", completionItems,
                 RunCollector::figure(collector.time("completion/keystroke")).c_str(), completionAim);
+    std::printf("  a keystroke on a line with %d findings: %s ms, against the same line without them %s (aim: under "
+                "%.0f ms)\n",
+                lineFindings, RunCollector::figure(collector.time("editor/keystroke_among_findings")).c_str(),
+                RunCollector::figure(
+                    collector.ratio("editor/keystroke_among_findings", "editor/keystroke_without_findings"), "%.2f")
+                    .c_str(),
+                findingsKeyAim);
     return collector.anyFailed() ? 1 : 0;
 }

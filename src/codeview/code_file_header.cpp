@@ -172,6 +172,7 @@ void CodeFileHeader::refresh()
     m_conflicts->setText(conflictText(conflicts), [](const Look& look) { return themeAmber(look.theme); });
 
     m_notes->setState({.issues = tab ? tab->issues() : QList<SyntaxIssue>{},
+                       .moreIssues = tab ? tab->moreIssues() : 0,
                        .issueSource = tab ? tab->issueSource() : SyntaxIssue::Source::syntaxCheck,
                        .checkNote = tab ? tab->checkNote() : std::nullopt,
                        .isFetchingServer = tab && tab->isFetchingServer(),

@@ -19,6 +19,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 // A large text's diff against the base and its conflict regions, worked out
 // on the pool once typing pauses.
@@ -329,11 +331,23 @@ void DiffEditorView::layIssues()
 {
     QList<Underline> underlines;
     const EditorBuffer& buffer = m_text->buffer();
-    for (const SyntaxIssue::Severity severity : {SyntaxIssue::Severity::warning, SyntaxIssue::Severity::error})
+    for (const SyntaxIssue::Severity severity : {SyntaxIssue::Severity::warning, SyntaxIssue::Severity::error}) {
+        QList<TextRange> ranges;
         for (const SyntaxIssue& issue : m_issues)
             if (issue.severity == severity)
                 if (const auto range = issueRange(issue, buffer.text(), buffer.blockStarts()))
-                    underlines.append({*range, severity});
+                    ranges.append(*range);
+        std::ranges::sort(ranges, {}, &TextRange::location);
+        const qsizetype first = underlines.size();
+        for (const TextRange& range : ranges) {
+            if (underlines.size() > first && range.location <= underlines.back().range.end()) {
+                TextRange& run = underlines.back().range;
+                run.length = std::max(run.end(), range.end()) - run.location;
+            } else {
+                underlines.append({range, severity});
+            }
+        }
+    }
     if (underlines == m_underlines)
         return;
     m_underlines = std::move(underlines);
@@ -853,11 +867,21 @@ const QList<OverviewRuler::Mark>& DiffEditorView::computeMarks() const
             marks.append({at, at, Kind::removed});
         }
     }
+    // One tick for each pixel of the ruler and severity, however many
+    // issues fall on it.
+    const double pixels = visibleHeight();
+    std::vector<std::uint8_t> ticked(std::size_t(pixels) + 1);
     for (const SyntaxIssue& issue : m_issues) {
         if (issue.line <= 0)
             continue;
         const double at = position(issue.line - 1) / height;
-        marks.append({at, at, issue.severity == SyntaxIssue::Severity::error ? Kind::error : Kind::warning});
+        const bool error = issue.severity == SyntaxIssue::Severity::error;
+        const std::uint8_t bit = error ? 1 : 2;
+        std::uint8_t& pixel = ticked[std::clamp<std::size_t>(std::size_t(at * pixels), 0, ticked.size() - 1)];
+        if (pixel & bit)
+            continue;
+        pixel |= bit;
+        marks.append({at, at, error ? Kind::error : Kind::warning});
     }
     if (m_findString) {
         for (const TextRange& match : findMatches()) {

@@ -89,7 +89,10 @@ public:
     };
     // The marks painted with the text: the other places of the word at the
     // caret, the bracket pair beside it, and the issues' underlines in
-    // painting order, warnings first so errors show over them.
+    // painting order, warnings first so errors show over them. The
+    // underlines of one severity are in text order, the ranges of its
+    // issues joined where they overlap or touch, so a row finds its own
+    // without looking at the others.
     const QList<TextRange>& occurrences() const { return m_occurrences; }
     const QList<TextRange>& bracketPair() const { return m_bracketPair; }
     const QList<Underline>& underlines() const { return m_underlines; }

@@ -188,14 +188,17 @@ void EditorAssistant::requestCompletion(const std::optional<QString>& trigger, A
     const qsizetype at = caret();
     const qsizetype start = CompletionRanking::wordStart(at, m_text.text(), hyphens());
     const quint64 generation = ++m_completionGeneration;
+    m_requestAsked = CompletionEdit::Asked{m_text.text(), {}};
     QPointer guard(this);
     m_completionRequest =
         source->completion(at, trigger, [guard, generation, start, asked](std::optional<CompletionItem::List> answer) {
-            if (!guard || generation != guard->m_completionGeneration || !answer)
+            if (!guard || generation != guard->m_completionGeneration)
                 return;
+            std::optional<CompletionEdit::Asked> answered = std::exchange(guard->m_requestAsked, std::nullopt);
             const EditorBuffer::Selection selection = guard->m_text.buffer().selection();
-            if (!selection.isEmpty() || selection.position < start)
+            if (!answer || !selection.isEmpty() || selection.position < start)
                 return;
+            guard->m_listAsked = std::move(answered);
             guard->m_items = std::move(answer->items);
             guard->m_resolved.clear();
             guard->m_listStart = start;
@@ -287,24 +290,28 @@ void EditorAssistant::accept(int row)
     const bool resolved = m_resolved.contains(index);
     const CompletionItem item = m_resolved.value(index, m_items[index]);
     const qsizetype start = m_listStart;
+    CompletionEdit::Asked asked = m_listAsked.value_or(CompletionEdit::Asked{m_text.text(), {}});
     closeList();
     if (source->resolvesCompletions() && !resolved && item.additionalEdits.isEmpty()) {
         // The imports an item brings often come only with its details, so
         // they are asked for before it goes in.
         m_applying = true;
+        m_acceptedAsked = std::move(asked);
         QPointer guard(this);
         source->resolve(item, [guard, start](CompletionItem full) {
             if (!guard)
                 return;
             guard->m_applying = false;
-            guard->apply(std::move(full), start);
+            const std::optional<CompletionEdit::Asked> waited = std::exchange(guard->m_acceptedAsked, std::nullopt);
+            if (waited)
+                guard->apply(std::move(full), start, *waited);
         });
         return;
     }
-    apply(item, start);
+    apply(item, start, asked);
 }
 
-void EditorAssistant::apply(CompletionItem item, qsizetype start)
+void EditorAssistant::apply(CompletionItem item, qsizetype start, const CompletionEdit::Asked& asked)
 {
     const QString text = m_text.text();
     const qsizetype at = caret();
@@ -313,7 +320,7 @@ void EditorAssistant::apply(CompletionItem item, qsizetype start)
     LanguageAssist* source = activeSource();
     if (source && source->completesCalls())
         item = CallTemplate::applied(item, text, start, at);
-    const CompletionEdit edit = CompletionEdit::of(item, text, start, at);
+    const CompletionEdit edit = CompletionEdit::of(item, asked, text, start, at);
     const CompletionEdit::Combined combined = edit.combined(text);
     const qsizetype insertedAt = combined.insertedAt;
     const qsizetype insertedLength = edit.text.size();
@@ -358,6 +365,8 @@ void EditorAssistant::closeList()
     m_list->hide();
     m_items.clear();
     m_shownOrder.clear();
+    m_requestAsked.reset();
+    m_listAsked.reset();
 }
 
 void EditorAssistant::hideSignature()
@@ -415,6 +424,18 @@ void EditorAssistant::selectionChanged()
 
 void EditorAssistant::textWillChange(TextRange range, qsizetype inserted, Undoing undoing)
 {
+    if (undoing == Undoing::yes) {
+        // An undo does not say what it changes, so a server's ranges cannot
+        // follow it: the list it asked for goes, and an item waiting for its
+        // details is dropped.
+        m_acceptedAsked.reset();
+        if (!m_applying)
+            closeList();
+    }
+    for (std::optional<CompletionEdit::Asked>* asked : {&m_requestAsked, &m_listAsked, &m_acceptedAsked}) {
+        if (*asked)
+            (*asked)->since.append({range, inserted});
+    }
     if (m_applying || !m_snippet)
         return;
     if (undoing == Undoing::yes)

@@ -2,6 +2,7 @@
 
 #include "editor/diff_editor_style.h"
 #include "editor/undoing.h"
+#include "lsp/completion_edit.h"
 #include "lsp/completion_item.h"
 #include "lsp/lsp_request.h"
 #include "lsp/snippet_session.h"
@@ -113,7 +114,7 @@ private:
     void closeList();
     void resolveSelected();
     void askResolve();
-    void apply(CompletionItem item, qsizetype start);
+    void apply(CompletionItem item, qsizetype start, const CompletionEdit::Asked& asked);
     void select(TextRange range);
     void setSnippet(std::optional<SnippetSession> snippet);
     void requestSignature(const std::optional<QString>& trigger, Retrigger retrigger, std::chrono::milliseconds delay);
@@ -139,6 +140,12 @@ private:
     qsizetype m_listStart = 0;
     bool m_listIsIncomplete = false;
     LSPRequest m_completionRequest;
+    // The document each set of server ranges belongs to, with the changes
+    // since: of the request being asked, of the list shown, and of an
+    // accepted item waiting for its details.
+    std::optional<CompletionEdit::Asked> m_requestAsked;
+    std::optional<CompletionEdit::Asked> m_listAsked;
+    std::optional<CompletionEdit::Asked> m_acceptedAsked;
     QTimer m_resolvePause;
     // The item the pause resolves, as an index into `m_items`.
     qsizetype m_resolveIndex = 0;

@@ -515,12 +515,21 @@ void UnifiedTextView::paintUnderlines(QPainter& painter, const QTextLayout& layo
 {
     const DiffEditorStyle& style = m_owner->style();
     const double y = top + style.lineHeight - 1.5;
-    for (const DiffEditorView::Underline& underline : m_owner->underlines()) {
-        if (const auto span = spanInRow(layout, row, underline.range)) {
-            QPen pen(underline.severity == SyntaxIssue::Severity::error ? style.error : style.warning, 2, Qt::DotLine,
-                     Qt::FlatCap);
-            painter.setPen(pen);
-            painter.drawLine(QPointF(span->first, y), QPointF(span->second, y));
+    const QList<DiffEditorView::Underline>& underlines = m_owner->underlines();
+    const auto errors = std::ranges::partition_point(underlines, [](const DiffEditorView::Underline& underline) {
+        return underline.severity == SyntaxIssue::Severity::warning;
+    });
+    for (const auto& [from, to] : {std::pair(underlines.cbegin(), errors), std::pair(errors, underlines.cend())}) {
+        auto underline = std::lower_bound(from, to, row.from, [](const DiffEditorView::Underline& each, qsizetype at) {
+            return each.range.end() < at;
+        });
+        for (; underline != to && underline->range.location <= row.to; ++underline) {
+            if (const auto span = spanInRow(layout, row, underline->range)) {
+                QPen pen(underline->severity == SyntaxIssue::Severity::error ? style.error : style.warning, 2,
+                         Qt::DotLine, Qt::FlatCap);
+                painter.setPen(pen);
+                painter.drawLine(QPointF(span->first, y), QPointF(span->second, y));
+            }
         }
     }
     painter.setPen(style.ink);

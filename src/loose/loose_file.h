@@ -90,6 +90,8 @@ public:
     int hunkCount() const { return m_hunkCount; }
     const std::optional<int>& currentHunk() const { return m_currentHunk; }
     const QList<SyntaxIssue>& issues() const { return m_issues; }
+    // Findings left out of `issues`.
+    qsizetype moreIssues() const { return m_moreIssues; }
     const std::optional<QString>& checkNote() const { return m_checkNote; }
     SyntaxIssue::Source issueSource() const { return m_issueSource; }
     const std::optional<QString>& serverNote() const { return m_serverNote; }
@@ -161,7 +163,7 @@ private:
     void scheduleCheck(std::chrono::milliseconds delay);
     void runCheck(quint64 generation);
     void applyCheck(const SyntaxCheckResult& result);
-    void showIssues(QList<SyntaxIssue> issues);
+    void showIssues(QList<SyntaxIssue> issues, qsizetype more);
     bool serverHandlesIssues() const;
     RepositoryTrust repositoryTrust() const;
     void applyLanguageTools();
@@ -174,8 +176,9 @@ private:
     std::optional<ServerDocument> serverAndDocument() const;
     void sendChange();
     void refreshServerNote();
-    void serverIssuesArrived(const QString& path, const QList<SyntaxIssue>& issues);
+    void serverIssuesArrived(const QString& path, const LanguageServer::Issues& issues);
     void serversChanged();
+    void dropServerIssues();
     void stopLanguage();
     void openLocation(const LSPLocation& location);
     void reveal(int line, TextRange range);
@@ -190,6 +193,7 @@ private:
     int m_hunkCount = 0;
     std::optional<int> m_currentHunk;
     QList<SyntaxIssue> m_issues;
+    qsizetype m_moreIssues = 0;
     std::optional<QString> m_checkNote;
     SyntaxIssue::Source m_issueSource = SyntaxIssue::Source::syntaxCheck;
     std::optional<QString> m_serverNote;

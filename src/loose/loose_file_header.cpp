@@ -92,6 +92,7 @@ void LooseFileHeader::refresh()
 {
     m_status->setText(statusLine(m_file));
     m_notes->setState({.issues = m_file.issues(),
+                       .moreIssues = m_file.moreIssues(),
                        .issueSource = m_file.issueSource(),
                        .checkNote = m_file.checkNote(),
                        .isFetchingServer = m_file.isFetchingServer(),

@@ -59,23 +59,24 @@ void LooseFile::applyCheck(const SyntaxCheckResult& result)
     switch (result.kind()) {
     case SyntaxCheckResult::Kind::issues:
         m_checkNote.reset();
-        showIssues(result.issueList());
+        showIssues(result.issueList(), 0);
         break;
     case SyntaxCheckResult::Kind::unavailable:
         m_checkNote = result.reason();
-        showIssues({});
+        showIssues({}, 0);
         break;
     case SyntaxCheckResult::Kind::unchecked:
         m_checkNote.reset();
-        showIssues({});
+        showIssues({}, 0);
         break;
     }
     notify();
 }
 
-void LooseFile::showIssues(QList<SyntaxIssue> issues)
+void LooseFile::showIssues(QList<SyntaxIssue> issues, qsizetype more)
 {
     m_issues = std::move(issues);
+    m_moreIssues = more;
     m_editor.showIssues(m_issues);
     notify();
 }
@@ -145,10 +146,8 @@ void LooseFile::applyLanguageTools()
     if (m_languageServers)
         m_languageServers->stopAll();
     m_languageServers.reset();
-    if (m_issueSource == SyntaxIssue::Source::languageServer) {
-        m_issueSource = SyntaxIssue::Source::syntaxCheck;
-        scheduleCheck(std::chrono::milliseconds(0));
-    }
+    if (m_issueSource == SyntaxIssue::Source::languageServer)
+        dropServerIssues();
     refreshServerNote();
 }
 
@@ -158,7 +157,7 @@ void LooseFile::makeServers()
     m_languageServers = m_options.makeLanguageServers(m_languageRoot.folder, [self] {
         return self ? self->repositoryTrust() : RepositoryTrust::notTrusted;
     });
-    m_languageServers->onDiagnostics = [self](const QString& path, const QList<SyntaxIssue>& issues) {
+    m_languageServers->onDiagnostics = [self](const QString& path, const LanguageServer::Issues& issues) {
         if (self)
             self->serverIssuesArrived(path, issues);
     };
@@ -262,7 +261,7 @@ void LooseFile::refreshServerNote()
     notify();
 }
 
-void LooseFile::serverIssuesArrived(const QString& path, const QList<SyntaxIssue>& issues)
+void LooseFile::serverIssuesArrived(const QString& path, const LanguageServer::Issues& issues)
 {
     if (path != m_languageRoot.path)
         return;
@@ -272,7 +271,7 @@ void LooseFile::serverIssuesArrived(const QString& path, const QList<SyntaxIssue
     ++m_checkGeneration;
     m_issueSource = SyntaxIssue::Source::languageServer;
     m_checkNote.reset();
-    showIssues(issues);
+    showIssues(issues.kept, issues.more);
 }
 
 void LooseFile::serversChanged()
@@ -280,11 +279,19 @@ void LooseFile::serversChanged()
     refreshServerNote();
     if (m_issueSource == SyntaxIssue::Source::languageServer &&
         (!m_languageServers || !m_languageServers->readyServer(m_languageRoot.path))) {
-        m_issueSource = SyntaxIssue::Source::syntaxCheck;
-        scheduleCheck(std::chrono::milliseconds(0));
+        dropServerIssues();
         refreshServerNote();
         notify();
     }
+}
+
+void LooseFile::dropServerIssues()
+{
+    m_issueSource = SyntaxIssue::Source::syntaxCheck;
+    // The syntax check speaks for the file now; until it answers, nothing of
+    // the gone server's is held.
+    showIssues({}, 0);
+    scheduleCheck(std::chrono::milliseconds(0));
 }
 
 void LooseFile::stopLanguage()

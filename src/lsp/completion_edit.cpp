@@ -19,16 +19,44 @@ bool overlaps(const TextRange& a, const TextRange& b)
     return std::max(a.location, b.location) < std::min(a.end(), b.end());
 }
 
+// Where a range of the asked document lies after the later changes. A change
+// at the range's start stays behind it, one at its end joins it, and a range
+// a change swallows shrinks to where that change put its text.
+TextRange carried(TextRange range, const QList<CompletionEdit::Later>& since)
+{
+    for (const CompletionEdit::Later& change : since) {
+        const qsizetype changeEnd = change.range.end();
+        const qsizetype shift = change.inserted - change.range.length;
+        const auto moved = [&](qsizetype point, qsizetype atChange) {
+            if (point < change.range.location)
+                return point;
+            if (point == change.range.location)
+                return atChange;
+            return point <= changeEnd ? change.range.location + change.inserted : point + shift;
+        };
+        const qsizetype from = moved(range.location, change.range.location);
+        const qsizetype to = moved(range.end(), change.range.location + change.inserted);
+        range = {from, std::max<qsizetype>(to - from, 0)};
+    }
+    return range;
+}
+
 } // namespace
 
-CompletionEdit CompletionEdit::of(const CompletionItem& item, const QString& text, qsizetype start, qsizetype caret)
+CompletionEdit CompletionEdit::of(const CompletionItem& item, const Asked& asked, const QString& text,
+                                  qsizetype start, qsizetype caret)
 {
-    const LSPLineTable lines = LSPLineTable::of(text);
+    const LSPLineTable lines = LSPLineTable::of(asked.text);
+    const auto current = [&](const LSPRange& range) {
+        const TextRange moved = carried(range.textRange(lines), asked.since);
+        const qsizetype from = std::min(moved.location, text.size());
+        return TextRange{from, std::min(moved.length, text.size() - from)};
+    };
     CompletionEdit edit;
     edit.range = {start, std::max<qsizetype>(caret - start, 0)};
     QString inserted = item.insertText.value_or(item.label);
     if (item.textEdit) {
-        const TextRange replaced = item.textEdit->range.textRange(lines);
+        const TextRange replaced = current(item.textEdit->range);
         const qsizetype from = std::min(caret, replaced.location);
         const qsizetype to = std::max(caret, std::min(text.size(), replaced.end()));
         edit.range = {from, to - from};
@@ -47,7 +75,7 @@ CompletionEdit CompletionEdit::of(const CompletionItem& item, const QString& tex
     }
 
     for (const LSPTextEdit& additional : item.additionalEdits) {
-        const TextRange range = additional.range.textRange(lines);
+        const TextRange range = current(additional.range);
         const bool startsInside = range.location > edit.range.location && range.location < edit.range.end();
         if (!overlaps(range, edit.range) && !startsInside)
             edit.extraEdits.append({range, additional.newText});

@@ -20,12 +20,31 @@ struct CompletionEdit {
     // The item's additional edits that keep clear of `range`, in its order.
     QList<TextChange> extraEdits;
 
-    // The edit of `item` (after CallTemplate::applied where that applies) in
-    // `text`, whose completed word begins at `start` and whose caret is at
-    // `caret`, with start <= caret <= the text's length. A server's range never
-    // reaches past the caret's line, and an extra edit that touches the
-    // replaced word is dropped, so a careless server cannot eat the document.
-    static CompletionEdit of(const CompletionItem& item, const QString& text, qsizetype start, qsizetype caret);
+    // A change made to the document after the list was asked for: `inserted`
+    // units replaced `range`.
+    struct Later {
+        TextRange range;
+        qsizetype inserted = 0;
+
+        friend bool operator==(const Later&, const Later&) = default;
+    };
+    // The document as it was when the list was asked for, and the changes
+    // made to it since, in their order. A server's ranges belong to that
+    // document, so they are carried through the changes: typing inside or at
+    // the end of a range grows it.
+    struct Asked {
+        QString text;
+        QList<Later> since;
+    };
+
+    // The edit of `item` (after CallTemplate::applied where that applies),
+    // asked for in `asked`, in `text`, whose completed word begins at `start`
+    // and whose caret is at `caret`, with start <= caret <= the text's length.
+    // A server's range never reaches past the caret's line, and an extra edit
+    // that touches the replaced word is dropped, so a careless server cannot
+    // eat the document.
+    static CompletionEdit of(const CompletionItem& item, const Asked& asked, const QString& text, qsizetype start,
+                             qsizetype caret);
 
     // The main change and the extra edits as one replacement of `document`,
     // so that they undo as one step.

@@ -15,12 +15,30 @@ void FrameCutter::feed(const QByteArray& chunk)
             m_break(body.error());
             return;
         }
-        if (!*body)
+        if (!*body) {
+            if (m_waiting && m_toldWaiting != m_cut && m_reader.awaitedHeader()) {
+                m_toldWaiting = m_cut;
+                m_waiting(m_cut);
+            }
             return;
-        m_cutAny = true;
+        }
+        ++m_cut;
         if (auto value = JSON::parse(**body))
             m_deliver(std::move(*value));
     }
+}
+
+std::optional<LSPFrameReader::Failure> FrameCutter::breakStalled(quint64 frame)
+{
+    const std::lock_guard lock(m_lock);
+    if (m_broken || m_cut != frame)
+        return std::nullopt;
+    const std::optional<QString> header = m_reader.awaitedHeader();
+    if (!header)
+        return std::nullopt;
+    m_broken = true;
+    m_reader = {};
+    return LSPFrameReader::Failure{LSPFrameReader::Failure::Kind::stalled, *header};
 }
 
 bool FrameCutter::isBroken() const
@@ -32,7 +50,7 @@ bool FrameCutter::isBroken() const
 std::optional<QString> FrameCutter::unframedStart() const
 {
     const std::lock_guard lock(m_lock);
-    if (m_broken || m_cutAny || m_reader.buffered() == 0)
+    if (m_broken || m_cut > 0 || m_reader.buffered() == 0)
         return std::nullopt;
     return LSPFrameReader::excerpt(m_reader.pending());
 }

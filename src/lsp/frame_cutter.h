@@ -15,17 +15,28 @@
 //
 // A body that is not JSON is dropped alone (its length was known). A stream
 // that cannot be framed breaks the cutter for good: it says why once, and
-// everything after it is ignored.
+// everything after it is ignored. A frame whose header has come and whose
+// body has not all come is told of once, by its number, so that its owner can
+// give up on a body that stalls (a declared length larger than what follows).
 class FrameCutter {
 public:
     // Both are called with the lock held, on the feeding thread: they must only
     // hand the value on, never block or feed again.
     using Deliver = std::function<void(JSON)>;
     using Break = std::function<void(const LSPFrameReader::Failure&)>;
+    // Frames are numbered from 0 in arrival order.
+    using Waiting = std::function<void(quint64 frame)>;
 
-    FrameCutter(Deliver deliver, Break broke) : m_deliver(std::move(deliver)), m_break(std::move(broke)) {}
+    FrameCutter(Deliver deliver, Break broke, Waiting waiting = {})
+        : m_deliver(std::move(deliver)), m_break(std::move(broke)), m_waiting(std::move(waiting))
+    {}
 
     void feed(const QByteArray& chunk);
+
+    // Breaks the cutter when frame `frame` still waits for the rest of its
+    // body, and says why; nothing when that frame has been cut since. Any
+    // thread; `Break` is not called for it.
+    std::optional<LSPFrameReader::Failure> breakStalled(quint64 frame);
 
     bool isBroken() const;
     // The excerpt of what the server wrote while no message has come and
@@ -38,6 +49,9 @@ private:
     LSPFrameReader m_reader;
     Deliver m_deliver;
     Break m_break;
+    Waiting m_waiting;
     bool m_broken = false;
-    bool m_cutAny = false;
+    quint64 m_cut = 0;
+    // The frame last told of as waiting.
+    std::optional<quint64> m_toldWaiting;
 };

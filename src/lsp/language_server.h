@@ -40,7 +40,7 @@
 //
 // Typical use by the servers of a folder:
 //   auto server = std::make_unique<LanguageServer>(u"clangd"_s, settings, root, std::move(transport), options);
-//   server->onDiagnostics = [](const QUrl& url, const QList<SyntaxIssue>& issues) { ... };
+//   server->onDiagnostics = [](const QUrl& url, const LanguageServer::Issues& issues) { ... };
 //   server->onStop = [](const std::optional<QString>& reason) { ... };
 //   server->start();
 //   ...
@@ -96,9 +96,17 @@ public:
     const JSON& capabilities() const { return m_capabilities; }
     const std::shared_ptr<LSPConnection>& connection() const { return m_connection; }
 
-    // The complete current issues of one document, sorted by line and column;
+    // The complete current issues of one document as `issues` gives them;
     // each delivery replaces what was there before.
-    std::function<void(const QUrl& url, const QList<SyntaxIssue>& issues)> onDiagnostics;
+    struct Issues {
+        // Sorted by line and column.
+        QList<SyntaxIssue> kept;
+        // Left out past `issueLimit`.
+        qsizetype more = 0;
+
+        friend bool operator==(const Issues&, const Issues&) = default;
+    };
+    std::function<void(const QUrl& url, const Issues& issues)> onDiagnostics;
     // Called once, when the server leaves `starting` or `running`.
     std::function<void(const std::optional<QString>& reason)> onStop;
 
@@ -166,9 +174,12 @@ public:
     // malformed entries give none), and a list of them sorted. Given the
     // document's text as the server has it, lines and columns are the
     // editor's, read through LSPPlaces; without it, the server's as they
-    // stand.
+    // stand. Findings of one range are one issue, an error if any is, with
+    // their messages one a line; the first `issueLimit` are kept, and how many
+    // more there were is told with them.
+    static constexpr qsizetype issueLimit = 3000;
     static std::optional<SyntaxIssue> issue(const JSON& diagnostic, const QString* text = nullptr);
-    static QList<SyntaxIssue> issues(const JSON* diagnostics, const QString* text = nullptr);
+    static Issues issues(const JSON* diagnostics, const QString* text = nullptr);
     // A fresh pull of every open document's diagnostics after `delay`,
     // replacing the pull in progress; only for servers that offer pulls.
     void schedulePull(std::chrono::milliseconds delay);

@@ -60,20 +60,36 @@ std::optional<SyntaxIssue> LanguageServer::issue(const JSON& diagnostic, const Q
     return diagnosticIssue(diagnostic, places ? &*places : nullptr);
 }
 
-QList<SyntaxIssue> LanguageServer::issues(const JSON* diagnostics, const QString* text)
+LanguageServer::Issues LanguageServer::issues(const JSON* diagnostics, const QString* text)
 {
-    QList<SyntaxIssue> issues;
+    Issues result;
     if (!diagnostics || !diagnostics->array())
-        return issues;
+        return result;
+    QList<SyntaxIssue> found;
     const std::optional<LSPPlaces> places = text ? std::optional<LSPPlaces>(*text) : std::nullopt;
     for (const JSON& diagnostic : *diagnostics->array()) {
         if (auto issue = diagnosticIssue(diagnostic, places ? &*places : nullptr))
-            issues.append(std::move(*issue));
+            found.append(std::move(*issue));
     }
-    std::ranges::stable_sort(issues, [](const SyntaxIssue& a, const SyntaxIssue& b) {
-        return std::pair(a.line, a.column) < std::pair(b.line, b.column);
-    });
-    return issues;
+    const auto range = [](const SyntaxIssue& issue) {
+        return std::tuple(issue.line, issue.column, issue.endLine, issue.endColumn);
+    };
+    std::ranges::stable_sort(found, {}, range);
+    for (SyntaxIssue& issue : found) {
+        if (!result.kept.isEmpty() && range(result.kept.back()) == range(issue)) {
+            SyntaxIssue& same = result.kept.back();
+            if (issue.severity == SyntaxIssue::Severity::error)
+                same.severity = SyntaxIssue::Severity::error;
+            if (same.message.size() < SyntaxIssue::messageLimit && !same.message.contains(issue.message))
+                same.message =
+                    SyntaxIssue::shortened(QString(same.message + u'\n' + issue.message), SyntaxIssue::messageLimit);
+        } else if (result.kept.size() < issueLimit) {
+            result.kept.append(std::move(issue));
+        } else {
+            ++result.more;
+        }
+    }
+    return result;
 }
 
 void LanguageServer::schedulePull(std::chrono::milliseconds delay)

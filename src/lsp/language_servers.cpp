@@ -132,7 +132,7 @@ void LanguageServers::located(const LanguageServerSpec& spec, const std::shared_
         makeServer(spec, m_root, makeTransport(*launch, m_root), launch->initializationOptions);
     const QPointer<LanguageServers> self(this);
     const QPointer<LanguageServer> made(server.get());
-    server->onDiagnostics = [self](const QUrl& url, const QList<SyntaxIssue>& issues) {
+    server->onDiagnostics = [self](const QUrl& url, const LanguageServer::Issues& issues) {
         if (!self || !self->onDiagnostics)
             return;
         if (const std::optional<QString> path = self->relativePath(url))

@@ -54,7 +54,7 @@ public:
 
     // Each diagnostics delivery: the document's path relative to the root and
     // its complete issues. Deliveries for documents outside the root are dropped.
-    std::function<void(const QString& path, const QList<SyntaxIssue>& issues)> onDiagnostics;
+    std::function<void(const QString& path, const LanguageServer::Issues& issues)> onDiagnostics;
     // What owners show (notes, fetching, servers) may have changed.
     std::function<void()> onChange;
     // Replaceable, for instance by a fake server. By default the launch from

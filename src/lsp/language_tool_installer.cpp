@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include <stdio.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -189,8 +190,13 @@ QString LanguageToolInstaller::executable(Tool tool, const QString& command) con
 QFuture<LanguageToolInstaller::Result<QString>> LanguageToolInstaller::ensure(Tool tool, const QString& command)
 {
     const QString path = executable(tool, command);
-    if (Tools::isExecutableFile(path))
+    if (Tools::isExecutableFile(path)) {
+        if (tool == Tool::web) {
+            if (const Result<void> linked = linkScriptLibrary(installFolder(tool)); !linked)
+                qCWarning(lcLsp).noquote() << linked.error().message();
+        }
         return QtFuture::makeReadyFuture(Result<QString>(path));
+    }
 
     auto promise = std::make_shared<QPromise<Result<QString>>>();
     promise->start();
@@ -253,6 +259,10 @@ LanguageToolInstaller::Result<QString> LanguageToolInstaller::install(Tool tool)
             return std::unexpected(written.error());
         if (Result<void> installed = m_installer(temporary); !installed)
             return std::unexpected(installed.error());
+        if (tool == Tool::web) {
+            if (Result<void> linked = linkScriptLibrary(temporary); !linked)
+                return std::unexpected(linked.error());
+        }
         prepared = temporary;
     }
 
@@ -265,6 +275,39 @@ LanguageToolInstaller::Result<QString> LanguageToolInstaller::install(Tool tool)
     removeOlderInstalls(tool, destination);
     qCWarning(lcLsp).noquote() << QStringLiteral("Fetched %1 into %2").arg(rawValue(tool), destination);
     return destination;
+}
+
+LanguageToolInstaller::Result<void> LanguageToolInstaller::linkScriptLibrary(const QString& folder)
+{
+    const QString modules = folder + QStringLiteral("/node_modules");
+    const QString link = modules + QStringLiteral("/node_modules/typescript");
+    if (QFileInfo::exists(link + QStringLiteral("/lib")))
+        return {};
+    // The copy the server's own require finds: one of its own before the
+    // one npm hoisted beside it. The link is relative, so the install can
+    // move into place.
+    QString target;
+    for (const QString& package :
+         {QStringLiteral("vscode-langservers-extracted/node_modules/typescript"), QStringLiteral("typescript")}) {
+        if (QFileInfo::exists(modules + u'/' + package + QStringLiteral("/lib"))) {
+            target = QStringLiteral("../") + package;
+            break;
+        }
+    }
+    if (target.isEmpty())
+        return {};
+    const QString linkFolder = modules + QStringLiteral("/node_modules");
+    if (!QDir().mkpath(linkFolder))
+        return std::unexpected(
+            Failure::fileSystem(QStringLiteral("The folder %1 couldn't be made").arg(linkFolder)));
+    // A link that leads nowhere goes; another install may link at once.
+    if (QFileInfo(link).isSymLink())
+        QFile::remove(link);
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0 &&
+        !(errno == EEXIST && QFileInfo::exists(link + QStringLiteral("/lib"))))
+        return std::unexpected(Failure::fileSystem(QStringLiteral("%1 couldn't be linked to %2 (%3)")
+                                                       .arg(link, target, QString::fromLocal8Bit(std::strerror(errno)))));
+    return {};
 }
 
 LanguageToolInstaller::Result<QString> LanguageToolInstaller::fetchTypeScript(const QString& temporary)

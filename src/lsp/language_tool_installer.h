@@ -124,8 +124,18 @@ public:
 
     // The executable for `command`, installing the tool first when it is not
     // there. A tool already in place gives a finished future and touches
-    // nothing on disk. Any thread.
+    // nothing on disk, except that the web tool gets its script library link
+    // when an install made before the link lacks it. Any thread.
     QFuture<Result<QString>> ensure(Tool tool, const QString& command);
+
+    // The HTML server reads TypeScript's library files (the types of
+    // `document`, `Math` and the like in a page's scripts) from
+    // "node_modules/node_modules/typescript/lib", a path it builds from its
+    // own folder for a layout that an npm install never has. This links that
+    // path, under the npm install in `folder`, to the TypeScript the server
+    // runs with; nothing is done where the link already leads there or no
+    // TypeScript is installed.
+    static Result<void> linkScriptLibrary(const QString& folder);
 
     // The default download: a plain GET of at most 256 MiB; a status other
     // than 200 fails with "the server said <status>".

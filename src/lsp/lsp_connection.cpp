@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <mutex>
@@ -59,14 +60,10 @@ std::expected<void, QString> LSPConnection::start()
         [mailbox = m_mailbox, this](JSON message) {
             mailbox->post([this, message = std::move(message)] { receive(message); });
         },
-        // Nothing more can be read from this server, so it is stopped and what
-        // waits fails now rather than by its time-out.
         [mailbox = m_mailbox, this](const LSPFrameReader::Failure& failure) {
-            mailbox->post([this, reason = failure.message()] {
-                m_transport->stop();
-                end(reason);
-            });
-        });
+            mailbox->post([this, reason = failure.message()] { broke(reason); });
+        },
+        [mailbox = m_mailbox, this](quint64 frame) { mailbox->post([this, frame] { watchFrame(frame); }); });
     return m_transport->start(
         [cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
         [mailbox = m_mailbox, cutter = m_cutter, this](std::optional<QString> explanation) {
@@ -140,6 +137,34 @@ void LSPConnection::end(const std::optional<QString>& reason)
         entry.done(std::unexpected(Failure::ended()));
     if (onEnd)
         onEnd(reason);
+}
+
+void LSPConnection::broke(const QString& reason)
+{
+    if (m_hasEnded)
+        return;
+    m_transport->stop();
+    end(reason);
+}
+
+void LSPConnection::watchFrame(quint64 frame)
+{
+    if (m_hasEnded)
+        return;
+    // One frame waits at a time: the one watched before has been cut.
+    m_frameAlarm = startAlarm(frameStallBound, [this, frame, cutter = m_cutter] {
+        if (const std::optional<LSPFrameReader::Failure> stalled = cutter->breakStalled(frame))
+            broke(stalled->message());
+    });
+}
+
+std::unique_ptr<QObject> LSPConnection::singleShot(std::chrono::milliseconds bound, std::function<void()> fired)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    connect(timer.get(), &QTimer::timeout, timer.get(), std::move(fired));
+    timer->start(bound);
+    return timer;
 }
 
 void LSPConnection::timerEvent(QTimerEvent* event)

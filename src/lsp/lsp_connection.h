@@ -40,6 +40,17 @@ public:
     // or nothing for a clean end or an end by the owner.
     std::function<void(const std::optional<QString>& reason)> onEnd;
 
+    // A message whose body has not all come `frameStallBound` after its header
+    // breaks the server's framing: its declared length is more than the
+    // server wrote, and every later message would be read into it. Nothing of
+    // the protocol takes that long to go through a pipe.
+    static constexpr std::chrono::milliseconds frameStallBound{5000};
+    // Calls `fired` once after `bound` unless the returned object has gone by
+    // then; a single-shot timer unless replaced before `start`.
+    using Alarm = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds bound, std::function<void()> fired)>;
+    Alarm startAlarm = &LSPConnection::singleShot;
+    static std::unique_ptr<QObject> singleShot(std::chrono::milliseconds bound, std::function<void()> fired);
+
     // Starts the transport; fails with the system's words when the server
     // cannot be launched.
     std::expected<void, QString> start();
@@ -78,6 +89,10 @@ private:
     };
 
     void receive(const JSON& message);
+    // Nothing more can be read from this server, so it is stopped and what
+    // waits fails now rather than by its time-out.
+    void broke(const QString& reason);
+    void watchFrame(quint64 frame);
     void cancel(qint64 id);
     // Takes the request out of the table and calls its handler; nothing when
     // it is not waiting any more.
@@ -90,6 +105,8 @@ private:
 
     std::unique_ptr<LSPTransport> m_transport;
     std::shared_ptr<FrameCutter> m_cutter;
+    // Watches the frame that waits for the rest of its body.
+    std::unique_ptr<QObject> m_frameAlarm;
     // Lets the transport's thread post to this object only while it exists.
     struct Mailbox;
     std::shared_ptr<Mailbox> m_mailbox;

@@ -95,6 +95,14 @@ std::expected<std::optional<QByteArray>, LSPFrameReader::Failure> LSPFrameReader
     return body;
 }
 
+std::optional<QString> LSPFrameReader::awaitedHeader() const
+{
+    const qsizetype end = pending().indexOf(headerEnd);
+    if (end < 0)
+        return std::nullopt;
+    return excerpt(pending().first(end));
+}
+
 QString LSPFrameReader::excerpt(QByteArrayView bytes)
 {
     QString text = QString::fromUtf8(bytes.first(std::min(bytes.size(), excerptLength)));
@@ -121,6 +129,10 @@ QString LSPFrameReader::Failure::message() const
     case Kind::tooLarge:
         return QStringLiteral("The server announced a message of %1 MiB or more (\u201c%2\u201d), which isn't read.")
             .arg(bodyLimit >> 20)
+            .arg(header);
+    case Kind::stalled:
+        return QStringLiteral("The server's framing is broken: a message announced as \u201c%1\u201d never came "
+                              "whole.")
             .arg(header);
     }
     return {};

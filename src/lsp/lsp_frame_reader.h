@@ -20,6 +20,9 @@ public:
             unframed,
             // A declared length of `bodyLimit` or more.
             tooLarge,
+            // A body that stopped short of its declared length for longer
+            // than a whole message takes to arrive.
+            stalled,
         };
         Kind kind = Kind::unframed;
         QString header;
@@ -38,6 +41,10 @@ public:
 
     // The next complete body, or nothing while more bytes are needed.
     std::expected<std::optional<QByteArray>, Failure> next();
+
+    // The header, as an excerpt, of a frame whose body has not all come;
+    // nothing while no header is complete.
+    std::optional<QString> awaitedHeader() const;
 
     // What has been received and not yet cut off.
     qsizetype buffered() const { return m_buffer.size() - m_start; }

@@ -2,6 +2,10 @@
 
 #include "platform/child_process.h"
 
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
 // The process and everything touching it, on the transport's thread.
 class ProcessTransport::Pipe : public QObject {
 public:
@@ -98,8 +102,23 @@ std::optional<QString> ProcessTransport::explanation(int status, const QByteArra
 {
     if (status == 0)
         return std::nullopt;
-    const QStringList lines = QString::fromUtf8(errorTail).trimmed().split(u'\n', Qt::SkipEmptyParts);
-    if (!lines.isEmpty())
-        return lines.last();
+    // Stack frames (indented, or Go's goroutine headers, frames and
+    // creators) and the version node ends every crash with tell nothing of
+    // why.
+    static const QRegularExpression noise(uR"(^(?:\s|goroutine \d+ \[|created by |[^\s(]+\(.*\)$|Node\.js v\d))"_s);
+    static const QRegularExpression error(uR"(^(?:[\w.$]*Error(?: \[\w+\])?|panic|fatal(?: error)?|error): )"_s);
+    std::optional<QString> lastError;
+    std::optional<QString> lastLine;
+    for (QString line : QString::fromUtf8(errorTail).split(u'\n')) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (line.isEmpty() || noise.match(line).hasMatch())
+            continue;
+        (error.match(line).hasMatch() ? lastError : lastLine) = line;
+    }
+    if (lastError)
+        return lastError;
+    if (lastLine)
+        return lastLine;
     return QStringLiteral("It stopped with status %1.").arg(status);
 }

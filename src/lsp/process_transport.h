@@ -14,7 +14,7 @@
 //
 // The last 4,096 bytes of the server's standard error are kept (never more, so
 // a server that logs without end costs nothing), to explain a crash in one
-// line: the last line it wrote, or "It stopped with status 3." A stop asks
+// line: the error it wrote last, or "It stopped with status 3." A stop asks
 // with SIGTERM and kills after a grace period.
 class ProcessTransport final : public LSPTransport {
 public:
@@ -34,8 +34,11 @@ public:
     void send(const QByteArray& bytes) override;
     void stop() override;
 
-    // The explanation of an end: none for status 0, else the last non-empty
-    // line of the error tail, or "It stopped with status " + status + ".".
+    // The explanation of an end: none for status 0, else the last line of
+    // the error tail that reads as an error ("TypeError: …", "panic: …",
+    // "fatal: …", "error: …"), or failing that its last line that is not a
+    // stack frame or node's version, or "It stopped with status " + status +
+    // ".".
     static std::optional<QString> explanation(int status, const QByteArray& errorTail);
 
 private:

@@ -34,7 +34,7 @@ void FileNotes::setState(const State& state)
     const bool hasIssues = !state.issues.isEmpty();
     m_issues->setVisible(hasIssues);
     if (hasIssues)
-        m_issues->setIssues(state.issues, state.issueSource);
+        m_issues->setIssues(state.issues, state.issueSource, state.moreIssues);
     m_notChecked->setVisible(!hasIssues && state.checkNote);
     m_notChecked->setToolTip(state.checkNote.value_or(QString()));
 

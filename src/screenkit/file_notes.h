@@ -19,6 +19,8 @@ class FileNotes : public QWidget {
 public:
     struct State {
         QList<SyntaxIssue> issues;
+        // Findings left out of `issues`.
+        qsizetype moreIssues = 0;
         SyntaxIssue::Source issueSource = SyntaxIssue::Source::syntaxCheck;
         std::optional<QString> checkNote;
         bool isFetchingServer = false;

@@ -10,13 +10,13 @@ constexpr qsizetype tooltipIssues = 8;
 
 IssueStatusButton::IssueStatusButton(QWidget* parent) : StatusBadge(parent) {}
 
-void IssueStatusButton::setIssues(const QList<SyntaxIssue>& issues, SyntaxIssue::Source source)
+void IssueStatusButton::setIssues(const QList<SyntaxIssue>& issues, SyntaxIssue::Source source, qsizetype more)
 {
     m_hasError = std::ranges::any_of(issues, [](const SyntaxIssue& issue) {
         return issue.severity == SyntaxIssue::Severity::error;
     });
     setToolTip(tooltip(issues));
-    setText(SyntaxIssue::summary(issues, source),
+    setText(SyntaxIssue::summary(issues, source, more),
             [error = m_hasError](const Look& look) { return error ? themeRed(look.theme) : themeAmber(look.theme); });
 }
 

@@ -11,7 +11,8 @@ class IssueStatusButton : public StatusBadge {
 public:
     explicit IssueStatusButton(QWidget* parent = nullptr);
 
-    void setIssues(const QList<SyntaxIssue>& issues, SyntaxIssue::Source source);
+    // `more` were left out of `issues`.
+    void setIssues(const QList<SyntaxIssue>& issues, SyntaxIssue::Source source, qsizetype more);
     const QString& summary() const { return text(); }
     bool hasError() const { return m_hasError; }
     // The first eight issues, one a line, and how to step through them.

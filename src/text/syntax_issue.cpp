@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-QString SyntaxIssue::summary(const QList<SyntaxIssue>& issues, Source source)
+QString SyntaxIssue::summary(const QList<SyntaxIssue>& issues, Source source, qsizetype more)
 {
     const auto errors = std::ranges::count(issues, Severity::error, &SyntaxIssue::severity);
     const auto warnings = issues.size() - errors;
@@ -20,6 +20,8 @@ QString SyntaxIssue::summary(const QList<SyntaxIssue>& issues, Source source)
         parts << QStringLiteral("1 warning");
     else if (warnings > 1)
         parts << QStringLiteral("%1 warnings").arg(warnings);
+    if (more > 0 && !parts.isEmpty())
+        parts << QStringLiteral("+%1 more").arg(more);
     return parts.join(QStringLiteral(", "));
 }
 

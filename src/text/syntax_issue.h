@@ -33,6 +33,7 @@ struct SyntaxIssue {
     enum class Source { syntaxCheck, languageServer };
     // The short count for a file header, such as "2 syntax errors, 1 warning";
     // a language server's findings are "errors" rather than "syntax errors".
+    // `more` findings left out of the list are told after it ("+12 more").
     // Empty for an empty list.
-    static QString summary(const QList<SyntaxIssue>& issues, Source source);
+    static QString summary(const QList<SyntaxIssue>& issues, Source source, qsizetype more);
 };

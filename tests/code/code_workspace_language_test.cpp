@@ -179,6 +179,20 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
     EXPECT_TRUE(waitUntil([&] { return tab->issues() == QList<SyntaxIssue>{checked}; }));
 }
 
+// What a server found is let go of with the server: the syntax check that
+// follows speaks for the file once it answers, and nothing is held meanwhile.
+TEST_F(LanguageServerTest, AGoneServersFindingsAreNotHeldUntilTheSyntaxCheckAnswers)
+{
+    OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
+    ASSERT_TRUE(
+        waitUntil([&] { return tab->issueSource() == SyntaxIssue::Source::languageServer && !tab->issues().isEmpty(); },
+                  serverWait));
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::refused);
+    EXPECT_EQ(tab->issueSource(), SyntaxIssue::Source::syntaxCheck);
+    EXPECT_TRUE(tab->issues().isEmpty());
+}
+
 TEST_F(LanguageServerTest, ATabHasLanguageHelpOnlyWhileToolsAreAllowedAndItIsOpen)
 {
     write(u"notes.txt"_s, "plain\n");

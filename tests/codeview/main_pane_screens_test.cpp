@@ -36,7 +36,7 @@ TEST_F(MainPaneScreens, Tabs)
     ASSERT_TRUE(waitUntil([&] { return !todo->checkTimer().isActive(); }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    todo->setIssues({SyntaxIssue{.line = 1, .message = u"missing ;"_s}});
+    todo->setIssues({SyntaxIssue{.line = 1, .message = u"missing ;"_s}}, 0);
     // A file changed again since it was last looked at.
     write(u"changed.txt"_s, "newer\n");
     rescanNow(*m_workspace);

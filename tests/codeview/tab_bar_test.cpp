@@ -224,11 +224,11 @@ TEST_F(TabBarTest, MarksSayWhatNeedsALook)
     EXPECT_FALSE(TabMark::of(*m_workspace, *a, true).has_value());
 
     // Issues: red with an error, amber with warnings alone.
-    a->setIssues({SyntaxIssue{.line = 1, .message = u"bad"_s, .severity = SyntaxIssue::Severity::warning}});
+    a->setIssues({SyntaxIssue{.line = 1, .message = u"bad"_s, .severity = SyntaxIssue::Severity::warning}}, 0);
     EXPECT_EQ(button(u"a.txt"_s).markDot().colour(), themeAmber(m_pane->look().theme));
     EXPECT_EQ(button(u"a.txt"_s).markDot().toolTip(),
-              SyntaxIssue::summary(a->issues(), SyntaxIssue::Source::syntaxCheck));
-    a->setIssues({SyntaxIssue{.line = 1, .message = u"bad"_s}});
+              SyntaxIssue::summary(a->issues(), SyntaxIssue::Source::syntaxCheck, 0));
+    a->setIssues({SyntaxIssue{.line = 1, .message = u"bad"_s}}, 0);
     EXPECT_EQ(button(u"a.txt"_s).markDot().colour(), themeRed(m_pane->look().theme));
 
     // A change made on disk under edits comes before the issues.

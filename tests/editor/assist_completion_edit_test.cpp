@@ -19,12 +19,23 @@ LSPTextEdit assistEdit(LSPPosition start, LSPPosition end, const QString& text)
     return {{start, end}, text};
 }
 
+// The list asked for with nothing changed since.
+CompletionEdit::Asked askedNow()
+{
+    return {assistDocument, {}};
+}
+
 struct AssistEditCase {
     std::string name;
     CompletionItem item;
     TextRange range;
     QString text;
     QList<Snippet::Stop> stops;
+    // Changes made to the document after the list was asked for, and where
+    // the word and the caret are then.
+    QList<TextChange> typed = {};
+    qsizetype start = assistStart;
+    qsizetype caret = assistCaret;
 };
 
 class AssistEditTable : public testing::TestWithParam<AssistEditCase> {};
@@ -32,7 +43,13 @@ class AssistEditTable : public testing::TestWithParam<AssistEditCase> {};
 TEST_P(AssistEditTable, ReplacesWhatTheItemCovers)
 {
     const AssistEditCase& row = GetParam();
-    const CompletionEdit edit = CompletionEdit::of(row.item, assistDocument, assistStart, assistCaret);
+    CompletionEdit::Asked asked = askedNow();
+    QString document = assistDocument;
+    for (const TextChange& change : row.typed) {
+        asked.since.append({change.range, change.text.size()});
+        document.replace(change.range.location, change.range.length, change.text);
+    }
+    const CompletionEdit edit = CompletionEdit::of(row.item, asked, document, row.start, row.caret);
     EXPECT_EQ(edit.range, row.range);
     EXPECT_EQ(edit.text, row.text);
     EXPECT_EQ(edit.stops, row.stops);
@@ -78,7 +95,33 @@ INSTANTIATE_TEST_SUITE_P(
                                    assistEditItem(u"max(${1:a})$0"_s, std::nullopt, true),
                                    {13, 2},
                                    u"max(a)"_s,
-                                   {{1, {4, 1}}, {0, {6, 0}}}}),
+                                   {{1, {4, 1}}, {0, {6, 0}}}},
+                    // The server's range is the whole word "max" as it was
+                    // asked for with the caret after "ma".
+                    AssistEditCase{"TypedInsideTheWordAfterAskingGrowsTheRange",
+                                   assistEditItem({}, assistEdit({1, 4}, {1, 7}, u"magic"_s)),
+                                   {13, 4},
+                                   u"magic"_s,
+                                   {},
+                                   {{{15, 0}, u"g"_s}},
+                                   assistStart,
+                                   assistCaret + 1},
+                    AssistEditCase{"ErasedInsideTheWordAfterAskingShrinksTheRange",
+                                   assistEditItem({}, assistEdit({1, 4}, {1, 7}, u"mix"_s)),
+                                   {13, 2},
+                                   u"mix"_s,
+                                   {},
+                                   {{{14, 1}, QString()}},
+                                   assistStart,
+                                   assistCaret - 1},
+                    AssistEditCase{"ALineAddedAboveAfterAskingMovesTheRangeDown",
+                                   assistEditItem({}, assistEdit({1, 4}, {1, 7}, u"min"_s)),
+                                   {15, 3},
+                                   u"min"_s,
+                                   {},
+                                   {{{0, 0}, u"x\n"_s}},
+                                   assistStart + 2,
+                                   assistCaret + 2}),
     CaseName());
 
 TEST(AssistCompletionEdit, ExtraEditsThatTouchTheWordAreDropped)
@@ -93,7 +136,7 @@ TEST(AssistCompletionEdit, ExtraEditsThatTouchTheWordAreDropped)
         assistEdit({1, 2}, {1, 5}, u"o."_s),         // overlaps: dropped
         assistEdit({1, 5}, {1, 9}, u"x"_s),          // overlaps: dropped
     };
-    const CompletionEdit edit = CompletionEdit::of(item, assistDocument, assistStart, assistCaret);
+    const CompletionEdit edit = CompletionEdit::of(item, askedNow(), assistDocument, assistStart, assistCaret);
     EXPECT_EQ(
         edit.extraEdits,
         (QList<TextChange>{{{0, 0}, u"import b\n"_s}, {{9, 4}, u"bar."_s}, {{13, 0}, u"<"_s}, {{15, 0}, u">"_s}}));

@@ -36,7 +36,7 @@ TEST_F(AssistTypeScriptProject, CompletionRanksBecomesACallAndImportsInOneUndo)
 
     const CompletionItem call = CallTemplate::applied(resolved, text, start, caret);
     EXPECT_EQ(call.insertText, u"debounceCall(${1:fn})$0"_s) << resolved.detail.value_or(QString()).toStdString();
-    const CompletionEdit edit = CompletionEdit::of(call, text, start, caret);
+    const CompletionEdit edit = CompletionEdit::of(call, {text, {}}, text, start, caret);
     const CompletionEdit::Combined combined = edit.combined(text);
 
     ShownEditor editor;
@@ -72,8 +72,8 @@ TEST_F(AssistTypeScriptProject, LoneCarriageReturnsKeepTheServersCopyAndFindings
     QString changed = text;
     changed.insert(text.indexOf(u"b = 2"_s) + 1, u": string"_s);
     std::optional<SyntaxIssue> found;
-    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
-        for (const SyntaxIssue& issue : issues) {
+    server->onDiagnostics = [&](const QUrl& url, const LanguageServer::Issues& issues) {
+        for (const SyntaxIssue& issue : issues.kept) {
             if (url == main && issue.message.contains(u"not assignable"_s))
                 found = issue;
         }
@@ -124,11 +124,11 @@ TEST_P(LineEndsOnAServer, EditsThatPairALineEndKeepFindingsOnTheirLine)
     if (IsSkipped() || HasFatalFailure())
         return;
     std::optional<SyntaxIssue> latest;
-    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+    server->onDiagnostics = [&](const QUrl& url, const LanguageServer::Issues& issues) {
         if (url != main)
             return;
         latest.reset();
-        for (const SyntaxIssue& issue : issues) {
+        for (const SyntaxIssue& issue : issues.kept) {
             if (issue.message.contains(row.message))
                 latest = issue;
         }
@@ -175,8 +175,8 @@ TEST_F(AssistTypeScriptProject, AHugeFindingIsKeptAndShownCutShort)
     if (IsSkipped() || HasFatalFailure())
         return;
     std::optional<SyntaxIssue> found;
-    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
-        for (const SyntaxIssue& issue : issues) {
+    server->onDiagnostics = [&](const QUrl& url, const LanguageServer::Issues& issues) {
+        for (const SyntaxIssue& issue : issues.kept) {
             if (url == main && issue.message.startsWith(u"Cannot find name"_s))
                 found = issue;
         }
@@ -211,9 +211,9 @@ TEST_F(AssistTypeScriptProject, ALineEndPairedInTheEditorKeepsTheDiffTheViewAndT
     AssistedEditor editor;
     editor.attach(*server, main, u"main.ts"_s, text);
     editor.load(text, text, SyntaxLanguage::forPath(u"main.ts"));
-    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+    server->onDiagnostics = [&](const QUrl& url, const LanguageServer::Issues& issues) {
         if (url == main)
-            editor.proxy.showIssues(issues);
+            editor.proxy.showIssues(issues.kept);
     };
     editor.caret(text.indexOf(u"\r"_s) + 1);
     editor.key(Qt::Key_Return);

@@ -401,7 +401,7 @@ protected:
         // only from the words of the file before: its first findings say the
         // parse is there.
         bool parsed = false;
-        server->onDiagnostics = [&](const QUrl& checked, const QList<SyntaxIssue>&) { parsed = parsed || checked == url; };
+        server->onDiagnostics = [&](const QUrl& checked, const LanguageServer::Issues&) { parsed = parsed || checked == url; };
         server->open(url, u"c"_s, mainText);
         ASSERT_TRUE(waitUntil([&] { return parsed; }, realServerWait));
         server->onDiagnostics = nullptr;
@@ -612,10 +612,12 @@ TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
 
 namespace {
 
-// The real style-sheet server of the test peers: a hyphen belongs to the word
+// The real style-sheet server of the test peers. A hyphen belongs to the word
 // being completed, so the list ranks by the whole hyphenated prefix and the
-// accepted property replaces all of it.
-TEST(EditorAssistant, StyleSheetWordsKeepTheirHyphens)
+// accepted property replaces all of it. The server's range is the word as it
+// was when the list was asked for: letters typed into it while the list is
+// open belong to it, so none of the word stays behind the accepted property.
+TEST(EditorAssistant, StyleSheetWordsAreReplacedWhole)
 {
     const QString program = peerLanguageServer(u"vscode-css-language-server"_s);
     if (!QFileInfo(program).isExecutable())
@@ -629,21 +631,43 @@ TEST(EditorAssistant, StyleSheetWordsKeepTheirHyphens)
     server.start();
     ASSERT_TRUE(waitUntil([&] { return server.state().phase != LanguageServer::Phase::starting; }, realServerWait));
     ASSERT_EQ(server.state().phase, LanguageServer::Phase::running);
-    const QString text = u".box {\n  \n}\n"_s;
-    const QUrl url = QUrl::fromLocalFile(root + u"/style.css"_s);
-    server.open(url, u"css"_s, text);
-    {
+    struct Row {
+        // The rule's line, the caret at its "|", and the line accepting
+        // leaves.
+        QString line;
+        QString typedBeforeTheList;
+        QString typedWhileItShows;
+        QString accepted;
+        QString expected;
+    };
+    const Row rows[] = {
+        {u"  |"_s, u"background-co"_s, {}, u"background-color"_s, u"  background-color: "_s},
+        {u"  |r"_s, u"c"_s, u"ol"_s, u"color"_s, u"  color: "_s},
+    };
+    int version = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        const QString text = u".box {\n"_s + QString(row.line).remove(u'|') + u"\n}\n"_s;
+        const QUrl url = QUrl::fromLocalFile(root + u"/style"_s + QString::number(++version) + u".css"_s);
+        server.open(url, u"css"_s, text);
         AssistedEditor editor;
         editor.attach(server, url, u"style.css"_s, text);
-        const qsizetype start = text.indexOf(u"\n}"_s);
-        editor.caret(start);
-        editor.type(u"background-co"_s);
+        const qsizetype lineStart = text.indexOf(u'\n') + 1;
+        editor.caret(lineStart + row.line.indexOf(u'|'));
+        editor.type(row.typedBeforeTheList);
         ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }, realServerWait));
-        EXPECT_EQ(labelOfRow(editor, 0), u"background-color"_s);
+        editor.type(row.typedWhileItShows);
+        ASSERT_TRUE(editor.assistant().list().isVisible());
+        while (labelOfRow(editor, editor.assistant().list().selected()) != row.accepted) {
+            const int selected = editor.assistant().list().selected();
+            editor.key(Qt::Key_Down);
+            ASSERT_NE(editor.assistant().list().selected(), selected) << row.accepted.toStdString() << " is not listed";
+        }
         editor.key(Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return editor.view().text().contains(u"background-color"_s); }, realServerWait));
-        EXPECT_TRUE(editor.view().text().startsWith(u".box {\n  background-color"_s))
-            << editor.view().text().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return editor.view().text().contains(row.accepted); }, realServerWait));
+        const QString changed = editor.view().text();
+        EXPECT_EQ(changed.mid(lineStart, changed.indexOf(u'\n', lineStart) - lineStart).toStdString(),
+                  row.expected.toStdString());
     }
     shutDown(server);
 }

@@ -135,6 +135,44 @@ std::optional<std::pair<int, int>> marksColourSpan(const QImage& image, int top,
     return span;
 }
 
+// A server may report thousands of findings on one line: its underlines of
+// one severity are one run where they overlap or touch, and its ticks on the
+// ruler one for each pixel and severity, so what is painted does not grow
+// with them.
+TEST(EditorMarks, ManyFindingsPaintAsFewUnderlinesAndTicks)
+{
+    ShownEditor editor;
+    const QString text = u"aaaaaaaaaaaaaaaaaaaa bbbb\nfine\nlast\n"_s;
+    editor.load(text, text);
+    QList<SyntaxIssue> issues;
+    for (int round = 0; round < 200; ++round)
+        for (int column = 1; column <= 20; ++column)
+            issues.append({1, column, u"w"_s, SyntaxIssue::Severity::warning, 1, column + 1});
+    issues.append({1, 22, u"e"_s, SyntaxIssue::Severity::error, 1, 24});
+    issues.append({1, 23, u"e"_s, SyntaxIssue::Severity::error, 1, 26});
+    issues.append({3, 1, u"e"_s, SyntaxIssue::Severity::error, 3, 5});
+    editor.proxy.showIssues(issues);
+    const DiffEditorView& view = editor.view();
+    EXPECT_EQ(view.underlines(), (QList<DiffEditorView::Underline>{{{0, 20}, SyntaxIssue::Severity::warning},
+                                                                   {{21, 4}, SyntaxIssue::Severity::error},
+                                                                   {{31, 4}, SyntaxIssue::Severity::error}}));
+    using Kind = OverviewRuler::Mark::Kind;
+    QList<Kind> ticks;
+    for (const OverviewRuler::Mark& mark : view.computeMarks())
+        if (mark.kind == Kind::error || mark.kind == Kind::warning)
+            ticks.append(mark.kind);
+    EXPECT_EQ(ticks, (QList<Kind>{Kind::warning, Kind::error, Kind::error}));
+
+    // Each row paints the runs that reach it: the error on the last line.
+    UnifiedTextView& textView = editor.text();
+    textView.scrollTo({0, 0});
+    const QImage image = textView.viewport()->grab().toImage();
+    const int lastTop = int(view.lineTop(2));
+    const auto error = marksColourSpan(image, lastTop, lastTop + int(view.style().lineHeight), view.style().error);
+    ASSERT_TRUE(error);
+    EXPECT_NEAR(error->first, textView.xOfOffset(31), 2);
+}
+
 // Columns count UTF-16 units, so emoji before an issue do not push its line
 // off its word; an error over a warning on the same span shows the error.
 TEST(EditorMarks, UnderlinesLandOnTheirWordsAfterEmoji)

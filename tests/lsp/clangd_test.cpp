@@ -64,9 +64,9 @@ protected:
             std::make_unique<ProcessTransport>(*clangd, QStringList{u"--background-index=false"_s, u"--log=error"_s},
                                                project.root(), inheritedEnvironment()),
             JSON());
-        server->onDiagnostics = [this](const QUrl& url, const QList<SyntaxIssue>& issues) {
+        server->onDiagnostics = [this](const QUrl& url, const LanguageServer::Issues& issues) {
             if (url == project.url(u"main.cpp"_s))
-                latest = issues;
+                latest = issues.kept;
         };
         server->start();
         ASSERT_TRUE(

@@ -18,8 +18,8 @@ public:
                                   server.transport(), std::move(options))
     {
         session.onStop = [this](const std::optional<QString>& reason) { stops.append(reason); };
-        session.onDiagnostics = [this](const QUrl& url, const QList<SyntaxIssue>& issues) {
-            deliveries.append({url, issues});
+        session.onDiagnostics = [this](const QUrl& url, const LanguageServer::Issues& issues) {
+            deliveries.append({url, issues.kept});
         };
     }
 
@@ -313,8 +313,36 @@ TEST(LanguageServer, ReadsFindingsInTheEditorsLines)
     };
     for (const auto& each : cases) {
         const JSON diagnostics = JSON::array({JSON::object({{u"range"_s, each.range}, {u"message"_s, u"m"_s}})});
-        EXPECT_EQ(LanguageServer::issues(&diagnostics, &each.text), QList<SyntaxIssue>{each.shown}) << each.name;
+        EXPECT_EQ(LanguageServer::issues(&diagnostics, &each.text).kept, QList<SyntaxIssue>{each.shown}) << each.name;
     }
+}
+
+// A server may report a finding per character of a minified file: findings
+// of one range are one issue, an error when one of them is, and past the
+// limit they are only counted, so what the editor keeps stays bounded.
+TEST(LanguageServer, KeepsABoundedListOfFindingsWithEqualRangesMerged)
+{
+    const auto finding = [](int line, int character, const QString& message, int severity) {
+        return JSON::object({{u"range"_s, JSON::object({{u"start"_s, LSPPosition{line, character}.json()},
+                                                         {u"end"_s, LSPPosition{line, character + 1}.json()}})},
+                             {u"message"_s, message},
+                             {u"severity"_s, severity}});
+    };
+    JSON::Array found;
+    const qsizetype past = 7;
+    for (qsizetype i = LanguageServer::issueLimit + past; i > 0; --i)
+        found.push_back(finding(0, int(i), u"m"_s, 2));
+    found.push_back(finding(0, 0, u"unused"_s, 2));
+    found.push_back(finding(0, 0, u"unknown"_s, 1));
+    found.push_back(finding(0, 0, u"unused"_s, 2));
+    const JSON diagnostics(std::move(found));
+
+    const LanguageServer::Issues issues = LanguageServer::issues(&diagnostics);
+    ASSERT_EQ(issues.kept.size(), LanguageServer::issueLimit);
+    EXPECT_EQ(issues.more, past + 1);
+    EXPECT_EQ(issues.kept.first(), (SyntaxIssue{1, 1, u"unused\nunknown"_s, SyntaxIssue::Severity::error, 1, 2}));
+    EXPECT_EQ(issues.kept[1].column, 2);
+    EXPECT_EQ(issues.kept.back().column, int(LanguageServer::issueLimit));
 }
 
 TEST(LanguageServer, PullsDiagnosticsOnceAfterABurstOfChanges)

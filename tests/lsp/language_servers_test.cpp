@@ -210,8 +210,8 @@ TEST_F(LanguageServersTest, StopAllLeavesNoNoteAndNoCount)
 TEST_F(LanguageServersTest, DiagnosticsArriveWithPathsInsideTheRoot)
 {
     QList<std::pair<QString, QList<SyntaxIssue>>> delivered;
-    servers.onDiagnostics = [&](const QString& path, const QList<SyntaxIssue>& issues) {
-        delivered.append({path, issues});
+    servers.onDiagnostics = [&](const QString& path, const LanguageServer::Issues& issues) {
+        delivered.append({path, issues.kept});
     };
     const QUrl inside = QUrl::fromLocalFile(root.filePath(u"src/App.ts"_s));
     const QByteArray diagnostic =

@@ -223,6 +223,45 @@ TEST_F(LanguageToolInstallerTest, TwoRequestsForOneToolShareOneInstall)
               (QStringList{u"node_modules"_s, u"package-lock.json"_s, u"package.json"_s}));
 }
 
+// The HTML server looks for TypeScript's library files under
+// "node_modules/node_modules/typescript/lib" of the install: a fresh install
+// links that path to the TypeScript the server runs with, whether npm nested
+// it in the server's package or hoisted it, and an install made before the
+// link gets it at its next use without installing again.
+TEST_F(LanguageToolInstallerTest, TheWebToolFindsTheScriptLibraryOfItsTypeScript)
+{
+    const QString html = u"vscode-html-language-server"_s;
+    const QString library = u"/node_modules/node_modules/typescript/lib/lib.dom.d.ts"_s;
+    for (const QString& typeScript : {u"vscode-langservers-extracted/node_modules/typescript"_s, u"typescript"_s}) {
+        SCOPED_TRACE(text(typeScript));
+        QDir(tools()).removeRecursively();
+        const auto layout = [&](const QString& folder) {
+            writeScratchFile(folder + u"/node_modules/.bin/"_s + html, "#!/bin/sh\n", true);
+            writeScratchFile(folder + u"/node_modules/"_s + typeScript + u"/lib/lib.dom.d.ts"_s, typeScript.toUtf8());
+            return Installer::Result<void>();
+        };
+        std::atomic<int> installs = 0;
+        Installer installer(tools(), Installer::Pins::fromResources(), {}, [&](const QString& folder) {
+            ++installs;
+            return layout(folder);
+        });
+        const QString installed = installer.installFolder(Tool::web);
+
+        auto fresh = installer.ensure(Tool::web, html);
+        ASSERT_TRUE(fresh.result()) << text(fresh.result().error().message());
+        QFile linked(installed + library);
+        ASSERT_TRUE(linked.open(QIODevice::ReadOnly));
+        EXPECT_EQ(linked.readAll(), typeScript.toUtf8());
+
+        QDir(tools()).removeRecursively();
+        layout(installed);
+        ASSERT_FALSE(QFileInfo::exists(installed + library));
+        ASSERT_TRUE(installer.ensure(Tool::web, html).result());
+        EXPECT_TRUE(QFileInfo::exists(installed + library));
+        EXPECT_EQ(installs, 1);
+    }
+}
+
 TEST_F(LanguageToolInstallerTest, TwoRequestsSharingAFailedInstallGetTheSameFailureAndTheNextStartsAfresh)
 {
     std::atomic<int> installs = 0;

@@ -14,9 +14,11 @@ namespace {
 // A connection to the scripted server, started.
 class Connected {
 public:
-    explicit Connected(const QByteArray& script) : server(script), connection(server.transport())
+    explicit Connected(const QByteArray& script, LSPConnection::Alarm alarm = &LSPConnection::singleShot)
+        : server(script), connection(server.transport())
     {
         connection.onEnd = [this](const std::optional<QString>& reason) { ends.append(reason); };
+        connection.startAlarm = std::move(alarm);
         EXPECT_TRUE(connection.start().has_value());
     }
 
@@ -252,6 +254,44 @@ TEST(LSPConnection, EndsWithTheReasonWhenItsStreamCannotBeRead)
         EXPECT_EQ(c.call(u"ask"_s), std::unexpected(LSPFailure::ended()));
         EXPECT_TRUE(c.connection.hasEnded());
         EXPECT_EQ(c.ends, (QList<std::optional<QString>>{row.reason}));
+    }
+}
+
+// A declared length larger than what the server wrote would read every later
+// message into that body. Once such a frame has waited past the bound the
+// framing is said to be broken and the connection ends as for a crash; a
+// frame that came whole by then is left alone.
+TEST(LSPConnection, EndsWhenABodyStopsShortOfItsLengthPastTheBound)
+{
+    QList<std::function<void()>> alarms;
+    const auto byHand = [&](std::chrono::milliseconds bound, std::function<void()> fired) {
+        EXPECT_EQ(bound, LSPConnection::frameStallBound);
+        alarms.append(std::move(fired));
+        return std::make_unique<QObject>();
+    };
+    {
+        Connected c("ask raw Content-Length: 100\\r\\n\\r\\n{}\n", byHand);
+        const auto asked = c.send(u"ask"_s);
+        ASSERT_TRUE(waitUntil([&] { return alarms.size() == 1; }));
+        EXPECT_FALSE(c.connection.hasEnded());
+        alarms.takeFirst()();
+        EXPECT_EQ(*asked, std::unexpected(LSPFailure::ended()));
+        EXPECT_EQ(c.ends, (QList<std::optional<QString>>{u"The server's framing is broken: a message announced as "
+                                                         u"\u201cContent-Length: 100\u201d never came whole."_s}));
+    }
+    {
+        Connected c("first raw Content-Length: 33\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\n"
+                    "second raw \"method\":\"late\"}\n",
+                    byHand);
+        QStringList heard;
+        c.connection.onNotification = [&](const QString& method, const JSON&) { heard.append(method); };
+        c.connection.notify(u"first"_s, JSON());
+        ASSERT_TRUE(waitUntil([&] { return alarms.size() == 1; }));
+        c.connection.notify(u"second"_s, JSON());
+        ASSERT_TRUE(waitUntil([&] { return heard == QStringList{u"late"_s}; }));
+        alarms.takeFirst()();
+        EXPECT_EQ(c.call(u"ask"_s), LSPConnection::Reply(JSON()));
+        EXPECT_TRUE(c.ends.isEmpty());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "lsp/language_server.h"
+#include "lsp/language_tool_installer.h"
 
 #include "lsp_test_support.h"
 
@@ -27,8 +28,8 @@ protected:
             program, settings, QUrl::fromLocalFile(root),
             std::make_unique<ProcessTransport>(executable, QStringList{u"--stdio"_s}, root, inheritedEnvironment()),
             JSON());
-        server->onDiagnostics = [this](const QUrl& url, const QList<SyntaxIssue>& issues) {
-            diagnostics.insert(url, issues);
+        server->onDiagnostics = [this](const QUrl& url, const LanguageServer::Issues& issues) {
+            diagnostics.insert(url, issues.kept);
         };
         server->start();
         ASSERT_TRUE(
@@ -150,6 +151,22 @@ TEST_F(NpmServer, HtmlCompletesTags)
     const auto list = ask<CompletionItem::List>(
         [&](auto done) { return server->completion(page, text.indexOf(u"<di"_s) + 3, std::nullopt, done); });
     EXPECT_NE(find(list, u"div"_s), nullptr);
+}
+
+// The HTML server completes a page's scripts from TypeScript's library files,
+// which it finds only through the link the tool installer makes.
+TEST_F(NpmServer, HtmlCompletesScriptsFromTheBrowsersTypes)
+{
+    const auto linked = LanguageToolInstaller::linkScriptLibrary(QStringLiteral(TAVRIN_TEST_PEERS) + u"/.."_s);
+    ASSERT_TRUE(linked) << linked.error().message().toStdString();
+    const QString text = u"<!DOCTYPE html>\n<html><body>\n<script>\ndocument.\n</script>\n</body></html>\n"_s;
+    const QUrl page = write(u"index.html"_s, text);
+    launch(u"vscode-html-language-server"_s, JSON());
+    server->open(page, u"html"_s, text);
+    const auto list = ask<CompletionItem::List>([&](auto done) {
+        return server->completion(page, text.indexOf(u"document."_s) + 9, u"."_s, done);
+    });
+    EXPECT_NE(find(list, u"getElementById"_s), nullptr) << list.items.size() << " items";
 }
 
 } // namespace

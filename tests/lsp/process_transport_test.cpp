@@ -74,12 +74,69 @@ TEST(ProcessTransport, ExplainsAnEndByTheLastErrorLineOrTheStatus)
         {u"printf 'whole\\nfatal' >&2; exit 1"_s, u"fatal"_s},
         {u"printf 'whole\\nerro' >&2; kill -9 $$"_s, u"whole"_s},
         {u"printf 'erro' >&2; kill -9 $$"_s, u"erro"_s},
+        {u"node -e 'undefined.rootPath'"_s, u"TypeError: Cannot read properties of undefined (reading 'rootPath')"_s},
     };
     for (const Case& row : cases) {
         Reports reports;
         auto transport = shell(row.script);
         EXPECT_EQ(endOf(*transport, reports), row.explanation) << row.script.toStdString();
     }
+}
+
+// What servers really write as they crash: the error is told, not the frames
+// of its trace or the runtime's version after it.
+TEST(ProcessTransport, ExplainsACrashByItsErrorRatherThanItsTrace)
+{
+    struct Case {
+        const char* name;
+        QByteArray tail;
+        QString explanation;
+    } cases[] = {
+        {"node throws",
+         "/tmp/server/server.js:2\n"
+         "function start() { return settings.rootPath; }\n"
+         "                                   ^\n"
+         "\n"
+         "TypeError: Cannot read properties of undefined (reading 'rootPath')\n"
+         "    at start (/tmp/server/server.js:2:36)\n"
+         "    at Object.<anonymous> (/tmp/server/server.js:3:1)\n"
+         "    at Module._compile (node:internal/modules/cjs/loader:1521:14)\n"
+         "    at node:internal/main/run_main_module:28:49\n"
+         "\n"
+         "Node.js v20.20.2\n",
+         u"TypeError: Cannot read properties of undefined (reading 'rootPath')"_s},
+        {"node cannot find a module",
+         "node:internal/modules/cjs/loader:1210\n"
+         "  throw err;\n"
+         "  ^\n"
+         "\n"
+         "Error: Cannot find module '/tmp/server/missing.js'\n"
+         "    at Module._resolveFilename (node:internal/modules/cjs/loader:1207:15)\n"
+         "    at Module._load (node:internal/modules/cjs/loader:1038:27)\n"
+         "    at Function.executeUserEntryPoint [as runMain] (node:internal/modules/run_main:164:12)\n"
+         "    at node:internal/main/run_main_module:28:49 {\n"
+         "  code: 'MODULE_NOT_FOUND',\n"
+         "  requireStack: []\n"
+         "}\n"
+         "\n"
+         "Node.js v20.20.2\n",
+         u"Error: Cannot find module '/tmp/server/missing.js'"_s},
+        {"a goroutine panics",
+         "panic: runtime error: index out of range [3] with length 0\n"
+         "\n"
+         "goroutine 17 [running]:\n"
+         "main.main.func1()\n"
+         "\t/tmp/server/main.go:8 +0x1a\n"
+         "created by main.main\n"
+         "\t/tmp/server/main.go:6 +0x25\n",
+         u"panic: runtime error: index out of range [3] with length 0"_s},
+        {"an error before later notes", "error: no workspace folder\nshutting down\n", u"error: no workspace folder"_s},
+        {"a plain last line", "starting\nThe folder /tmp/x cannot be read\n", u"The folder /tmp/x cannot be read"_s},
+        {"nothing but frames and a version", "    at main (x.js:1:1)\n\nNode.js v20.20.2\n",
+         u"It stopped with status 1."_s},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(ProcessTransport::explanation(1, row.tail), row.explanation) << row.name;
 }
 
 TEST(ProcessTransport, KeepsOnlyTheLast4096BytesOfErrorOutput)

@@ -12,6 +12,8 @@ struct SummaryCase {
     int warnings;
     SyntaxIssue::Source source;
     QString summary;
+    // Findings left out of the list.
+    qsizetype more = 0;
 };
 
 using Source = SyntaxIssue::Source;
@@ -27,7 +29,7 @@ TEST_P(SyntaxIssueSummary, CountsErrorsAndWarnings)
         issues.append({.line = i + 1, .message = QStringLiteral("w"), .severity = SyntaxIssue::Severity::warning});
     for (int i = 0; i < row.errors; ++i)
         issues.append({.line = i + 1, .message = QStringLiteral("e")});
-    EXPECT_EQ(SyntaxIssue::summary(issues, row.source), row.summary);
+    EXPECT_EQ(SyntaxIssue::summary(issues, row.source, row.more), row.summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SummaryCase{"ServerErrorsAndAWarning", 2, 1, Source::languageServer, "2 errors, 1 warning"},
                     SummaryCase{"OneServerError", 1, 0, Source::languageServer, "1 error"},
                     SummaryCase{"WarningsAlone", 0, 3, Source::syntaxCheck, "3 warnings"},
-                    SummaryCase{"TwelveAndTwo", 12, 2, Source::syntaxCheck, "12 syntax errors, 2 warnings"}),
+                    SummaryCase{"TwelveAndTwo", 12, 2, Source::syntaxCheck, "12 syntax errors, 2 warnings"},
+                    SummaryCase{"MoreLeftOut", 2, 1, Source::languageServer, "2 errors, 1 warning, +290000 more", 290000}),
     CaseName());
 
 } // namespace

@@ -122,7 +122,7 @@ QString AgentSignal::openFileContext(const QString& path, const QString& checkou
     }
     if (!issues.isEmpty()) {
         if (source == SyntaxIssue::Source::languageServer)
-            lines << QStringLiteral("The language server finds ") + SyntaxIssue::summary(issues, source) +
+            lines << QStringLiteral("The language server finds ") + SyntaxIssue::summary(issues, source, 0) +
                          QStringLiteral(" in it, as it is now:");
         else
             lines << QStringLiteral("Tavrin's syntax check finds ") +

@@ -85,7 +85,7 @@ void ItemFollow::moveTab(OpenFile* tab, const QString& path)
     CodeDocument document = before;
     document.path = path;
     tab->setDocument(document);
-    tab->setIssues({});
+    tab->setIssues({}, 0);
     tab->setIssueSource(SyntaxIssue::Source::syntaxCheck);
     if (document.unreadable)
         return;

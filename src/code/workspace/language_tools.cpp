@@ -84,7 +84,7 @@ void LanguageTools::reset(const QString& root)
         root, [tools = QPointer<LanguageTools>(this)] { return tools ? tools->trust() : RepositoryTrust::notTrusted; });
     if (locate)
         servers->locate = locate;
-    servers->onDiagnostics = [this](const QString& path, const QList<SyntaxIssue>& issues) {
+    servers->onDiagnostics = [this](const QString& path, const LanguageServer::Issues& issues) {
         receiveServerIssues(issues, path);
     };
     servers->onChange = [this] { serversChanged(); };
@@ -289,21 +289,25 @@ std::optional<QString> LanguageTools::tabPath(const QString& path) const
     return std::nullopt;
 }
 
-void LanguageTools::receiveServerIssues(const QList<SyntaxIssue>& issues, const QString& path)
+void LanguageTools::receiveServerIssues(const LanguageServer::Issues& issues, const QString& path)
 {
     const std::optional<QString> mapped = tabPath(path);
     OpenFile* receiving = mapped ? tab(*mapped) : nullptr;
     if (!receiving || !readyServer(receiving))
         return;
     receiving->setIssueSource(SyntaxIssue::Source::languageServer);
-    receiving->setIssues(issues);
+    receiving->setIssues(issues.kept, issues.more);
     receiving->setCheckNote(std::nullopt);
-    receiving->editor().showIssues(issues);
+    receiving->editor().showIssues(issues.kept);
     Q_EMIT serverIssuesShown(receiving);
 }
 
 void LanguageTools::dropServerIssues(OpenFile* tab)
 {
+    // The syntax check that follows speaks for the file; until it answers,
+    // nothing of the gone server's is held.
+    tab->setIssues({}, 0);
+    tab->editor().showIssues({});
     tab->setIssueSource(SyntaxIssue::Source::syntaxCheck);
     refreshServerState(tab);
     Q_EMIT serverIssuesDropped(tab);

@@ -118,7 +118,7 @@ private:
     void refreshServerState(OpenFile* tab);
     void dropServerIssues(OpenFile* tab);
     void serversChanged();
-    void receiveServerIssues(const QList<SyntaxIssue>& issues, const QString& path);
+    void receiveServerIssues(const LanguageServer::Issues& issues, const QString& path);
     // The open tab with this path.
     OpenFile* tab(const QString& path) const;
     // The tab or scanned path a server means by `path`, letter case aside.

@@ -8,9 +8,13 @@ OpenFile::OpenFile(CodeDocument document, Kind kind, QObject* parent)
     m_checkTimer.setSingleShot(true);
 }
 
-void OpenFile::setIssues(const QList<SyntaxIssue>& issues)
+void OpenFile::setIssues(const QList<SyntaxIssue>& issues, qsizetype more)
 {
-    assign(m_issues, issues);
+    if (more == m_moreIssues && issues == m_issues)
+        return;
+    m_moreIssues = more;
+    m_issues = issues;
+    Q_EMIT changed();
 }
 
 void OpenFile::setIssueSource(SyntaxIssue::Source source)

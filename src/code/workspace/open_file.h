@@ -39,9 +39,11 @@ public:
     // The pending draft write, started again by every edit.
     QTimer& draftTimer() { return m_draftTimer; }
 
-    // The findings shown for the file, and whose they are.
+    // The findings shown for the file, how many more were left out of them,
+    // and whose they are.
     const QList<SyntaxIssue>& issues() const { return m_issues; }
-    void setIssues(const QList<SyntaxIssue>& issues);
+    qsizetype moreIssues() const { return m_moreIssues; }
+    void setIssues(const QList<SyntaxIssue>& issues, qsizetype more);
     SyntaxIssue::Source issueSource() const { return m_issueSource; }
     void setIssueSource(SyntaxIssue::Source source);
     // Why the syntax check could not run, or that it has none for the language.
@@ -97,6 +99,7 @@ private:
     DiffEditorProxy m_editor;
     QTimer m_draftTimer;
     QList<SyntaxIssue> m_issues;
+    qsizetype m_moreIssues = 0;
     SyntaxIssue::Source m_issueSource = SyntaxIssue::Source::syntaxCheck;
     std::optional<QString> m_checkNote;
     std::optional<LineSelection> m_selection;

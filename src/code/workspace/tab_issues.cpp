@@ -62,15 +62,15 @@ void TabIssues::applyCheckResult(OpenFile* tab, quint64 generation, const Syntax
         return;
     switch (result.kind()) {
     case SyntaxCheckResult::Kind::issues:
-        tab->setIssues(result.issueList());
+        tab->setIssues(result.issueList(), 0);
         tab->setCheckNote(std::nullopt);
         break;
     case SyntaxCheckResult::Kind::unavailable:
-        tab->setIssues({});
+        tab->setIssues({}, 0);
         tab->setCheckNote(result.reason());
         break;
     case SyntaxCheckResult::Kind::unchecked:
-        tab->setIssues({});
+        tab->setIssues({}, 0);
         tab->setCheckNote(SyntaxLanguage::forPath(tab->path()) ? std::optional(uncheckedNote) : std::nullopt);
         break;
     }
