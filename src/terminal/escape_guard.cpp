@@ -54,17 +54,19 @@ bool guardJoins(char32_t character)
 
 qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
 {
-    out.reserve(out.size() + bytes.size());
+    out.reserve(out.size() + std::min(bytes.size(), EscapeGuard::pieceBytes) + guardGlyphBytes);
     m_restores = false;
+    repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
-        if (m_restores)
+        if (m_restores || m_repeats > 0 || out.size() >= pieceBytes)
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
         // Runs of plain text, most of what programs write, pass in one piece.
         if (m_state == State::ground && m_toCome == 0 && guardPlain(byte)) {
+            const qsizetype last = std::min(bytes.size(), at + pieceBytes - out.size());
             qsizetype end = at + 1;
-            while (end < bytes.size() && guardPlain(bytes[end]))
+            while (end < last && guardPlain(bytes[end]))
                 ++end;
             out.append(bytes.sliced(at, end - at));
             setGlyph(bytes.sliced(end - 1, 1));
@@ -210,9 +212,8 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         // is printed again in its place.
         out.append(guardCancel);
         if (!m_marked && !m_intermediates && !m_glyph.isEmpty()) {
-            const int times = std::clamp(m_firstValue, 1, std::max(repeatLimit, 1));
-            for (int i = 0; i < times; ++i)
-                out.append(m_glyph);
+            m_repeats = std::clamp(m_firstValue, 1, std::max(repeatLimit, 1));
+            repeatGlyph(out);
         }
         return;
     }
@@ -251,8 +252,15 @@ void EscapeGuard::ignoredByte(char byte)
     m_ignoredLead = code == guardTwoByteLead;
 }
 
+void EscapeGuard::repeatGlyph(QByteArray& out)
+{
+    for (; m_repeats > 0 && out.size() < pieceBytes; --m_repeats)
+        out.append(m_glyph);
+}
+
 void EscapeGuard::cancel()
 {
+    m_repeats = 0;
     m_state = State::ground;
     m_sequence.resize(0);
     m_toCome = 0;

@@ -32,13 +32,23 @@ public:
     // Digits past these are left out, so a parameter's value stays far from
     // the engine's overflow and from its mark for a missing one.
     static constexpr int maxDigits = 5;
+    // The most bytes the engine is handed in one call. Its text handler
+    // keeps four bytes on the stack for each byte of the call's input, so a
+    // long call (a repeat of a marked character, expanded by this guard, or a
+    // large read) overflows the stack and ends the whole app. The guard stops
+    // its output near this, and the screen cuts what it hands over at it.
+    static constexpr qsizetype pieceBytes = 4096;
 
     // Appends to `out` the bytes for the engine; a repeat prints its
     // character `repeatLimit` times at most. A sequence cut between two calls
     // is followed on in the next. Stops after a sequence that may bring back
     // a saved cursor (which the engine does not keep on a grid made smaller
-    // since) and returns how many bytes it took.
+    // since), and once `out` holds `pieceBytes` or more (a repeat goes on in
+    // the next call), and returns how many bytes it took.
     qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
+    // A repeat is still to be printed: the next filter() goes on with it,
+    // even given no bytes.
+    bool repeating() const { return m_repeats > 0; }
     // The engine was sent a cancel (CAN) of its own: what follows starts
     // afresh, and no character is known to repeat.
     void cancel();
@@ -59,6 +69,8 @@ private:
     // A sequence other than a repeat ended: what it did may change what the
     // last character would print as.
     void forgetGlyph();
+    // Prints the repeated character while there is room in `out`.
+    void repeatGlyph(QByteArray& out);
 
     State m_state = State::ground;
     bool m_restores = false;
@@ -82,6 +94,8 @@ private:
     // not known, and whether a mark may still join it.
     QByteArray m_glyph;
     bool m_glyphOpen = false;
+    // How many more times a repeat prints the glyph.
+    int m_repeats = 0;
     // A UTF-8 character in the middle, held until it is whole: its bytes and
     // code so far, the bytes to come, and the least code its length may carry
     // (less is a disguise).

@@ -246,7 +246,7 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObje
     vterm_state_reset(vterm_obtain_state(m_vterm), 1);
     // The engine's saved cursor starts out black on black and hidden; a
     // program that brings one back without saving it gets the reset's.
-    vterm_input_write(m_vterm, "\x1b" "7", 2);
+    feedEngine("\x1b" "7");
 }
 
 TerminalScreen::~TerminalScreen()
@@ -263,15 +263,35 @@ void TerminalScreen::write(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    while (!bytes.isEmpty()) {
+    while (!bytes.isEmpty() || m_guard.repeating()) {
         m_guarded.resize(0);
         const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
-        vterm_input_write(m_vterm, m_guarded.constData(), std::size_t(m_guarded.size()));
+        feedEngine(m_guarded);
         keepCursorOnGrid(Region::kept);
         bytes = bytes.sliced(taken);
     }
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
+}
+
+void TerminalScreen::feedEngine(QByteArrayView bytes)
+{
+    // Every byte reaches the engine here, in pieces it can take without
+    // running out of stack (EscapeGuard::pieceBytes says why). A piece does
+    // not end inside a UTF-8 character, so none is cut between two calls.
+    while (!bytes.isEmpty()) {
+        const auto continues = [bytes](qsizetype at) {
+            return at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xc0) == 0x80;
+        };
+        qsizetype piece = std::min(bytes.size(), EscapeGuard::pieceBytes);
+        qsizetype start = piece;
+        while (start > piece - 3 && start > 1 && continues(start))
+            --start;
+        if (!continues(start))
+            piece = start;
+        vterm_input_write(m_vterm, bytes.data(), std::size_t(piece));
+        bytes = bytes.sliced(piece);
+    }
 }
 
 void TerminalScreen::keepCursorOnGrid(Region region)
@@ -299,7 +319,7 @@ void TerminalScreen::placeCursor(int row, int column, Region region)
     back += "\x1b[" + QByteArray::number(std::clamp(row, 0, m_rows - 1) + 1) + ';' +
             QByteArray::number(std::clamp(column, 0, m_columns - 1) + 1) + 'H';
     m_guard.cancel();
-    vterm_input_write(m_vterm, back.constData(), std::size_t(back.size()));
+    feedEngine(back);
 }
 
 void TerminalScreen::resize(int rows, int columns)

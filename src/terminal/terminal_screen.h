@@ -101,6 +101,7 @@ private:
     // The engine's cells of a scrolled line, `columns` of them.
     void unpackLine(const ScrolledLine& line, int columns, void* cells) const;
     void setProperty(int property, const void* value);
+    void feedEngine(QByteArrayView bytes);
     void reflow(int rows, int columns);
     enum class Region : std::uint8_t { kept, reset };
     void keepCursorOnGrid(Region region);
