@@ -144,6 +144,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             } else if (code >= 0x30 && code <= 0x7e) {
                 m_state = State::ground;
                 m_restores = byte == '8';
+                m_keyRequests.escape(byte);
                 forgetGlyph();
                 if (byte == 'c') {
                     out.append(byte);
@@ -224,9 +225,11 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     m_sequence.resize(0);
 }
 
-void EscapeGuard::endSequence(char final, QByteArray& out) const
+void EscapeGuard::endSequence(char final, QByteArray& out)
 {
     if ((final != 'h' && final != 'l') || m_intermediates || m_parameterCount == 1) {
+        if (!m_intermediates)
+            m_keyRequests.sequence(m_sequence, final);
         out.append(m_sequence);
         out.append(final);
         return;
@@ -241,6 +244,7 @@ void EscapeGuard::endSequence(char final, QByteArray& out) const
         out.append(m_sequence.first(marks));
         out.append(modes[i]);
         out.append(final);
+        m_keyRequests.sequence(out.last(marks + modes[i].size() + 1).chopped(1), final);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/key_requests.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -49,6 +51,8 @@ public:
     // A repeat is still to be printed: the next filter() goes on with it,
     // even given no bytes.
     bool repeating() const { return m_repeats > 0; }
+    // What the program asked about its keys, as far as its output went.
+    const KeyRequests& keyRequests() const { return m_keyRequests; }
     // The engine was sent a cancel (CAN) of its own: what follows starts
     // afresh, and no character is known to repeat.
     void cancel();
@@ -61,7 +65,7 @@ private:
     void ignoredByte(char byte);
     // Passes on the control sequence held in `m_sequence` with its final
     // byte; one that sets or resets several modes as one per mode.
-    void endSequence(char final, QByteArray& out) const;
+    void endSequence(char final, QByteArray& out);
     void textByte(char byte, QByteArray& out);
     // Passes on a character cut short, which the engine replaces.
     void flushPending(QByteArray& out);
@@ -72,6 +76,7 @@ private:
     // Prints the repeated character while there is room in `out`.
     void repeatGlyph(QByteArray& out);
 
+    KeyRequests m_keyRequests;
     State m_state = State::ground;
     bool m_restores = false;
     // Inside a control sequence: whether the leader is behind, whether a

@@ -1,5 +1,6 @@
 #include "terminal/terminal_screen.h"
 
+#include "terminal/key_bytes.h"
 #include "terminal/terminal_grid.h"
 #include "terminal/terminal_rewrap.h"
 #include "terminal/width_stand_ins.h"
@@ -724,13 +725,18 @@ void TerminalScreen::setProperty(int property, const void* value)
 
 void TerminalScreen::sendKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
 {
+    if (const std::optional<QByteArray> bytes = KeyBytes::of(qtKey, modifiers, m_guard.keyRequests())) {
+        if (m_output)
+            m_output(*bytes);
+        return;
+    }
     const VTermModifier mod = screenModifiers(modifiers);
     if (const std::optional<VTermKey> key = screenKey(qtKey)) {
         vterm_keyboard_key(m_vterm, *key, mod);
         return;
     }
-    // With Control the engine makes the control character from the key's
-    // letter; the typed text would be the control character already.
+    // Asked for keys reported in full, the program gets them from the
+    // engine; the typed text would be the control character already.
     if ((modifiers & Qt::ControlModifier) && qtKey >= Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde) {
         const char32_t base = (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ? char32_t(qtKey - Qt::Key_A + 'a') : char32_t(qtKey);
         vterm_keyboard_unichar(m_vterm, base, VTermModifier(mod & ~VTERM_MOD_SHIFT));

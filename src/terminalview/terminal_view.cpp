@@ -400,7 +400,11 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_V) {
-        m_terminal->type(QGuiApplication::clipboard()->text(), Terminal::Lines::kept);
+        paste(QClipboard::Clipboard);
+        return;
+    }
+    if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_Insert) {
+        paste(QClipboard::Selection);
         return;
     }
     if (modifiers == Qt::ShiftModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
@@ -489,7 +493,14 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
         m_anchor = m_head = place(grid);
         m_selection.clear();
         update();
+    } else if (event->button() == Qt::MiddleButton) {
+        paste(QClipboard::Selection);
     }
+}
+
+void TerminalView::paste(QClipboard::Mode mode)
+{
+    m_terminal->type(QGuiApplication::clipboard()->text(mode), Terminal::Lines::kept);
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event)

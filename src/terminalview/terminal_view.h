@@ -4,6 +4,7 @@
 #include "ui/kit_widget.h"
 #include "ui/look.h"
 
+#include <QClipboard>
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -90,6 +91,8 @@ private:
     // scrollback, and lets go of a selection whose text changed under it.
     void followScreen();
     void setScrolledBack(int lines);
+    // Types what the clipboard or the selection holds, as a paste.
+    void paste(QClipboard::Mode mode);
     void paintMoreBelow(QPainter& painter) const;
     // The screen line and column under a point of the view.
     QPoint gridPoint(QPointF point) const;

@@ -8,7 +8,9 @@
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
@@ -232,6 +234,21 @@ TEST_F(TerminalViewTest, KeysReachTheProgramAsATerminalSendsThem)
     QTest::keyClick(&m_view, Qt::Key_Tab);
     QTest::keyClick(&m_view, Qt::Key_Backspace);
     EXPECT_EQ(m_sent, QByteArray("\x03\x1b[A\x1b" "b\t\x7f"));
+}
+
+// Shift+Insert and a middle click paste the selection, as X11 terminals do;
+// the clipboard stays for Ctrl+Shift+V.
+TEST_F(TerminalViewTest, ShiftInsertAndAMiddleClickPasteTheSelection)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        GTEST_SKIP() << "the platform keeps no selection";
+    clipboard->setText(QStringLiteral("selected"), QClipboard::Selection);
+    clipboard->setText(QStringLiteral("copied"), QClipboard::Clipboard);
+    QTest::keyClick(&m_view, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::mouseClick(&m_view, Qt::MiddleButton, {}, cellCentre(1, 1));
+    QTest::keyClick(&m_view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_sent, QByteArray("selectedselectedcopied"));
 }
 
 TEST_F(TerminalViewTest, ASmallHostClipsTheGridAtItsLastSize)
