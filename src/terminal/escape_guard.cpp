@@ -18,11 +18,8 @@ constexpr char guardShiftIn = 0x0f;
 // What a character cut short or disguised prints as, in UTF-8: the engine's
 // decoder is then never left in the middle of one.
 constexpr char guardReplacement[] = "\xef\xbf\xbd";
-// The C1 controls that open a string swallowed whole (start of string,
-// privacy message, application program command) and the one that ends it.
-constexpr char32_t guardStartOfString = 0x98;
-constexpr char32_t guardPrivacyMessage = 0x9e;
-constexpr char32_t guardApplicationCommand = 0x9f;
+// The C1 string terminator, which ends a swallowed string written in UTF-8
+// as well.
 constexpr unsigned char guardStringTerminator = 0x9c;
 constexpr unsigned char guardTwoByteLead = 0xc2;
 // Marks past this many bytes no longer join a repeated character.
@@ -106,7 +103,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         }
         // Inside a swallowed string the other controls do nothing.
         if (m_state == State::ignored) {
-            ignoredByte(byte);
+            ignoredByte(byte, out);
             continue;
         }
         if (code < 0x20 || code == 0x7f) {
@@ -248,11 +245,15 @@ void EscapeGuard::endSequence(char final, QByteArray& out)
     }
 }
 
-void EscapeGuard::ignoredByte(char byte)
+void EscapeGuard::ignoredByte(char byte, QByteArray& out)
 {
     const auto code = static_cast<unsigned char>(byte);
-    if (m_ignoredLead && code == guardStringTerminator)
+    // The engine still waits on the escape that opened the string, and
+    // would take the next byte as its end: it is cancelled.
+    if (m_ignoredLead && code == guardStringTerminator) {
         m_state = State::ground;
+        out.append(guardCancel);
+    }
     m_ignoredLead = code == guardTwoByteLead;
 }
 
@@ -306,15 +307,12 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
         const bool valid = m_character >= m_minimum && m_character <= 0x10FFFF &&
                            !(m_character >= 0xD800 && m_character <= 0xDFFF);
         // A C1 control written as a character moves the engine's cursor
-        // back a column; it prints nothing anywhere, so it is left out.
+        // back a column; it prints nothing anywhere, so it is left out. Those
+        // that would open a string open none: in text they are mostly
+        // characters of another code page decoded wrongly (cp1252's ž, Ÿ,
+        // ˜), and taken as openers they hid all that followed.
         if (m_character >= 0x80 && m_character < 0xa0) {
             m_glyphOpen = false;
-            if (m_character == guardStartOfString || m_character == guardPrivacyMessage ||
-                m_character == guardApplicationCommand) {
-                m_state = State::ignored;
-                m_ignoredLead = false;
-                forgetGlyph();
-            }
             return;
         }
         if (!valid) {

@@ -11,10 +11,11 @@
 // engine cannot take: a control sequence with more parameters than its array
 // holds, which it writes past the array's end; the repeat (CSI b), which spins
 // for ever after a character of no width and writes past the line after a
-// wide one; and the application, privacy and start-of-string strings (ESC _,
-// ESC ^, ESC X and their C1 forms), which the engine does not know and prints
-// as text, C1 controls among it included, one of which moves its cursor off
-// the grid's left edge. The repeat is carried out here instead, as xterm does
+// wide one; the application, privacy and start-of-string strings (ESC _,
+// ESC ^, ESC X), which the engine does not know and prints as text, C1
+// controls among it included, one of which moves its cursor off the grid's
+// left edge; and C1 controls written in UTF-8, which the engine would print
+// as a step back. The repeat is carried out here instead, as xterm does
 // it: the last character printed is printed again, up to a line's width of
 // times; the three strings are swallowed up to their string terminator. A
 // list of modes set or reset at once (CSI ? 1006;1000 h), of which the engine
@@ -62,7 +63,7 @@ private:
     enum class State : std::uint8_t { ground, escape, sequence, string, ignored };
 
     void sequenceByte(char byte, QByteArray& out, int repeatLimit);
-    void ignoredByte(char byte);
+    void ignoredByte(char byte, QByteArray& out);
     // Passes on the control sequence held in `m_sequence` with its final
     // byte; one that sets or resets several modes as one per mode.
     void endSequence(char final, QByteArray& out);

@@ -95,6 +95,20 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+// The C1 controls that open strings, written in UTF-8 (mostly characters of
+// another code page decoded wrongly), open none: they are dropped as the
+// other C1 controls are, and the text after them shows.
+TEST(TerminalScreenControls, StringOpenersWrittenInUtf8AreDropped)
+{
+    for (const char32_t opener : {U'\u0098', U'\u009e', U'\u009f'}) {
+        SCOPED_TRACE(int(opener));
+        TerminalScreen screen(4, 20);
+        screen.write("a" + guardUtf8(opener) + "b\r\nc");
+        EXPECT_EQ(screen.lineText(0), QStringLiteral("ab"));
+        EXPECT_EQ(screen.lineText(1), QStringLiteral("c"));
+    }
+}
+
 TEST(TerminalScreenNarrow, AWideCharacterFitsTheNarrowestGrid)
 {
     TerminalScreen screen(3, 1);

@@ -126,7 +126,7 @@ const StreamCase referenceCases[] = {
     // Graphics probes and the other strings are swallowed, even cut.
     {.name = "applicationStringsSwallowed",
      .bytes = "a\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\b\x1b^privacy\x07still\x1b\\c\x1bXstart\x1b\\d"
-              "\xc2\x9f" "apc\xc2\x9c" "e\xc2\x9e" "pm\x1b\\f\xc2\x98sos\x18g",
+              "\x1b_apc\xc2\x9c" "e\x1bXsos\x18g",
      .piece = 3},
 };
 
