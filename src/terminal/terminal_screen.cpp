@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 // The engine's callbacks reach the screen through this friend, so that the
@@ -268,6 +269,8 @@ void TerminalScreen::write(QByteArrayView bytes)
         m_guarded.resize(0);
         const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
         feedEngine(m_guarded);
+        if (m_keptMain && !m_modes.alternateScreen)
+            restoreMainScreen();
         keepCursorOnGrid(Region::kept);
         bytes = bytes.sliced(taken);
     }
@@ -331,8 +334,9 @@ void TerminalScreen::resize(int rows, int columns)
         return;
     m_wraps.resizing();
     // A full-screen program on the other screen lays out its own grid
-    // again; the main screen waits there, cut to the new size.
+    // again; the main screen's rows wait aside, whole, for it to leave.
     if (m_modes.alternateScreen) {
+        keepMainScreen();
         m_rows = rows;
         m_columns = columns;
         vterm_set_size(m_vterm, rows, columns);
@@ -363,9 +367,44 @@ void TerminalScreen::reflow(int rows, int columns)
     for (int row = 0; row <= last; ++row)
         m_scrollback.push_back(packLine(row, row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
     m_reflowing = false;
-    RewrapPlace place{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col};
+    layOut(rows, columns, m_columns,
+           RewrapPlace{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col});
+}
+
+void TerminalScreen::keepMainScreen()
+{
+    if (m_keptMain)
+        return;
+    KeptScreen kept{.columns = m_columns};
+    m_grid->switchScreen(false);
+    m_reflowing = true;
+    for (int row = 0; row < m_rows; ++row)
+        kept.lines.push_back(packLine(row, row + 1 < m_rows && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken));
+    m_reflowing = false;
+    m_grid->switchScreen(true);
+    m_keptMain = std::move(kept);
+}
+
+void TerminalScreen::restoreMainScreen()
+{
+    KeptScreen kept = *std::exchange(m_keptMain, std::nullopt);
+    m_wraps.resizing();
+    // The cursor goes back where it was on the main screen, in the rows as
+    // they were kept.
+    const int row = std::clamp(m_mainCursor.y(), 0, int(kept.lines.size()) - 1);
+    while (int(kept.lines.size()) > row + 1 && kept.lines.back().cells.empty())
+        kept.lines.pop_back();
+    const std::size_t first = m_scrollback.size();
+    std::ranges::move(kept.lines, std::back_inserter(m_scrollback));
+    layOut(m_rows, m_columns, kept.columns,
+           RewrapPlace{.line = first + std::size_t(row), .column = std::clamp(m_mainCursor.x(), 0, kept.columns)});
+    m_damaged = true;
+}
+
+void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace place)
+{
     // At the same width the lines stay as they are laid out.
-    if (columns != m_columns)
+    if (columns != laidOut)
         m_scrollback = rewrapLines(std::move(m_scrollback), columns, place);
     // The grid shows the last lines, and the cursor's line among them.
     std::size_t top = m_scrollback.size() > std::size_t(rows) ? m_scrollback.size() - std::size_t(rows) : 0;
@@ -472,9 +511,14 @@ void TerminalScreen::collectStyles()
     m_droppedAtCollection = m_dropped;
     std::vector<bool> used(m_styles.size(), false);
     used[0] = true;
-    for (const ScrolledLine& line : m_scrollback)
-        for (const PackedCell& cell : line.cells)
-            used[cell.style] = true;
+    const auto use = [&used](const auto& lines) {
+        for (const ScrolledLine& line : lines)
+            for (const PackedCell& cell : line.cells)
+                used[cell.style] = true;
+    };
+    use(m_scrollback);
+    if (m_keptMain)
+        use(m_keptMain->lines);
     m_freeStyles.clear();
     for (std::size_t index = m_styles.size(); index-- > 1;) {
         if (used[index])
@@ -707,6 +751,8 @@ void TerminalScreen::setProperty(int property, const void* value)
         Q_EMIT titleChanged(m_title);
         return;
     case VTERM_PROP_ALTSCREEN:
+        if (given->boolean && !modes.alternateScreen)
+            m_mainCursor = cursor();
         modes.alternateScreen = given->boolean;
         m_wraps.switchedScreen(given->boolean);
         break;

@@ -138,6 +138,38 @@ TEST(TerminalScreenResize, NewerCharactersKeepTheirWidths)
     }
 }
 
+// A resize while a full-screen program shows leaves the main screen's lines
+// whole: they are laid out at the width the grid has when the program
+// leaves, with the cursor after them.
+TEST(TerminalScreenResize, TheMainScreenOutlivesAResizeOnTheAlternateScreen)
+{
+    QByteArray written;
+    for (int i = 0; i < 180; ++i)
+        written += char('a' + i % 26);
+    struct Step {
+        int columns;
+        int rows;
+    };
+    const QList<QList<Step>> resizes = {{{50, 24}, {80, 24}}, {{50, 10}, {120, 30}}, {{30, 3}}};
+    for (const QList<Step>& steps : resizes) {
+        SCOPED_TRACE(steps.size());
+        TerminalScreen screen(24, 80);
+        screen.write("\x1b[31m" + written + "\x1b[m\r\n$ ");
+        screen.write("\x1b[?1049h\x1b[H\x1b[2Jfull screen");
+        for (const Step& step : steps)
+            screen.resize(step.rows, step.columns);
+        screen.write("\x1b[?1049l");
+        const int columns = screen.columns();
+        const int lines = (180 + columns - 1) / columns;
+        const QPoint cursor = screen.cursor();
+        EXPECT_EQ(screen.lineText(cursor.y()), QStringLiteral("$"));
+        EXPECT_EQ(cursor.x(), 2);
+        const int first = cursor.y() - lines;
+        EXPECT_EQ(screen.text({0, first}, {columns - 1, first + lines - 1}), QString::fromLatin1(written));
+        EXPECT_EQ(screen.cell(first + lines - 1, (179 % columns)).style.foregroundIndex, 1);
+    }
+}
+
 // Laying the grid out again adds rows; they come blank, whatever the pen,
 // and the program goes on with its pen as it was.
 TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)
