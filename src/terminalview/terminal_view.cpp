@@ -33,10 +33,13 @@ QString moreBelowText()
 // A wheel notch (120 eighths of a degree) moves the scrollback this many lines.
 constexpr int viewLinesPerNotch = 3;
 constexpr std::chrono::milliseconds viewFrame{16};
-// While output floods in, frame after frame, the screen is painted this
-// seldom: what scrolls by that fast cannot be read, and painting it at every
-// frame took a sixth of the terminal's time.
+// While output floods in, more than a screenful of lines within a frame, the
+// screen is painted this seldom: what scrolls by that fast cannot be read,
+// and painting it at every frame took a sixth of the terminal's time.
 constexpr std::chrono::milliseconds viewFloodFrame{50};
+// A change this soon after a key or a paste is taken for its echo, and
+// painted at once, whatever the frame.
+constexpr std::chrono::milliseconds viewEchoTime{30};
 
 QColor viewCellColour(const TerminalStyle& style, bool foreground, const TerminalView::Style& viewStyle)
 {
@@ -102,27 +105,34 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
     if (m_terminal) {
-        // A change after a quiet spell is painted at once, so a key's echo
-        // shows without delay; changes that stream in are painted once a
-        // frame, so a flood is not held up by painting every slice of it,
-        // and once a flood frame when they go on. A frame without a change
-        // ends the flood.
+        // A change after a quiet spell, or right after input (its echo), is
+        // painted at once, so typing shows without delay however fast the
+        // keys come; changes that stream in are painted once a frame, so a
+        // flood is not held up by painting every slice of it, and once a
+        // flood frame while more than a screenful scrolls by in each. A
+        // frame without a change ends the frames.
         m_frame.setSingleShot(true);
         connect(&m_frame, &QTimer::timeout, this, [this] {
             if (!std::exchange(m_changedInFrame, false))
                 return;
             update();
-            m_frame.start(viewFloodFrame);
+            const bool flood = m_linesAbove - m_linesAtFrame > std::uint64_t(m_terminal->screen().rows());
+            m_linesAtFrame = m_linesAbove;
+            m_frame.start(flood ? viewFloodFrame : viewFrame);
         });
         m_linesAbove = m_terminal->screen().droppedLines() + std::uint64_t(m_terminal->screen().scrollbackSize());
         connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
             followScreen();
-            if (m_frame.isActive()) {
+            const bool echo = std::chrono::steady_clock::now() - m_inputAt < viewEchoTime;
+            if (m_frame.isActive() && !echo) {
                 m_changedInFrame = true;
                 return;
             }
             update();
-            m_frame.start(viewFrame);
+            if (!m_frame.isActive()) {
+                m_linesAtFrame = m_linesAbove;
+                m_frame.start(viewFrame);
+            }
         });
     }
 }
@@ -420,13 +430,16 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
     if (viewIsModifier(event->key()))
         return;
     setScrolledBack(0);
+    m_inputAt = std::chrono::steady_clock::now();
     m_terminal->screen().sendKey(event->key(), event->modifiers(), event->text());
 }
 
 void TerminalView::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (m_terminal && !event->commitString().isEmpty())
+    if (m_terminal && !event->commitString().isEmpty()) {
+        m_inputAt = std::chrono::steady_clock::now();
         m_terminal->screen().sendKey(0, Qt::NoModifier, event->commitString());
+    }
     event->accept();
 }
 
@@ -500,6 +513,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
 
 void TerminalView::paste(QClipboard::Mode mode)
 {
+    m_inputAt = std::chrono::steady_clock::now();
     m_terminal->type(QGuiApplication::clipboard()->text(mode), Terminal::Lines::kept);
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -119,6 +120,10 @@ private:
     bool m_passingOn = false;
     bool m_cameBack = false;
     QTimer m_frame;
+    // Lines above the screen as the frame began, for telling a flood.
+    std::uint64_t m_linesAtFrame = 0;
+    // When the last key or paste went to the program.
+    std::chrono::steady_clock::time_point m_inputAt;
     // Whether the screen changed since the frame began.
     bool m_changedInFrame = false;
 };
