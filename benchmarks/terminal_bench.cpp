@@ -1,8 +1,9 @@
 // The terminal: 50 MB of text and colour escapes through the pseudo-terminal
 // to a painted screen, against the same stream through a detached tmux in the
 // same run (medians of rounds that run the two in turn); a key press to its
-// echo painted, alone and with keys typed fast; and the memory of ten terminals holding 10,000 lines of
-// scrollback each.
+// echo painted, alone and with keys typed fast; and the memory of ten
+// terminals holding full scrollbacks of 10,000 lines, written three times
+// over.
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
@@ -277,7 +278,9 @@ double scrollbackMemory()
         views.back()->resize(viewSize);
         views.back()->show();
         QByteArray lines;
-        for (int number = 0; number < TerminalScreen::defaultScrollback + 100; ++number)
+        // Three times the limit, so that most lines kept took the place of
+        // lines the scrollback let go.
+        for (int number = 0; number < 3 * TerminalScreen::defaultScrollback; ++number)
             lines += mixedLine(number);
         terminals.back()->screen().write(lines);
     }

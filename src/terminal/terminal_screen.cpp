@@ -548,7 +548,7 @@ ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
         line = std::move(m_scrollback.front());
         m_scrollback.pop_front();
         ++m_dropped;
-        line.combining.clear();
+        line.combining = {};
     }
     line.continues = end == LineEnd::runsOn;
     int used = columns;
@@ -557,6 +557,13 @@ ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
     while (end == LineEnd::broken && used > 0 && cells[std::size_t(used) - 1].shown.chars[0] == 0 &&
            VTERM_COLOR_IS_DEFAULT_BG(&cells[std::size_t(used) - 1].shown.bg))
         --used;
+    // A line holds room for its own cells only: room lent by a longer line,
+    // or grown past its length, would be kept for the scrollback's life.
+    if (line.cells.capacity() != std::size_t(used)) {
+        std::vector<PackedCell> exact;
+        exact.reserve(std::size_t(used));
+        line.cells.swap(exact);
+    }
     line.cells.resize(std::size_t(used));
     // Cells come in runs of one look; a cell that looks as the one before it
     // takes its style without working it out again.
@@ -592,10 +599,6 @@ ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
             line.combining.emplace_back(column, screenChars(cell.chars, 1));
         }
     }
-    // Few lines are longer than the grid's width now; a line kept this large
-    // for a once-wide screen would waste its room for the whole scrollback.
-    if (line.cells.capacity() > std::size_t(columns) * 2)
-        line.cells.shrink_to_fit();
     return line;
 }
 
