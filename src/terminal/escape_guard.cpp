@@ -53,6 +53,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
 {
     out.reserve(out.size() + std::min(bytes.size(), EscapeGuard::pieceBytes) + guardGlyphBytes);
     m_restores = false;
+    m_aligned = false;
     repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
         if (m_restores || m_repeats > 0 || out.size() >= pieceBytes)
@@ -65,9 +66,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             qsizetype end = at + 1;
             while (end < last && guardPlain(bytes[end]))
                 ++end;
-            out.append(bytes.sliced(at, end - at));
-            setGlyph(bytes.sliced(end - 1, 1));
-            m_glyphOpen = true;
+            printAscii(bytes.sliced(at, end - at), out);
             at = end - 1;
             continue;
         }
@@ -92,6 +91,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         if (byte == guardEscape) {
             m_sequence.resize(0);
             m_state = State::escape;
+            m_escapeIntermediate = 0;
             m_glyphOpen = false;
             out.append(byte);
             continue;
@@ -108,8 +108,10 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         }
         if (code < 0x20 || code == 0x7f) {
             // Another character set prints the same bytes as other characters.
-            if (byte == guardShiftOut || byte == guardShiftIn)
+            if (byte == guardShiftOut || byte == guardShiftIn) {
+                m_sets.shift(byte == guardShiftOut);
                 m_glyph.clear();
+            }
             m_glyphOpen = false;
             out.append(byte);
             continue;
@@ -141,13 +143,25 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             } else if (code >= 0x30 && code <= 0x7e) {
                 m_state = State::ground;
                 m_restores = byte == '8';
-                m_keyRequests.escape(byte);
                 forgetGlyph();
-                if (byte == 'c') {
-                    out.append(byte);
-                    out.append("\x1b" "7");
+                out.append(byte);
+                if (m_escapeIntermediate) {
+                    m_sets.designate(m_escapeIntermediate, byte);
+                    m_aligned = m_escapeIntermediate == '#' && byte == '8';
                     break;
                 }
+                m_keyRequests.escape(byte);
+                if (byte == 'c') {
+                    m_sets.reset();
+                    out.append("\x1b" "7");
+                } else if (byte == '7') {
+                    m_sets.save();
+                } else if (byte == '8') {
+                    out.append(m_sets.restore());
+                }
+                break;
+            } else if (code >= 0x20 && code <= 0x2f && !m_escapeIntermediate) {
+                m_escapeIntermediate = byte;
             }
             // Intermediate bytes and bytes past ASCII keep the engine
             // waiting for the escape's end.
@@ -257,6 +271,27 @@ void EscapeGuard::ignoredByte(char byte, QByteArray& out)
     m_ignoredLead = code == guardTwoByteLead;
 }
 
+void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out)
+{
+    m_glyphOpen = true;
+    if (!m_sets.graphics()) {
+        out.append(run);
+        setGlyph(run.last(1));
+        return;
+    }
+    // The engine draws these two graphics as other signs than xterm's less-
+    // and greater-than-or-equal; those are written instead, each with a NUL
+    // after it, which ends the engine's run of text: it leaves the rest of a
+    // run with a character past ASCII in it untranslated.
+    for (const char& byte : run) {
+        const QByteArrayView shown = byte == 'y'   ? QByteArrayView("\xe2\x89\xa4\x00", 4)
+                                     : byte == 'z' ? QByteArrayView("\xe2\x89\xa5\x00", 4)
+                                                   : QByteArrayView(&byte, 1);
+        out.append(shown);
+        setGlyph(shown);
+    }
+}
+
 void EscapeGuard::repeatGlyph(QByteArray& out)
 {
     for (; m_repeats > 0 && out.size() < pieceBytes; --m_repeats)
@@ -334,9 +369,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
     }
     flushPending(out);
     if (code < 0x80) {
-        setGlyph(QByteArrayView(&byte, 1));
-        m_glyphOpen = true;
-        out.append(byte);
+        printAscii(QByteArrayView(&byte, 1), out);
         return;
     }
     // A new character is held until it is whole; a stray byte or one that

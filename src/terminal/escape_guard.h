@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/character_sets.h"
 #include "terminal/key_requests.h"
 
 #include <QByteArray>
@@ -54,6 +55,9 @@ public:
     bool repeating() const { return m_repeats > 0; }
     // What the program asked about its keys, as far as its output went.
     const KeyRequests& keyRequests() const { return m_keyRequests; }
+    // The last call ended on the screen alignment test (ESC # 8), which the
+    // engine fills in the pen; the screen fills it in the default colours.
+    bool aligned() const { return m_aligned; }
     // The engine was sent a cancel (CAN) of its own: what follows starts
     // afresh, and no character is known to repeat.
     void cancel();
@@ -68,6 +72,8 @@ private:
     // byte; one that sets or resets several modes as one per mode.
     void endSequence(char final, QByteArray& out);
     void textByte(char byte, QByteArray& out);
+    // Prints a run of ASCII, the last of it the glyph a repeat prints.
+    void printAscii(QByteArrayView run, QByteArray& out);
     // Passes on a character cut short, which the engine replaces.
     void flushPending(QByteArray& out);
     void setGlyph(QByteArrayView bytes);
@@ -78,6 +84,10 @@ private:
     void repeatGlyph(QByteArray& out);
 
     KeyRequests m_keyRequests;
+    CharacterSets m_sets;
+    // The first intermediate byte of an escape sequence, 0 for none.
+    char m_escapeIntermediate = 0;
+    bool m_aligned = false;
     State m_state = State::ground;
     bool m_restores = false;
     // Inside a control sequence: whether the leader is behind, whether a

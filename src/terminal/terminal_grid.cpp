@@ -86,6 +86,7 @@ bool TerminalGrid::put(const VTermGlyphInfo& glyph, VTermPos position)
         cell.shown.chars[0] = 0;
     for (int count = 0; count < VTERM_MAX_CHARS_PER_CELL && glyph.chars[count]; ++count)
         cell.shown.chars[count] = glyph.chars[count];
+    cell.shown.width = char(glyph.width);
     cell.shown.attrs.dwl = glyph.dwl;
     cell.shown.attrs.dhl = glyph.dhl;
     cell.guarded = glyph.protected_cell;
@@ -107,7 +108,22 @@ void TerminalGrid::erase(VTermRect rect, Erase erase)
             std::fill(from, to, erased);
         else
             std::replace_if(from, to, [](const Cell& cell) { return !cell.guarded; }, erased);
+        mendWide(cells, first);
+        mendWide(cells, last);
     }
+}
+
+void TerminalGrid::mendWide(Row& cells, int column) const
+{
+    if (column <= 0 || column > m_columns)
+        return;
+    Cell& left = cells[std::size_t(column) - 1];
+    const bool leftStarts = left.shown.chars[0] != coveredColumn && left.shown.width == 2;
+    const bool covered = column < m_columns && cells[std::size_t(column)].shown.chars[0] == coveredColumn;
+    if (leftStarts && !covered)
+        left = blank();
+    else if (covered && !leftStarts)
+        cells[std::size_t(column)] = blank();
 }
 
 void TerminalGrid::move(VTermRect to, VTermRect from)
@@ -124,8 +140,11 @@ void TerminalGrid::move(VTermRect to, VTermRect from)
     const int height = to.end_row - to.start_row;
     const std::size_t width = std::size_t(to.end_col - to.start_col);
     const auto moveRow = [&](int offset) {
-        std::memmove(&rows[std::size_t(to.start_row + offset)][std::size_t(to.start_col)],
+        Row& cells = rows[std::size_t(to.start_row + offset)];
+        std::memmove(&cells[std::size_t(to.start_col)],
                      &rows[std::size_t(from.start_row + offset)][std::size_t(from.start_col)], width * sizeof(Cell));
+        mendWide(cells, to.start_col);
+        mendWide(cells, to.end_col);
     };
     if (to.start_row <= from.start_row)
         for (int offset = 0; offset < height; ++offset)
@@ -140,6 +159,17 @@ void TerminalGrid::setRow(int row, const VTermScreenCell* cells)
     Row& target = screen()[std::size_t(row)];
     for (int column = 0; column < m_columns; ++column)
         target[std::size_t(column)] = Cell{.shown = cells[column]};
+}
+
+void TerminalGrid::resetPens(const VTermColor& foreground, const VTermColor& background)
+{
+    for (Row& cells : screen()) {
+        for (Cell& cell : cells) {
+            cell.shown.attrs = {};
+            cell.shown.fg = foreground;
+            cell.shown.bg = background;
+        }
+    }
 }
 
 VTermScreenCell TerminalGrid::shownAt(const Row& cells, int column) const

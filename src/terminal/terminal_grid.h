@@ -46,6 +46,8 @@ public:
     void move(VTermRect to, VTermRect from);
     // Replaces a row with `columns()` cells.
     void setRow(int row, const VTermScreenCell* cells);
+    // Every cell of the screen shown in these colours and no attributes.
+    void resetPens(const VTermColor& foreground, const VTermColor& background);
 
     // A cell as it is shown: two columns wide when the next is covered by it.
     VTermScreenCell cell(int row, int column) const;
@@ -62,6 +64,9 @@ private:
     std::vector<Row>& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
     const std::vector<Row>& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
     Cell blank() const;
+    // Where a move or an erase ends at the column, a wide character it cut
+    // in two: either half left alone is blanked, as xterm blanks it.
+    void mendWide(Row& cells, int column) const;
     VTermScreenCell shownAt(const Row& cells, int column) const;
 
     int m_rows;

@@ -124,6 +124,11 @@ struct TerminalScreenCallbacks {
             screen.m_grid->erase(VTermRect{row, row + 1, columns / 2, columns}, TerminalGrid::Erase::all);
         return 1;
     }
+    static int bell(void* user)
+    {
+        Q_EMIT of(user).bell();
+        return 1;
+    }
     static void output(const char* bytes, size_t length, void* user)
     {
         auto* screen = static_cast<TerminalScreen*>(user);
@@ -143,7 +148,7 @@ const VTermStateCallbacks stateCallbacks = {
     .initpen = nullptr,
     .setpenattr = &TerminalScreenCallbacks::setPenAttr,
     .settermprop = &TerminalScreenCallbacks::setTermProp,
-    .bell = nullptr,
+    .bell = &TerminalScreenCallbacks::bell,
     .resize = &TerminalScreenCallbacks::resize,
     .setlineinfo = &TerminalScreenCallbacks::setLineInfo,
 };
@@ -269,6 +274,13 @@ void TerminalScreen::write(QByteArrayView bytes)
         m_guarded.resize(0);
         const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
         feedEngine(m_guarded);
+        // The alignment test fills the screen with E in the default colours.
+        if (m_guard.aligned()) {
+            VTermColor foreground;
+            VTermColor background;
+            vterm_state_get_default_colors(vterm_obtain_state(m_vterm), &foreground, &background);
+            m_grid->resetPens(foreground, background);
+        }
         if (m_keptMain && !m_modes.alternateScreen)
             restoreMainScreen();
         keepCursorOnGrid(Region::kept);
@@ -761,6 +773,11 @@ void TerminalScreen::setProperty(int property, const void* value)
         break;
     case VTERM_PROP_CURSORVISIBLE:
         modes.cursorVisible = given->boolean;
+        break;
+    case VTERM_PROP_CURSORSHAPE:
+        modes.cursorShape = given->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? TerminalModes::CursorShape::underline
+                            : given->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? TerminalModes::CursorShape::bar
+                                                                               : TerminalModes::CursorShape::block;
         break;
     case VTERM_PROP_MOUSE:
         modes.mouse = TerminalModes::Mouse(std::clamp(given->number, 0, int(TerminalModes::Mouse::motion)));

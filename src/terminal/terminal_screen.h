@@ -81,6 +81,8 @@ Q_SIGNALS:
     // The grid, the cursor or the scrollback changed; emitted once per write.
     void changed();
     void titleChanged(const QString& title);
+    // The program rang the bell (BEL outside a string).
+    void bell();
 
 private:
     struct StyleHash {

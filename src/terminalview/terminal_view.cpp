@@ -2,6 +2,7 @@
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_keys.h"
+#include "terminal/terminal_modes.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/icon_font.h"
@@ -9,12 +10,14 @@
 #include "ui/look_scope.h"
 #include "ui/terminal_colours.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -40,6 +43,8 @@ constexpr std::chrono::milliseconds viewFloodFrame{50};
 // A change this soon after a key or a paste is taken for its echo, and
 // painted at once, whatever the frame.
 constexpr std::chrono::milliseconds viewEchoTime{30};
+// How long the bell's wash shows.
+constexpr std::chrono::milliseconds viewBellTime{120};
 
 QColor viewCellColour(const TerminalStyle& style, bool foreground, const TerminalView::Style& viewStyle)
 {
@@ -69,6 +74,21 @@ bool viewIsModifier(int key)
     default:
         return false;
     }
+}
+
+// Where the cursor is drawn in its cell, as the program shaped it.
+QRectF viewCursorBox(QRectF cell, TerminalModes::CursorShape shape)
+{
+    const double thickness = std::max(2.0, std::round(cell.height() / 8));
+    switch (shape) {
+    case TerminalModes::CursorShape::block:
+        return cell;
+    case TerminalModes::CursorShape::underline:
+        return cell.adjusted(0, cell.height() - thickness, 0, 0);
+    case TerminalModes::CursorShape::bar:
+        return QRectF(cell.topLeft(), QSizeF(thickness, cell.height()));
+    }
+    return cell;
 }
 
 int viewButton(Qt::MouseButton button)
@@ -121,6 +141,7 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
             m_frame.start(flood ? viewFloodFrame : viewFrame);
         });
         m_linesAbove = m_terminal->screen().droppedLines() + std::uint64_t(m_terminal->screen().scrollbackSize());
+        connect(&m_terminal->screen(), &TerminalScreen::bell, this, &TerminalView::ring);
         connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
             followScreen();
             const bool echo = std::chrono::steady_clock::now() - m_inputAt < viewEchoTime;
@@ -371,8 +392,9 @@ void TerminalView::paintEvent(QPaintEvent*)
     }
     const QPoint cursor = screen.cursor();
     if (screen.modes().cursorVisible && m_scrolledBack + cursor.y() < screen.rows()) {
-        const QRectF box(cursor.x() * cell.width(), (cursor.y() + m_scrolledBack) * cell.height(), cell.width(),
-                         cell.height());
+        const QRectF box = viewCursorBox(
+            QRectF(cursor.x() * cell.width(), (cursor.y() + m_scrolledBack) * cell.height(), cell.width(), cell.height()),
+            screen.modes().cursorShape);
         if (hasFocus()) {
             QColor caret = style.caret;
             caret.setAlphaF(0.7f);
@@ -383,6 +405,20 @@ void TerminalView::paintEvent(QPaintEvent*)
         }
     }
     paintMoreBelow(painter);
+    // The bell shows as a brief wash over the screen.
+    if (std::chrono::steady_clock::now() < m_bellUntil) {
+        QColor wash = style.caret;
+        wash.setAlphaF(0.15f);
+        painter.fillRect(rect(), wash);
+    }
+}
+
+void TerminalView::ring()
+{
+    QApplication::alert(this);
+    m_bellUntil = std::chrono::steady_clock::now() + viewBellTime;
+    update();
+    QTimer::singleShot(viewBellTime, this, [this] { update(); });
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* event)

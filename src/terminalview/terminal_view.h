@@ -95,6 +95,9 @@ private:
     // Types what the clipboard or the selection holds, as a paste.
     void paste(QClipboard::Mode mode);
     void paintMoreBelow(QPainter& painter) const;
+    // The program rang the bell: the desktop is told, and the screen washed
+    // over for a moment.
+    void ring();
     // The screen line and column under a point of the view.
     QPoint gridPoint(QPointF point) const;
     Place place(QPoint grid) const;
@@ -124,6 +127,8 @@ private:
     std::uint64_t m_linesAtFrame = 0;
     // When the last key or paste went to the program.
     std::chrono::steady_clock::time_point m_inputAt;
+    // Until when the bell's wash shows.
+    std::chrono::steady_clock::time_point m_bellUntil;
     // Whether the screen changed since the frame began.
     bool m_changedInFrame = false;
 };

@@ -251,6 +251,41 @@ TEST_F(TerminalViewTest, ShiftInsertAndAMiddleClickPasteTheSelection)
     EXPECT_EQ(m_sent, QByteArray("selectedselectedcopied"));
 }
 
+// The cursor is drawn in the shape the program asked for: a block fills
+// its cell, an underline its foot, a bar its left edge.
+TEST_F(TerminalViewTest, TheCursorTakesTheShapeAsked)
+{
+    struct ShapeCase {
+        QByteArray bytes;
+        bool centre;
+        bool foot;
+        bool leftEdge;
+    };
+    const ShapeCase cases[] = {
+        {"\x1b[2 q", true, true, true},
+        {"\x1b[4 q", false, true, false},
+        {"\x1b[6 q", false, false, true},
+    };
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return m_view.hasFocus(); }));
+    const QColor ground = m_view.style().background;
+    const QSizeF cell = m_view.cellSize();
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        m_terminal.screen().write("\x1b[H\x1b[2J" + c.bytes);
+        const QImage shown = m_view.grab().toImage();
+        const auto painted = [&](double x, double y) {
+            return shown.pixelColor(int(x * shown.devicePixelRatio()), int(y * shown.devicePixelRatio())) != ground;
+        };
+        EXPECT_EQ(painted(cell.width() / 2, cell.height() / 2), c.centre);
+        EXPECT_EQ(painted(cell.width() / 2, cell.height() - 1), c.foot);
+        EXPECT_EQ(painted(0.5, cell.height() / 2), c.leftEdge);
+    }
+    m_terminal.screen().write("\x1b[4 q$ ls");
+    renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("underline-cursor"));
+}
+
 TEST_F(TerminalViewTest, ASmallHostClipsTheGridAtItsLastSize)
 {
     const int columns = m_terminal.screen().columns();
