@@ -236,19 +236,19 @@ TEST_F(TerminalViewTest, KeysReachTheProgramAsATerminalSendsThem)
     EXPECT_EQ(m_sent, QByteArray("\x03\x1b[A\x1b" "b\t\x7f"));
 }
 
-// Shift+Insert and a middle click paste the selection, as X11 terminals do;
-// the clipboard stays for Ctrl+Shift+V.
+// Shift+Insert and a middle click paste the selection, as X11 terminals do
+// (nothing where the platform keeps none); the clipboard stays for
+// Ctrl+Shift+V.
 TEST_F(TerminalViewTest, ShiftInsertAndAMiddleClickPasteTheSelection)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->supportsSelection())
-        GTEST_SKIP() << "the platform keeps no selection";
+    const bool selects = clipboard->supportsSelection();
     clipboard->setText(QStringLiteral("selected"), QClipboard::Selection);
     clipboard->setText(QStringLiteral("copied"), QClipboard::Clipboard);
     QTest::keyClick(&m_view, Qt::Key_Insert, Qt::ShiftModifier);
     QTest::mouseClick(&m_view, Qt::MiddleButton, {}, cellCentre(1, 1));
     QTest::keyClick(&m_view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(m_sent, QByteArray("selectedselectedcopied"));
+    EXPECT_EQ(m_sent, QByteArray(selects ? "selectedselectedcopied" : "copied"));
 }
 
 // The cursor is drawn in the shape the program asked for: a block fills
