@@ -56,7 +56,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
     m_aligned = false;
     repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
-        if (m_restores || m_repeats > 0 || out.size() >= pieceBytes)
+        if (m_restores || m_repeats > 0 || out.size() >= pieceBytes || !m_heldMark.isEmpty())
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
@@ -84,7 +84,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                 forgetGlyph();
             m_sequence.resize(0);
             m_state = State::ground;
-            m_glyphOpen = false;
+            closeGlyph();
             out.append(byte);
             continue;
         }
@@ -92,7 +92,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             m_sequence.resize(0);
             m_state = State::escape;
             m_escapeIntermediate = 0;
-            m_glyphOpen = false;
+            closeGlyph();
             out.append(byte);
             continue;
         }
@@ -112,7 +112,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                 m_sets.shift(byte == guardShiftOut);
                 m_glyph.clear();
             }
-            m_glyphOpen = false;
+            closeGlyph();
             out.append(byte);
             continue;
         }
@@ -274,6 +274,7 @@ void EscapeGuard::ignoredByte(char byte, QByteArray& out)
 void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out)
 {
     m_glyphOpen = true;
+    m_marks = 0;
     if (!m_sets.graphics()) {
         out.append(run);
         setGlyph(run.last(1));
@@ -301,6 +302,7 @@ void EscapeGuard::repeatGlyph(QByteArray& out)
 void EscapeGuard::cancel()
 {
     m_repeats = 0;
+    m_heldMark.clear();
     m_state = State::ground;
     m_sequence.resize(0);
     m_toCome = 0;
@@ -318,7 +320,13 @@ void EscapeGuard::setGlyph(QByteArrayView bytes)
 void EscapeGuard::forgetGlyph()
 {
     m_glyph.resize(0);
+    closeGlyph();
+}
+
+void EscapeGuard::closeGlyph()
+{
     m_glyphOpen = false;
+    m_marks = -1;
 }
 
 void EscapeGuard::flushPending(QByteArray& out)
@@ -347,7 +355,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
         // characters of another code page decoded wrongly (cp1252's ž, Ÿ,
         // ˜), and taken as openers they hid all that followed.
         if (m_character >= 0x80 && m_character < 0xa0) {
-            m_glyphOpen = false;
+            closeGlyph();
             return;
         }
         if (!valid) {
@@ -355,11 +363,23 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             forgetGlyph();
             return;
         }
+        const bool joins = guardJoins(m_character);
+        if (joins && m_marks >= engineMarks) {
+            // Past the engine's marks, the screen keeps the mark; past the
+            // cap, it is dropped.
+            if (m_marks < markCap)
+                m_heldMark = QString::fromUcs4(&m_character, 1);
+            m_marks = std::min(m_marks + 1, markCap);
+            return;
+        }
+        if (joins && m_marks >= 0)
+            ++m_marks;
         m_pending = WidthStandIns::forEngine(m_character, m_pending);
         out.append(m_pending);
-        if (!guardJoins(m_character)) {
+        if (!joins) {
             setGlyph(m_pending);
             m_glyphOpen = true;
+            m_marks = 0;
         } else if (m_glyphOpen && m_glyph.size() + m_pending.size() <= guardGlyphBytes) {
             m_glyph.append(m_pending);
         } else {

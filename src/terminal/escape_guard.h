@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <cstdint>
+#include <utility>
 
 // Stands between a program's bytes and the engine, and keeps from it what the
 // engine cannot take: a control sequence with more parameters than its array
@@ -42,6 +44,11 @@ public:
     // large read) overflows the stack and ends the whole app. The guard stops
     // its output near this, and the screen cuts what it hands over at it.
     static constexpr qsizetype pieceBytes = 4096;
+    // The engine keeps this many marks on a character and drops the rest;
+    // the guard holds back those after them, up to `markCap` in all, for
+    // the screen to keep.
+    static constexpr int engineMarks = 5;
+    static constexpr int markCap = 16;
 
     // Appends to `out` the bytes for the engine; a repeat prints its
     // character `repeatLimit` times at most. A sequence cut between two calls
@@ -55,6 +62,10 @@ public:
     bool repeating() const { return m_repeats > 0; }
     // What the program asked about its keys, as far as its output went.
     const KeyRequests& keyRequests() const { return m_keyRequests; }
+    // A mark past the engine's that joins the character last printed, held
+    // back by the last call, which stopped after it; empty for none. Taking
+    // it clears it.
+    QString takeMark() { return std::exchange(m_heldMark, QString()); }
     // The last call ended on the screen alignment test (ESC # 8), which the
     // engine fills in the pen; the screen fills it in the default colours.
     bool aligned() const { return m_aligned; }
@@ -80,6 +91,8 @@ private:
     // A sequence other than a repeat ended: what it did may change what the
     // last character would print as.
     void forgetGlyph();
+    // No mark is known to join the last character any more.
+    void closeGlyph();
     // Prints the repeated character while there is room in `out`.
     void repeatGlyph(QByteArray& out);
 
@@ -110,6 +123,9 @@ private:
     // not known, and whether a mark may still join it.
     QByteArray m_glyph;
     bool m_glyphOpen = false;
+    // Marks that joined the last character printed, −1 when not known.
+    int m_marks = -1;
+    QString m_heldMark;
     // How many more times a repeat prints the glyph.
     int m_repeats = 0;
     // A UTF-8 character in the middle, held until it is whole: its bytes and

@@ -36,6 +36,7 @@ struct TerminalScreenCallbacks {
         TerminalScreen& screen = of(user);
         if (!screen.m_grid->put(*glyph, position))
             return 0;
+        screen.m_lastGlyph = {position.col, position.row};
         damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph->width});
         return 1;
     }
@@ -152,6 +153,8 @@ const VTermStateCallbacks stateCallbacks = {
     .resize = &TerminalScreenCallbacks::resize,
     .setlineinfo = &TerminalScreenCallbacks::setLineInfo,
 };
+
+static_assert(EscapeGuard::engineMarks == VTERM_MAX_CHARS_PER_CELL - 1, "the guard holds back the marks the engine drops");
 
 // A style's index is 16 bits wide.
 constexpr std::size_t screenStyleLimit = 0x10000;
@@ -280,6 +283,10 @@ void TerminalScreen::write(QByteArrayView bytes)
             VTermColor background;
             vterm_state_get_default_colors(vterm_obtain_state(m_vterm), &foreground, &background);
             m_grid->resetPens(foreground, background);
+        }
+        if (const QString mark = m_guard.takeMark(); !mark.isEmpty()) {
+            m_grid->addMarks(m_lastGlyph.y(), m_lastGlyph.x(), mark);
+            m_damaged = true;
         }
         if (m_keptMain && !m_modes.alternateScreen)
             restoreMainScreen();
@@ -436,6 +443,14 @@ void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace plac
         const ScrolledLine& shown = line < m_scrollback.size() ? m_scrollback[line] : none;
         unpackLine(shown, columns, cells.data());
         m_grid->setRow(row, cells.data());
+        // Marks past the engine's go back beside its cells.
+        for (const auto& [column, marks] : shown.combining) {
+            const QList<uint> points = marks.toUcs4();
+            if (points.size() > EscapeGuard::engineMarks && column < columns && cells[std::size_t(column)].chars[0])
+                m_grid->addMarks(row, column,
+                                 QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()) + EscapeGuard::engineMarks,
+                                                   points.size() - EscapeGuard::engineMarks));
+        }
         continues[std::size_t(row)] = shown.continues;
     }
     m_scrollback.resize(top);
@@ -608,7 +623,7 @@ ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
         packed.character = cell.chars[0];
         if (cell.chars[0] && cell.chars[1]) {
             packed.combined = 1;
-            line.combining.emplace_back(column, screenChars(cell.chars, 1));
+            line.combining.emplace_back(column, screenChars(cell.chars, 1) + m_grid->moreMarks(row, column));
         }
     }
     return line;
@@ -680,7 +695,9 @@ TerminalCell TerminalScreen::cell(int line, int column) const
         if (line >= m_rows || column < 0 || column >= m_columns)
             return {};
         const VTermScreenCell cell = m_grid->cell(line, column);
-        TerminalCell result = WidthStandIns::shown(fromVterm(&cell));
+        TerminalCell shown = fromVterm(&cell);
+        shown.text += m_grid->moreMarks(line, column);
+        TerminalCell result = WidthStandIns::shown(shown);
         if (result.width == 0 && column > 0)
             result.style = this->cell(line, column - 1).style;
         return result;

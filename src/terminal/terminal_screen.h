@@ -152,6 +152,9 @@ private:
     // The main screen's cursor (column, row) as the alternate screen was
     // shown; the engine cuts the one it saves to a grid made smaller.
     QPoint m_mainCursor;
+    // Where the engine last put a character (column, row), which a mark
+    // held back by the guard joins.
+    QPoint m_lastGlyph;
     std::function<void(QByteArrayView)> m_output;
     TerminalModes m_modes;
     QString m_title;

@@ -131,6 +131,10 @@ const StreamCase referenceCases[] = {
      "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6\x1b[3D\x1b[1P|\r\n"
      "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6\x1b[3D\x1b[1X|\r\n"
      "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6\x1b[1;4H\x1b[3;6H\x1b[1@|"},
+    // Marks past the engine's five stay on their character, at the margin
+    // too.
+    {"manyMarksStacked", "a\xcc\x81\xcc\x82\xcc\x83\xcc\x84\xcc\x85\xcc\x86\xcc\x87\xcc\x88" "b\r\n"
+                         "0123456789012345678e\xcd\x93\xcd\x94\xcd\x95\xcd\x96\xcd\x97\xcd\x98\xcd\x99x"},
     // More distinct styles than the table holds: lines scrolled off keep
     // their colours once the first ones are gone.
     {.name = "gradientBeyondTheStyleTable", .bytes = gradient(), .scrollback = 50},

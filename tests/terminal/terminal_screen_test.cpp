@@ -170,6 +170,29 @@ TEST(TerminalScreenResize, TheMainScreenOutlivesAResizeOnTheAlternateScreen)
     }
 }
 
+// Marks past the five the engine keeps on a character stay with it, up to
+// sixteen, in the scrollback and laid out again; those past the cap go.
+TEST(TerminalScreenResize, ACharacterKeepsItsManyMarks)
+{
+    QString twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += QChar(0x300 + i);
+    const QString kept = QStringLiteral("e") + twenty.first(16);
+    TerminalScreen screen(3, 20);
+    screen.write("0123456789012345678" + (QStringLiteral("e") + twenty).toUtf8() + "x\r\n");
+    EXPECT_EQ(screen.cell(0, 19).text, kept);
+    EXPECT_EQ(screen.cell(1, 0).text, QStringLiteral("x"));
+    screen.write("\r\n\r\n\r\n");
+    ASSERT_EQ(screen.scrollbackSize(), 3);
+    EXPECT_EQ(screen.cell(-3, 19).text, kept);
+    screen.resize(6, 13);
+    EXPECT_EQ(screen.cell(1, 6).text, kept);
+    EXPECT_EQ(screen.cell(1, 7).text, QStringLiteral("x"));
+    // Written over, the character takes its marks with it.
+    screen.write("\x1b[2;7Hz");
+    EXPECT_EQ(screen.cell(1, 6).text, QStringLiteral("z"));
+}
+
 // Laying the grid out again adds rows; they come blank, whatever the pen,
 // and the program goes on with its pen as it was.
 TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)
