@@ -1,8 +1,9 @@
 // The terminal: 50 MB of text and colour escapes through the pseudo-terminal
 // to a painted screen, against the same stream through a detached tmux in the
 // same run (medians of rounds that run the two in turn); a key press to its
-// echo painted; and the memory of ten terminals holding 10,000 lines of
-// scrollback each.
+// echo painted, alone and with keys typed fast; and the memory of ten
+// terminals holding full scrollbacks of 10,000 lines, written three times
+// over.
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
@@ -14,8 +15,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +30,7 @@ namespace {
 
 constexpr double streamAim = 1.0;
 constexpr double echoAim = 10;
+constexpr double typingAim = 16;
 constexpr double memoryAim = 100;
 constexpr qsizetype streamBytes = 50 * 1024 * 1024;
 constexpr int streamRoundCount = 5;
@@ -152,17 +157,49 @@ std::optional<double> streamMedian(double (*of)(const StreamRound&))
     return RunCollector::median(std::move(figures));
 }
 
+// cat on the pseudo-terminal in a view of the bench's size: the terminal's
+// echo of what is typed moves the cursor.
+// A benchmark it cannot start for is skipped.
+struct EchoingTerminal {
+    Terminal terminal;
+    TerminalView view{&terminal, host};
+    bool started = false;
+
+    explicit EchoingTerminal(benchmark::State& state)
+    {
+        view.resize(viewSize);
+        view.show();
+        started = terminal
+                      .start({.program = QStringLiteral("/bin/cat"), .arguments = {},
+                              .environment = TerminalEnvironment::build(), .folder = folder->path()})
+                      .has_value();
+        if (!started)
+            state.SkipWithError("cat could not be started");
+    }
+};
+
+// Calls its function as each paint of the watched widget begins.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<void()> painted) : m_painted(std::move(painted)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
 void keyToEcho(benchmark::State& state)
 {
-    Terminal terminal;
-    TerminalView view(&terminal, host);
-    view.resize(viewSize);
-    view.show();
-    if (!terminal.start({.program = QStringLiteral("/bin/cat"), .arguments = {},
-                         .environment = TerminalEnvironment::build(), .folder = folder->path()})) {
-        state.SkipWithError("cat could not be started");
+    EchoingTerminal echoing(state);
+    if (!echoing.started)
         return;
-    }
+    Terminal& terminal = echoing.terminal;
+    TerminalView& view = echoing.view;
     for (auto _ : state) {
         const QPoint before = terminal.screen().cursor();
         const auto start = std::chrono::steady_clock::now();
@@ -173,6 +210,58 @@ void keyToEcho(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (terminal.screen().cursor().x() > 60)
             QTest::keyClick(&view, Qt::Key_Return);
+    }
+}
+
+// Keys typed 5 ms apart, as key repeat and fast typing send them, into cat
+// on the pseudo-terminal, whose echo moves the cursor: for each key, the
+// milliseconds from its press to the first paint that shows its echo.
+std::vector<double> typedEchoes;
+
+void typingToEcho(benchmark::State& state)
+{
+    EchoingTerminal echoing(state);
+    if (!echoing.started)
+        return;
+    Terminal& terminal = echoing.terminal;
+    TerminalView& view = echoing.view;
+    constexpr int keys = 40;
+    using Clock = std::chrono::steady_clock;
+    // Each paint shows the echoes up to the cursor's column.
+    std::vector<Clock::time_point> pressed;
+    std::vector<std::optional<Clock::time_point>> painted;
+    int shown = 0;
+    PaintWatch watch([&] {
+        const int echoed = std::min(terminal.screen().cursor().x(), int(pressed.size()));
+        for (; shown < echoed; ++shown)
+            painted[std::size_t(shown)] = Clock::now();
+    });
+    view.installEventFilter(&watch);
+    for (auto _ : state) {
+        pressed.clear();
+        painted.assign(keys, std::nullopt);
+        shown = 0;
+        QTimer typing;
+        typing.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&typing, &QTimer::timeout, &view, [&] {
+            pressed.push_back(Clock::now());
+            QTest::keyClick(&view, Qt::Key_X);
+            if (int(pressed.size()) == keys)
+                typing.stop();
+        });
+        const auto start = Clock::now();
+        typing.start(5);
+        while (!painted.back())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        for (int key = 0; key < keys; ++key)
+            typedEchoes.push_back(std::chrono::duration<double, std::milli>(*painted[std::size_t(key)] -
+                                                                            pressed[std::size_t(key)])
+                                      .count());
+        // A new line for the next round, its echo painted before it starts.
+        QTest::keyClick(&view, Qt::Key_Return);
+        while (terminal.screen().cursor().x() != 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -189,7 +278,9 @@ double scrollbackMemory()
         views.back()->resize(viewSize);
         views.back()->show();
         QByteArray lines;
-        for (int number = 0; number < TerminalScreen::defaultScrollback + 100; ++number)
+        // Three times the limit, so that most lines kept took the place of
+        // lines the scrollback let go.
+        for (int number = 0; number < 3 * TerminalScreen::defaultScrollback; ++number)
             lines += mixedLine(number);
         terminals.back()->screen().write(lines);
     }
@@ -214,6 +305,10 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Iterations(streamRoundCount);
     benchmark::RegisterBenchmark("key/echo", keyToEcho)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+    benchmark::RegisterBenchmark("key/typing", typingToEcho)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
     const double memory = scrollbackMemory();
@@ -230,6 +325,13 @@ int main(int argc, char** argv)
                 streamRoundCount);
     std::printf("  a key press to its echo painted: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("key/echo")).c_str(), echoAim);
+    const std::optional<double> typedMedian = RunCollector::median(typedEchoes);
+    std::optional<double> typedWorst;
+    if (!typedEchoes.empty())
+        typedWorst = std::ranges::max(typedEchoes);
+    std::printf("  keys typed 5 ms apart to their echoes painted: median %s ms, worst %s ms (aim: worst under %.0f "
+                "ms)\n",
+                RunCollector::figure(typedMedian).c_str(), RunCollector::figure(typedWorst).c_str(), typingAim);
     std::printf("  %d terminals with %d lines of scrollback each: %.1f MB (aim: under %.0f MB)\n", scrollbackTerminals,
                 TerminalScreen::defaultScrollback, memory, memoryAim);
     return collector.anyFailed() ? 1 : 0;

@@ -42,7 +42,10 @@ bool CloseTabKey::closeActiveTab()
 
 bool CloseTabKey::takes(QObject* receiver, const QKeyEvent& event) const
 {
-    if (!isCloseKey(event) || !m_section.isVisible() || !m_workspace || TerminalView::keepsKey(receiver, event))
+    // On a display the key reaches the window before the focus widget: a
+    // focused terminal keeps its keys whichever object is told first.
+    if (!isCloseKey(event) || !m_section.isVisible() || !m_workspace ||
+        TerminalView::keepsKey(QApplication::focusWidget(), event))
         return false;
     // The key belongs to the window it was typed in, whichever widget of it
     // is told.

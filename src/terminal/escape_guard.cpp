@@ -18,11 +18,8 @@ constexpr char guardShiftIn = 0x0f;
 // What a character cut short or disguised prints as, in UTF-8: the engine's
 // decoder is then never left in the middle of one.
 constexpr char guardReplacement[] = "\xef\xbf\xbd";
-// The C1 controls that open a string swallowed whole (start of string,
-// privacy message, application program command) and the one that ends it.
-constexpr char32_t guardStartOfString = 0x98;
-constexpr char32_t guardPrivacyMessage = 0x9e;
-constexpr char32_t guardApplicationCommand = 0x9f;
+// The C1 string terminator, which ends a swallowed string written in UTF-8
+// as well.
 constexpr unsigned char guardStringTerminator = 0x9c;
 constexpr unsigned char guardTwoByteLead = 0xc2;
 // Marks past this many bytes no longer join a repeated character.
@@ -54,21 +51,22 @@ bool guardJoins(char32_t character)
 
 qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
 {
-    out.reserve(out.size() + bytes.size());
+    out.reserve(out.size() + std::min(bytes.size(), EscapeGuard::pieceBytes) + guardGlyphBytes);
     m_restores = false;
+    m_aligned = false;
+    repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
-        if (m_restores)
+        if (m_restores || m_repeats > 0 || out.size() >= pieceBytes || !m_heldMark.isEmpty())
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
         // Runs of plain text, most of what programs write, pass in one piece.
         if (m_state == State::ground && m_toCome == 0 && guardPlain(byte)) {
+            const qsizetype last = std::min(bytes.size(), at + pieceBytes - out.size());
             qsizetype end = at + 1;
-            while (end < bytes.size() && guardPlain(bytes[end]))
+            while (end < last && guardPlain(bytes[end]))
                 ++end;
-            out.append(bytes.sliced(at, end - at));
-            setGlyph(bytes.sliced(end - 1, 1));
-            m_glyphOpen = true;
+            printAscii(bytes.sliced(at, end - at), out);
             at = end - 1;
             continue;
         }
@@ -86,14 +84,15 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                 forgetGlyph();
             m_sequence.resize(0);
             m_state = State::ground;
-            m_glyphOpen = false;
+            closeGlyph();
             out.append(byte);
             continue;
         }
         if (byte == guardEscape) {
             m_sequence.resize(0);
             m_state = State::escape;
-            m_glyphOpen = false;
+            m_escapeIntermediate = 0;
+            closeGlyph();
             out.append(byte);
             continue;
         }
@@ -104,14 +103,16 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         }
         // Inside a swallowed string the other controls do nothing.
         if (m_state == State::ignored) {
-            ignoredByte(byte);
+            ignoredByte(byte, out);
             continue;
         }
         if (code < 0x20 || code == 0x7f) {
             // Another character set prints the same bytes as other characters.
-            if (byte == guardShiftOut || byte == guardShiftIn)
+            if (byte == guardShiftOut || byte == guardShiftIn) {
+                m_sets.shift(byte == guardShiftOut);
                 m_glyph.clear();
-            m_glyphOpen = false;
+            }
+            closeGlyph();
             out.append(byte);
             continue;
         }
@@ -143,11 +144,24 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                 m_state = State::ground;
                 m_restores = byte == '8';
                 forgetGlyph();
-                if (byte == 'c') {
-                    out.append(byte);
-                    out.append("\x1b" "7");
+                out.append(byte);
+                if (m_escapeIntermediate) {
+                    m_sets.designate(m_escapeIntermediate, byte);
+                    m_aligned = m_escapeIntermediate == '#' && byte == '8';
                     break;
                 }
+                m_keyRequests.escape(byte);
+                if (byte == 'c') {
+                    m_sets.reset();
+                    out.append("\x1b" "7");
+                } else if (byte == '7') {
+                    m_sets.save();
+                } else if (byte == '8') {
+                    out.append(m_sets.restore());
+                }
+                break;
+            } else if (code >= 0x20 && code <= 0x2f && !m_escapeIntermediate) {
+                m_escapeIntermediate = byte;
             }
             // Intermediate bytes and bytes past ASCII keep the engine
             // waiting for the escape's end.
@@ -210,9 +224,8 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         // is printed again in its place.
         out.append(guardCancel);
         if (!m_marked && !m_intermediates && !m_glyph.isEmpty()) {
-            const int times = std::clamp(m_firstValue, 1, std::max(repeatLimit, 1));
-            for (int i = 0; i < times; ++i)
-                out.append(m_glyph);
+            m_repeats = std::clamp(m_firstValue, 1, std::max(repeatLimit, 1));
+            repeatGlyph(out);
         }
         return;
     }
@@ -223,9 +236,11 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     m_sequence.resize(0);
 }
 
-void EscapeGuard::endSequence(char final, QByteArray& out) const
+void EscapeGuard::endSequence(char final, QByteArray& out)
 {
     if ((final != 'h' && final != 'l') || m_intermediates || m_parameterCount == 1) {
+        if (!m_intermediates)
+            m_keyRequests.sequence(m_sequence, final);
         out.append(m_sequence);
         out.append(final);
         return;
@@ -240,19 +255,54 @@ void EscapeGuard::endSequence(char final, QByteArray& out) const
         out.append(m_sequence.first(marks));
         out.append(modes[i]);
         out.append(final);
+        m_keyRequests.sequence(out.last(marks + modes[i].size() + 1).chopped(1), final);
     }
 }
 
-void EscapeGuard::ignoredByte(char byte)
+void EscapeGuard::ignoredByte(char byte, QByteArray& out)
 {
     const auto code = static_cast<unsigned char>(byte);
-    if (m_ignoredLead && code == guardStringTerminator)
+    // The engine still waits on the escape that opened the string, and
+    // would take the next byte as its end: it is cancelled.
+    if (m_ignoredLead && code == guardStringTerminator) {
         m_state = State::ground;
+        out.append(guardCancel);
+    }
     m_ignoredLead = code == guardTwoByteLead;
+}
+
+void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out)
+{
+    m_glyphOpen = true;
+    m_marks = 0;
+    if (!m_sets.graphics()) {
+        out.append(run);
+        setGlyph(run.last(1));
+        return;
+    }
+    // The engine draws these two graphics as other signs than xterm's less-
+    // and greater-than-or-equal; those are written instead, each with a NUL
+    // after it, which ends the engine's run of text: it leaves the rest of a
+    // run with a character past ASCII in it untranslated.
+    for (const char& byte : run) {
+        const QByteArrayView shown = byte == 'y'   ? QByteArrayView("\xe2\x89\xa4\x00", 4)
+                                     : byte == 'z' ? QByteArrayView("\xe2\x89\xa5\x00", 4)
+                                                   : QByteArrayView(&byte, 1);
+        out.append(shown);
+        setGlyph(shown);
+    }
+}
+
+void EscapeGuard::repeatGlyph(QByteArray& out)
+{
+    for (; m_repeats > 0 && out.size() < pieceBytes; --m_repeats)
+        out.append(m_glyph);
 }
 
 void EscapeGuard::cancel()
 {
+    m_repeats = 0;
+    m_heldMark.clear();
     m_state = State::ground;
     m_sequence.resize(0);
     m_toCome = 0;
@@ -270,7 +320,13 @@ void EscapeGuard::setGlyph(QByteArrayView bytes)
 void EscapeGuard::forgetGlyph()
 {
     m_glyph.resize(0);
+    closeGlyph();
+}
+
+void EscapeGuard::closeGlyph()
+{
     m_glyphOpen = false;
+    m_marks = -1;
 }
 
 void EscapeGuard::flushPending(QByteArray& out)
@@ -294,15 +350,12 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
         const bool valid = m_character >= m_minimum && m_character <= 0x10FFFF &&
                            !(m_character >= 0xD800 && m_character <= 0xDFFF);
         // A C1 control written as a character moves the engine's cursor
-        // back a column; it prints nothing anywhere, so it is left out.
+        // back a column; it prints nothing anywhere, so it is left out. Those
+        // that would open a string open none: in text they are mostly
+        // characters of another code page decoded wrongly (cp1252's ž, Ÿ,
+        // ˜), and taken as openers they hid all that followed.
         if (m_character >= 0x80 && m_character < 0xa0) {
-            m_glyphOpen = false;
-            if (m_character == guardStartOfString || m_character == guardPrivacyMessage ||
-                m_character == guardApplicationCommand) {
-                m_state = State::ignored;
-                m_ignoredLead = false;
-                forgetGlyph();
-            }
+            closeGlyph();
             return;
         }
         if (!valid) {
@@ -310,11 +363,23 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             forgetGlyph();
             return;
         }
+        const bool joins = guardJoins(m_character);
+        if (joins && m_marks >= engineMarks) {
+            // Past the engine's marks, the screen keeps the mark; past the
+            // cap, it is dropped.
+            if (m_marks < markCap)
+                m_heldMark = QString::fromUcs4(&m_character, 1);
+            m_marks = std::min(m_marks + 1, markCap);
+            return;
+        }
+        if (joins && m_marks >= 0)
+            ++m_marks;
         m_pending = WidthStandIns::forEngine(m_character, m_pending);
         out.append(m_pending);
-        if (!guardJoins(m_character)) {
+        if (!joins) {
             setGlyph(m_pending);
             m_glyphOpen = true;
+            m_marks = 0;
         } else if (m_glyphOpen && m_glyph.size() + m_pending.size() <= guardGlyphBytes) {
             m_glyph.append(m_pending);
         } else {
@@ -324,9 +389,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
     }
     flushPending(out);
     if (code < 0x80) {
-        setGlyph(QByteArrayView(&byte, 1));
-        m_glyphOpen = true;
-        out.append(byte);
+        printAscii(QByteArrayView(&byte, 1), out);
         return;
     }
     // A new character is held until it is whole; a stray byte or one that

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "terminal/character_sets.h"
+#include "terminal/key_requests.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <cstdint>
+#include <utility>
 
 // Stands between a program's bytes and the engine, and keeps from it what the
 // engine cannot take: a control sequence with more parameters than its array
 // holds, which it writes past the array's end; the repeat (CSI b), which spins
 // for ever after a character of no width and writes past the line after a
-// wide one; and the application, privacy and start-of-string strings (ESC _,
-// ESC ^, ESC X and their C1 forms), which the engine does not know and prints
-// as text, C1 controls among it included, one of which moves its cursor off
-// the grid's left edge. The repeat is carried out here instead, as xterm does
+// wide one; the application, privacy and start-of-string strings (ESC _,
+// ESC ^, ESC X), which the engine does not know and prints as text, C1
+// controls among it included, one of which moves its cursor off the grid's
+// left edge; and C1 controls written in UTF-8, which the engine would print
+// as a step back. The repeat is carried out here instead, as xterm does
 // it: the last character printed is printed again, up to a line's width of
 // times; the three strings are swallowed up to their string terminator. A
 // list of modes set or reset at once (CSI ? 1006;1000 h), of which the engine
@@ -32,13 +38,37 @@ public:
     // Digits past these are left out, so a parameter's value stays far from
     // the engine's overflow and from its mark for a missing one.
     static constexpr int maxDigits = 5;
+    // The most bytes the engine is handed in one call. Its text handler
+    // keeps four bytes on the stack for each byte of the call's input, so a
+    // long call (a repeat of a marked character, expanded by this guard, or a
+    // large read) overflows the stack and ends the whole app. The guard stops
+    // its output near this, and the screen cuts what it hands over at it.
+    static constexpr qsizetype pieceBytes = 4096;
+    // The engine keeps this many marks on a character and drops the rest;
+    // the guard holds back those after them, up to `markCap` in all, for
+    // the screen to keep.
+    static constexpr int engineMarks = 5;
+    static constexpr int markCap = 16;
 
     // Appends to `out` the bytes for the engine; a repeat prints its
     // character `repeatLimit` times at most. A sequence cut between two calls
     // is followed on in the next. Stops after a sequence that may bring back
     // a saved cursor (which the engine does not keep on a grid made smaller
-    // since) and returns how many bytes it took.
+    // since), and once `out` holds `pieceBytes` or more (a repeat goes on in
+    // the next call), and returns how many bytes it took.
     qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
+    // A repeat is still to be printed: the next filter() goes on with it,
+    // even given no bytes.
+    bool repeating() const { return m_repeats > 0; }
+    // What the program asked about its keys, as far as its output went.
+    const KeyRequests& keyRequests() const { return m_keyRequests; }
+    // A mark past the engine's that joins the character last printed, held
+    // back by the last call, which stopped after it; empty for none. Taking
+    // it clears it.
+    QString takeMark() { return std::exchange(m_heldMark, QString()); }
+    // The last call ended on the screen alignment test (ESC # 8), which the
+    // engine fills in the pen; the screen fills it in the default colours.
+    bool aligned() const { return m_aligned; }
     // The engine was sent a cancel (CAN) of its own: what follows starts
     // afresh, and no character is known to repeat.
     void cancel();
@@ -48,18 +78,29 @@ private:
     enum class State : std::uint8_t { ground, escape, sequence, string, ignored };
 
     void sequenceByte(char byte, QByteArray& out, int repeatLimit);
-    void ignoredByte(char byte);
+    void ignoredByte(char byte, QByteArray& out);
     // Passes on the control sequence held in `m_sequence` with its final
     // byte; one that sets or resets several modes as one per mode.
-    void endSequence(char final, QByteArray& out) const;
+    void endSequence(char final, QByteArray& out);
     void textByte(char byte, QByteArray& out);
+    // Prints a run of ASCII, the last of it the glyph a repeat prints.
+    void printAscii(QByteArrayView run, QByteArray& out);
     // Passes on a character cut short, which the engine replaces.
     void flushPending(QByteArray& out);
     void setGlyph(QByteArrayView bytes);
     // A sequence other than a repeat ended: what it did may change what the
     // last character would print as.
     void forgetGlyph();
+    // No mark is known to join the last character any more.
+    void closeGlyph();
+    // Prints the repeated character while there is room in `out`.
+    void repeatGlyph(QByteArray& out);
 
+    KeyRequests m_keyRequests;
+    CharacterSets m_sets;
+    // The first intermediate byte of an escape sequence, 0 for none.
+    char m_escapeIntermediate = 0;
+    bool m_aligned = false;
     State m_state = State::ground;
     bool m_restores = false;
     // Inside a control sequence: whether the leader is behind, whether a
@@ -82,6 +123,11 @@ private:
     // not known, and whether a mark may still join it.
     QByteArray m_glyph;
     bool m_glyphOpen = false;
+    // Marks that joined the last character printed, −1 when not known.
+    int m_marks = -1;
+    QString m_heldMark;
+    // How many more times a repeat prints the glyph.
+    int m_repeats = 0;
     // A UTF-8 character in the middle, held until it is whole: its bytes and
     // code so far, the bytes to come, and the least code its length may carry
     // (less is a disguise).

@@ -16,6 +16,13 @@ bool SoftWraps::runsOn(int line) const
     return index >= 0 && m_scrollback[std::size_t(index)].continues;
 }
 
+bool SoftWraps::mainRunsOn(int row) const
+{
+    if (!m_alternate)
+        return runsOn(row);
+    return row >= 0 && row < int(m_mainRows.size()) && m_mainRows[std::size_t(row)];
+}
+
 void SoftWraps::setRow(int row, RunsOn runsOn)
 {
     if (row >= 0 && row < int(m_rows.size()))

@@ -29,6 +29,8 @@ public:
     SoftWraps(int rows, int columns, std::deque<ScrolledLine>& scrollback);
 
     bool runsOn(int line) const;
+    // Whether a row of the main screen runs on, while either screen shows.
+    bool mainRunsOn(int row) const;
 
     // Cells were written: a character put, or cells erased.
     void written(Block block)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QString>
+
 #include <vterm.h>
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The cells of a terminal's two screens, written as the engine's state
@@ -46,6 +49,8 @@ public:
     void move(VTermRect to, VTermRect from);
     // Replaces a row with `columns()` cells.
     void setRow(int row, const VTermScreenCell* cells);
+    // Every cell of the screen shown in these colours and no attributes.
+    void resetPens(const VTermColor& foreground, const VTermColor& background);
 
     // A cell as it is shown: two columns wide when the next is covered by it.
     VTermScreenCell cell(int row, int column) const;
@@ -55,19 +60,33 @@ public:
     std::span<const Cell> storedRow(int row) const { return screen()[std::size_t(row)]; }
     // Whether the row holds no character from the column on.
     bool blankFrom(int row, int column) const;
+    // Marks on a cell past those the engine keeps in it, which go with the
+    // cell as it moves and go when it is written over or erased.
+    QString moreMarks(int row, int column) const;
+    void addMarks(int row, int column, const QString& marks);
 
 private:
     using Row = std::vector<Cell>;
+    // A row's marks past the engine's, by column.
+    using RowMarks = std::vector<std::pair<int, QString>>;
 
     std::vector<Row>& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
+    std::vector<RowMarks>& marks() { return m_alternate ? m_alternateMarks : m_mainMarks; }
+    // Drops the marks of the row's columns from `first` up to `end`.
+    void dropMarks(int row, int first, int end);
     const std::vector<Row>& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
     Cell blank() const;
+    // Where a move or an erase ends at the column, a wide character it cut
+    // in two: either half left alone is blanked, as xterm blanks it.
+    void mendWide(int row, int column);
     VTermScreenCell shownAt(const Row& cells, int column) const;
 
     int m_rows;
     int m_columns;
     std::vector<Row> m_mainRows;
     std::vector<Row> m_alternateRows;
+    std::vector<RowMarks> m_mainMarks;
+    std::vector<RowMarks> m_alternateMarks;
     bool m_alternate = false;
     bool m_reverse = false;
     // What a character is written in; its characters are none.

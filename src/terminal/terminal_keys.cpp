@@ -21,6 +21,11 @@ bool keysNavigation(int key)
     }
 }
 
+bool keysLetter(int key)
+{
+    return key >= Qt::Key_A && key <= Qt::Key_Z;
+}
+
 // The keys that make a control character with Ctrl.
 bool keysControlCharacter(int key)
 {
@@ -32,9 +37,10 @@ bool keysControlCharacter(int key)
     case Qt::Key_BracketRight:
     case Qt::Key_AsciiCircum:
     case Qt::Key_Underscore:
+    case Qt::Key_Slash:
         return true;
     default:
-        return key >= Qt::Key_A && key <= Qt::Key_Z;
+        return keysLetter(key) || (key >= Qt::Key_2 && key <= Qt::Key_8);
     }
 }
 
@@ -56,9 +62,11 @@ bool keeps(int key, Qt::KeyboardModifiers modifiers)
     const bool control = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
-    // The view's own copy and paste; the rest with Ctrl+Shift are the app's.
+    // The view's own copy and paste, and the control characters typed with
+    // Shift (Ctrl+@, Ctrl+^, Ctrl+_); the letters with Ctrl+Shift are the
+    // app's.
     if (control && shift)
-        return !alt && (key == Qt::Key_C || key == Qt::Key_V);
+        return !alt && (key == Qt::Key_C || key == Qt::Key_V || (keysControlCharacter(key) && !keysLetter(key)));
     if (control)
         return keysControlCharacter(key) || (!alt && keysNavigation(key));
     if (alt)

@@ -4,6 +4,9 @@
 struct TerminalModes {
     enum class Mouse { off, click, drag, motion };
     Mouse mouse = Mouse::off;
+    // As the program asked with DECSCUSR.
+    enum class CursorShape { block, underline, bar };
+    CursorShape cursorShape = CursorShape::block;
     bool alternateScreen = false;
     bool cursorVisible = true;
 

@@ -1,5 +1,6 @@
 #include "terminal/terminal_screen.h"
 
+#include "terminal/key_bytes.h"
 #include "terminal/terminal_grid.h"
 #include "terminal/terminal_rewrap.h"
 #include "terminal/width_stand_ins.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 // The engine's callbacks reach the screen through this friend, so that the
@@ -34,6 +36,7 @@ struct TerminalScreenCallbacks {
         TerminalScreen& screen = of(user);
         if (!screen.m_grid->put(*glyph, position))
             return 0;
+        screen.m_lastGlyph = {position.col, position.row};
         damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph->width});
         return 1;
     }
@@ -122,6 +125,11 @@ struct TerminalScreenCallbacks {
             screen.m_grid->erase(VTermRect{row, row + 1, columns / 2, columns}, TerminalGrid::Erase::all);
         return 1;
     }
+    static int bell(void* user)
+    {
+        Q_EMIT of(user).bell();
+        return 1;
+    }
     static void output(const char* bytes, size_t length, void* user)
     {
         auto* screen = static_cast<TerminalScreen*>(user);
@@ -141,10 +149,12 @@ const VTermStateCallbacks stateCallbacks = {
     .initpen = nullptr,
     .setpenattr = &TerminalScreenCallbacks::setPenAttr,
     .settermprop = &TerminalScreenCallbacks::setTermProp,
-    .bell = nullptr,
+    .bell = &TerminalScreenCallbacks::bell,
     .resize = &TerminalScreenCallbacks::resize,
     .setlineinfo = &TerminalScreenCallbacks::setLineInfo,
 };
+
+static_assert(EscapeGuard::engineMarks == VTERM_MAX_CHARS_PER_CELL - 1, "the guard holds back the marks the engine drops");
 
 // A style's index is 16 bits wide.
 constexpr std::size_t screenStyleLimit = 0x10000;
@@ -246,7 +256,7 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObje
     vterm_state_reset(vterm_obtain_state(m_vterm), 1);
     // The engine's saved cursor starts out black on black and hidden; a
     // program that brings one back without saving it gets the reset's.
-    vterm_input_write(m_vterm, "\x1b" "7", 2);
+    feedEngine("\x1b" "7");
 }
 
 TerminalScreen::~TerminalScreen()
@@ -263,15 +273,48 @@ void TerminalScreen::write(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    while (!bytes.isEmpty()) {
+    while (!bytes.isEmpty() || m_guard.repeating()) {
         m_guarded.resize(0);
         const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
-        vterm_input_write(m_vterm, m_guarded.constData(), std::size_t(m_guarded.size()));
+        feedEngine(m_guarded);
+        // The alignment test fills the screen with E in the default colours.
+        if (m_guard.aligned()) {
+            VTermColor foreground;
+            VTermColor background;
+            vterm_state_get_default_colors(vterm_obtain_state(m_vterm), &foreground, &background);
+            m_grid->resetPens(foreground, background);
+        }
+        if (const QString mark = m_guard.takeMark(); !mark.isEmpty()) {
+            m_grid->addMarks(m_lastGlyph.y(), m_lastGlyph.x(), mark);
+            m_damaged = true;
+        }
+        if (m_keptMain && !m_modes.alternateScreen)
+            restoreMainScreen();
         keepCursorOnGrid(Region::kept);
         bytes = bytes.sliced(taken);
     }
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
+}
+
+void TerminalScreen::feedEngine(QByteArrayView bytes)
+{
+    // Every byte reaches the engine here, in pieces it can take without
+    // running out of stack (EscapeGuard::pieceBytes says why). A piece does
+    // not end inside a UTF-8 character, so none is cut between two calls.
+    while (!bytes.isEmpty()) {
+        const auto continues = [bytes](qsizetype at) {
+            return at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xc0) == 0x80;
+        };
+        qsizetype piece = std::min(bytes.size(), EscapeGuard::pieceBytes);
+        qsizetype start = piece;
+        while (start > piece - 3 && start > 1 && continues(start))
+            --start;
+        if (!continues(start))
+            piece = start;
+        vterm_input_write(m_vterm, bytes.data(), std::size_t(piece));
+        bytes = bytes.sliced(piece);
+    }
 }
 
 void TerminalScreen::keepCursorOnGrid(Region region)
@@ -299,7 +342,7 @@ void TerminalScreen::placeCursor(int row, int column, Region region)
     back += "\x1b[" + QByteArray::number(std::clamp(row, 0, m_rows - 1) + 1) + ';' +
             QByteArray::number(std::clamp(column, 0, m_columns - 1) + 1) + 'H';
     m_guard.cancel();
-    vterm_input_write(m_vterm, back.constData(), std::size_t(back.size()));
+    feedEngine(back);
 }
 
 void TerminalScreen::resize(int rows, int columns)
@@ -310,8 +353,9 @@ void TerminalScreen::resize(int rows, int columns)
         return;
     m_wraps.resizing();
     // A full-screen program on the other screen lays out its own grid
-    // again; the main screen waits there, cut to the new size.
+    // again; the main screen's rows wait aside, whole, for it to leave.
     if (m_modes.alternateScreen) {
+        keepMainScreen();
         m_rows = rows;
         m_columns = columns;
         vterm_set_size(m_vterm, rows, columns);
@@ -342,9 +386,44 @@ void TerminalScreen::reflow(int rows, int columns)
     for (int row = 0; row <= last; ++row)
         m_scrollback.push_back(packLine(row, row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
     m_reflowing = false;
-    RewrapPlace place{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col};
+    layOut(rows, columns, m_columns,
+           RewrapPlace{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col});
+}
+
+void TerminalScreen::keepMainScreen()
+{
+    if (m_keptMain)
+        return;
+    KeptScreen kept{.columns = m_columns};
+    m_grid->switchScreen(false);
+    m_reflowing = true;
+    for (int row = 0; row < m_rows; ++row)
+        kept.lines.push_back(packLine(row, row + 1 < m_rows && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken));
+    m_reflowing = false;
+    m_grid->switchScreen(true);
+    m_keptMain = std::move(kept);
+}
+
+void TerminalScreen::restoreMainScreen()
+{
+    KeptScreen kept = *std::exchange(m_keptMain, std::nullopt);
+    m_wraps.resizing();
+    // The cursor goes back where it was on the main screen, in the rows as
+    // they were kept.
+    const int row = std::clamp(m_mainCursor.y(), 0, int(kept.lines.size()) - 1);
+    while (int(kept.lines.size()) > row + 1 && kept.lines.back().cells.empty())
+        kept.lines.pop_back();
+    const std::size_t first = m_scrollback.size();
+    std::ranges::move(kept.lines, std::back_inserter(m_scrollback));
+    layOut(m_rows, m_columns, kept.columns,
+           RewrapPlace{.line = first + std::size_t(row), .column = std::clamp(m_mainCursor.x(), 0, kept.columns)});
+    m_damaged = true;
+}
+
+void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace place)
+{
     // At the same width the lines stay as they are laid out.
-    if (columns != m_columns)
+    if (columns != laidOut)
         m_scrollback = rewrapLines(std::move(m_scrollback), columns, place);
     // The grid shows the last lines, and the cursor's line among them.
     std::size_t top = m_scrollback.size() > std::size_t(rows) ? m_scrollback.size() - std::size_t(rows) : 0;
@@ -364,6 +443,14 @@ void TerminalScreen::reflow(int rows, int columns)
         const ScrolledLine& shown = line < m_scrollback.size() ? m_scrollback[line] : none;
         unpackLine(shown, columns, cells.data());
         m_grid->setRow(row, cells.data());
+        // Marks past the engine's go back beside its cells.
+        for (const auto& [column, marks] : shown.combining) {
+            const QList<uint> points = marks.toUcs4();
+            if (points.size() > EscapeGuard::engineMarks && column < columns && cells[std::size_t(column)].chars[0])
+                m_grid->addMarks(row, column,
+                                 QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()) + EscapeGuard::engineMarks,
+                                                   points.size() - EscapeGuard::engineMarks));
+        }
         continues[std::size_t(row)] = shown.continues;
     }
     m_scrollback.resize(top);
@@ -451,9 +538,14 @@ void TerminalScreen::collectStyles()
     m_droppedAtCollection = m_dropped;
     std::vector<bool> used(m_styles.size(), false);
     used[0] = true;
-    for (const ScrolledLine& line : m_scrollback)
-        for (const PackedCell& cell : line.cells)
-            used[cell.style] = true;
+    const auto use = [&used](const auto& lines) {
+        for (const ScrolledLine& line : lines)
+            for (const PackedCell& cell : line.cells)
+                used[cell.style] = true;
+    };
+    use(m_scrollback);
+    if (m_keptMain)
+        use(m_keptMain->lines);
     m_freeStyles.clear();
     for (std::size_t index = m_styles.size(); index-- > 1;) {
         if (used[index])
@@ -483,7 +575,7 @@ ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
         line = std::move(m_scrollback.front());
         m_scrollback.pop_front();
         ++m_dropped;
-        line.combining.clear();
+        line.combining = {};
     }
     line.continues = end == LineEnd::runsOn;
     int used = columns;
@@ -492,6 +584,13 @@ ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
     while (end == LineEnd::broken && used > 0 && cells[std::size_t(used) - 1].shown.chars[0] == 0 &&
            VTERM_COLOR_IS_DEFAULT_BG(&cells[std::size_t(used) - 1].shown.bg))
         --used;
+    // A line holds room for its own cells only: room lent by a longer line,
+    // or grown past its length, would be kept for the scrollback's life.
+    if (line.cells.capacity() != std::size_t(used)) {
+        std::vector<PackedCell> exact;
+        exact.reserve(std::size_t(used));
+        line.cells.swap(exact);
+    }
     line.cells.resize(std::size_t(used));
     // Cells come in runs of one look; a cell that looks as the one before it
     // takes its style without working it out again.
@@ -524,13 +623,9 @@ ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
         packed.character = cell.chars[0];
         if (cell.chars[0] && cell.chars[1]) {
             packed.combined = 1;
-            line.combining.emplace_back(column, screenChars(cell.chars, 1));
+            line.combining.emplace_back(column, screenChars(cell.chars, 1) + m_grid->moreMarks(row, column));
         }
     }
-    // Few lines are longer than the grid's width now; a line kept this large
-    // for a once-wide screen would waste its room for the whole scrollback.
-    if (line.cells.capacity() > std::size_t(columns) * 2)
-        line.cells.shrink_to_fit();
     return line;
 }
 
@@ -600,7 +695,9 @@ TerminalCell TerminalScreen::cell(int line, int column) const
         if (line >= m_rows || column < 0 || column >= m_columns)
             return {};
         const VTermScreenCell cell = m_grid->cell(line, column);
-        TerminalCell result = WidthStandIns::shown(fromVterm(&cell));
+        TerminalCell shown = fromVterm(&cell);
+        shown.text += m_grid->moreMarks(line, column);
+        TerminalCell result = WidthStandIns::shown(shown);
         if (result.width == 0 && column > 0)
             result.style = this->cell(line, column - 1).style;
         return result;
@@ -686,11 +783,18 @@ void TerminalScreen::setProperty(int property, const void* value)
         Q_EMIT titleChanged(m_title);
         return;
     case VTERM_PROP_ALTSCREEN:
+        if (given->boolean && !modes.alternateScreen)
+            m_mainCursor = cursor();
         modes.alternateScreen = given->boolean;
         m_wraps.switchedScreen(given->boolean);
         break;
     case VTERM_PROP_CURSORVISIBLE:
         modes.cursorVisible = given->boolean;
+        break;
+    case VTERM_PROP_CURSORSHAPE:
+        modes.cursorShape = given->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? TerminalModes::CursorShape::underline
+                            : given->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? TerminalModes::CursorShape::bar
+                                                                               : TerminalModes::CursorShape::block;
         break;
     case VTERM_PROP_MOUSE:
         modes.mouse = TerminalModes::Mouse(std::clamp(given->number, 0, int(TerminalModes::Mouse::motion)));
@@ -704,13 +808,18 @@ void TerminalScreen::setProperty(int property, const void* value)
 
 void TerminalScreen::sendKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
 {
+    if (const std::optional<QByteArray> bytes = KeyBytes::of(qtKey, modifiers, m_guard.keyRequests())) {
+        if (m_output)
+            m_output(*bytes);
+        return;
+    }
     const VTermModifier mod = screenModifiers(modifiers);
     if (const std::optional<VTermKey> key = screenKey(qtKey)) {
         vterm_keyboard_key(m_vterm, *key, mod);
         return;
     }
-    // With Control the engine makes the control character from the key's
-    // letter; the typed text would be the control character already.
+    // Asked for keys reported in full, the program gets them from the
+    // engine; the typed text would be the control character already.
     if ((modifiers & Qt::ControlModifier) && qtKey >= Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde) {
         const char32_t base = (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ? char32_t(qtKey - Qt::Key_A + 'a') : char32_t(qtKey);
         vterm_keyboard_unichar(m_vterm, base, VTermModifier(mod & ~VTERM_MOD_SHIFT));

@@ -3,6 +3,7 @@
 #include "terminal/escape_guard.h"
 #include "terminal/scrolled_line.h"
 #include "terminal/soft_wraps.h"
+#include "terminal/terminal_rewrap.h"
 #include "terminal/terminal_cell.h"
 #include "terminal/terminal_modes.h"
 
@@ -80,6 +81,8 @@ Q_SIGNALS:
     // The grid, the cursor or the scrollback changed; emitted once per write.
     void changed();
     void titleChanged(const QString& title);
+    // The program rang the bell (BEL outside a string).
+    void bell();
 
 private:
     struct StyleHash {
@@ -101,7 +104,18 @@ private:
     // The engine's cells of a scrolled line, `columns` of them.
     void unpackLine(const ScrolledLine& line, int columns, void* cells) const;
     void setProperty(int property, const void* value);
+    void feedEngine(QByteArrayView bytes);
     void reflow(int rows, int columns);
+    // Lays the scrollback out again at `columns` if it is not at `laidOut`,
+    // and shows its last lines, the one of `place` among them, on the grid
+    // of the new size, with the cursor at `place`.
+    void layOut(int rows, int columns, int laidOut, RewrapPlace place);
+    // Packs the main screen's rows, once, before a resize while the
+    // alternate screen shows cuts them.
+    void keepMainScreen();
+    // The program left the alternate screen: the main screen's rows kept
+    // are laid out at the grid's width now.
+    void restoreMainScreen();
     enum class Region : std::uint8_t { kept, reset };
     void keepCursorOnGrid(Region region);
     // Puts the engine's cursor at (row, column), cancelling a sequence cut
@@ -128,6 +142,19 @@ private:
     // While the grid is laid out again, its rows join the scrollback whole,
     // before it is cut to its limit.
     bool m_reflowing = false;
+    // The main screen's rows as they were when the alternate screen first
+    // changed size, and their width, until the program leaves it.
+    struct KeptScreen {
+        std::vector<ScrolledLine> lines;
+        int columns = 0;
+    };
+    std::optional<KeptScreen> m_keptMain;
+    // The main screen's cursor (column, row) as the alternate screen was
+    // shown; the engine cuts the one it saves to a grid made smaller.
+    QPoint m_mainCursor;
+    // Where the engine last put a character (column, row), which a mark
+    // held back by the guard joins.
+    QPoint m_lastGlyph;
     std::function<void(QByteArrayView)> m_output;
     TerminalModes m_modes;
     QString m_title;

@@ -2,6 +2,7 @@
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_keys.h"
+#include "terminal/terminal_modes.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/icon_font.h"
@@ -9,12 +10,14 @@
 #include "ui/look_scope.h"
 #include "ui/terminal_colours.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -33,10 +36,15 @@ QString moreBelowText()
 // A wheel notch (120 eighths of a degree) moves the scrollback this many lines.
 constexpr int viewLinesPerNotch = 3;
 constexpr std::chrono::milliseconds viewFrame{16};
-// While output floods in, frame after frame, the screen is painted this
-// seldom: what scrolls by that fast cannot be read, and painting it at every
-// frame took a sixth of the terminal's time.
+// While output floods in, more than a screenful of lines within a frame, the
+// screen is painted this seldom: what scrolls by that fast cannot be read,
+// and painting it at every frame took a sixth of the terminal's time.
 constexpr std::chrono::milliseconds viewFloodFrame{50};
+// A change this soon after a key or a paste is taken for its echo, and
+// painted at once, whatever the frame.
+constexpr std::chrono::milliseconds viewEchoTime{30};
+// How long the bell's wash shows.
+constexpr std::chrono::milliseconds viewBellTime{120};
 
 QColor viewCellColour(const TerminalStyle& style, bool foreground, const TerminalView::Style& viewStyle)
 {
@@ -66,6 +74,21 @@ bool viewIsModifier(int key)
     default:
         return false;
     }
+}
+
+// Where the cursor is drawn in its cell, as the program shaped it.
+QRectF viewCursorBox(QRectF cell, TerminalModes::CursorShape shape)
+{
+    const double thickness = std::max(2.0, std::round(cell.height() / 8));
+    switch (shape) {
+    case TerminalModes::CursorShape::block:
+        return cell;
+    case TerminalModes::CursorShape::underline:
+        return cell.adjusted(0, cell.height() - thickness, 0, 0);
+    case TerminalModes::CursorShape::bar:
+        return QRectF(cell.topLeft(), QSizeF(thickness, cell.height()));
+    }
+    return cell;
 }
 
 int viewButton(Qt::MouseButton button)
@@ -102,27 +125,35 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
     if (m_terminal) {
-        // A change after a quiet spell is painted at once, so a key's echo
-        // shows without delay; changes that stream in are painted once a
-        // frame, so a flood is not held up by painting every slice of it,
-        // and once a flood frame when they go on. A frame without a change
-        // ends the flood.
+        // A change after a quiet spell, or right after input (its echo), is
+        // painted at once, so typing shows without delay however fast the
+        // keys come; changes that stream in are painted once a frame, so a
+        // flood is not held up by painting every slice of it, and once a
+        // flood frame while more than a screenful scrolls by in each. A
+        // frame without a change ends the frames.
         m_frame.setSingleShot(true);
         connect(&m_frame, &QTimer::timeout, this, [this] {
             if (!std::exchange(m_changedInFrame, false))
                 return;
             update();
-            m_frame.start(viewFloodFrame);
+            const bool flood = m_linesAbove - m_linesAtFrame > std::uint64_t(m_terminal->screen().rows());
+            m_linesAtFrame = m_linesAbove;
+            m_frame.start(flood ? viewFloodFrame : viewFrame);
         });
         m_linesAbove = m_terminal->screen().droppedLines() + std::uint64_t(m_terminal->screen().scrollbackSize());
+        connect(&m_terminal->screen(), &TerminalScreen::bell, this, &TerminalView::ring);
         connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
             followScreen();
-            if (m_frame.isActive()) {
+            const bool echo = std::chrono::steady_clock::now() - m_inputAt < viewEchoTime;
+            if (m_frame.isActive() && !echo) {
                 m_changedInFrame = true;
                 return;
             }
             update();
-            m_frame.start(viewFrame);
+            if (!m_frame.isActive()) {
+                m_linesAtFrame = m_linesAbove;
+                m_frame.start(viewFrame);
+            }
         });
     }
 }
@@ -361,8 +392,9 @@ void TerminalView::paintEvent(QPaintEvent*)
     }
     const QPoint cursor = screen.cursor();
     if (screen.modes().cursorVisible && m_scrolledBack + cursor.y() < screen.rows()) {
-        const QRectF box(cursor.x() * cell.width(), (cursor.y() + m_scrolledBack) * cell.height(), cell.width(),
-                         cell.height());
+        const QRectF box = viewCursorBox(
+            QRectF(cursor.x() * cell.width(), (cursor.y() + m_scrolledBack) * cell.height(), cell.width(), cell.height()),
+            screen.modes().cursorShape);
         if (hasFocus()) {
             QColor caret = style.caret;
             caret.setAlphaF(0.7f);
@@ -373,6 +405,20 @@ void TerminalView::paintEvent(QPaintEvent*)
         }
     }
     paintMoreBelow(painter);
+    // The bell shows as a brief wash over the screen.
+    if (std::chrono::steady_clock::now() < m_bellUntil) {
+        QColor wash = style.caret;
+        wash.setAlphaF(0.15f);
+        painter.fillRect(rect(), wash);
+    }
+}
+
+void TerminalView::ring()
+{
+    QApplication::alert(this);
+    m_bellUntil = std::chrono::steady_clock::now() + viewBellTime;
+    update();
+    QTimer::singleShot(viewBellTime, this, [this] { update(); });
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* event)
@@ -400,7 +446,11 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_V) {
-        m_terminal->type(QGuiApplication::clipboard()->text(), Terminal::Lines::kept);
+        paste(QClipboard::Clipboard);
+        return;
+    }
+    if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_Insert) {
+        paste(QClipboard::Selection);
         return;
     }
     if (modifiers == Qt::ShiftModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
@@ -416,13 +466,16 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
     if (viewIsModifier(event->key()))
         return;
     setScrolledBack(0);
+    m_inputAt = std::chrono::steady_clock::now();
     m_terminal->screen().sendKey(event->key(), event->modifiers(), event->text());
 }
 
 void TerminalView::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (m_terminal && !event->commitString().isEmpty())
+    if (m_terminal && !event->commitString().isEmpty()) {
+        m_inputAt = std::chrono::steady_clock::now();
         m_terminal->screen().sendKey(0, Qt::NoModifier, event->commitString());
+    }
     event->accept();
 }
 
@@ -489,7 +542,15 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
         m_anchor = m_head = place(grid);
         m_selection.clear();
         update();
+    } else if (event->button() == Qt::MiddleButton) {
+        paste(QClipboard::Selection);
     }
+}
+
+void TerminalView::paste(QClipboard::Mode mode)
+{
+    m_inputAt = std::chrono::steady_clock::now();
+    m_terminal->type(QGuiApplication::clipboard()->text(mode), Terminal::Lines::kept);
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event)

@@ -4,12 +4,14 @@
 #include "ui/kit_widget.h"
 #include "ui/look.h"
 
+#include <QClipboard>
 #include <QColor>
 #include <QFont>
 #include <QPointer>
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -90,7 +92,12 @@ private:
     // scrollback, and lets go of a selection whose text changed under it.
     void followScreen();
     void setScrolledBack(int lines);
+    // Types what the clipboard or the selection holds, as a paste.
+    void paste(QClipboard::Mode mode);
     void paintMoreBelow(QPainter& painter) const;
+    // The program rang the bell: the desktop is told, and the screen washed
+    // over for a moment.
+    void ring();
     // The screen line and column under a point of the view.
     QPoint gridPoint(QPointF point) const;
     Place place(QPoint grid) const;
@@ -116,6 +123,12 @@ private:
     bool m_passingOn = false;
     bool m_cameBack = false;
     QTimer m_frame;
+    // Lines above the screen as the frame began, for telling a flood.
+    std::uint64_t m_linesAtFrame = 0;
+    // When the last key or paste went to the program.
+    std::chrono::steady_clock::time_point m_inputAt;
+    // Until when the bell's wash shows.
+    std::chrono::steady_clock::time_point m_bellUntil;
     // Whether the screen changed since the frame began.
     bool m_changedInFrame = false;
 };

@@ -119,6 +119,10 @@ const QList<GuideSection>& guide()
              {{Command::save}, QStringLiteral("Save")},
              {{Command::wrapLines}, QStringLiteral("Wrap long lines, or not")},
              {{Command::closeTab}, QStringLiteral("Close the tab")},
+             {{Command::closeTab},
+              QStringLiteral("Close the tab from a focused terminal, which keeps its control keys: there the "
+                             "app's own keys take Ctrl+Shift"),
+              Qt::ShiftModifier},
              {{Command::reopenClosedTab}, QStringLiteral("Open the tab closed last again")},
              {{Command::quickOpen}, QStringLiteral("Open a file by its name")},
              {{Command::goToLine}, QStringLiteral("Go to a line")},
@@ -168,8 +172,10 @@ QString printed(const QKeySequence& keys)
 QString printed(const GuideRow& row)
 {
     QStringList each;
-    for (const Command command : row.commands)
-        each.append(printed(keys(command)));
+    for (const Command command : row.commands) {
+        const QKeyCombination combination = keys(command)[0];
+        each.append(printed(QKeySequence(QKeyCombination(combination.keyboardModifiers() | row.added, combination.key()))));
+    }
     return each.join(QStringLiteral("  "));
 }
 

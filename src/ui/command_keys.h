@@ -60,6 +60,8 @@ QKeySequence keys(Command command);
 struct GuideRow {
     QList<Command> commands;
     QString does;
+    // Held as well as the commands' own keys.
+    Qt::KeyboardModifiers added = Qt::NoModifier;
 };
 
 struct GuideSection {

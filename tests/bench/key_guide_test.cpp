@@ -21,7 +21,7 @@ TEST(KeyGuide, ListsThreeSectionsWithTheirRowsInOrder)
 {
     const QList<KeyGuide::Section>& sections = KeyGuide::sections();
     ASSERT_EQ(sections.size(), 3);
-    const std::pair<QString, qsizetype> expected[] = {{"Anywhere", 9}, {"Code", 11}, {"Finding text in a file", 4}};
+    const std::pair<QString, qsizetype> expected[] = {{"Anywhere", 9}, {"Code", 12}, {"Finding text in a file", 4}};
     for (qsizetype i = 0; i < 3; ++i) {
         EXPECT_EQ(sections[i].title, expected[i].first);
         EXPECT_EQ(sections[i].rows.size(), expected[i].second) << sections[i].title.toStdString();
@@ -38,6 +38,7 @@ TEST(KeyGuide, ListsThreeSectionsWithTheirRowsInOrder)
     EXPECT_EQ(sections[0].rows[6].keys, QStringLiteral("Ctrl++  Ctrl+\u2212  Ctrl+0"));
     EXPECT_EQ(sections[1].rows[0].keys, QStringLiteral("Alt+\u2191  Alt+\u2193"));
     EXPECT_EQ(sections[1].rows[1].keys, QStringLiteral("Alt+\u2190  Alt+\u2192"));
+    EXPECT_EQ(sections[1].rows[6].keys, QStringLiteral("Ctrl+Shift+W"));
     EXPECT_EQ(&KeyGuide::sections(), &sections);
 }
 

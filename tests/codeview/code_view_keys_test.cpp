@@ -141,13 +141,14 @@ TEST_F(CodeViewKeysTest, ATerminalKeepsCtrlWAndCtrlShiftWClosesTheTab)
     };
     QTest::keyClicks(&view, u"echo abc def"_s);
     ASSERT_TRUE(waitUntil([&] { return line().endsWith(u"echo abc def"_s); })) << line().toStdString();
-    QTest::keyClick(&view, Qt::Key_W, Qt::ControlModifier);
+    // Typed on a display, the key is the window's before it is the view's.
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return line().endsWith(u"echo abc"_s); })) << line().toStdString();
     EXPECT_EQ(view.terminal()->screen().cursor().x(), line().size() + 1);
     EXPECT_EQ(m_workspace.openTabs().tabs().size(), 1);
     ASSERT_TRUE(m_window);
 
-    QTest::keyClick(&view, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(m_workspace.openTabs().tabs().isEmpty());
     ASSERT_TRUE(m_window);
     EXPECT_TRUE(m_window->isVisible());

@@ -95,6 +95,58 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+// The C1 controls that open strings, written in UTF-8 (mostly characters of
+// another code page decoded wrongly), open none: they are dropped as the
+// other C1 controls are, and the text after them shows.
+TEST(TerminalScreenControls, StringOpenersWrittenInUtf8AreDropped)
+{
+    for (const char32_t opener : {U'\u0098', U'\u009e', U'\u009f'}) {
+        SCOPED_TRACE(int(opener));
+        TerminalScreen screen(4, 20);
+        screen.write("a" + guardUtf8(opener) + "b\r\nc");
+        EXPECT_EQ(screen.lineText(0), QStringLiteral("ab"));
+        EXPECT_EQ(screen.lineText(1), QStringLiteral("c"));
+    }
+}
+
+// The alignment test fills the screen with E in the default colours, as
+// xterm does, whatever the pen; the pen stays for what follows.
+TEST(TerminalScreenControls, AlignmentFillsInTheDefaultColours)
+{
+    TerminalScreen screen(4, 20);
+    screen.write("\x1b[1;41;32m\x1b#8\x1b[3;3Hx");
+    EXPECT_EQ(screen.lineText(0), QString(20, u'E'));
+    EXPECT_EQ(screen.cell(3, 19).style, TerminalStyle{});
+    EXPECT_EQ(screen.cell(2, 2).text, QStringLiteral("x"));
+    EXPECT_EQ(screen.cell(2, 2).style.foregroundIndex, 2);
+}
+
+// The cursor takes the shape the program asks for, and a bell rings for BEL
+// alone, not for the BEL that ends a title.
+TEST(TerminalScreenControls, CursorShapesAndTheBell)
+{
+    struct ShapeCase {
+        QByteArray bytes;
+        TerminalModes::CursorShape shape;
+        int bells;
+    };
+    const ShapeCase cases[] = {
+        {"\x1b[4 q", TerminalModes::CursorShape::underline, 0},
+        {"\x1b[6 q\x07", TerminalModes::CursorShape::bar, 1},
+        {"\x1b[5 q\x1b[2 q", TerminalModes::CursorShape::block, 0},
+        {"\x1b[3 q\x1b[0 q\x1b]0;title\x07\x07\x07", TerminalModes::CursorShape::block, 2},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        TerminalScreen screen(4, 20);
+        int bells = 0;
+        QObject::connect(&screen, &TerminalScreen::bell, [&bells] { ++bells; });
+        screen.write(c.bytes);
+        EXPECT_EQ(screen.modes().cursorShape, c.shape);
+        EXPECT_EQ(bells, c.bells);
+    }
+}
+
 TEST(TerminalScreenNarrow, AWideCharacterFitsTheNarrowestGrid)
 {
     TerminalScreen screen(3, 1);

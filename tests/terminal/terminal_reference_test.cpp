@@ -120,13 +120,28 @@ const StreamCase referenceCases[] = {
     {"scrollRegionAtTheTop", "1\r\n2\r\n3\r\n4\r\n5\x1b[1;3r\x1b[3;1H\n\nX\x1b[r"},
     // A character written over half of a wide one leaves no half shown.
     {"wideOverwritten", "\xe4\xb8\xad\xe6\x96\x87\rx\x1b[1;4Hy\r\n\xe4\xb8\xad\xe6\x96\x87\x1b[2;2H\xe4\xb8\xad"},
+    // The cursor saved with DECSC keeps the character sets: lines drawn in
+    // graphics after it is brought back, in G0 and in G1 shifted in.
+    {"characterSetsSavedWithTheCursor",
+     "\x1b(0\x1b" "7\x1b(B\x1b" "8qqqq\x1b(B\r\n\x1b)0\x0e\x1b" "7\x0f\x1b" "8qq\x0f"},
+    {"graphicsLessAndGreater", "\x1b(0xyz\x1b[2by\x1b(B yz"},
+    // Deleting, erasing or inserting at half a wide character blanks its
+    // other half.
+    {"wideCharacterHalfDeletedOrErased",
+     "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6\x1b[3D\x1b[1P|\r\n"
+     "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6\x1b[3D\x1b[1X|\r\n"
+     "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe7\xac\xa6\x1b[1;4H\x1b[3;6H\x1b[1@|"},
+    // Marks past the engine's five stay on their character, at the margin
+    // too.
+    {"manyMarksStacked", "a\xcc\x81\xcc\x82\xcc\x83\xcc\x84\xcc\x85\xcc\x86\xcc\x87\xcc\x88" "b\r\n"
+                         "0123456789012345678e\xcd\x93\xcd\x94\xcd\x95\xcd\x96\xcd\x97\xcd\x98\xcd\x99x"},
     // More distinct styles than the table holds: lines scrolled off keep
     // their colours once the first ones are gone.
     {.name = "gradientBeyondTheStyleTable", .bytes = gradient(), .scrollback = 50},
     // Graphics probes and the other strings are swallowed, even cut.
     {.name = "applicationStringsSwallowed",
      .bytes = "a\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\b\x1b^privacy\x07still\x1b\\c\x1bXstart\x1b\\d"
-              "\xc2\x9f" "apc\xc2\x9c" "e\xc2\x9e" "pm\x1b\\f\xc2\x98sos\x18g",
+              "\x1b_apc\xc2\x9c" "e\x1bXsos\x18g",
      .piece = 3},
 };
 

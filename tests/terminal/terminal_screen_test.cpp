@@ -138,6 +138,61 @@ TEST(TerminalScreenResize, NewerCharactersKeepTheirWidths)
     }
 }
 
+// A resize while a full-screen program shows leaves the main screen's lines
+// whole: they are laid out at the width the grid has when the program
+// leaves, with the cursor after them.
+TEST(TerminalScreenResize, TheMainScreenOutlivesAResizeOnTheAlternateScreen)
+{
+    QByteArray written;
+    for (int i = 0; i < 180; ++i)
+        written += char('a' + i % 26);
+    struct Step {
+        int columns;
+        int rows;
+    };
+    const QList<QList<Step>> resizes = {{{50, 24}, {80, 24}}, {{50, 10}, {120, 30}}, {{30, 3}}};
+    for (const QList<Step>& steps : resizes) {
+        SCOPED_TRACE(steps.size());
+        TerminalScreen screen(24, 80);
+        screen.write("\x1b[31m" + written + "\x1b[m\r\n$ ");
+        screen.write("\x1b[?1049h\x1b[H\x1b[2Jfull screen");
+        for (const Step& step : steps)
+            screen.resize(step.rows, step.columns);
+        screen.write("\x1b[?1049l");
+        const int columns = screen.columns();
+        const int lines = (180 + columns - 1) / columns;
+        const QPoint cursor = screen.cursor();
+        EXPECT_EQ(screen.lineText(cursor.y()), QStringLiteral("$"));
+        EXPECT_EQ(cursor.x(), 2);
+        const int first = cursor.y() - lines;
+        EXPECT_EQ(screen.text({0, first}, {columns - 1, first + lines - 1}), QString::fromLatin1(written));
+        EXPECT_EQ(screen.cell(first + lines - 1, (179 % columns)).style.foregroundIndex, 1);
+    }
+}
+
+// Marks past the five the engine keeps on a character stay with it, up to
+// sixteen, in the scrollback and laid out again; those past the cap go.
+TEST(TerminalScreenResize, ACharacterKeepsItsManyMarks)
+{
+    QString twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += QChar(0x300 + i);
+    const QString kept = QStringLiteral("e") + twenty.first(16);
+    TerminalScreen screen(3, 20);
+    screen.write("0123456789012345678" + (QStringLiteral("e") + twenty).toUtf8() + "x\r\n");
+    EXPECT_EQ(screen.cell(0, 19).text, kept);
+    EXPECT_EQ(screen.cell(1, 0).text, QStringLiteral("x"));
+    screen.write("\r\n\r\n\r\n");
+    ASSERT_EQ(screen.scrollbackSize(), 3);
+    EXPECT_EQ(screen.cell(-3, 19).text, kept);
+    screen.resize(6, 13);
+    EXPECT_EQ(screen.cell(1, 6).text, kept);
+    EXPECT_EQ(screen.cell(1, 7).text, QStringLiteral("x"));
+    // Written over, the character takes its marks with it.
+    screen.write("\x1b[2;7Hz");
+    EXPECT_EQ(screen.cell(1, 6).text, QStringLiteral("z"));
+}
+
 // Laying the grid out again adds rows; they come blank, whatever the pen,
 // and the program goes on with its pen as it was.
 TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)

@@ -8,7 +8,9 @@
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
@@ -232,6 +234,56 @@ TEST_F(TerminalViewTest, KeysReachTheProgramAsATerminalSendsThem)
     QTest::keyClick(&m_view, Qt::Key_Tab);
     QTest::keyClick(&m_view, Qt::Key_Backspace);
     EXPECT_EQ(m_sent, QByteArray("\x03\x1b[A\x1b" "b\t\x7f"));
+}
+
+// Shift+Insert and a middle click paste the selection, as X11 terminals do
+// (nothing where the platform keeps none); the clipboard stays for
+// Ctrl+Shift+V.
+TEST_F(TerminalViewTest, ShiftInsertAndAMiddleClickPasteTheSelection)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool selects = clipboard->supportsSelection();
+    clipboard->setText(QStringLiteral("selected"), QClipboard::Selection);
+    clipboard->setText(QStringLiteral("copied"), QClipboard::Clipboard);
+    QTest::keyClick(&m_view, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::mouseClick(&m_view, Qt::MiddleButton, {}, cellCentre(1, 1));
+    QTest::keyClick(&m_view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_sent, QByteArray(selects ? "selectedselectedcopied" : "copied"));
+}
+
+// The cursor is drawn in the shape the program asked for: a block fills
+// its cell, an underline its foot, a bar its left edge.
+TEST_F(TerminalViewTest, TheCursorTakesTheShapeAsked)
+{
+    struct ShapeCase {
+        QByteArray bytes;
+        bool centre;
+        bool foot;
+        bool leftEdge;
+    };
+    const ShapeCase cases[] = {
+        {"\x1b[2 q", true, true, true},
+        {"\x1b[4 q", false, true, false},
+        {"\x1b[6 q", false, false, true},
+    };
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return m_view.hasFocus(); }));
+    const QColor ground = m_view.style().background;
+    const QSizeF cell = m_view.cellSize();
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        m_terminal.screen().write("\x1b[H\x1b[2J" + c.bytes);
+        const QImage shown = m_view.grab().toImage();
+        const auto painted = [&](double x, double y) {
+            return shown.pixelColor(int(x * shown.devicePixelRatio()), int(y * shown.devicePixelRatio())) != ground;
+        };
+        EXPECT_EQ(painted(cell.width() / 2, cell.height() / 2), c.centre);
+        EXPECT_EQ(painted(cell.width() / 2, cell.height() - 1), c.foot);
+        EXPECT_EQ(painted(0.5, cell.height() / 2), c.leftEdge);
+    }
+    m_terminal.screen().write("\x1b[4 q$ ls");
+    renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("underline-cursor"));
 }
 
 TEST_F(TerminalViewTest, ASmallHostClipsTheGridAtItsLastSize)

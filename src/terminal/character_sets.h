@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+
+// The character sets a program designated as G0 and G1 (ESC ( and ESC ) with
+// a final byte, "B" for ASCII and "0" for the line-drawing graphics) and the
+// one shifted in (SI for G0, SO for G1), as the cursor saves them with
+// DECSC: the engine saves only the cursor's place and pen, and a program
+// that draws lines in graphics, saves, switches to ASCII and restores got
+// letters for its lines.
+class CharacterSets {
+public:
+    void designate(char intermediate, char final);
+    void shift(bool toG1) { m_now.shifted = toG1; }
+    void save() { m_saved = m_now; }
+    // Brings back the saved sets; returns the sequences that tell the
+    // engine.
+    QByteArray restore();
+    void reset() { *this = CharacterSets{}; }
+    // Whether ASCII prints as the line-drawing graphics.
+    bool graphics() const { return (m_now.shifted ? m_now.g1 : m_now.g0) == '0'; }
+
+private:
+    struct Sets {
+        char g0 = 'B';
+        char g1 = 'B';
+        bool shifted = false;
+    };
+    Sets m_now;
+    Sets m_saved;
+};
