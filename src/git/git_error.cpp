@@ -33,6 +33,9 @@ QString GitError::message() const
                m_detail + u'.';
     case Kind::missingObject:
         return QStringLiteral("Object ") + m_object->shortHex() + QStringLiteral(" is not in this repository.");
+    case Kind::missingAlternate:
+        return QStringLiteral("Could not read the repository: it borrows objects from ") + m_detail +
+               QStringLiteral(", which does not exist.");
     case Kind::corrupt:
         if (m_object)
             return QStringLiteral("Could not read the repository: object ") + m_object->shortHex() +

@@ -6,6 +6,7 @@
 #include "git/git_object.h"
 #include "git/git_object_kind.h"
 #include "git/git_tree_entry.h"
+#include "git/object_folders.h"
 #include "git/object_id.h"
 
 #include <QByteArray>
@@ -28,7 +29,7 @@ class PackedRefs;
 class CommitGraph;
 
 // A git repository read straight from disk, without running git. Opened per
-// use (opening reads at most three small files) and safe to use from several
+// use (opening reads a few small files) and safe to use from several
 // threads at once: the directories never change, the pack list is loaded
 // once, and locks guard the commit-graph and the object cache, nothing else.
 // Nothing here writes to the repository.
@@ -101,9 +102,13 @@ public:
     // Objects
 
     // The object with this id: from the cache, else the packs, else the loose
-    // files (also when the packed copy is damaged). Fails with `missingObject`
-    // when none holds it and with `corrupt` for damaged data.
+    // files (also when the packed copy is damaged), of the own objects folder
+    // and of those it borrows from. Fails with `missingObject` when none
+    // holds it, or with `missingAlternate` when a folder it borrows from is
+    // gone, and with `corrupt` for damaged data.
     std::expected<GitObject, GitError> object(const ObjectID& id) const;
+    // The folders objects are looked up in, read once on opening.
+    const ObjectFolders& objectFolders() const { return m_objectFolders; }
     // The loose file of the id; absent when that file cannot be read, an error
     // when it is read but is not a valid object.
     std::expected<std::optional<GitObject>, GitError> looseObject(const ObjectID& id) const;
@@ -144,7 +149,7 @@ public:
     std::optional<bool> isAhead(const QString& branch) const;
 
 private:
-    GitRepository(QString gitDir, QString commonDir, QString workTree);
+    GitRepository(QString gitDir, QString commonDir, QString workTree, ObjectFolders objectFolders);
 
     // Objects
 
@@ -158,6 +163,7 @@ private:
     const QString m_gitDir;
     const QString m_commonDir;
     const QString m_workTree;
+    const ObjectFolders m_objectFolders;
 
     // Guards `m_graph` only.
     mutable std::mutex m_lock;

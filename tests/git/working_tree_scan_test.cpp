@@ -807,6 +807,26 @@ const SettingsRow settingsRows[] = {
              fixture.write(file, "new\n");
      },
      "added a.txt,added a.xdg"},
+    // The checkout's objects are the origin's, as "git clone --shared" leaves
+    // them; its own commit is loose in its own folder, and a staged file has
+    // the base's folders read from their trees.
+    {"CloneShared",
+     [](const GitFixture& fixture, const ScopedHome& home) {
+         const QString origin = home.path("origin");
+         fixture.init(origin);
+         for (const char* file : {"a.txt", "docs/b.txt", "docs/gone.txt"})
+             fixture.write(origin + u'/' + file, QByteArray(file) + '\n');
+         fixture.commit(origin, "base");
+         ASSERT_TRUE(QDir(fixture.path(".git")).removeRecursively());
+         fixture.git(fixture.root(), {"clone", "--quiet", "--shared", origin, "."});
+         fixture.write("c.txt", "c\n");
+         fixture.commit(fixture.root(), "own");
+         fixture.write("docs/b.txt", "edited\n");
+         QFile::remove(fixture.path("docs/gone.txt"));
+         fixture.write("new.txt", "new\n");
+         fixture.git(fixture.root(), {"add", "new.txt"});
+     },
+     "added new.txt,deleted docs/gone.txt,modified docs/b.txt"},
 };
 
 class SettingsScanTest : public WorkingTreeScanTest, public testing::WithParamInterface<SettingsRow> {};
