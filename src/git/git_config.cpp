@@ -2,6 +2,7 @@
 
 #include "git/git_ignore.h"
 #include "git/git_repository.h"
+#include "platform/file_name_bytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -174,8 +175,8 @@ QString withTrailingStars(QString pattern)
 bool patternMatches(const QString& pattern, const QString& text, Qt::CaseSensitivity letterCase)
 {
     return letterCase == Qt::CaseSensitive
-               ? GitIgnore::globMatches(pattern.toUtf8(), text.toUtf8())
-               : GitIgnore::globMatches(pattern.toLower().toUtf8(), text.toLower().toUtf8());
+               ? GitIgnore::globMatches(FileNameBytes::bytes(pattern), FileNameBytes::bytes(text))
+               : GitIgnore::globMatches(FileNameBytes::bytes(pattern.toLower()), FileNameBytes::bytes(text.toLower()));
 }
 
 // Whether the git directory `gitDir` matches the "gitdir:" pattern of a

@@ -4,7 +4,6 @@
 #include "platform/file_name_bytes.h"
 
 #include <QDir>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -228,22 +227,22 @@ std::optional<QString> GitIgnore::readText(int folder, const QByteArray& name)
     const std::optional<QByteArray> bytes = readWholeFile(folder, name, Link::follow);
     if (!bytes)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(*bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    // git reads these files as bytes and skips a UTF-8 byte order mark.
+    QByteArrayView text = *bytes;
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
+    return FileNameBytes::text(text);
 }
 
 std::optional<GitIgnore::Rule> GitIgnore::Rule::parse(QStringView line, const QString& base)
 {
-    QByteArray pattern = line.toUtf8();
+    QByteArray pattern = FileNameBytes::bytes(line);
     trimTrailingSpaces(pattern);
     if (pattern.isEmpty() || pattern.startsWith('#'))
         return std::nullopt;
 
     Rule rule;
-    rule.base = base.toUtf8();
+    rule.base = FileNameBytes::bytes(base);
     // "\!" and "\#" stay escaped: the matcher reads them as plain "!" and "#".
     QByteArrayView glob = pattern;
     rule.negated = glob.startsWith('!');

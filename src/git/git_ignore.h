@@ -18,7 +18,8 @@ struct GitIgnore {
     // threads.
     struct Rule {
         // The folder the rule belongs to, relative to the working tree root,
-        // with a trailing "/", as UTF-8; empty for rules of the whole tree.
+        // with a trailing "/", as file name bytes; empty for rules of the
+        // whole tree.
         QByteArray base;
         // A match un-ignores.
         bool negated = false;
@@ -26,7 +27,7 @@ struct GitIgnore {
         bool directoryOnly = false;
         // Matched against the path below `base` instead of the entry's name.
         bool anchored = false;
-        // The pattern as UTF-8, without the markers above and the leading "/".
+        // The pattern's bytes, without the markers above and the leading "/".
         QByteArray glob;
 
         // Nothing for blank lines, comments and lines left empty once their
@@ -47,8 +48,10 @@ struct GitIgnore {
     // "\n", with a "\r" before it dropped; each line parsed with `base`.
     static std::vector<Rule> parseRules(QStringView text, const QString& base);
 
-    // The text of a rules file read as UTF-8; nothing when it is missing,
-    // unreadable or not UTF-8.
+    // The text of a rules or config file, without a byte order mark, its
+    // bytes that are not UTF-8 kept as `FileNameBytes` keeps them, so
+    // patterns and values hold the bytes git matches; nothing when it is
+    // missing or unreadable.
     static std::optional<QString> readText(const QString& path);
     // The same for the file `name` in the open folder `folder`.
     static std::optional<QString> readText(int folder, const QByteArray& name);
@@ -58,7 +61,7 @@ struct GitIgnore {
     // a leading "~/" is the home folder, a relative path is taken from the
     // working tree `root`, an empty one names none), or when that is unset
     // "git/" + `name` under XDG_CONFIG_HOME, else under ~/.config. Nothing
-    // when missing, unreadable or not UTF-8.
+    // when missing or unreadable.
     static std::optional<QString> globalRules(const std::optional<QString>& configured, const QString& root,
                                               QStringView name);
 

@@ -1,5 +1,6 @@
 #include "git/git_repository.h"
 
+#include "git/git_ignore.h"
 #include "git/git_text_file.h"
 #include "git/packed_refs.h"
 #include "git/whole_file.h"
@@ -182,7 +183,7 @@ QList<GitRepository::Worktree> GitRepository::worktrees() const
 
 std::optional<QString> GitRepository::remoteURL(const QString& remote) const
 {
-    const std::optional<QString> text = readUtf8File(m_commonDir + QStringLiteral("/config"));
+    const std::optional<QString> text = GitIgnore::readText(m_commonDir + QStringLiteral("/config"));
     if (!text)
         return std::nullopt;
     const QString header = QStringLiteral("[remote \"") + remote + QStringLiteral("\"]");

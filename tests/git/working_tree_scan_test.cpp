@@ -661,6 +661,15 @@ void addSubmodules(const GitFixture& fixture, const ScopedHome& home, SubmoduleB
     }
 }
 
+// Writes a file whose name is raw bytes, which need not be UTF-8.
+void writeRawName(const QString& folder, const QByteArray& name, const QByteArray& contents)
+{
+    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, contents.constData(), size_t(contents.size())), contents.size());
+    ::close(fd);
+}
+
 const SettingsRow settingsRows[] = {
     {"SparseCheckout",
      [](const GitFixture& fixture, const ScopedHome&) { checkOutSparsely(fixture, {}); },
@@ -807,6 +816,38 @@ const SettingsRow settingsRows[] = {
              fixture.write(file, "new\n");
      },
      "added a.txt,added a.xdg"},
+    // Latin-1 bytes in the rules files: comments, and a pattern that names
+    // a file by such a byte. The attributes make a file staged with CR LF
+    // the same blob.
+    {"BytesThatAreNotUtf8InIgnoreAndAttributesFiles",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitignore", "# Ren\xe9's build products\n*.log\n");
+         fixture.write(".gitattributes", "# donn\xe9es\n*.txt text\n");
+         fixture.write("a.txt", "a\nsecond line\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.write(".git/info/exclude", "# \xe9t\xe9\n*.exc\ncaf\xe9.tmp\n");
+         fixture.write("a.txt", "a\r\nsecond line\r\n");
+         fixture.git(fixture.root(), {"add", "a.txt"});
+         touch(fixture, "a.txt");
+         for (const char* file : {"build.log", "x.exc", "new.txt"})
+             fixture.write(file, "new\n");
+         writeRawName(fixture.root(), "caf\xe9.tmp", "new\n");
+     },
+     "added new.txt"},
+    // A Latin-1 name in the user's file, and a Latin-1 comment and path in
+    // the file it includes.
+    {"BytesThatAreNotUtf8InUserAndIncludedConfig",
+     [](GitFixture& fixture, const ScopedHome& home) {
+         fixture.readUserConfig(home.root(), home.path("config"));
+         checkOutAgainWithCRLF(fixture, [&] {
+             fixture.write(home.path(".gitconfig"), "[user]\n\tname = Ren\xe9\n[include]\n\tpath = more.inc\n");
+             fixture.write(home.path("more.inc"),
+                           "# \xe9\n[core]\n\tautocrlf = true\n\texcludesFile = ~/caf\xe9 excludes\n");
+             writeRawName(home.root(), "caf\xe9 excludes", "*.custom\n");
+         });
+         fixture.write("a.custom", "new\n");
+     },
+     "modified edit.txt"},
     // The checkout's objects are the origin's, as "git clone --shared" leaves
     // them; its own commit is loose in its own folder, and a staged file has
     // the base's folders read from their trees.
