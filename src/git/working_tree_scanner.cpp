@@ -6,6 +6,7 @@
 #include "git/git_repository.h"
 #include "git/mapped_file.h"
 #include "git/piece_workers.h"
+#include "git/streamed_blob.h"
 #include "git/whole_file.h"
 #include "platform/file_name_bytes.h"
 #include "platform/log.h"
@@ -25,10 +26,19 @@
 
 namespace {
 
+// Files up to this size are read whole before they are hashed; larger ones
+// are hashed in pieces, and read whole only when a line-end conversion has
+// carriage returns to change, as git reads them.
+constexpr qint64 wholeReadLimit = 8 << 20;
+
+// An untracked file larger than this is read only when a deleted file could
+// have been moved to it: nothing else needs its content.
+constexpr qint64 untrackedReadLimit = 32 << 20;
+
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
-std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink, GitAttributes::Conversion conversion,
-                                   const std::function<bool()>& stagedHasCR)
+std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, bool isLink,
+                                   GitAttributes::Conversion conversion, const std::function<bool()>& stagedHasCR)
 {
     if (isLink) {
         char target[4096];
@@ -36,6 +46,11 @@ std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink, GitAttri
         if (length < 0)
             return std::nullopt;
         return ObjectID::forBlob(QByteArrayView(target, length));
+    }
+    if (size > wholeReadLimit) {
+        const auto streamed = StreamedBlob::of(AT_FDCWD, file, Link::refuse);
+        if (streamed && (conversion == GitAttributes::Conversion::none || !streamed->hasCR))
+            return streamed->id;
     }
     std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, Link::refuse);
     if (!bytes)
@@ -383,8 +398,14 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     const bool baseIsStaged = sources.index && files.files.isSharedWith(sources.index->entries());
     // Files the index and the cache lack are read on the walk's threads, so
     // the walk in order mostly finds them in the cache.
+    // A large untracked file waits until the deleted files are known.
+    const auto waits = [&](const WorkingTreeWalk::File& file, const GitIndex::Entry* staged) {
+        return !file.base && !staged && !file.isLink && file.stat.size > untrackedReadLimit;
+    };
     const auto look = [&](const WorkingTreeWalk::File& file) {
         const GitIndex::Entry* staged = baseIsStaged ? file.base : sources.staged(file.path);
+        if (waits(file, staged))
+            return WorkingTreeWalk::Seen{};
         // Base files whose type or executable bit differs from the base, or
         // that git's status lists by their size alone, are changed whatever
         // their content, unless git does not look at them at all.
@@ -420,6 +441,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         const auto found = sparse->constFind(path);
         return found == sparse->cend() ? nullptr : &*found;
     };
+    // The large untracked files taken without an id, with their places.
+    std::vector<std::pair<qsizetype, WorkingTreeWalk::File>> waiting;
     const auto full = [&] { return entries.size() >= fileLimit; };
     const auto take = [&](WorkingTreeWalk::File&& file) {
         if (!file.base && !walkedStaged.empty())
@@ -428,6 +451,12 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         if (!file.base)
             if (const GitIndex::Entry* left = sparseEntry(file.path))
                 walkedSparse[left->order] = true;
+        if (!file.isSpecial && !file.base && waits(file, sources.staged(file.path))) {
+            waiting.emplace_back(entries.size(), file);
+            entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,
+                                std::nullopt, std::nullopt);
+            return;
+        }
         // A pipe or the like has no content to read or id to give.
         const auto id = file.isSpecial ? std::nullopt
                         : file.id      ? file.id
@@ -485,6 +514,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
             if (!walkedSparse[it->order] && !files.files.contains(it.key()))
                 entries.append({it.key(), FileStatus::added, std::nullopt, it->id, std::nullopt});
     }
+    readWaiting(entries, waiting, sources);
     entries.append(changedSubmodules(files, sources.index.get()));
     entries = checkLFS(pairRenames(std::move(entries)), repository);
 
@@ -619,10 +649,33 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
     };
     const QByteArray location =
         file.folder + '/' + FileNameBytes::bytes(QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1));
-    const std::optional<ObjectID> id = readBlobID(location, file.isLink, conversion, stagedHasCR);
+    const std::optional<ObjectID> id = readBlobID(location, file.stat.size, file.isLink, conversion, stagedHasCR);
     if (id)
         remember(file.path, stamp, *id);
     return id;
+}
+
+void WorkingTreeScanner::readWaiting(QList<CodeFile>& entries,
+                                     const std::vector<std::pair<qsizetype, WorkingTreeWalk::File>>& waiting,
+                                     const Sources& sources)
+{
+    if (waiting.empty())
+        return;
+    // The sizes the index records for the deleted files; one it lacks
+    // could be any size.
+    QSet<quint32> sizes;
+    bool anySize = false;
+    for (const CodeFile& entry : std::as_const(entries)) {
+        if (entry.status != FileStatus::deleted)
+            continue;
+        if (const GitIndex::Entry* staged = sources.staged(entry.path))
+            sizes.insert(staged->size);
+        else
+            anySize = true;
+    }
+    for (const auto& [at, file] : waiting)
+        if (anySize || sizes.contains(quint32(file.stat.size)))
+            entries[at].workID = workID(file, nullptr, sources);
 }
 
 WorkingTreeScanner::Settings WorkingTreeScanner::Settings::of(const GitConfig& config)

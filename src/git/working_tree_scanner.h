@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class GitConfig;
 class GitRepository;
@@ -152,6 +153,12 @@ private:
     // when it has one), the stamp cache, else read and hashed.
     std::optional<ObjectID> workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
                                    const Sources& sources);
+    // Gives the large untracked files taken without an id (each with its
+    // place in `entries`) their ids where a deleted file could pair with
+    // them: one whose size the index records as theirs, or any when the
+    // index lacks a deleted file.
+    void readWaiting(QList<CodeFile>& entries, const std::vector<std::pair<qsizetype, WorkingTreeWalk::File>>& waiting,
+                     const Sources& sources);
     std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp);
     void remember(const QString& path, const Stamp& stamp, const ObjectID& id);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);

@@ -967,6 +967,73 @@ TEST_P(BranchPointScanTest, StatusesAgreeWithGitsDiff)
 INSTANTIATE_TEST_SUITE_P(Rows, BranchPointScanTest, testing::ValuesIn(branchPointRows),
                          [](const testing::TestParamInfo<SettingsRow>& info) { return info.param.name; });
 
+// A file of `size` bytes that takes no room on disk but for `tail`, which
+// ends it.
+void makeSparse(const QString& path, qint64 size, const QByteArray& tail)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(size - tail.size())), tail.size());
+    ::close(fd);
+}
+
+// Stages `file` as the blob `id` and commits the index as it stands, with no
+// need for the blob to be stored: what git compares the file with.
+void commitWithoutBlob(const GitFixture& fixture, const QString& file, const QString& id)
+{
+    fixture.git(fixture.root(), {"update-index", "--add", "--cacheinfo", "100644," + id + u',' + file});
+    const QString tree = fixture.git(fixture.root(), {"write-tree", "--missing-ok"});
+    fixture.git(fixture.root(),
+                {"update-ref", "refs/heads/main", fixture.git(fixture.root(), {"commit-tree", tree, "-m", "base"})});
+}
+
+// git's own SHA-1 takes a quarter of a minute over 2 GiB, so the id it gives
+// is worked out here, as git defines it.
+TEST_F(WorkingTreeScanTest, AFileOverTwoGiBIsReadToItsEnd)
+{
+    fixture.init(fixture.root());
+    const qint64 size = (qint64(1) << 31) + 4096;
+    makeSparse(fixture.path("big.bin"), size, "the end\n");
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    sha1.addData("blob " + QByteArray::number(size) + '\0');
+    QFile big(fixture.path("big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::ReadOnly));
+    while (!big.atEnd())
+        sha1.addData(big.read(1 << 20));
+    const QString id = QString::fromLatin1(sha1.result().toHex());
+    commitWithoutBlob(fixture, "big.bin", id);
+
+    const TreeScan result = scan();
+    const CodeFile* file = find(result, "big.bin");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, FileStatus::unchanged);
+    EXPECT_EQ(file->workID, ObjectID::fromHex(QStringView(id)));
+}
+
+// A large untracked file is read where a deleted file could have moved to
+// it, and left unread where none could.
+TEST_F(WorkingTreeScanTest, ALargeUntrackedFileIsReadOnlyWhereADeletedFileCouldPairWithIt)
+{
+    fixture.init(fixture.root());
+    const qint64 size = qint64(40) << 20;
+    makeSparse(fixture.path("old.bin"), size, "moved\n");
+    fixture.write("small.txt", "small\n");
+    fixture.commit(fixture.root(), "base");
+    ASSERT_TRUE(QFile::rename(fixture.path("old.bin"), fixture.path("new.bin")));
+    makeSparse(fixture.path("other.bin"), size + 1, "other\n");
+
+    const TreeScan result = scan();
+    const CodeFile* moved = find(result, "new.bin");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, FileStatus::renamed);
+    EXPECT_EQ(moved->origin, QStringLiteral("old.bin"));
+    EXPECT_EQ(moved->workID, moved->baseID);
+    const CodeFile* other = find(result, "other.bin");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, FileStatus::added);
+    EXPECT_EQ(other->workID, std::nullopt);
+}
+
 TEST_F(WorkingTreeScanTest, ExecutableBitCountsWhereGitComparesIt)
 {
     fixture.init(fixture.root());
