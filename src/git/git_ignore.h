@@ -10,10 +10,15 @@
 
 // Gitignore-style rules that decide which untracked entries of a working tree
 // the scanner leaves out, with the answers `git check-ignore` gives. Matching
-// is case-sensitive and works on UTF-8 bytes as git's does ("?" is one byte,
+// works on the bytes of names as git's does ("?" is one byte,
 // not one character); the last matching rule of a list wins, so lists hold
 // rules of less precedence first.
 struct GitIgnore {
+    // Whether rules tell letter case apart; they do not where the
+    // repository sets "core.ignoreCase", and then fold ASCII letters only,
+    // as git does.
+    enum class Case { sensitive, insensitive };
+
     // One parsed rules line. Immutable once built; safe to match from several
     // threads.
     struct Rule {
@@ -29,10 +34,13 @@ struct GitIgnore {
         bool anchored = false;
         // The pattern's bytes, without the markers above and the leading "/".
         QByteArray glob;
+        // With `insensitive`, `base` and `glob` hold lower-case letters and
+        // are matched against a lower-cased path.
+        Case letterCase = Case::sensitive;
 
         // Nothing for blank lines, comments and lines left empty once their
         // markers are removed.
-        static std::optional<Rule> parse(QStringView line, const QString& base);
+        static std::optional<Rule> parse(QStringView line, const QString& base, Case letterCase = Case::sensitive);
     };
 
     std::vector<Rule> rules;
@@ -46,7 +54,7 @@ struct GitIgnore {
 
     // The rules of a whole rules text, one per line as git splits them: at
     // "\n", with a "\r" before it dropped; each line parsed with `base`.
-    static std::vector<Rule> parseRules(QStringView text, const QString& base);
+    static std::vector<Rule> parseRules(QStringView text, const QString& base, Case letterCase = Case::sensitive);
 
     // The text of a rules or config file, without a byte order mark, its
     // bytes that are not UTF-8 kept as `FileNameBytes` keeps them, so

@@ -338,14 +338,17 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     const GitConfig config = GitConfig::of(repository);
     // The user's attributes file has less precedence than any of the tree.
     const auto attributes = GitIgnore::globalRules(config.value(u"core.attributesFile"), m_root, u"attributes");
+    const GitIgnore::Case letterCase =
+        config.flag(u"core.ignoreCase").value_or(false) ? GitIgnore::Case::insensitive : GitIgnore::Case::sensitive;
     WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}),
                                  attributes ? GitAttributes::parseRules(*attributes, {})
-                                            : std::vector<GitAttributes::Rule>{}};
+                                            : std::vector<GitAttributes::Rule>{},
+                                 letterCase};
     for (const auto& text : {GitIgnore::globalRules(config.value(u"core.excludesFile"), m_root, u"ignore"),
                              GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
         if (!text)
             continue;
-        auto more = GitIgnore::parseRules(*text, {});
+        auto more = GitIgnore::parseRules(*text, {}, letterCase);
         rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
     }
     WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit, m_listings);

@@ -196,7 +196,7 @@ public:
                 {},
                 false,
                 false},
-          m_budget(budget)
+          m_letterCase(rules.letterCase), m_budget(budget)
     {
         m_parallel = true;
         m_queue.push_back(&m_top);
@@ -241,6 +241,7 @@ private:
     const Listings::Kept m_kept;
     Listings::Kept m_read;
     Folder m_top;
+    const GitIgnore::Case m_letterCase;
     const qsizetype m_budget;
     std::atomic<qsizetype> m_files = 0;
     const Base* m_base = nullptr;
@@ -276,7 +277,8 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
     const auto& names = listing.names();
     if (std::ranges::find(names, ".gitignore") != names.end()) {
         if (const auto text = GitIgnore::readText(fd, ".gitignore")) {
-            auto more = GitIgnore::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
+            auto more = GitIgnore::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/',
+                                              m_letterCase);
             folder.rules.insert(folder.rules.end(), more.begin(), more.end());
         }
     }

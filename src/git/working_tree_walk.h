@@ -80,6 +80,8 @@ public:
     struct Rules {
         std::vector<GitIgnore::Rule> ignore;
         std::vector<GitAttributes::Rule> attributes;
+        // How the tree's own ignore files are read.
+        GitIgnore::Case letterCase = GitIgnore::Case::sensitive;
     };
 
     // The names in each folder as a walk read them, kept from one walk to

@@ -848,6 +848,18 @@ const SettingsRow settingsRows[] = {
          fixture.write("a.custom", "new\n");
      },
      "modified edit.txt"},
+    // Kept by repositories copied from systems whose file names ignore
+    // letter case: the rules then ignore it too.
+    {"IgnoreCase",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitignore", "*.LOG\nBUILD-OUT/\nsrc/[A-C]*.TMP\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "core.ignoreCase", "true"});
+         fixture.write(".git/info/exclude", "Notes.TXT\n");
+         for (const char* file : {"x.log", "build-out/a.txt", "notes.txt", "src/b.tmp", "src/d.tmp", "keep.txt"})
+             fixture.write(file, "new\n");
+     },
+     "added keep.txt,added src/d.tmp"},
     // The checkout's objects are the origin's, as "git clone --shared" leaves
     // them; its own commit is loose in its own folder, and a staged file has
     // the base's folders read from their trees.
