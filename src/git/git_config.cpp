@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 bool isConfigSpace(QChar c)
@@ -215,8 +217,19 @@ bool gitDirMatches(const QString& condition, const QString& file, const QString&
 
 GitConfig GitConfig::of(const GitRepository& repository)
 {
+    Repository conditions{repository.gitDir(), repository.currentBranch(), std::nullopt};
+    GitConfig gathered = read(repository, conditions);
+    // The urls are known only once every file is read, so where a condition
+    // asks for them the files are read again.
+    if (!gathered.m_asksRemoteURLs)
+        return gathered;
+    conditions.remoteURLs = gathered.m_remoteURLs;
+    return read(repository, conditions);
+}
+
+GitConfig GitConfig::read(const GitRepository& repository, const Repository& conditions)
+{
     GitConfig config;
-    const Repository conditions{repository.gitDir(), repository.currentBranch()};
     const auto addFile = [&](const QString& path) { config.addFile(path, {path, &conditions, 0}); };
     if (!isTrueInEnvironment("GIT_CONFIG_NOSYSTEM"))
         addFile(qEnvironmentVariableIsSet("GIT_CONFIG_SYSTEM") ? qEnvironmentVariable("GIT_CONFIG_SYSTEM")
@@ -266,6 +279,15 @@ bool GitConfig::holds(QStringView condition, const Source& source)
         return source.repository->branch &&
                patternMatches(withTrailingStars(condition.sliced(9).toString()), *source.repository->branch,
                               Qt::CaseSensitive);
+    if (const QStringView remoteURL = u"hasconfig:remote.*.url:"; condition.startsWith(remoteURL)) {
+        m_asksRemoteURLs = true;
+        if (!source.repository->remoteURLs)
+            return true;
+        const QString pattern = condition.sliced(remoteURL.size()).toString();
+        return std::ranges::any_of(*source.repository->remoteURLs, [&](const QString& url) {
+            return patternMatches(pattern, url, Qt::CaseSensitive);
+        });
+    }
     return false;
 }
 
@@ -300,6 +322,8 @@ void GitConfig::addText(QStringView text, const Source& source)
                 include({}, setting->second, source);
             else if (setting->first == u"path" && section->startsWith(u"includeif."))
                 include(QStringView(*section).sliced(10), setting->second, source);
+            if (setting->first == u"url" && section->startsWith(u"remote.") && section->size() > 7)
+                m_remoteURLs.append(setting->second);
             m_values.insert(*section + u'.' + setting->first, setting->second);
         } else if (!setting) {
             reader.skipLine();

@@ -708,6 +708,17 @@ const SettingsRow settingsRows[] = {
              fixture.write(file, "new\n");
      },
      "added a.txt"},
+    {"AutoCRLFFromAConditionOnTheRemoteURL",
+     [](GitFixture& fixture, const ScopedHome& home) {
+         fixture.readUserConfig(home.root(), home.path("config"));
+         checkOutAgainWithCRLF(fixture, [&] {
+             fixture.write(home.path(".gitconfig"),
+                           "[includeIf \"hasconfig:remote.*.url:git@example.com:work/**\"]\n\tpath = work.inc\n");
+             fixture.write(home.path("work.inc"), "[core]\n\tautocrlf = true\n");
+             fixture.git(fixture.root(), {"remote", "add", "origin", "git@example.com:work/project.git"});
+         });
+     },
+     "modified edit.txt"},
     {"ForceAddedIgnoredFiles",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write(".gitignore", "*.log\nbuild/\n");
