@@ -31,6 +31,10 @@ QString GitError::message() const
         return QStringLiteral("This folder is a worktree of another repository. Add the repository it belongs to "
                               "instead — its git directory is ") +
                m_detail + u'.';
+    case Kind::unsupportedObjectFormat:
+        return QStringLiteral("This repository uses ") +
+               (m_detail == u"sha256" ? QStringLiteral("SHA-256") : m_detail) +
+               QStringLiteral(" object ids, which Tavrin cannot read yet.");
     case Kind::missingObject:
         return QStringLiteral("Object ") + m_object->shortHex() + QStringLiteral(" is not in this repository.");
     case Kind::missingAlternate:

@@ -1,5 +1,7 @@
 #include "git/git_repository.h"
 
+#include "git/git_config.h"
+#include "git/git_ignore.h"
 #include "git/git_text_file.h"
 
 #include <QDir>
@@ -57,6 +59,14 @@ std::expected<std::unique_ptr<GitRepository>, GitError> GitRepository::open(cons
     QString commonDir = gitDir;
     if (const std::optional<QString> text = readUtf8File(gitDir + QStringLiteral("/commondir")))
         commonDir = resolvedPath(gitDir, text->trimmed());
+
+    // Ids of another length would read as no ids at all: no commits, every
+    // file added.
+    GitConfig own;
+    if (const std::optional<QString> text = GitIgnore::readText(commonDir + QStringLiteral("/config")))
+        own.add(*text);
+    if (const std::optional<QString> format = own.value(u"extensions.objectFormat"); format && *format != u"sha1")
+        return std::unexpected(GitError::unsupportedObjectFormat(*format));
 
     ObjectFolders objects = ObjectFolders::of(commonDir + QStringLiteral("/objects"), workTree);
     return std::unique_ptr<GitRepository>(

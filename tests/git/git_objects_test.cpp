@@ -295,29 +295,36 @@ TEST(GitObjects, MissingObjectNamesItsShortId)
 }
 
 // The cache is observable by removing a file after reading it: the object
-// still reads until an insertion finds more than 256 entries and empties it.
+// still reads until an insertion finds the part of the cache it lies in full
+// and empties it. Ids with the same first byte share that part.
 TEST(GitObjects, CacheServesRepeatsAndEmptiesPastItsLimit)
 {
     GitFixture fixture;
     fixture.init(QStringLiteral("repo"));
-    for (int i = 0; i < 258; ++i)
+    const auto idOf = [](int i) { return ObjectID::forBlob(QByteArray::number(i) + '\n'); };
+    QList<int> sharing{0};
+    for (int i = 1; sharing.size() < 18; ++i)
+        if (idOf(i).bytes()[0] == idOf(0).bytes()[0])
+            sharing.append(i);
+    for (const int i : sharing)
         fixture.write(QStringLiteral("repo/file%1.txt").arg(i), QByteArray::number(i) + '\n');
     fixture.git(QStringLiteral("repo"), {QStringLiteral("add"), QStringLiteral(".")});
     auto repository = GitRepository::open(fixture.path(QStringLiteral("repo")));
     ASSERT_TRUE(repository.has_value());
-    const auto idOf = [](int i) { return ObjectID::forBlob(QByteArray::number(i) + '\n'); };
     const auto first = (*repository)->object(idOf(0));
     ASSERT_TRUE(first.has_value());
     const QString hex = idOf(0).hex();
     ASSERT_TRUE(
         QFile::remove(fixture.path(QStringLiteral("repo/.git/objects/") + hex.first(2) + u'/' + hex.sliced(2))));
 
-    for (int i = 1; i <= 256; ++i)
-        ASSERT_TRUE((*repository)->object(idOf(i)).has_value());
-    EXPECT_EQ((*repository)->object(idOf(0)), first) << "257 entries: still cached";
+    for (qsizetype at = 1; at <= 16; ++at)
+        ASSERT_TRUE((*repository)->object(idOf(sharing[at])).has_value());
+    EXPECT_EQ((*repository)->object(idOf(0)), first) << "17 entries: still cached";
 
-    ASSERT_TRUE((*repository)->object(idOf(257)).has_value());
-    EXPECT_EQ((*repository)->object(idOf(0)).error().kind(), GitError::Kind::missingObject);
+    ASSERT_TRUE((*repository)->object(idOf(sharing[17])).has_value());
+    const auto gone = (*repository)->object(idOf(0));
+    ASSERT_FALSE(gone.has_value());
+    EXPECT_EQ(gone.error().kind(), GitError::Kind::missingObject);
 }
 
 } // namespace
