@@ -76,8 +76,9 @@ public:
     // The id "HEAD" or a full reference name ("refs/heads/main") stands for,
     // following up to 7 symbolic hops; absent when it does not resolve (an
     // unborn branch, a missing ref). Fails with `corrupt`, as git does, when
-    // HEAD names neither a commit nor a ref under "refs/", or when the
-    // packed refs it has to look in are damaged.
+    // HEAD names neither a commit nor a ref under "refs/", when a ref's own
+    // file is there but names neither (emptied, say), or when the packed
+    // refs it has to look in are damaged.
     std::expected<std::optional<ObjectID>, GitError> resolve(const QString& name) const;
     // The refs of the packed-refs file, opened once per change of the file.
     std::expected<std::shared_ptr<const PackedRefs>, GitError> packedRefs() const;
