@@ -1,6 +1,7 @@
 #include "git/working_tree_walk.h"
 
 #include "git/piece_workers.h"
+#include "git/whole_file.h"
 #include "platform/file_name_bytes.h"
 
 #include <QThread>
@@ -30,6 +31,28 @@ using Base = WorkingTreeWalk::Base;
 bool isSkippedName(QStringView name)
 {
     return name == u".git" || name == u".DS_Store";
+}
+
+// Whether the folder `name` in the open folder `parent` holds a repository of
+// its own: a ".git" folder git would take for one (with HEAD, objects and
+// refs), or a ".git" file naming one. git walks a folder whose ".git" is
+// anything else, an empty folder say, as any other folder.
+bool holdsRepository(int parent, const QByteArray& name)
+{
+    const QByteArray dotGit = name + "/.git";
+    struct stat info;
+    if (::fstatat(parent, dotGit.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISREG(info.st_mode)) {
+        const std::optional<QByteArray> text = readWholeFile(parent, dotGit, Link::refuse);
+        return text && text->startsWith("gitdir:");
+    }
+    if (!S_ISDIR(info.st_mode))
+        return true;
+    for (const char* part : {"/HEAD", "/objects", "/refs"})
+        if (::fstatat(parent, (dotGit + part).constData(), &info, 0) != 0)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -314,8 +337,7 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
         if (S_ISDIR(info.st_mode)) {
             if (isSkippedName(name))
                 continue;
-            struct stat dotGit;
-            if (::fstatat(fd, (nativeName.toByteArray() + "/.git").constData(), &dotGit, AT_SYMLINK_NOFOLLOW) == 0)
+            if (holdsRepository(fd, nativeName.toByteArray()))
                 continue;
             const bool ignored =
                 folder.ignored || GitIgnore::isIgnored(path, name, GitIgnore::Entry::folder, folder.rules);

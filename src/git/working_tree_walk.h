@@ -21,8 +21,8 @@
 // folder's entries by name in plain string order, subfolders where they fall.
 // A folder's ".gitignore" rules reach it and its subfolders after all the
 // rules it inherits, and so do its ".gitattributes" rules. Folders named
-// ".git" or ".DS_Store", folders holding a ".git" entry (nested repositories,
-// submodules, linked worktrees) and ignored folders that hold no base or
+// ".git" or ".DS_Store", folders holding a repository of their own (nested
+// repositories, submodules, linked worktrees) and ignored folders that hold no base or
 // tracked files are not walked; links are never followed.
 //
 // On large trees the time goes into the system calls, so the folders are

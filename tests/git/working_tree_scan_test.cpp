@@ -859,6 +859,22 @@ const SettingsRow settingsRows[] = {
          fixture.write("a.custom", "new\n");
      },
      "modified edit.txt"},
+    // A ".git" that is no repository leaves its folder an ordinary one; a
+    // nested repository and a ".git" file naming one are not walked.
+    {"FoldersHoldingAGitEntryThatIsNoRepository",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         fixture.commit(fixture.root(), "base");
+         ASSERT_TRUE(QDir().mkpath(fixture.path("empty/.git")));
+         fixture.write("empty/x.txt", "x\n");
+         fixture.write("file/.git", "not a link to a repository\n");
+         fixture.write("file/y.txt", "y\n");
+         fixture.init(fixture.path("nested"));
+         fixture.write("nested/z.txt", "z\n");
+         fixture.write("linked/.git", "gitdir: " + QFile::encodeName(fixture.path("nested/.git")) + '\n');
+         fixture.write("linked/w.txt", "w\n");
+     },
+     "added empty/x.txt,added file/y.txt"},
     // Kept by repositories copied from systems whose file names ignore
     // letter case: the rules then ignore it too.
     {"IgnoreCase",
