@@ -86,9 +86,12 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
 
 // Whether a working file's type, or its executable bit where git compares
 // it, differs from its base mode.
-bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, WorkingTreeScanner::ExecutableBit bit)
+bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, WorkingTreeScanner::ExecutableBit bit,
+                     WorkingTreeScanner::Links links)
 {
     const bool baseIsLink = (baseMode & S_IFMT) == S_IFLNK;
+    if (baseIsLink && !file.isLink && links == WorkingTreeScanner::Links::files)
+        return false;
     if (baseIsLink || file.isLink)
         return baseIsLink != file.isLink;
     return bit == WorkingTreeScanner::ExecutableBit::compared && ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
@@ -415,7 +418,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         // So is a file in conflict, whatever it holds.
         const bool changedAnyway =
             file.base && !(staged && sources.standsFor(*staged, Presence::present)) &&
-            (baseModeDiffers(file.base->mode, file, sources.settings.executableBit) ||
+            (baseModeDiffers(file.base->mode, file, sources.settings.executableBit, sources.settings.links) ||
              (staged && GitIndex::sizeDiffers(*staged, file.stat)) ||
              (sources.index && sources.index->holdsConflicts() && sources.index->isInConflict(file.path)));
         const WorkingTreeWalk::Seen seen{workID(file, staged, sources), changedAnyway};
@@ -637,8 +640,10 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
     const Stamp stamp{file.stat.modified(), file.stat.size};
     if (auto cached = cachedID(file.path, stamp))
         return cached;
+    // A link checked out as a file holds its target as it is.
+    const bool holdsLink = file.isLink || (file.base && (file.base->mode & S_IFMT) == S_IFLNK);
     const auto conversion =
-        file.isLink
+        holdsLink
             ? GitAttributes::Conversion::none
             : GitAttributes::conversion(file.path, QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1),
                                         *file.attributes, sources.attributes, sources.settings.undecided);
@@ -690,6 +695,7 @@ WorkingTreeScanner::Settings WorkingTreeScanner::Settings::of(const GitConfig& c
     const bool sparse = config.flag(u"core.sparseCheckout").value_or(false) &&
                         !config.flag(u"sparse.expectFilesOutsideOfPatterns").value_or(false);
     return {config.flag(u"core.fileMode").value_or(true) ? ExecutableBit::compared : ExecutableBit::ignored,
+            config.flag(u"core.symlinks").value_or(true) ? Links::links : Links::files,
             convertsLineEnds ? GitAttributes::Conversion::automatic : GitAttributes::Conversion::none,
             sparse ? SparseCheckout::looksAtPresentFiles : SparseCheckout::off};
 }

@@ -116,6 +116,9 @@ public:
 
     // Whether git compares executable bits ("core.fileMode").
     enum class ExecutableBit { compared, ignored };
+    // Whether links are checked out as links, or as plain files holding
+    // their target ("core.symlinks" false), whose content is then compared.
+    enum class Links { links, files };
 
 private:
     enum class SparseCheckout { off, looksAtPresentFiles };
@@ -124,6 +127,7 @@ private:
     // What the repository's settings change in how git sees its files.
     struct Settings {
         ExecutableBit executableBit = ExecutableBit::compared;
+        Links links = Links::links;
         // The line-end conversion of files the attributes leave undecided.
         GitAttributes::Conversion undecided = GitAttributes::Conversion::none;
         SparseCheckout sparseCheckout = SparseCheckout::off;

@@ -859,6 +859,23 @@ const SettingsRow settingsRows[] = {
          fixture.write("a.custom", "new\n");
      },
      "modified edit.txt"},
+    // Links checked out as plain files holding their targets: one touched,
+    // one given another target.
+    {"SymlinksOff",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         for (const char* name : {"link", "retargeted"})
+             ASSERT_TRUE(QFile::link("a.txt", fixture.path(name)));
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "core.symlinks", "false"});
+         for (const char* name : {"link", "retargeted"})
+             QFile::remove(fixture.path(name));
+         fixture.git(fixture.root(), {"checkout", "--", "."});
+         ASSERT_EQ(readAll(fixture.path("link")), "a.txt");
+         touch(fixture, "link");
+         fixture.write("retargeted", "b.txt");
+     },
+     "modified retargeted"},
     // A ".git" that is no repository leaves its folder an ordinary one; a
     // nested repository and a ".git" file naming one are not walked.
     {"FoldersHoldingAGitEntryThatIsNoRepository",
