@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -356,4 +357,16 @@ std::optional<bool> GitConfig::flag(QStringView key) const
     if (!number)
         return std::nullopt;
     return amount != 0;
+}
+
+QStringList GitConfig::subsections(QStringView section) const
+{
+    const QString prefix = section.toString().toLower() + u'.';
+    QSet<QString> names;
+    for (auto it = m_values.keyBegin(); it != m_values.keyEnd(); ++it) {
+        const qsizetype last = it->lastIndexOf(u'.');
+        if (it->startsWith(prefix) && last > prefix.size())
+            names.insert(it->sliced(prefix.size(), last - prefix.size()));
+    }
+    return names.values();
 }

@@ -34,6 +34,9 @@ public:
     // than 0, or a key without "="; their opposites and the empty text);
     // nothing when unset or not a boolean.
     std::optional<bool> flag(QStringView key) const;
+    // The names of the subsections of `section` ("submodule") that set a
+    // key, each once, in no particular order.
+    QStringList subsections(QStringView section) const;
 
 private:
     // What an include's condition is judged by.

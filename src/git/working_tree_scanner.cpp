@@ -521,7 +521,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
                 entries.append({it.key(), FileStatus::added, std::nullopt, it->id, std::nullopt});
     }
     readWaiting(entries, waiting, sources);
-    entries.append(changedSubmodules(files, sources.index.get()));
+    entries.append(changedSubmodules(files, sources.index.get(), config));
     entries = checkLFS(pairRenames(std::move(entries)), repository);
 
     // Taken out while it sorts, so another scan of the same checkout never
@@ -583,7 +583,39 @@ WorkingTreeScanner::sparseFiles(const std::shared_ptr<const GitIndex>& index, co
     return read;
 }
 
-QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, const GitIndex* index)
+namespace {
+
+// Which changes of a submodule git leaves out of its status.
+enum class SubmoduleIgnore { none, untracked, dirty, all };
+
+// Per submodule path, what "submodule.<name>.ignore" says, from the
+// repository's settings over the tree's ".gitmodules".
+QHash<QString, SubmoduleIgnore> submoduleIgnores(const QString& root, const GitConfig& config)
+{
+    GitConfig modules;
+    if (const auto text = GitIgnore::readText(root + QStringLiteral("/.gitmodules")))
+        modules.add(*text);
+    QHash<QString, SubmoduleIgnore> ignores;
+    for (const QString& name : modules.subsections(u"submodule")) {
+        const QString key = QStringLiteral("submodule.") + name;
+        const std::optional<QString> path = modules.value(key + QStringLiteral(".path"));
+        const std::optional<QString> ignore =
+            config.value(key + QStringLiteral(".ignore")).or_else([&] { return modules.value(key + QStringLiteral(".ignore")); });
+        if (!path || !ignore)
+            continue;
+        const SubmoduleIgnore value = *ignore == u"all"         ? SubmoduleIgnore::all
+                                      : *ignore == u"dirty"     ? SubmoduleIgnore::dirty
+                                      : *ignore == u"untracked" ? SubmoduleIgnore::untracked
+                                                                : SubmoduleIgnore::none;
+        ignores.insert(*path, value);
+    }
+    return ignores;
+}
+
+} // namespace
+
+QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, const GitIndex* index,
+                                                      const GitConfig& config)
 {
     // Copied: the keys may lie in the text of an index this scan lets go.
     QSet<QString> paths;
@@ -592,25 +624,45 @@ QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, con
     if (index)
         for (const QString& path : index->submodules())
             paths.insert(QString(path.constData(), path.size()));
+    if (paths.isEmpty())
+        return {};
+    const QHash<QString, SubmoduleIgnore> ignores = submoduleIgnores(m_root, config);
     QList<CodeFile> changed;
     for (const QString& path : std::as_const(paths)) {
+        const SubmoduleIgnore ignore = ignores.value(path, SubmoduleIgnore::none);
         const QString folder = m_root + u'/' + path;
-        // One that is not checked out is as the superproject records it.
-        struct stat dotGit;
-        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &dotGit) != 0)
+        const auto recorded = base.submodules.constFind(path);
+        const std::optional<ObjectID> baseID =
+            recorded == base.submodules.cend() ? std::nullopt : std::optional(*recorded);
+        // "all" leaves out the checkout, not a commit that is staged.
+        if (ignore == SubmoduleIgnore::all) {
+            const GitIndex::Entry* staged = index ? index->find(path) : nullptr;
+            if (staged && std::optional(staged->id) != baseID)
+                changed.append({path, baseID ? FileStatus::modified : FileStatus::added, baseID, staged->id,
+                                std::nullopt});
+            continue;
+        }
+        // One whose folder is gone is deleted; one that is not checked out
+        // is as the superproject records it.
+        struct stat found;
+        if (::lstat(FileNameBytes::bytes(folder).constData(), &found) != 0) {
+            if (baseID)
+                changed.append({path, FileStatus::deleted, baseID, std::nullopt, std::nullopt});
+            continue;
+        }
+        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &found) != 0)
             continue;
         const auto opened = GitRepository::open(folder);
         if (!opened)
             continue;
         // A submodule whose HEAD cannot be read is not at the recorded commit.
         const std::optional<ObjectID> head = (*opened)->resolve(QStringLiteral("HEAD")).value_or(std::nullopt);
-        const auto recorded = base.submodules.constFind(path);
-        const std::optional<ObjectID> baseID =
-            recorded == base.submodules.cend() ? std::nullopt : std::optional(*recorded);
         if (!baseID) {
             changed.append({path, FileStatus::added, std::nullopt, head, std::nullopt});
             continue;
         }
+        if (head == baseID && ignore == SubmoduleIgnore::dirty)
+            continue;
         if (head == baseID) {
             std::shared_ptr<WorkingTreeScanner> inner;
             {
@@ -621,8 +673,10 @@ QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, con
                 inner = kept;
             }
             const auto scanned = inner->scan(CodeBase::lastCommit());
-            const bool dirty = scanned && std::ranges::any_of(scanned->files, [](const CodeFile& file) {
-                return file.status != FileStatus::unchanged && file.status != FileStatus::ignored;
+            // Left out with "untracked": the new files, staged or not.
+            const bool dirty = scanned && std::ranges::any_of(scanned->files, [&](const CodeFile& file) {
+                return file.status != FileStatus::unchanged && file.status != FileStatus::ignored &&
+                       (file.status != FileStatus::added || ignore != SubmoduleIgnore::untracked);
             });
             if (!dirty)
                 continue;

@@ -170,10 +170,12 @@ private:
     // read from their trees once per index.
     std::expected<std::shared_ptr<const QHash<QString, GitIndex::Entry>>, GitError>
     sparseFiles(const std::shared_ptr<const GitIndex>& index, const GitRepository& repository);
-    // The submodules of the base or the index that are checked out and
-    // changed: at another commit than the base records, or with changes of
-    // their own; none when nothing stages one.
-    QList<CodeFile> changedSubmodules(const BaseFiles& base, const GitIndex* index);
+    // The submodules of the base or the index that are changed: at another
+    // commit than the base records, or with changes of their own, or gone
+    // with their folder; none when nothing stages one.
+    // `config` and the tree's ".gitmodules" say which changes of each git
+    // leaves out ("submodule.<name>.ignore").
+    QList<CodeFile> changedSubmodules(const BaseFiles& base, const GitIndex* index, const GitConfig& config);
 
     const QString m_root;
     std::mutex m_lock;

@@ -776,6 +776,28 @@ const SettingsRow settingsRows[] = {
     {"Submodules",
      [](const GitFixture& fixture, const ScopedHome& home) { addSubmodules(fixture, home, SubmoduleBase::head); },
      "modified dirty,modified moved,modified staged,modified untracked content"},
+    // git leaves out what each submodule's "ignore" names.
+    {"SubmodulesIgnoringChanges",
+     [](const GitFixture& fixture, const ScopedHome& home) {
+         addSubmodules(fixture, home, SubmoduleBase::head);
+         for (const auto& [name, ignore] : {std::pair{"same", "all"}, std::pair{"dirty", "dirty"},
+                                            std::pair{"untracked content", "untracked"}, std::pair{"staged", "all"}})
+             fixture.git(fixture.root(), {"config", "--file", ".gitmodules",
+                                          QStringLiteral("submodule.%1.ignore").arg(name), ignore});
+         // The repository's own setting wins.
+         fixture.git(fixture.root(), {"config", "submodule.moved.ignore", "all"});
+     },
+     "modified .gitmodules,modified staged"},
+    // A submodule whose folder is gone, with no ".gitmodules" to name it.
+    {"SubmoduleWithoutFolder",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         fixture.git(fixture.root(), {"add", "a.txt"});
+         fixture.git(fixture.root(), {"update-index", "--add", "--cacheinfo",
+                                      "160000,1111111111111111111111111111111111111111,sub"});
+         fixture.git(fixture.root(), {"commit", "--quiet", "-m", "base"});
+     },
+     "deleted sub"},
     {"AutoCRLFInput",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write("stored with cr.txt", "kept\r\nas it is\r\n");
