@@ -15,7 +15,9 @@ struct CodeFile {
     FileStatus status = FileStatus::unchanged;
     // The blob id in the base commit; absent for files the base lacks.
     std::optional<ObjectID> baseID;
-    // The blob id of the working file; absent for files missing from the tree.
+    // The blob id of the working file; absent for files missing from the
+    // tree, and for a large untracked file that no deleted file could have
+    // been moved to, whose content a scan does not read.
     std::optional<ObjectID> workID;
     // The former path of a renamed file.
     std::optional<QString> origin;

@@ -2,9 +2,13 @@
 
 #include "git/git_ignore.h"
 #include "git/git_repository.h"
+#include "platform/file_name_bytes.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -174,8 +178,8 @@ QString withTrailingStars(QString pattern)
 bool patternMatches(const QString& pattern, const QString& text, Qt::CaseSensitivity letterCase)
 {
     return letterCase == Qt::CaseSensitive
-               ? GitIgnore::globMatches(pattern.toUtf8(), text.toUtf8())
-               : GitIgnore::globMatches(pattern.toLower().toUtf8(), text.toLower().toUtf8());
+               ? GitIgnore::globMatches(FileNameBytes::bytes(pattern), FileNameBytes::bytes(text))
+               : GitIgnore::globMatches(FileNameBytes::bytes(pattern.toLower()), FileNameBytes::bytes(text.toLower()));
 }
 
 // Whether the git directory `gitDir` matches the "gitdir:" pattern of a
@@ -214,8 +218,19 @@ bool gitDirMatches(const QString& condition, const QString& file, const QString&
 
 GitConfig GitConfig::of(const GitRepository& repository)
 {
+    Repository conditions{repository.gitDir(), repository.currentBranch(), std::nullopt};
+    GitConfig gathered = read(repository, conditions);
+    // The urls are known only once every file is read, so where a condition
+    // asks for them the files are read again.
+    if (!gathered.m_asksRemoteURLs)
+        return gathered;
+    conditions.remoteURLs = gathered.m_remoteURLs;
+    return read(repository, conditions);
+}
+
+GitConfig GitConfig::read(const GitRepository& repository, const Repository& conditions)
+{
     GitConfig config;
-    const Repository conditions{repository.gitDir(), repository.currentBranch()};
     const auto addFile = [&](const QString& path) { config.addFile(path, {path, &conditions, 0}); };
     if (!isTrueInEnvironment("GIT_CONFIG_NOSYSTEM"))
         addFile(qEnvironmentVariableIsSet("GIT_CONFIG_SYSTEM") ? qEnvironmentVariable("GIT_CONFIG_SYSTEM")
@@ -265,6 +280,15 @@ bool GitConfig::holds(QStringView condition, const Source& source)
         return source.repository->branch &&
                patternMatches(withTrailingStars(condition.sliced(9).toString()), *source.repository->branch,
                               Qt::CaseSensitive);
+    if (const QStringView remoteURL = u"hasconfig:remote.*.url:"; condition.startsWith(remoteURL)) {
+        m_asksRemoteURLs = true;
+        if (!source.repository->remoteURLs)
+            return true;
+        const QString pattern = condition.sliced(remoteURL.size()).toString();
+        return std::ranges::any_of(*source.repository->remoteURLs, [&](const QString& url) {
+            return patternMatches(pattern, url, Qt::CaseSensitive);
+        });
+    }
     return false;
 }
 
@@ -299,6 +323,8 @@ void GitConfig::addText(QStringView text, const Source& source)
                 include({}, setting->second, source);
             else if (setting->first == u"path" && section->startsWith(u"includeif."))
                 include(QStringView(*section).sliced(10), setting->second, source);
+            if (setting->first == u"url" && section->startsWith(u"remote.") && section->size() > 7)
+                m_remoteURLs.append(setting->second);
             m_values.insert(*section + u'.' + setting->first, setting->second);
         } else if (!setting) {
             reader.skipLine();
@@ -331,4 +357,16 @@ std::optional<bool> GitConfig::flag(QStringView key) const
     if (!number)
         return std::nullopt;
     return amount != 0;
+}
+
+QStringList GitConfig::subsections(QStringView section) const
+{
+    const QString prefix = section.toString().toLower() + u'.';
+    QSet<QString> names;
+    for (auto it = m_values.keyBegin(); it != m_values.keyEnd(); ++it) {
+        const qsizetype last = it->lastIndexOf(u'.');
+        if (it->startsWith(prefix) && last > prefix.size())
+            names.insert(it->sliced(prefix.size(), last - prefix.size()));
+    }
+    return names.values();
 }

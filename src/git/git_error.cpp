@@ -31,8 +31,15 @@ QString GitError::message() const
         return QStringLiteral("This folder is a worktree of another repository. Add the repository it belongs to "
                               "instead — its git directory is ") +
                m_detail + u'.';
+    case Kind::unsupportedObjectFormat:
+        return QStringLiteral("This repository uses ") +
+               (m_detail == u"sha256" ? QStringLiteral("SHA-256") : m_detail) +
+               QStringLiteral(" object ids, which Tavrin cannot read yet.");
     case Kind::missingObject:
         return QStringLiteral("Object ") + m_object->shortHex() + QStringLiteral(" is not in this repository.");
+    case Kind::missingAlternate:
+        return QStringLiteral("Could not read the repository: it borrows objects from ") + m_detail +
+               QStringLiteral(", which does not exist.");
     case Kind::corrupt:
         if (m_object)
             return QStringLiteral("Could not read the repository: object ") + m_object->shortHex() +

@@ -16,8 +16,14 @@ public:
         // A linked worktree whose git directory cannot be read. Detail: that
         // directory's path.
         worktreeOutsideAccess,
+        // The repository names its objects by another hash than SHA-1.
+        // Detail: the format as its config names it ("sha256").
+        unsupportedObjectFormat,
         // No loose file or pack holds the object. Carries the id.
         missingObject,
+        // A folder the repository borrows objects from (a clone made with
+        // "--shared" or "--reference") is gone. Detail: the folder's path.
+        missingAlternate,
         // Stored data is damaged. Detail: a short lower-case description;
         // carries the id of the object that cannot be read where there is one.
         corrupt,
@@ -40,7 +46,12 @@ public:
     {
         return {Kind::worktreeOutsideAccess, std::move(gitDir), {}};
     }
+    static GitError unsupportedObjectFormat(QString format)
+    {
+        return {Kind::unsupportedObjectFormat, std::move(format), {}};
+    }
     static GitError missingObject(const ObjectID& id) { return {Kind::missingObject, {}, id}; }
+    static GitError missingAlternate(QString folder) { return {Kind::missingAlternate, std::move(folder), {}}; }
     static GitError corrupt(QString problem) { return {Kind::corrupt, std::move(problem), {}}; }
     static GitError corrupt(const ObjectID& id, QString problem) { return {Kind::corrupt, std::move(problem), id}; }
     static GitError unresolved(QString name) { return {Kind::unresolved, std::move(name), {}}; }
@@ -50,7 +61,7 @@ public:
     static GitError runFailed(QString reason) { return {Kind::runFailed, std::move(reason), {}}; }
 
     Kind kind() const { return m_kind; }
-    // The path, problem, name, command or reason the case carries; empty for
+    // The path, folder, format, problem, name, command or reason the case carries; empty for
     // `missingObject` and `gitMissing`.
     const QString& detail() const { return m_detail; }
     // The object that is missing, or that is damaged; absent otherwise.

@@ -4,7 +4,6 @@
 #include "platform/file_name_bytes.h"
 
 #include <QDir>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -228,22 +227,22 @@ std::optional<QString> GitIgnore::readText(int folder, const QByteArray& name)
     const std::optional<QByteArray> bytes = readWholeFile(folder, name, Link::follow);
     if (!bytes)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(*bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    // git reads these files as bytes and skips a UTF-8 byte order mark.
+    QByteArrayView text = *bytes;
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
+    return FileNameBytes::text(text);
 }
 
-std::optional<GitIgnore::Rule> GitIgnore::Rule::parse(QStringView line, const QString& base)
+std::optional<GitIgnore::Rule> GitIgnore::Rule::parse(QStringView line, const QString& base, Case letterCase)
 {
-    QByteArray pattern = line.toUtf8();
+    QByteArray pattern = FileNameBytes::bytes(line);
     trimTrailingSpaces(pattern);
     if (pattern.isEmpty() || pattern.startsWith('#'))
         return std::nullopt;
 
     Rule rule;
-    rule.base = base.toUtf8();
+    rule.base = FileNameBytes::bytes(base);
     // "\!" and "\#" stay escaped: the matcher reads them as plain "!" and "#".
     QByteArrayView glob = pattern;
     rule.negated = glob.startsWith('!');
@@ -258,6 +257,11 @@ std::optional<GitIgnore::Rule> GitIgnore::Rule::parse(QStringView line, const QS
     if (glob.startsWith('/'))
         glob = glob.sliced(1);
     rule.glob = glob.toByteArray();
+    rule.letterCase = letterCase;
+    if (letterCase == Case::insensitive) {
+        rule.base = rule.base.toLower();
+        rule.glob = rule.glob.toLower();
+    }
     return rule;
 }
 
@@ -274,13 +278,13 @@ bool GitIgnore::globMatches(QByteArrayView glob, QByteArrayView text)
     return wildMatch(p + literal, p + glob.size(), t + literal, t + text.size()) == Wild::match;
 }
 
-std::vector<GitIgnore::Rule> GitIgnore::parseRules(QStringView text, const QString& base)
+std::vector<GitIgnore::Rule> GitIgnore::parseRules(QStringView text, const QString& base, Case letterCase)
 {
     std::vector<Rule> rules;
     for (QStringView line : text.split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (auto rule = Rule::parse(line, base))
+        if (auto rule = Rule::parse(line, base, letterCase))
             rules.push_back(std::move(*rule));
     }
     return rules;
@@ -305,14 +309,20 @@ bool GitIgnore::isIgnored(QStringView path, QStringView name, Entry entry, const
 {
     const QByteArray pathBytes = FileNameBytes::bytes(path);
     const QByteArray nameBytes = FileNameBytes::bytes(name);
+    // Lower-cased when the first rule that folds letter case is tried.
+    std::optional<std::pair<QByteArray, QByteArray>> folded;
     // The last matching rule decides, so the rules are tried from the last.
     for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
         if (rule->directoryOnly && entry == Entry::file)
             continue;
-        if (!pathBytes.startsWith(rule->base))
+        if (rule->letterCase == Case::insensitive && !folded)
+            folded = std::pair{pathBytes.toLower(), nameBytes.toLower()};
+        const QByteArray& rulePath = rule->letterCase == Case::insensitive ? folded->first : pathBytes;
+        const QByteArray& ruleName = rule->letterCase == Case::insensitive ? folded->second : nameBytes;
+        if (!rulePath.startsWith(rule->base))
             continue;
         const QByteArrayView subject =
-            rule->anchored ? QByteArrayView(pathBytes).sliced(rule->base.size()) : QByteArrayView(nameBytes);
+            rule->anchored ? QByteArrayView(rulePath).sliced(rule->base.size()) : QByteArrayView(ruleName);
         if (globMatches(rule->glob, subject))
             return !rule->negated;
     }

@@ -10,15 +10,21 @@
 
 // Gitignore-style rules that decide which untracked entries of a working tree
 // the scanner leaves out, with the answers `git check-ignore` gives. Matching
-// is case-sensitive and works on UTF-8 bytes as git's does ("?" is one byte,
+// works on the bytes of names as git's does ("?" is one byte,
 // not one character); the last matching rule of a list wins, so lists hold
 // rules of less precedence first.
 struct GitIgnore {
+    // Whether rules tell letter case apart; they do not where the
+    // repository sets "core.ignoreCase", and then fold ASCII letters only,
+    // as git does.
+    enum class Case { sensitive, insensitive };
+
     // One parsed rules line. Immutable once built; safe to match from several
     // threads.
     struct Rule {
         // The folder the rule belongs to, relative to the working tree root,
-        // with a trailing "/", as UTF-8; empty for rules of the whole tree.
+        // with a trailing "/", as file name bytes; empty for rules of the
+        // whole tree.
         QByteArray base;
         // A match un-ignores.
         bool negated = false;
@@ -26,12 +32,15 @@ struct GitIgnore {
         bool directoryOnly = false;
         // Matched against the path below `base` instead of the entry's name.
         bool anchored = false;
-        // The pattern as UTF-8, without the markers above and the leading "/".
+        // The pattern's bytes, without the markers above and the leading "/".
         QByteArray glob;
+        // With `insensitive`, `base` and `glob` hold lower-case letters and
+        // are matched against a lower-cased path.
+        Case letterCase = Case::sensitive;
 
         // Nothing for blank lines, comments and lines left empty once their
         // markers are removed.
-        static std::optional<Rule> parse(QStringView line, const QString& base);
+        static std::optional<Rule> parse(QStringView line, const QString& base, Case letterCase = Case::sensitive);
     };
 
     std::vector<Rule> rules;
@@ -45,10 +54,12 @@ struct GitIgnore {
 
     // The rules of a whole rules text, one per line as git splits them: at
     // "\n", with a "\r" before it dropped; each line parsed with `base`.
-    static std::vector<Rule> parseRules(QStringView text, const QString& base);
+    static std::vector<Rule> parseRules(QStringView text, const QString& base, Case letterCase = Case::sensitive);
 
-    // The text of a rules file read as UTF-8; nothing when it is missing,
-    // unreadable or not UTF-8.
+    // The text of a rules or config file, without a byte order mark, its
+    // bytes that are not UTF-8 kept as `FileNameBytes` keeps them, so
+    // patterns and values hold the bytes git matches; nothing when it is
+    // missing or unreadable.
     static std::optional<QString> readText(const QString& path);
     // The same for the file `name` in the open folder `folder`.
     static std::optional<QString> readText(int folder, const QByteArray& name);
@@ -58,7 +69,7 @@ struct GitIgnore {
     // a leading "~/" is the home folder, a relative path is taken from the
     // working tree `root`, an empty one names none), or when that is unset
     // "git/" + `name` under XDG_CONFIG_HOME, else under ~/.config. Nothing
-    // when missing, unreadable or not UTF-8.
+    // when missing or unreadable.
     static std::optional<QString> globalRules(const std::optional<QString>& configured, const QString& root,
                                               QStringView name);
 

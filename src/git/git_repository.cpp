@@ -1,5 +1,7 @@
 #include "git/git_repository.h"
 
+#include "git/git_config.h"
+#include "git/git_ignore.h"
 #include "git/git_text_file.h"
 
 #include <QDir>
@@ -31,8 +33,9 @@ std::expected<QString, GitError> gitDirFromFile(const QString& workTree, const Q
 
 } // namespace
 
-GitRepository::GitRepository(QString gitDir, QString commonDir, QString workTree)
-    : m_gitDir(std::move(gitDir)), m_commonDir(std::move(commonDir)), m_workTree(std::move(workTree))
+GitRepository::GitRepository(QString gitDir, QString commonDir, QString workTree, ObjectFolders objectFolders)
+    : m_gitDir(std::move(gitDir)), m_commonDir(std::move(commonDir)), m_workTree(std::move(workTree)),
+      m_objectFolders(std::move(objectFolders))
 {}
 
 GitRepository::~GitRepository() = default;
@@ -57,7 +60,17 @@ std::expected<std::unique_ptr<GitRepository>, GitError> GitRepository::open(cons
     if (const std::optional<QString> text = readUtf8File(gitDir + QStringLiteral("/commondir")))
         commonDir = resolvedPath(gitDir, text->trimmed());
 
-    return std::unique_ptr<GitRepository>(new GitRepository(std::move(gitDir), std::move(commonDir), workTree));
+    // Ids of another length would read as no ids at all: no commits, every
+    // file added.
+    GitConfig own;
+    if (const std::optional<QString> text = GitIgnore::readText(commonDir + QStringLiteral("/config")))
+        own.add(*text);
+    if (const std::optional<QString> format = own.value(u"extensions.objectFormat"); format && *format != u"sha1")
+        return std::unexpected(GitError::unsupportedObjectFormat(*format));
+
+    ObjectFolders objects = ObjectFolders::of(commonDir + QStringLiteral("/objects"), workTree);
+    return std::unique_ptr<GitRepository>(
+        new GitRepository(std::move(gitDir), std::move(commonDir), workTree, std::move(objects)));
 }
 
 size_t qHash(const GitRepository::Worktree& worktree, size_t seed) noexcept

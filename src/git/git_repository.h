@@ -6,6 +6,7 @@
 #include "git/git_object.h"
 #include "git/git_object_kind.h"
 #include "git/git_tree_entry.h"
+#include "git/object_folders.h"
 #include "git/object_id.h"
 
 #include <QByteArray>
@@ -28,7 +29,7 @@ class PackedRefs;
 class CommitGraph;
 
 // A git repository read straight from disk, without running git. Opened per
-// use (opening reads at most three small files) and safe to use from several
+// use (opening reads a few small files) and safe to use from several
 // threads at once: the directories never change, the pack list is loaded
 // once, and locks guard the commit-graph and the object cache, nothing else.
 // Nothing here writes to the repository.
@@ -39,7 +40,8 @@ class GitRepository {
 public:
     // Opens the repository of a checkout folder (a main working tree or a
     // linked worktree; a subfolder of one is not accepted, nothing is searched
-    // upwards). Fails with `notARepository` or `worktreeOutsideAccess`.
+    // upwards). Fails with `notARepository` or `worktreeOutsideAccess`, and
+    // with `unsupportedObjectFormat` for a repository whose ids are not SHA-1.
     static std::expected<std::unique_ptr<GitRepository>, GitError> open(const QString& folder);
 
     GitRepository(const GitRepository&) = delete;
@@ -74,8 +76,9 @@ public:
     // The id "HEAD" or a full reference name ("refs/heads/main") stands for,
     // following up to 7 symbolic hops; absent when it does not resolve (an
     // unborn branch, a missing ref). Fails with `corrupt`, as git does, when
-    // HEAD names neither a commit nor a ref under "refs/", or when the
-    // packed refs it has to look in are damaged.
+    // HEAD names neither a commit nor a ref under "refs/", when a ref's own
+    // file is there but names neither (emptied, say), or when the packed
+    // refs it has to look in are damaged.
     std::expected<std::optional<ObjectID>, GitError> resolve(const QString& name) const;
     // The refs of the packed-refs file, opened once per change of the file.
     std::expected<std::shared_ptr<const PackedRefs>, GitError> packedRefs() const;
@@ -101,9 +104,13 @@ public:
     // Objects
 
     // The object with this id: from the cache, else the packs, else the loose
-    // files (also when the packed copy is damaged). Fails with `missingObject`
-    // when none holds it and with `corrupt` for damaged data.
+    // files (also when the packed copy is damaged), of the own objects folder
+    // and of those it borrows from. Fails with `missingObject` when none
+    // holds it, or with `missingAlternate` when a folder it borrows from is
+    // gone, and with `corrupt` for damaged data.
     std::expected<GitObject, GitError> object(const ObjectID& id) const;
+    // The folders objects are looked up in, read once on opening.
+    const ObjectFolders& objectFolders() const { return m_objectFolders; }
     // The loose file of the id; absent when that file cannot be read, an error
     // when it is read but is not a valid object.
     std::expected<std::optional<GitObject>, GitError> looseObject(const ObjectID& id) const;
@@ -144,7 +151,7 @@ public:
     std::optional<bool> isAhead(const QString& branch) const;
 
 private:
-    GitRepository(QString gitDir, QString commonDir, QString workTree);
+    GitRepository(QString gitDir, QString commonDir, QString workTree, ObjectFolders objectFolders);
 
     // Objects
 
@@ -158,6 +165,7 @@ private:
     const QString m_gitDir;
     const QString m_commonDir;
     const QString m_workTree;
+    const ObjectFolders m_objectFolders;
 
     // Guards `m_graph` only.
     mutable std::mutex m_lock;

@@ -51,6 +51,9 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int
             found = std::move(loose);
         else if (!found)
             return std::unexpected(found.error());
+        // Objects a gone folder held are missing for that reason.
+        else if (!m_objectFolders.missing.isEmpty())
+            return std::unexpected(GitError::missingAlternate(m_objectFolders.missing.first()));
         else
             return std::unexpected(GitError::missingObject(id));
     }
@@ -64,15 +67,18 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int
 std::expected<std::optional<GitObject>, GitError> GitRepository::looseObject(const ObjectID& id) const
 {
     const QString hex = id.hex();
-    const std::optional<QByteArray> compressed = readWholeFile(
-        AT_FDCWD, QFile::encodeName(m_commonDir + QStringLiteral("/objects/") + hex.first(2) + u'/' + hex.sliced(2)),
-        Link::follow);
-    if (!compressed)
-        return std::nullopt;
-    const auto inflated = LooseObject::inflate(*compressed);
-    if (!inflated)
-        return std::unexpected(inflated.error().about(id));
-    return LooseObject::parse(*inflated, id);
+    const QString name = u'/' + hex.first(2) + u'/' + hex.sliced(2);
+    for (const QString& folder : m_objectFolders.found) {
+        const std::optional<QByteArray> compressed =
+            readWholeFile(AT_FDCWD, QFile::encodeName(folder + name), Link::follow);
+        if (!compressed)
+            continue;
+        const auto inflated = LooseObject::inflate(*compressed);
+        if (!inflated)
+            return std::unexpected(inflated.error().about(id));
+        return LooseObject::parse(*inflated, id);
+    }
+    return std::nullopt;
 }
 
 std::expected<std::optional<GitObject>, GitError> GitRepository::packedObject(const ObjectID& id) const
@@ -103,14 +109,16 @@ const PackSet& GitRepository::loadPacks() const
     // seen by this object.
     std::call_once(m_packsLoaded, [this] {
         auto loaded = std::make_shared<PackSet>();
-        const QDir folder(m_commonDir + QStringLiteral("/objects/pack"));
-        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
-            if (!name.endsWith(QLatin1StringView(".idx")))
-                continue;
-            const QString stem = folder.filePath(name.chopped(4));
-            // A pack that does not open is left out; the others still serve.
-            if (auto pack = Pack::open(stem + QStringLiteral(".idx"), stem + QStringLiteral(".pack")))
-                loaded->packs.push_back(std::move(*pack));
+        for (const QString& objects : m_objectFolders.found) {
+            const QDir folder(objects + QStringLiteral("/pack"));
+            for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+                if (!name.endsWith(QLatin1StringView(".idx")))
+                    continue;
+                const QString stem = folder.filePath(name.chopped(4));
+                // A pack that does not open is left out; the others still serve.
+                if (auto pack = Pack::open(stem + QStringLiteral(".idx"), stem + QStringLiteral(".pack")))
+                    loaded->packs.push_back(std::move(*pack));
+            }
         }
         m_packs = std::move(loaded);
     });

@@ -1,5 +1,6 @@
 #include "git/git_repository.h"
 
+#include "git/git_ignore.h"
 #include "git/git_text_file.h"
 #include "git/packed_refs.h"
 #include "git/whole_file.h"
@@ -64,6 +65,11 @@ std::expected<std::optional<QString>, GitError> headText(const QString& gitDir)
     return QString::fromUtf8(text);
 }
 
+GitError damagedRef(const QString& name)
+{
+    return GitError::corrupt(name + QStringLiteral(" holds neither a commit id nor a ref"));
+}
+
 } // namespace
 
 std::optional<QString> GitRepository::readRefFile(const QString& path)
@@ -93,6 +99,10 @@ std::expected<std::optional<ObjectID>, GitError> GitRepository::resolve(const QS
             if (!path)
                 return std::nullopt;
             text = readRefFile(*path);
+            // A file that is there yet names nothing (emptied by a crash,
+            // say) is damage, not a reason to take the older packed value.
+            if (!text && QFileInfo(*path).isFile())
+                return std::unexpected(damagedRef(current));
             if (!text) {
                 const auto packed = packedRefs();
                 if (!packed)
@@ -106,8 +116,12 @@ std::expected<std::optional<ObjectID>, GitError> GitRepository::resolve(const QS
         }
         if (!text)
             return std::nullopt;
-        if (!text->startsWith(symbolicPrefix))
-            return ObjectID::fromHex(QStringView(*text));
+        if (!text->startsWith(symbolicPrefix)) {
+            const std::optional<ObjectID> id = ObjectID::fromHex(QStringView(*text));
+            if (!id)
+                return std::unexpected(damagedRef(current));
+            return id;
+        }
         current = text->sliced(symbolicPrefix.size());
     }
     return std::nullopt;
@@ -182,7 +196,7 @@ QList<GitRepository::Worktree> GitRepository::worktrees() const
 
 std::optional<QString> GitRepository::remoteURL(const QString& remote) const
 {
-    const std::optional<QString> text = readUtf8File(m_commonDir + QStringLiteral("/config"));
+    const std::optional<QString> text = GitIgnore::readText(m_commonDir + QStringLiteral("/config"));
     if (!text)
         return std::nullopt;
     const QString header = QStringLiteral("[remote \"") + remote + QStringLiteral("\"]");

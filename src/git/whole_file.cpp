@@ -15,7 +15,8 @@ std::optional<QByteArray> readWholeFile(int folder, const QByteArray& path, Link
     struct stat info;
     const qint64 size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
     // One byte more than the size, so a file that grew meanwhile is noticed
-    // and read to its end; a file gives fewer bytes than asked only at its end.
+    // and read to its end. Only a read that gives nothing is the end: one
+    // read gives at most about 2 GiB, whatever is asked.
     QByteArray bytes(qsizetype(std::max<qint64>(size, 0)) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     std::optional<QByteArray> result;
@@ -27,12 +28,12 @@ std::optional<QByteArray> readWholeFile(int folder, const QByteArray& path, Link
             continue;
         if (got < 0)
             break;
-        filled += got;
-        if (filled < bytes.size()) {
+        if (got == 0) {
             bytes.truncate(filled);
             result = std::move(bytes);
             break;
         }
+        filled += got;
     }
     ::close(fd);
     return result;

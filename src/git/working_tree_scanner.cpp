@@ -6,6 +6,7 @@
 #include "git/git_repository.h"
 #include "git/mapped_file.h"
 #include "git/piece_workers.h"
+#include "git/streamed_blob.h"
 #include "git/whole_file.h"
 #include "platform/file_name_bytes.h"
 #include "platform/log.h"
@@ -25,10 +26,19 @@
 
 namespace {
 
+// Files up to this size are read whole before they are hashed; larger ones
+// are hashed in pieces, and read whole only when a line-end conversion has
+// carriage returns to change, as git reads them.
+constexpr qint64 wholeReadLimit = 8 << 20;
+
+// An untracked file larger than this is read only when a deleted file could
+// have been moved to it: nothing else needs its content.
+constexpr qint64 untrackedReadLimit = 32 << 20;
+
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
-std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink, GitAttributes::Conversion conversion,
-                                   const std::function<bool()>& stagedHasCR)
+std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, bool isLink,
+                                   GitAttributes::Conversion conversion, const std::function<bool()>& stagedHasCR)
 {
     if (isLink) {
         char target[4096];
@@ -36,6 +46,11 @@ std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink, GitAttri
         if (length < 0)
             return std::nullopt;
         return ObjectID::forBlob(QByteArrayView(target, length));
+    }
+    if (size > wholeReadLimit) {
+        const auto streamed = StreamedBlob::of(AT_FDCWD, file, Link::refuse);
+        if (streamed && (conversion == GitAttributes::Conversion::none || !streamed->hasCR))
+            return streamed->id;
     }
     std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, Link::refuse);
     if (!bytes)
@@ -71,9 +86,12 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
 
 // Whether a working file's type, or its executable bit where git compares
 // it, differs from its base mode.
-bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, WorkingTreeScanner::ExecutableBit bit)
+bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, WorkingTreeScanner::ExecutableBit bit,
+                     WorkingTreeScanner::Links links)
 {
     const bool baseIsLink = (baseMode & S_IFMT) == S_IFLNK;
+    if (baseIsLink && !file.isLink && links == WorkingTreeScanner::Links::files)
+        return false;
     if (baseIsLink || file.isLink)
         return baseIsLink != file.isLink;
     return bit == WorkingTreeScanner::ExecutableBit::compared && ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
@@ -323,14 +341,17 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     const GitConfig config = GitConfig::of(repository);
     // The user's attributes file has less precedence than any of the tree.
     const auto attributes = GitIgnore::globalRules(config.value(u"core.attributesFile"), m_root, u"attributes");
+    const GitIgnore::Case letterCase =
+        config.flag(u"core.ignoreCase").value_or(false) ? GitIgnore::Case::insensitive : GitIgnore::Case::sensitive;
     WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}),
                                  attributes ? GitAttributes::parseRules(*attributes, {})
-                                            : std::vector<GitAttributes::Rule>{}};
+                                            : std::vector<GitAttributes::Rule>{},
+                                 letterCase};
     for (const auto& text : {GitIgnore::globalRules(config.value(u"core.excludesFile"), m_root, u"ignore"),
                              GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
         if (!text)
             continue;
-        auto more = GitIgnore::parseRules(*text, {});
+        auto more = GitIgnore::parseRules(*text, {}, letterCase);
         rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
     }
     WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit, m_listings);
@@ -383,15 +404,21 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     const bool baseIsStaged = sources.index && files.files.isSharedWith(sources.index->entries());
     // Files the index and the cache lack are read on the walk's threads, so
     // the walk in order mostly finds them in the cache.
+    // A large untracked file waits until the deleted files are known.
+    const auto waits = [&](const WorkingTreeWalk::File& file, const GitIndex::Entry* staged) {
+        return !file.base && !staged && !file.isLink && file.stat.size > untrackedReadLimit;
+    };
     const auto look = [&](const WorkingTreeWalk::File& file) {
         const GitIndex::Entry* staged = baseIsStaged ? file.base : sources.staged(file.path);
+        if (waits(file, staged))
+            return WorkingTreeWalk::Seen{};
         // Base files whose type or executable bit differs from the base, or
         // that git's status lists by their size alone, are changed whatever
         // their content, unless git does not look at them at all.
         // So is a file in conflict, whatever it holds.
         const bool changedAnyway =
             file.base && !(staged && sources.standsFor(*staged, Presence::present)) &&
-            (baseModeDiffers(file.base->mode, file, sources.settings.executableBit) ||
+            (baseModeDiffers(file.base->mode, file, sources.settings.executableBit, sources.settings.links) ||
              (staged && GitIndex::sizeDiffers(*staged, file.stat)) ||
              (sources.index && sources.index->holdsConflicts() && sources.index->isInConflict(file.path)));
         const WorkingTreeWalk::Seen seen{workID(file, staged, sources), changedAnyway};
@@ -420,6 +447,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         const auto found = sparse->constFind(path);
         return found == sparse->cend() ? nullptr : &*found;
     };
+    // The large untracked files taken without an id, with their places.
+    std::vector<std::pair<qsizetype, WorkingTreeWalk::File>> waiting;
     const auto full = [&] { return entries.size() >= fileLimit; };
     const auto take = [&](WorkingTreeWalk::File&& file) {
         if (!file.base && !walkedStaged.empty())
@@ -428,6 +457,12 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         if (!file.base)
             if (const GitIndex::Entry* left = sparseEntry(file.path))
                 walkedSparse[left->order] = true;
+        if (!file.isSpecial && !file.base && waits(file, sources.staged(file.path))) {
+            waiting.emplace_back(entries.size(), file);
+            entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,
+                                std::nullopt, std::nullopt);
+            return;
+        }
         // A pipe or the like has no content to read or id to give.
         const auto id = file.isSpecial ? std::nullopt
                         : file.id      ? file.id
@@ -485,7 +520,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
             if (!walkedSparse[it->order] && !files.files.contains(it.key()))
                 entries.append({it.key(), FileStatus::added, std::nullopt, it->id, std::nullopt});
     }
-    entries.append(changedSubmodules(files, sources.index.get()));
+    readWaiting(entries, waiting, sources);
+    entries.append(changedSubmodules(files, sources.index.get(), config));
     entries = checkLFS(pairRenames(std::move(entries)), repository);
 
     // Taken out while it sorts, so another scan of the same checkout never
@@ -547,7 +583,39 @@ WorkingTreeScanner::sparseFiles(const std::shared_ptr<const GitIndex>& index, co
     return read;
 }
 
-QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, const GitIndex* index)
+namespace {
+
+// Which changes of a submodule git leaves out of its status.
+enum class SubmoduleIgnore { none, untracked, dirty, all };
+
+// Per submodule path, what "submodule.<name>.ignore" says, from the
+// repository's settings over the tree's ".gitmodules".
+QHash<QString, SubmoduleIgnore> submoduleIgnores(const QString& root, const GitConfig& config)
+{
+    GitConfig modules;
+    if (const auto text = GitIgnore::readText(root + QStringLiteral("/.gitmodules")))
+        modules.add(*text);
+    QHash<QString, SubmoduleIgnore> ignores;
+    for (const QString& name : modules.subsections(u"submodule")) {
+        const QString key = QStringLiteral("submodule.") + name;
+        const std::optional<QString> path = modules.value(key + QStringLiteral(".path"));
+        const std::optional<QString> ignore =
+            config.value(key + QStringLiteral(".ignore")).or_else([&] { return modules.value(key + QStringLiteral(".ignore")); });
+        if (!path || !ignore)
+            continue;
+        const SubmoduleIgnore value = *ignore == u"all"         ? SubmoduleIgnore::all
+                                      : *ignore == u"dirty"     ? SubmoduleIgnore::dirty
+                                      : *ignore == u"untracked" ? SubmoduleIgnore::untracked
+                                                                : SubmoduleIgnore::none;
+        ignores.insert(*path, value);
+    }
+    return ignores;
+}
+
+} // namespace
+
+QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, const GitIndex* index,
+                                                      const GitConfig& config)
 {
     // Copied: the keys may lie in the text of an index this scan lets go.
     QSet<QString> paths;
@@ -556,25 +624,45 @@ QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, con
     if (index)
         for (const QString& path : index->submodules())
             paths.insert(QString(path.constData(), path.size()));
+    if (paths.isEmpty())
+        return {};
+    const QHash<QString, SubmoduleIgnore> ignores = submoduleIgnores(m_root, config);
     QList<CodeFile> changed;
     for (const QString& path : std::as_const(paths)) {
+        const SubmoduleIgnore ignore = ignores.value(path, SubmoduleIgnore::none);
         const QString folder = m_root + u'/' + path;
-        // One that is not checked out is as the superproject records it.
-        struct stat dotGit;
-        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &dotGit) != 0)
+        const auto recorded = base.submodules.constFind(path);
+        const std::optional<ObjectID> baseID =
+            recorded == base.submodules.cend() ? std::nullopt : std::optional(*recorded);
+        // "all" leaves out the checkout, not a commit that is staged.
+        if (ignore == SubmoduleIgnore::all) {
+            const GitIndex::Entry* staged = index ? index->find(path) : nullptr;
+            if (staged && std::optional(staged->id) != baseID)
+                changed.append({path, baseID ? FileStatus::modified : FileStatus::added, baseID, staged->id,
+                                std::nullopt});
+            continue;
+        }
+        // One whose folder is gone is deleted; one that is not checked out
+        // is as the superproject records it.
+        struct stat found;
+        if (::lstat(FileNameBytes::bytes(folder).constData(), &found) != 0) {
+            if (baseID)
+                changed.append({path, FileStatus::deleted, baseID, std::nullopt, std::nullopt});
+            continue;
+        }
+        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &found) != 0)
             continue;
         const auto opened = GitRepository::open(folder);
         if (!opened)
             continue;
         // A submodule whose HEAD cannot be read is not at the recorded commit.
         const std::optional<ObjectID> head = (*opened)->resolve(QStringLiteral("HEAD")).value_or(std::nullopt);
-        const auto recorded = base.submodules.constFind(path);
-        const std::optional<ObjectID> baseID =
-            recorded == base.submodules.cend() ? std::nullopt : std::optional(*recorded);
         if (!baseID) {
             changed.append({path, FileStatus::added, std::nullopt, head, std::nullopt});
             continue;
         }
+        if (head == baseID && ignore == SubmoduleIgnore::dirty)
+            continue;
         if (head == baseID) {
             std::shared_ptr<WorkingTreeScanner> inner;
             {
@@ -585,8 +673,10 @@ QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, con
                 inner = kept;
             }
             const auto scanned = inner->scan(CodeBase::lastCommit());
-            const bool dirty = scanned && std::ranges::any_of(scanned->files, [](const CodeFile& file) {
-                return file.status != FileStatus::unchanged && file.status != FileStatus::ignored;
+            // Left out with "untracked": the new files, staged or not.
+            const bool dirty = scanned && std::ranges::any_of(scanned->files, [&](const CodeFile& file) {
+                return file.status != FileStatus::unchanged && file.status != FileStatus::ignored &&
+                       (file.status != FileStatus::added || ignore != SubmoduleIgnore::untracked);
             });
             if (!dirty)
                 continue;
@@ -604,8 +694,10 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
     const Stamp stamp{file.stat.modified(), file.stat.size};
     if (auto cached = cachedID(file.path, stamp))
         return cached;
+    // A link checked out as a file holds its target as it is.
+    const bool holdsLink = file.isLink || (file.base && (file.base->mode & S_IFMT) == S_IFLNK);
     const auto conversion =
-        file.isLink
+        holdsLink
             ? GitAttributes::Conversion::none
             : GitAttributes::conversion(file.path, QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1),
                                         *file.attributes, sources.attributes, sources.settings.undecided);
@@ -619,10 +711,33 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
     };
     const QByteArray location =
         file.folder + '/' + FileNameBytes::bytes(QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1));
-    const std::optional<ObjectID> id = readBlobID(location, file.isLink, conversion, stagedHasCR);
+    const std::optional<ObjectID> id = readBlobID(location, file.stat.size, file.isLink, conversion, stagedHasCR);
     if (id)
         remember(file.path, stamp, *id);
     return id;
+}
+
+void WorkingTreeScanner::readWaiting(QList<CodeFile>& entries,
+                                     const std::vector<std::pair<qsizetype, WorkingTreeWalk::File>>& waiting,
+                                     const Sources& sources)
+{
+    if (waiting.empty())
+        return;
+    // The sizes the index records for the deleted files; one it lacks
+    // could be any size.
+    QSet<quint32> sizes;
+    bool anySize = false;
+    for (const CodeFile& entry : std::as_const(entries)) {
+        if (entry.status != FileStatus::deleted)
+            continue;
+        if (const GitIndex::Entry* staged = sources.staged(entry.path))
+            sizes.insert(staged->size);
+        else
+            anySize = true;
+    }
+    for (const auto& [at, file] : waiting)
+        if (anySize || sizes.contains(quint32(file.stat.size)))
+            entries[at].workID = workID(file, nullptr, sources);
 }
 
 WorkingTreeScanner::Settings WorkingTreeScanner::Settings::of(const GitConfig& config)
@@ -634,6 +749,7 @@ WorkingTreeScanner::Settings WorkingTreeScanner::Settings::of(const GitConfig& c
     const bool sparse = config.flag(u"core.sparseCheckout").value_or(false) &&
                         !config.flag(u"sparse.expectFilesOutsideOfPatterns").value_or(false);
     return {config.flag(u"core.fileMode").value_or(true) ? ExecutableBit::compared : ExecutableBit::ignored,
+            config.flag(u"core.symlinks").value_or(true) ? Links::links : Links::files,
             convertsLineEnds ? GitAttributes::Conversion::automatic : GitAttributes::Conversion::none,
             sparse ? SparseCheckout::looksAtPresentFiles : SparseCheckout::off};
 }

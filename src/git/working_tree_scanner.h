@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class GitConfig;
 class GitRepository;
@@ -115,6 +116,9 @@ public:
 
     // Whether git compares executable bits ("core.fileMode").
     enum class ExecutableBit { compared, ignored };
+    // Whether links are checked out as links, or as plain files holding
+    // their target ("core.symlinks" false), whose content is then compared.
+    enum class Links { links, files };
 
 private:
     enum class SparseCheckout { off, looksAtPresentFiles };
@@ -123,6 +127,7 @@ private:
     // What the repository's settings change in how git sees its files.
     struct Settings {
         ExecutableBit executableBit = ExecutableBit::compared;
+        Links links = Links::links;
         // The line-end conversion of files the attributes leave undecided.
         GitAttributes::Conversion undecided = GitAttributes::Conversion::none;
         SparseCheckout sparseCheckout = SparseCheckout::off;
@@ -152,6 +157,12 @@ private:
     // when it has one), the stamp cache, else read and hashed.
     std::optional<ObjectID> workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
                                    const Sources& sources);
+    // Gives the large untracked files taken without an id (each with its
+    // place in `entries`) their ids where a deleted file could pair with
+    // them: one whose size the index records as theirs, or any when the
+    // index lacks a deleted file.
+    void readWaiting(QList<CodeFile>& entries, const std::vector<std::pair<qsizetype, WorkingTreeWalk::File>>& waiting,
+                     const Sources& sources);
     std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp);
     void remember(const QString& path, const Stamp& stamp, const ObjectID& id);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
@@ -159,10 +170,12 @@ private:
     // read from their trees once per index.
     std::expected<std::shared_ptr<const QHash<QString, GitIndex::Entry>>, GitError>
     sparseFiles(const std::shared_ptr<const GitIndex>& index, const GitRepository& repository);
-    // The submodules of the base or the index that are checked out and
-    // changed: at another commit than the base records, or with changes of
-    // their own; none when nothing stages one.
-    QList<CodeFile> changedSubmodules(const BaseFiles& base, const GitIndex* index);
+    // The submodules of the base or the index that are changed: at another
+    // commit than the base records, or with changes of their own, or gone
+    // with their folder; none when nothing stages one.
+    // `config` and the tree's ".gitmodules" say which changes of each git
+    // leaves out ("submodule.<name>.ignore").
+    QList<CodeFile> changedSubmodules(const BaseFiles& base, const GitIndex* index, const GitConfig& config);
 
     const QString m_root;
     std::mutex m_lock;

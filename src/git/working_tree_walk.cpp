@@ -1,6 +1,7 @@
 #include "git/working_tree_walk.h"
 
 #include "git/piece_workers.h"
+#include "git/whole_file.h"
 #include "platform/file_name_bytes.h"
 
 #include <QThread>
@@ -30,6 +31,28 @@ using Base = WorkingTreeWalk::Base;
 bool isSkippedName(QStringView name)
 {
     return name == u".git" || name == u".DS_Store";
+}
+
+// Whether the folder `name` in the open folder `parent` holds a repository of
+// its own: a ".git" folder git would take for one (with HEAD, objects and
+// refs), or a ".git" file naming one. git walks a folder whose ".git" is
+// anything else, an empty folder say, as any other folder.
+bool holdsRepository(int parent, const QByteArray& name)
+{
+    const QByteArray dotGit = name + "/.git";
+    struct stat info;
+    if (::fstatat(parent, dotGit.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISREG(info.st_mode)) {
+        const std::optional<QByteArray> text = readWholeFile(parent, dotGit, Link::refuse);
+        return text && text->startsWith("gitdir:");
+    }
+    if (!S_ISDIR(info.st_mode))
+        return true;
+    for (const char* part : {"/HEAD", "/objects", "/refs"})
+        if (::fstatat(parent, (dotGit + part).constData(), &info, 0) != 0)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -196,7 +219,7 @@ public:
                 {},
                 false,
                 false},
-          m_budget(budget)
+          m_letterCase(rules.letterCase), m_budget(budget)
     {
         m_parallel = true;
         m_queue.push_back(&m_top);
@@ -241,6 +264,7 @@ private:
     const Listings::Kept m_kept;
     Listings::Kept m_read;
     Folder m_top;
+    const GitIgnore::Case m_letterCase;
     const qsizetype m_budget;
     std::atomic<qsizetype> m_files = 0;
     const Base* m_base = nullptr;
@@ -276,7 +300,8 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
     const auto& names = listing.names();
     if (std::ranges::find(names, ".gitignore") != names.end()) {
         if (const auto text = GitIgnore::readText(fd, ".gitignore")) {
-            auto more = GitIgnore::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
+            auto more = GitIgnore::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/',
+                                              m_letterCase);
             folder.rules.insert(folder.rules.end(), more.begin(), more.end());
         }
     }
@@ -312,8 +337,7 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
         if (S_ISDIR(info.st_mode)) {
             if (isSkippedName(name))
                 continue;
-            struct stat dotGit;
-            if (::fstatat(fd, (nativeName.toByteArray() + "/.git").constData(), &dotGit, AT_SYMLINK_NOFOLLOW) == 0)
+            if (holdsRepository(fd, nativeName.toByteArray()))
                 continue;
             const bool ignored =
                 folder.ignored || GitIgnore::isIgnored(path, name, GitIgnore::Entry::folder, folder.rules);

@@ -21,8 +21,8 @@
 // folder's entries by name in plain string order, subfolders where they fall.
 // A folder's ".gitignore" rules reach it and its subfolders after all the
 // rules it inherits, and so do its ".gitattributes" rules. Folders named
-// ".git" or ".DS_Store", folders holding a ".git" entry (nested repositories,
-// submodules, linked worktrees) and ignored folders that hold no base or
+// ".git" or ".DS_Store", folders holding a repository of their own (nested
+// repositories, submodules, linked worktrees) and ignored folders that hold no base or
 // tracked files are not walked; links are never followed.
 //
 // On large trees the time goes into the system calls, so the folders are
@@ -80,6 +80,8 @@ public:
     struct Rules {
         std::vector<GitIgnore::Rule> ignore;
         std::vector<GitAttributes::Rule> attributes;
+        // How the tree's own ignore files are read.
+        GitIgnore::Case letterCase = GitIgnore::Case::sensitive;
     };
 
     // The names in each folder as a walk read them, kept from one walk to

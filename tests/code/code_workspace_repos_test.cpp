@@ -91,6 +91,10 @@ TEST_F(ReposTest, FoldersThatCannotOpenSayWhy)
     EXPECT_EQ(workspace->problem(), u"plain is not a git repository."_s);
     EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
     EXPECT_FALSE(m_defaults.contains(DefaultsKeys::codeRepos));
+    m_git.git(m_git.root(), {u"init"_s, u"--quiet"_s, u"--object-format=sha256"_s, u"sha"_s});
+    workspace->repositories().addRepository(m_git.path(u"sha"_s));
+    EXPECT_EQ(workspace->problem(), u"This repository uses SHA-256 object ids, which Tavrin cannot read yet."_s);
+    EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
 
     workspace->repositories().addRepository(other());
     const CodeRepoLink link = workspace->repoLinks().links().first();

@@ -196,6 +196,22 @@ const IncludeRow includeRows[] = {
      "core.autocrlf",
      nullptr},
     {"TenIncludesDeep", includeChain(10), "core.autocrlf", "input"},
+    // The repository's url is read after the user's file asks for it.
+    {"HasRemoteURL",
+     {{"~/.gitconfig", "[includeIf \"hasconfig:remote.*.url:https://example.com/work/**\"]\n\tpath = work.inc\n"},
+      {"~/work.inc", "[core]\n\tautocrlf = true\n"},
+      {".git/config",
+       "[remote \"origin\"]\n\turl = https://example.com/home/a.git\n"
+       "[remote \"work\"]\n\turl = https://example.com/work/team/a.git\n"}},
+     "core.autocrlf",
+     "true"},
+    // "*" stays within one part of the url.
+    {"HasNoSuchRemoteURL",
+     {{"~/.gitconfig", "[includeIf \"hasconfig:remote.*.url:https://example.com/*\"]\n\tpath = work.inc\n"},
+      {"~/work.inc", "[core]\n\tautocrlf = true\n"},
+      {".git/config", "[remote \"origin\"]\n\turl = https://example.com/work/a.git\n"}},
+     "core.autocrlf",
+     nullptr},
 };
 
 class GitConfigIncludeTest : public testing::TestWithParam<IncludeRow> {};

@@ -153,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "bom\n",
                    {},
                    {"bom"}},
+        // A byte that is not UTF-8 keeps the rest of the file, and stands
+        // for itself alone: the Latin-1 "\xe9" is not the UTF-8 "é".
+        OracleCase{"BytesThatAreNotUtf8", "# caf\xe9\n*.log\n\xe9*.tmp\n", {}, {"a.log", "b.tmp", "\u00e9x.tmp"}},
         OracleCase{"MatchesUtf8Bytes", "?.c\n??.h\n[\xc3\xa9]x\n", {}, {"é.c", "é.h", "éx", "e.c"}},
         OracleCase{"ManyStarsOverLongName", "*a*a*a*a*a*a*a*a*a*a*a*a*b\n", {}, {QString(64, u'a'), "aaaaaaaaaaaaab"}},
         OracleCase{"FolderRulesStayInFolder", "", "*.log\n", {"a.log", "src/a.log", "src/x/b.log"}},

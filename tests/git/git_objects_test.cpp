@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,15 +70,13 @@ void makeHistory(const GitFixture& fixture)
     }
 }
 
-// Every object git lists reads back with git's own kind and bytes.
-void expectEveryObjectMatchesGit(const GitFixture& fixture)
+// Every object git lists in `folder` reads back with git's own kind and bytes.
+void expectEveryObjectMatchesGit(const GitFixture& fixture, const QString& folder = QStringLiteral("repo"))
 {
-    const QByteArray ids =
-        fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("cat-file"), QStringLiteral("--batch-all-objects"),
-                                                  QStringLiteral("--batch-check=%(objectname)")});
-    const QByteArray batch =
-        fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("cat-file"), QStringLiteral("--batch")}, ids);
-    auto repository = GitRepository::open(fixture.path(QStringLiteral("repo")));
+    const QByteArray ids = fixture.gitBytes(folder, {QStringLiteral("cat-file"), QStringLiteral("--batch-all-objects"),
+                                                     QStringLiteral("--batch-check=%(objectname)")});
+    const QByteArray batch = fixture.gitBytes(folder, {QStringLiteral("cat-file"), QStringLiteral("--batch")}, ids);
+    auto repository = GitRepository::open(fixture.path(folder));
     ASSERT_TRUE(repository.has_value());
     qsizetype at = 0;
     int count = 0;
@@ -170,6 +170,117 @@ const RepackCase repackCases[] = {
 INSTANTIATE_TEST_SUITE_P(GitObjects, PackedObjects, testing::ValuesIn(repackCases),
                          [](const auto& info) { return info.param.name; });
 
+// A checkout "clone" that borrows the objects of the packed "repo", made in
+// one of the ways git offers, with a commit of its own.
+struct BorrowingCase {
+    std::string name;
+    std::function<void(GitFixture&)> borrow;
+};
+
+// A repository on main with no objects of its own yet, whose alternates
+// file names `entry`.
+void initBorrowing(const GitFixture& fixture, const QString& folder, const QByteArray& entry)
+{
+    fixture.init(folder);
+    fixture.write(folder + QStringLiteral("/.git/objects/info/alternates"), entry);
+    fixture.git(folder, {QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"),
+                         fixture.git(QStringLiteral("repo"), {QStringLiteral("rev-parse"), QStringLiteral("main")})});
+    fixture.git(folder, {QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
+}
+
+const BorrowingCase borrowingCases[] = {
+    {"CloneShared",
+     [](GitFixture& fixture) {
+         fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--shared"),
+                          QStringLiteral("repo"), QStringLiteral("clone")});
+     }},
+    {"CloneReference",
+     [](GitFixture& fixture) {
+         fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--reference"),
+                          QStringLiteral("repo"), QStringLiteral("file://") + fixture.path(QStringLiteral("repo")),
+                          QStringLiteral("clone")});
+     }},
+    // Taken from the objects folder holding the file, among comments and
+    // blank lines.
+    {"RelativeEntry",
+     [](GitFixture& fixture) {
+         initBorrowing(fixture, QStringLiteral("clone"), "# borrowed\n\n../../../repo/.git/objects\n");
+     }},
+    {"QuotedEntry",
+     [](GitFixture& fixture) {
+         initBorrowing(fixture, QStringLiteral("clone"),
+                       '"' + QFile::encodeName(fixture.path(QStringLiteral("repo/.git/obj"))) + "\\145cts\"\n");
+     }},
+    // The clone borrows from a clone that borrows from the repository.
+    {"Chained",
+     [](GitFixture& fixture) {
+         fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--shared"),
+                          QStringLiteral("repo"), QStringLiteral("middle")});
+         fixture.write(QStringLiteral("middle/middle.txt"), "middle\n");
+         fixture.commit(QStringLiteral("middle"), QStringLiteral("in the middle"));
+         fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--shared"),
+                          QStringLiteral("middle"), QStringLiteral("clone")});
+     }},
+    {"EnvironmentVariable",
+     [](GitFixture& fixture) {
+         const QString objects = fixture.path(QStringLiteral("repo/.git/objects"));
+         fixture.set(QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), QStringLiteral("/gone:") + objects);
+         qputenv("GIT_ALTERNATE_OBJECT_DIRECTORIES", QFile::encodeName(QStringLiteral("/gone:") + objects));
+         initBorrowing(fixture, QStringLiteral("clone"), {});
+     }},
+};
+
+class BorrowedObjects : public testing::TestWithParam<BorrowingCase> {
+protected:
+    void TearDown() override { qunsetenv("GIT_ALTERNATE_OBJECT_DIRECTORIES"); }
+};
+
+TEST_P(BorrowedObjects, ReadLikeGit)
+{
+    GitFixture fixture;
+    makeHistory(fixture);
+    fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("repack"), QStringLiteral("-adq")});
+    GetParam().borrow(fixture);
+    fixture.write(QStringLiteral("clone/own.txt"), "own\n");
+    const QString head = fixture.commit(QStringLiteral("clone"), QStringLiteral("own"));
+    expectEveryObjectMatchesGit(fixture, QStringLiteral("clone"));
+    auto repository = GitRepository::open(fixture.path(QStringLiteral("clone")));
+    ASSERT_TRUE(repository.has_value());
+    QStringList log;
+    for (const GitRepository::LogEntry& entry : (*repository)->log(*ObjectID::fromHex(QStringView(head)), 200))
+        log << entry.id.hex();
+    EXPECT_EQ(log.join(u'\n'), fixture.git(QStringLiteral("clone"), {QStringLiteral("log"), QStringLiteral("--format=%H")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(GitObjects, BorrowedObjects, testing::ValuesIn(borrowingCases),
+                         [](const auto& info) { return info.param.name; });
+
+// git goes on without a folder it cannot borrow from and then misses its
+// objects; the reason is said rather than a missing object.
+TEST(GitObjects, AGoneFolderItBorrowsFromIsSaidAsSuch)
+{
+    GitFixture fixture;
+    fixture.init(QStringLiteral("repo"));
+    fixture.write(QStringLiteral("repo/a.txt"), "a\n");
+    const QString head = fixture.commit(QStringLiteral("repo"));
+    fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--shared"),
+                     QStringLiteral("repo"), QStringLiteral("clone")});
+    const QString objects = fixture.path(QStringLiteral("repo/.git/objects"));
+    ASSERT_TRUE(QDir().rename(objects, objects + QStringLiteral(" moved")));
+    const GitFixture::Output git = fixture.run(QStringLiteral("clone"), {QStringLiteral("log")});
+    EXPECT_NE(git.status, 0);
+    EXPECT_TRUE(git.stderr.contains(objects + QStringLiteral(" does not exist"))) << git.stderr.toStdString();
+
+    auto repository = GitRepository::open(fixture.path(QStringLiteral("clone")));
+    ASSERT_TRUE(repository.has_value());
+    const auto commit = (*repository)->object(*ObjectID::fromHex(QStringView(head)));
+    ASSERT_FALSE(commit.has_value());
+    EXPECT_EQ(commit.error(), GitError::missingAlternate(objects));
+    EXPECT_EQ(commit.error().message(),
+              QStringLiteral("Could not read the repository: it borrows objects from ") + objects +
+                  QStringLiteral(", which does not exist."));
+}
+
 TEST(GitObjects, MissingObjectNamesItsShortId)
 {
     GitFixture fixture;
@@ -184,29 +295,36 @@ TEST(GitObjects, MissingObjectNamesItsShortId)
 }
 
 // The cache is observable by removing a file after reading it: the object
-// still reads until an insertion finds more than 256 entries and empties it.
+// still reads until an insertion finds the part of the cache it lies in full
+// and empties it. Ids with the same first byte share that part.
 TEST(GitObjects, CacheServesRepeatsAndEmptiesPastItsLimit)
 {
     GitFixture fixture;
     fixture.init(QStringLiteral("repo"));
-    for (int i = 0; i < 258; ++i)
+    const auto idOf = [](int i) { return ObjectID::forBlob(QByteArray::number(i) + '\n'); };
+    QList<int> sharing{0};
+    for (int i = 1; sharing.size() < 18; ++i)
+        if (idOf(i).bytes()[0] == idOf(0).bytes()[0])
+            sharing.append(i);
+    for (const int i : sharing)
         fixture.write(QStringLiteral("repo/file%1.txt").arg(i), QByteArray::number(i) + '\n');
     fixture.git(QStringLiteral("repo"), {QStringLiteral("add"), QStringLiteral(".")});
     auto repository = GitRepository::open(fixture.path(QStringLiteral("repo")));
     ASSERT_TRUE(repository.has_value());
-    const auto idOf = [](int i) { return ObjectID::forBlob(QByteArray::number(i) + '\n'); };
     const auto first = (*repository)->object(idOf(0));
     ASSERT_TRUE(first.has_value());
     const QString hex = idOf(0).hex();
     ASSERT_TRUE(
         QFile::remove(fixture.path(QStringLiteral("repo/.git/objects/") + hex.first(2) + u'/' + hex.sliced(2))));
 
-    for (int i = 1; i <= 256; ++i)
-        ASSERT_TRUE((*repository)->object(idOf(i)).has_value());
-    EXPECT_EQ((*repository)->object(idOf(0)), first) << "257 entries: still cached";
+    for (qsizetype at = 1; at <= 16; ++at)
+        ASSERT_TRUE((*repository)->object(idOf(sharing[at])).has_value());
+    EXPECT_EQ((*repository)->object(idOf(0)), first) << "17 entries: still cached";
 
-    ASSERT_TRUE((*repository)->object(idOf(257)).has_value());
-    EXPECT_EQ((*repository)->object(idOf(0)).error().kind(), GitError::Kind::missingObject);
+    ASSERT_TRUE((*repository)->object(idOf(sharing[17])).has_value());
+    const auto gone = (*repository)->object(idOf(0));
+    ASSERT_FALSE(gone.has_value());
+    EXPECT_EQ(gone.error().kind(), GitError::Kind::missingObject);
 }
 
 } // namespace

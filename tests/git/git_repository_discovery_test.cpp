@@ -78,6 +78,23 @@ TEST(GitRepositoryDiscovery, FoldersThatAreNotRepositories)
               QStringLiteral("src is not a git repository."));
 }
 
+// Its 64-digit ids would read as none: no commits, every file added.
+TEST(GitRepositoryDiscovery, ARepositoryWithSHA256IdsIsSaidToBeUnreadable)
+{
+    GitFixture fixture;
+    fixture.git(fixture.root(), {QStringLiteral("init"), QStringLiteral("--quiet"),
+                                 QStringLiteral("--object-format=sha256"), QStringLiteral("sha")});
+    fixture.write(QStringLiteral("sha/a.txt"), "a\n");
+    fixture.commit(QStringLiteral("sha"));
+    EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("sha")))),
+              QStringLiteral("This repository uses SHA-256 object ids, which Tavrin cannot read yet."));
+    // An explicit SHA-1 is the usual repository.
+    fixture.init(QStringLiteral("one"));
+    fixture.git(QStringLiteral("one"), {QStringLiteral("config"), QStringLiteral("extensions.objectFormat"),
+                                        QStringLiteral("sha1")});
+    EXPECT_TRUE(GitRepository::open(fixture.path(QStringLiteral("one"))).has_value());
+}
+
 TEST(GitRepositoryDiscovery, UnreadableWorktreeHeadAsksForTheMainRepository)
 {
     GitFixture fixture;

@@ -154,12 +154,15 @@ TEST_F(GitRefs, PackedRefsNotMarkedSortedAreReadWhole)
     EXPECT_EQ((*annotated)->peeled, ObjectID::fromHex(QStringView(first)));
 }
 
-TEST_F(GitRefs, EmptyLooseFileFallsBackToPackedRefs)
+// A crash can leave a loose ref empty; its packed value is older, so taking
+// it would show the last commits' changes as uncommitted edits.
+TEST_F(GitRefs, EmptyLooseFileIsDamageRatherThanThePackedValue)
 {
     fixture.git(s("repo"), {s("pack-refs"), s("--all")});
     fixture.write(s("repo/.git/refs/heads/main"), "\n");
     const auto repo = openRepo(fixture.path(s("repo")));
-    EXPECT_EQ(hexOf(repo->resolve(s("HEAD"))), second);
+    EXPECT_EQ(repo->resolve(s("HEAD")),
+              std::unexpected(GitError::corrupt(s("refs/heads/main holds neither a commit id nor a ref"))));
 }
 
 TEST_F(GitRefs, CurrentBranchFollowsHead)
@@ -287,6 +290,19 @@ void changePackedLine(const GitFixture& fixture, const QByteArray& name, qsizety
 
 const QStringList gitStatus{s("status"), s("--porcelain=v2")};
 const QStringList gitMergeBase{s("merge-base"), s("HEAD"), s("main")};
+// git's status reads a broken branch as one without commits; its log says
+// the branch is broken.
+const QStringList gitLog{s("log"), s("-1")};
+
+// A newer commit on main than its packed ref, whose loose file then holds
+// `bytes`, as a crash can leave it.
+void overwriteLooseBranch(const GitFixture& fixture, const QByteArray& bytes)
+{
+    packAll(fixture);
+    fixture.write(s("repo/b/c.txt"), "newer\n");
+    fixture.commit(s("repo"), s("newer"));
+    fixture.write(s("repo/.git/refs/heads/main"), bytes);
+}
 
 const DamagedRefs damagedRefs[] = {
     {"HeadNamingItself", [](const GitFixture& f) { f.write(s("repo/.git/HEAD"), "ref: HEAD\n"); },
@@ -295,6 +311,10 @@ const DamagedRefs damagedRefs[] = {
      gitStatus, s("HEAD names neither a commit nor a branch")},
     {"HeadEmptied", [](const GitFixture& f) { f.write(s("repo/.git/HEAD"), ""); }, CodeBase::lastCommit(), gitStatus,
      s("HEAD names neither a commit nor a branch")},
+    {"LooseBranchEmptied", [](const GitFixture& f) { overwriteLooseBranch(f, ""); }, CodeBase::lastCommit(), gitLog,
+     s("refs/heads/main holds neither a commit id nor a ref")},
+    {"LooseBranchOfJunk", [](const GitFixture& f) { overwriteLooseBranch(f, "junk\n"); }, CodeBase::lastCommit(),
+     gitLog, s("refs/heads/main holds neither a commit id nor a ref")},
     {"PackedIdOfJunk",
      [](const GitFixture& f) {
          packAll(f);

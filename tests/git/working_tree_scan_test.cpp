@@ -661,6 +661,15 @@ void addSubmodules(const GitFixture& fixture, const ScopedHome& home, SubmoduleB
     }
 }
 
+// Writes a file whose name is raw bytes, which need not be UTF-8.
+void writeRawName(const QString& folder, const QByteArray& name, const QByteArray& contents)
+{
+    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, contents.constData(), size_t(contents.size())), contents.size());
+    ::close(fd);
+}
+
 const SettingsRow settingsRows[] = {
     {"SparseCheckout",
      [](const GitFixture& fixture, const ScopedHome&) { checkOutSparsely(fixture, {}); },
@@ -699,6 +708,17 @@ const SettingsRow settingsRows[] = {
              fixture.write(file, "new\n");
      },
      "added a.txt"},
+    {"AutoCRLFFromAConditionOnTheRemoteURL",
+     [](GitFixture& fixture, const ScopedHome& home) {
+         fixture.readUserConfig(home.root(), home.path("config"));
+         checkOutAgainWithCRLF(fixture, [&] {
+             fixture.write(home.path(".gitconfig"),
+                           "[includeIf \"hasconfig:remote.*.url:git@example.com:work/**\"]\n\tpath = work.inc\n");
+             fixture.write(home.path("work.inc"), "[core]\n\tautocrlf = true\n");
+             fixture.git(fixture.root(), {"remote", "add", "origin", "git@example.com:work/project.git"});
+         });
+     },
+     "modified edit.txt"},
     {"ForceAddedIgnoredFiles",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write(".gitignore", "*.log\nbuild/\n");
@@ -756,6 +776,28 @@ const SettingsRow settingsRows[] = {
     {"Submodules",
      [](const GitFixture& fixture, const ScopedHome& home) { addSubmodules(fixture, home, SubmoduleBase::head); },
      "modified dirty,modified moved,modified staged,modified untracked content"},
+    // git leaves out what each submodule's "ignore" names.
+    {"SubmodulesIgnoringChanges",
+     [](const GitFixture& fixture, const ScopedHome& home) {
+         addSubmodules(fixture, home, SubmoduleBase::head);
+         for (const auto& [name, ignore] : {std::pair{"same", "all"}, std::pair{"dirty", "dirty"},
+                                            std::pair{"untracked content", "untracked"}, std::pair{"staged", "all"}})
+             fixture.git(fixture.root(), {"config", "--file", ".gitmodules",
+                                          QStringLiteral("submodule.%1.ignore").arg(name), ignore});
+         // The repository's own setting wins.
+         fixture.git(fixture.root(), {"config", "submodule.moved.ignore", "all"});
+     },
+     "modified .gitmodules,modified staged"},
+    // A submodule whose folder is gone, with no ".gitmodules" to name it.
+    {"SubmoduleWithoutFolder",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         fixture.git(fixture.root(), {"add", "a.txt"});
+         fixture.git(fixture.root(), {"update-index", "--add", "--cacheinfo",
+                                      "160000,1111111111111111111111111111111111111111,sub"});
+         fixture.git(fixture.root(), {"commit", "--quiet", "-m", "base"});
+     },
+     "deleted sub"},
     {"AutoCRLFInput",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write("stored with cr.txt", "kept\r\nas it is\r\n");
@@ -807,6 +849,103 @@ const SettingsRow settingsRows[] = {
              fixture.write(file, "new\n");
      },
      "added a.txt,added a.xdg"},
+    // Latin-1 bytes in the rules files: comments, and a pattern that names
+    // a file by such a byte. The attributes make a file staged with CR LF
+    // the same blob.
+    {"BytesThatAreNotUtf8InIgnoreAndAttributesFiles",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitignore", "# Ren\xe9's build products\n*.log\n");
+         fixture.write(".gitattributes", "# donn\xe9es\n*.txt text\n");
+         fixture.write("a.txt", "a\nsecond line\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.write(".git/info/exclude", "# \xe9t\xe9\n*.exc\ncaf\xe9.tmp\n");
+         fixture.write("a.txt", "a\r\nsecond line\r\n");
+         fixture.git(fixture.root(), {"add", "a.txt"});
+         touch(fixture, "a.txt");
+         for (const char* file : {"build.log", "x.exc", "new.txt"})
+             fixture.write(file, "new\n");
+         writeRawName(fixture.root(), "caf\xe9.tmp", "new\n");
+     },
+     "added new.txt"},
+    // A Latin-1 name in the user's file, and a Latin-1 comment and path in
+    // the file it includes.
+    {"BytesThatAreNotUtf8InUserAndIncludedConfig",
+     [](GitFixture& fixture, const ScopedHome& home) {
+         fixture.readUserConfig(home.root(), home.path("config"));
+         checkOutAgainWithCRLF(fixture, [&] {
+             fixture.write(home.path(".gitconfig"), "[user]\n\tname = Ren\xe9\n[include]\n\tpath = more.inc\n");
+             fixture.write(home.path("more.inc"),
+                           "# \xe9\n[core]\n\tautocrlf = true\n\texcludesFile = ~/caf\xe9 excludes\n");
+             writeRawName(home.root(), "caf\xe9 excludes", "*.custom\n");
+         });
+         fixture.write("a.custom", "new\n");
+     },
+     "modified edit.txt"},
+    // Links checked out as plain files holding their targets: one touched,
+    // one given another target.
+    {"SymlinksOff",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         for (const char* name : {"link", "retargeted"})
+             ASSERT_TRUE(QFile::link("a.txt", fixture.path(name)));
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "core.symlinks", "false"});
+         for (const char* name : {"link", "retargeted"})
+             QFile::remove(fixture.path(name));
+         fixture.git(fixture.root(), {"checkout", "--", "."});
+         ASSERT_EQ(readAll(fixture.path("link")), "a.txt");
+         touch(fixture, "link");
+         fixture.write("retargeted", "b.txt");
+     },
+     "modified retargeted"},
+    // A ".git" that is no repository leaves its folder an ordinary one; a
+    // nested repository and a ".git" file naming one are not walked.
+    {"FoldersHoldingAGitEntryThatIsNoRepository",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         fixture.commit(fixture.root(), "base");
+         ASSERT_TRUE(QDir().mkpath(fixture.path("empty/.git")));
+         fixture.write("empty/x.txt", "x\n");
+         fixture.write("file/.git", "not a link to a repository\n");
+         fixture.write("file/y.txt", "y\n");
+         fixture.init(fixture.path("nested"));
+         fixture.write("nested/z.txt", "z\n");
+         fixture.write("linked/.git", "gitdir: " + QFile::encodeName(fixture.path("nested/.git")) + '\n');
+         fixture.write("linked/w.txt", "w\n");
+     },
+     "added empty/x.txt,added file/y.txt"},
+    // Kept by repositories copied from systems whose file names ignore
+    // letter case: the rules then ignore it too.
+    {"IgnoreCase",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitignore", "*.LOG\nBUILD-OUT/\nsrc/[A-C]*.TMP\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "core.ignoreCase", "true"});
+         fixture.write(".git/info/exclude", "Notes.TXT\n");
+         for (const char* file : {"x.log", "build-out/a.txt", "notes.txt", "src/b.tmp", "src/d.tmp", "keep.txt"})
+             fixture.write(file, "new\n");
+     },
+     "added keep.txt,added src/d.tmp"},
+    // The checkout's objects are the origin's, as "git clone --shared" leaves
+    // them; its own commit is loose in its own folder, and a staged file has
+    // the base's folders read from their trees.
+    {"CloneShared",
+     [](const GitFixture& fixture, const ScopedHome& home) {
+         const QString origin = home.path("origin");
+         fixture.init(origin);
+         for (const char* file : {"a.txt", "docs/b.txt", "docs/gone.txt"})
+             fixture.write(origin + u'/' + file, QByteArray(file) + '\n');
+         fixture.commit(origin, "base");
+         ASSERT_TRUE(QDir(fixture.path(".git")).removeRecursively());
+         fixture.git(fixture.root(), {"clone", "--quiet", "--shared", origin, "."});
+         fixture.write("c.txt", "c\n");
+         fixture.commit(fixture.root(), "own");
+         fixture.write("docs/b.txt", "edited\n");
+         QFile::remove(fixture.path("docs/gone.txt"));
+         fixture.write("new.txt", "new\n");
+         fixture.git(fixture.root(), {"add", "new.txt"});
+     },
+     "added new.txt,deleted docs/gone.txt,modified docs/b.txt"},
 };
 
 class SettingsScanTest : public WorkingTreeScanTest, public testing::WithParamInterface<SettingsRow> {};
@@ -905,6 +1044,73 @@ TEST_P(BranchPointScanTest, StatusesAgreeWithGitsDiff)
 
 INSTANTIATE_TEST_SUITE_P(Rows, BranchPointScanTest, testing::ValuesIn(branchPointRows),
                          [](const testing::TestParamInfo<SettingsRow>& info) { return info.param.name; });
+
+// A file of `size` bytes that takes no room on disk but for `tail`, which
+// ends it.
+void makeSparse(const QString& path, qint64 size, const QByteArray& tail)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(size - tail.size())), tail.size());
+    ::close(fd);
+}
+
+// Stages `file` as the blob `id` and commits the index as it stands, with no
+// need for the blob to be stored: what git compares the file with.
+void commitWithoutBlob(const GitFixture& fixture, const QString& file, const QString& id)
+{
+    fixture.git(fixture.root(), {"update-index", "--add", "--cacheinfo", "100644," + id + u',' + file});
+    const QString tree = fixture.git(fixture.root(), {"write-tree", "--missing-ok"});
+    fixture.git(fixture.root(),
+                {"update-ref", "refs/heads/main", fixture.git(fixture.root(), {"commit-tree", tree, "-m", "base"})});
+}
+
+// git's own SHA-1 takes a quarter of a minute over 2 GiB, so the id it gives
+// is worked out here, as git defines it.
+TEST_F(WorkingTreeScanTest, AFileOverTwoGiBIsReadToItsEnd)
+{
+    fixture.init(fixture.root());
+    const qint64 size = (qint64(1) << 31) + 4096;
+    makeSparse(fixture.path("big.bin"), size, "the end\n");
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    sha1.addData("blob " + QByteArray::number(size) + '\0');
+    QFile big(fixture.path("big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::ReadOnly));
+    while (!big.atEnd())
+        sha1.addData(big.read(1 << 20));
+    const QString id = QString::fromLatin1(sha1.result().toHex());
+    commitWithoutBlob(fixture, "big.bin", id);
+
+    const TreeScan result = scan();
+    const CodeFile* file = find(result, "big.bin");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, FileStatus::unchanged);
+    EXPECT_EQ(file->workID, ObjectID::fromHex(QStringView(id)));
+}
+
+// A large untracked file is read where a deleted file could have moved to
+// it, and left unread where none could.
+TEST_F(WorkingTreeScanTest, ALargeUntrackedFileIsReadOnlyWhereADeletedFileCouldPairWithIt)
+{
+    fixture.init(fixture.root());
+    const qint64 size = qint64(40) << 20;
+    makeSparse(fixture.path("old.bin"), size, "moved\n");
+    fixture.write("small.txt", "small\n");
+    fixture.commit(fixture.root(), "base");
+    ASSERT_TRUE(QFile::rename(fixture.path("old.bin"), fixture.path("new.bin")));
+    makeSparse(fixture.path("other.bin"), size + 1, "other\n");
+
+    const TreeScan result = scan();
+    const CodeFile* moved = find(result, "new.bin");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, FileStatus::renamed);
+    EXPECT_EQ(moved->origin, QStringLiteral("old.bin"));
+    EXPECT_EQ(moved->workID, moved->baseID);
+    const CodeFile* other = find(result, "other.bin");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, FileStatus::added);
+    EXPECT_EQ(other->workID, std::nullopt);
+}
 
 TEST_F(WorkingTreeScanTest, ExecutableBitCountsWhereGitComparesIt)
 {

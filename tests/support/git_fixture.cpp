@@ -52,9 +52,14 @@ GitFixture::Environment GitFixture::environment()
 
 void GitFixture::readUserConfig(const QString& home, const QString& configHome)
 {
-    m_overrides = {{QStringLiteral("HOME"), home},
-                   {QStringLiteral("XDG_CONFIG_HOME"), configHome},
-                   {QStringLiteral("GIT_CONFIG_GLOBAL"), QString()}};
+    m_overrides.insert({{QStringLiteral("HOME"), home},
+                        {QStringLiteral("XDG_CONFIG_HOME"), configHome},
+                        {QStringLiteral("GIT_CONFIG_GLOBAL"), QString()}});
+}
+
+void GitFixture::set(const QString& name, const QString& value)
+{
+    m_overrides.insert(name, value);
 }
 
 GitFixture::Finished GitFixture::start(const QString& folder, const QStringList& arguments,

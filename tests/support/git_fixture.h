@@ -54,6 +54,8 @@ public:
     // `home` and the XDG config folder `configHome`, as the program does,
     // instead of none.
     void readUserConfig(const QString& home, const QString& configHome);
+    // Sets one more variable for every later run.
+    void set(const QString& name, const QString& value);
 
 private:
     struct Finished {
