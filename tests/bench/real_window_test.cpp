@@ -118,6 +118,34 @@ TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNext
     EXPECT_EQ(m_app->state(), QProcess::Running);
 }
 
+// The session's end (SIGTERM at logout) asks nothing, but the text typed into
+// a file window and not saved stays: the file is left alone, and the next
+// launch brings the window back with the text as its unsaved edits.
+TEST_F(RealWindow, AFileWindowsUnsavedTextOutlivesASigtermAsItsDraft)
+{
+    const QString path = writeNote(u"plan.txt"_s, "on disk\n");
+    relaunch({path});
+    const QString window = awaitWindow(u"plan.txt"_s);
+    ASSERT_FALSE(window.isEmpty()) << m_app->readAllStandardError().constData();
+    click({400, 300}, window);
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+Home"_s}));
+    ASSERT_TRUE(xdotool({u"type"_s, u"kept "_s}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"plan.txt\\*"_s).isEmpty(); }));
+
+    m_app->terminate();
+    ASSERT_TRUE(m_app->waitForFinished(30'000)) << "the app did not end";
+    EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app->exitCode(), 0);
+    EXPECT_EQ(contents(path), "on disk\n");
+
+    relaunch({});
+    const QString back = awaitWindow(u"plan.txt\\*"_s);
+    ASSERT_FALSE(back.isEmpty()) << "the window came back without its edits";
+    click({400, 300}, back);
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+s"_s}));
+    EXPECT_TRUE(waitUntil([&] { return contents(path) == "kept on disk\n"; })) << contents(path).constData();
+}
+
 // Ctrl+Q asks about the edits of a file window first: Cancel keeps the app
 // and forgets nothing, so a window closed afterwards still leaves the list;
 // Save writes the file and the app ends. The next launch brings back the file
