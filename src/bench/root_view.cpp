@@ -46,7 +46,7 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
       m_locations(state), m_content(new QWidget(this)), m_header(new RootHeader(state)),
       m_backRow(new QWidget), m_back(new BackButton(state.navigation().backTitle())),
       m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))),
-      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), this)), m_cover(new HandoverCover(this))
+      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), m_sectionArea->rollups(), this)), m_cover(new HandoverCover(this))
 {
     setObjectName(QStringLiteral("rootView"));
     // Agents' turns publish their branches whatever window shows what.
