@@ -34,6 +34,8 @@ public:
     bool hasBytesWaiting() const;
     // When bytes last arrived, or the connection was accepted.
     std::chrono::steady_clock::time_point lastHeard() const { return m_lastHeard; }
+    // When the connection was accepted.
+    std::chrono::steady_clock::time_point accepted() const { return m_accepted; }
     // Closes the connection without a reply, to make room for another.
     void drop();
 
@@ -52,7 +54,8 @@ private:
     QDeadlineTimer m_requestDeadline;
     QTimer m_watchdog;
     HTTPRequest::Incomplete::Awaiting m_awaiting = HTTPRequest::Incomplete::Awaiting::head;
-    std::chrono::steady_clock::time_point m_lastHeard = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_accepted = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_lastHeard = m_accepted;
     bool m_answered = false;
     bool m_waitingForWork = false;
 };

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <optional>
+
 #include <openssl/crypto.h>
 
 LocalAPIServer::LocalAPIServer(Handler handler, QObject* parent)
@@ -14,7 +17,10 @@ LocalAPIServer::LocalAPIServer(Handler handler, QObject* parent)
 
 LocalAPIServer::LocalAPIServer(Handler handler, QObject* parent, Deadlines deadlines)
     : QObject(parent), m_handler(std::move(handler)), m_deadlines(deadlines)
-{}
+{
+    m_graceEnd.setSingleShot(true);
+    connect(&m_graceEnd, &QTimer::timeout, this, &LocalAPIServer::accept);
+}
 
 LocalAPIServer::~LocalAPIServer() = default;
 
@@ -66,37 +72,56 @@ void LocalAPIServer::accept()
     const HTTPRequest::Authorize authorize = [expected](const std::optional<QString>& presented) {
         return tokenMatches(presented, expected);
     };
-    for (int taken = 0; taken < acceptsPerPass; ++taken) {
-        QTcpSocket* socket = m_listener->nextPendingConnection();
-        if (!socket)
+    for (int taken = 0; taken < acceptsPerPass && m_listener->hasPendingConnections(); ++taken) {
+        const Room room = m_connections.size() < maxConnections ? Room::made : makeRoom();
+        if (room == Room::later)
             return;
-        if (m_connections.size() >= maxConnections && !dropIdlest()) {
+        QTcpSocket* socket = m_listener->nextPendingConnection();
+        if (room == Room::none) {
             socket->abort();
             delete socket;
             continue;
         }
         auto* connection = new APIConnection(socket, authorize, m_handler, m_deadlines, this);
         m_connections.append(connection);
-        connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.removeOne(connection); });
+        connect(connection, &QObject::destroyed, this, [this, connection] {
+            m_connections.removeOne(connection);
+            // A place came free for a connection still waiting in the queue.
+            if (m_listener && m_listener->hasPendingConnections())
+                QMetaObject::invokeMethod(this, &LocalAPIServer::accept, Qt::QueuedConnection);
+        });
     }
     // The rest wait for the next pass, after the loop has read the open ones.
     if (m_listener->hasPendingConnections())
         QMetaObject::invokeMethod(this, &LocalAPIServer::accept, Qt::QueuedConnection);
 }
 
-bool LocalAPIServer::dropIdlest()
+LocalAPIServer::Room LocalAPIServer::makeRoom()
 {
+    const auto now = std::chrono::steady_clock::now();
     APIConnection* idlest = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> firstGraceEnd;
     for (APIConnection* connection : std::as_const(m_connections)) {
-        if (connection->awaitsHead() && !connection->hasBytesWaiting() &&
-            (!idlest || connection->lastHeard() < idlest->lastHeard()))
+        if (!connection->awaitsHead() || connection->hasBytesWaiting())
+            continue;
+        const auto graceEnd = connection->accepted() + m_deadlines.grace;
+        if (graceEnd > now) {
+            firstGraceEnd = std::min(graceEnd, firstGraceEnd.value_or(graceEnd));
+            continue;
+        }
+        if (!idlest || connection->lastHeard() < idlest->lastHeard())
             idlest = connection;
     }
-    if (!idlest)
-        return false;
-    m_connections.removeOne(idlest);
-    idlest->drop();
-    return true;
+    if (idlest) {
+        m_connections.removeOne(idlest);
+        idlest->drop();
+        return Room::made;
+    }
+    if (!firstGraceEnd)
+        return Room::none;
+    if (!m_graceEnd.isActive())
+        m_graceEnd.start(std::chrono::ceil<std::chrono::milliseconds>(*firstGraceEnd - now));
+    return Room::later;
 }
 
 void LocalAPIServer::listenerFailed(QAbstractSocket::SocketError)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -35,13 +36,18 @@ public:
     struct Deadlines {
         std::chrono::milliseconds head{3'000};
         std::chrono::milliseconds request{10'000};
+        // How long a new connection is safe from being closed to make room:
+        // a client may pause between connecting and sending.
+        std::chrono::milliseconds grace{150};
     };
     // Connections open at once, so that no local user can use up the app's
     // descriptors. When the table is full a new connection takes the place of
     // the one that has waited longest without sending anything and has not yet
-    // shown a token; a connection with bytes waiting to be read is never that
-    // one. Only when every connection has shown a token, has bytes waiting (or
-    // been answered) is the new one closed at once.
+    // shown a token; a connection with bytes waiting to be read, or one still
+    // in its grace, is never that one. While the only such connections are in
+    // their grace, new ones wait in the listener's queue, in the order they
+    // came, until the first grace ends. Only when every connection has shown a
+    // token, has bytes waiting (or been answered) is the new one closed at once.
     static constexpr int maxConnections = 32;
     // Connections taken from the listener before the loop turns again and
     // reads what those already open have sent, so that a flood of new ones
@@ -67,9 +73,12 @@ public:
 
 private:
     void accept();
-    // Closes the idlest connection still waiting for its head with nothing
-    // waiting to be read; false when there is none.
-    bool dropIdlest();
+    enum class Room { made, later, none };
+    // Closes the idlest connection past its grace still waiting for its head
+    // with nothing waiting to be read: made. Later when such connections are
+    // all still in their grace, with the next pass set for when the first one
+    // ends; none when there are none at all.
+    Room makeRoom();
     void listenerFailed(QAbstractSocket::SocketError error);
 
     Handler m_handler;
@@ -78,5 +87,7 @@ private:
     QString m_token;
     std::optional<AgentEndpoint> m_endpoint;
     QList<APIConnection*> m_connections;
+    // The next pass, for when the first grace ends.
+    QTimer m_graceEnd;
     bool m_quitHooked = false;
 };

@@ -13,7 +13,14 @@ using namespace Qt::StringLiterals;
 ChatDesk::ChatDesk(HeadlessSessions& chats, ClaudeSessions& terminals, std::optional<CommandsAllowed> grants,
                    QString checkout, QObject* parent)
     : QObject(parent), m_chats(chats), m_terminals(terminals), m_grants(grants), m_checkout(std::move(checkout))
-{}
+{
+    // Whether Stop is offered follows the shown session's status, which the
+    // agent changes: a finished turn brings Send back.
+    connect(&m_chats, &HeadlessSessions::recorded, this, [this](const AgentEvent& event) {
+        if (event.kind == AgentEvent::Kind::status && session())
+            Q_EMIT changed();
+    });
+}
 
 const HeadlessSession* ChatDesk::session() const
 {

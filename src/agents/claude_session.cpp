@@ -99,5 +99,4 @@ void ClaudeSession::setState(const State& state)
     m_state = state;
     if (onStateChange)
         onStateChange(state);
-    Q_EMIT stateChanged();
 }

@@ -68,9 +68,6 @@ public:
     // How long the paste is given before Return goes after it.
     static constexpr std::chrono::milliseconds submitDelay{500};
 
-Q_SIGNALS:
-    void stateChanged();
-
 private:
     void ended(std::optional<int> code);
     void setState(const State& state);

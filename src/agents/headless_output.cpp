@@ -2,8 +2,8 @@
 // acted on, its standard error kept for the last words, its end.
 #include "agents/headless_sessions.h"
 
-
 #include <utility>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +26,12 @@ QString exitNote(int status, const QByteArray& errors)
 
 } // namespace
 
+void HeadlessSessions::noteTooLong(HeadlessSession& session)
+{
+    // The line was dropped as it came; the chat says something is missing.
+    pushed(AgentEvent{.kind = AgentEvent::Kind::note, .text = u"A reply too long to show was left out."_s}, session);
+}
+
 void HeadlessSessions::handleOutput(const QByteArray& bytes, const QString& id)
 {
     HeadlessSession* session = find(id);
@@ -35,10 +41,11 @@ void HeadlessSessions::handleOutput(const QByteArray& bytes, const QString& id)
     session->output.append(bytes);
     for (LineCutter::Next next = session->output.next(); !std::holds_alternative<LineCutter::Wanting>(next);
          next = session->output.next()) {
-        // A line over the limit was no line the agent meant to be read whole.
         const auto* line = std::get_if<LineCutter::Line>(&next);
-        if (!line)
+        if (!line) {
+            noteTooLong(*session);
             continue;
+        }
         for (const AgentEvent& event : session->stream.handle(line->bytes)) {
             // Acting can end the session's process but never removes the
             // session, so `session` stays valid for the whole read.
@@ -95,6 +102,8 @@ void HeadlessSessions::handleExit(const QString& id, ProcessExit exit)
     if (!session || !session->process)
         return;
     session->process.release()->deleteLater();
+    if (std::holds_alternative<LineCutter::TooLong>(session->output.finish()))
+        noteTooLong(*session);
     // Nobody is left to take the answer of a request still open: the chat
     // goes back to the composer, and the next message starts the agent anew.
     session->stream.asking.clear();

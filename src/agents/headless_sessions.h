@@ -174,6 +174,7 @@ private:
     void pushed(AgentEvent event, HeadlessSession& session);
 
     // The output loop.
+    void noteTooLong(HeadlessSession& session);
     void handleOutput(const QByteArray& bytes, const QString& id);
     void handleErrors(const QByteArray& bytes, const QString& id);
     void handleExit(const QString& id, ProcessExit exit);

@@ -354,6 +354,8 @@ bool TavrinApp::quit(QuitQuestions questions)
     windows_.keepEdits();
     if (questions == QuitQuestions::ask && !confirmQuit())
         return false;
+    if (questions == QuitQuestions::skip && fileWindows_.keepDrafts)
+        fileWindows_.keepDrafts();
     // Quitting closes every window before the app ends; the file windows'
     // list must not shrink with each one.
     if (fileWindows_.quitAgreed)

@@ -62,6 +62,9 @@ struct FileWindowHooks {
     // the windows close without asking again, and the list of open files
     // stays as it is for the next launch.
     std::function<void()> quitAgreed;
+    // Before a quit that asks nothing: the windows' edits are kept as drafts,
+    // offered again when their files next open.
+    std::function<void()> keepDrafts;
 };
 
 // The application object: made once per process, it wires the app together in

@@ -6,15 +6,13 @@
 #include "app/alert_question.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
-#include "bench/agent_draft.h"
+#include "bench/turn_publishing.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/agent_place.h"
 #include "codeview/code_main.h"
 #include "codeview/code_view.h"
 #include "codeview/pull_requests_panel.h"
-#include "forge/forge_services.h"
-#include "forge/repo_slug.h"
 #include "loose/loose_file_windows.h"
 #include "model/project.h"
 #include "model/remote_source.h"
@@ -102,27 +100,16 @@ CodeWorkspace& BenchCodeSection::workspace()
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     };
-    // A push sends only the token of the login that reaches the repository,
-    // as the review gate's push does.
-    workspace.turnPublish().remoteTokens = [this](const QString& remotePath, const QObject* context,
-                                                  TurnPublish::TokensDone done) {
-        ForgeServices* forges = m_state.wide().forges();
-        const std::optional<RepoSlug> slug = RepoSlug::parse(remotePath);
-        if (!forges || !slug)
-            return done({});
-        forges->pushTokens(*slug, context, std::move(done));
-    };
     workspace.pushTokens = [this](const QObject* context, TurnPublish::TokensDone done) {
         const std::optional<CodeRepoLink> repo = m_workspace->repositories().currentRepo();
         const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
         if (!path)
             return done({});
-        m_workspace->turnPublish().remoteTokens(*path, context, std::move(done));
+        TurnPublishing::pushTokens(m_state.wide(), *path, context, std::move(done));
     };
     // The agents are the app's, in terminals and behind the chats: a
     // checkout's agent is at work whichever way it runs, handed-over tasks
-    // and drafts go to it, a removed worktree stops its own, and their turns
-    // publish their handed-off branches.
+    // and drafts go to it, and a removed worktree stops its own.
     ClaudeSessions& agents = ClaudeSessions::shared();
     AgentsAtWork& atWork = m_state.wide().agents();
     workspace.agents().agentAt = [&atWork](const QString& folder) { return atWork.at(folder); };
@@ -134,11 +121,6 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     workspace.handover().typeDraft = [this, &agents](const QString& folder, CodingAgent agent, const QString& draft) {
         HandedAgent::giveDraft(agents, chat(), folder, agent, draft);
-    };
-    connect(&agents, &ClaudeSessions::turnEnded, &workspace, &CodeWorkspace::handleTurnEnded);
-    workspace.turnPublish().openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
-                                               std::function<void(TurnPublish::DraftOpened)> answer) {
-        AgentDraft::open(m_state.wide(), m_projects, handoff, agent, std::move(answer));
     };
     workspace.itemTrash().confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
         return AlertQuestion::ask(&m_window, question.message, question.informative,

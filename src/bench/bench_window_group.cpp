@@ -242,7 +242,6 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     connect(root, &BenchWindowRoot::firstPainted, this, [this] {
         if (std::exchange(m_painted, true))
             return;
-        Q_EMIT firstWindowPainted();
         m_app.firstWindowPainted();
     });
     m_roots.removeAll(nullptr);

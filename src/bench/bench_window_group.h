@@ -69,9 +69,6 @@ public:
     // The one settings window, made on first use and brought forward.
     SettingsWindow* openSettings();
 
-Q_SIGNALS:
-    void firstWindowPainted();
-
 private:
     bool mayClose();
     void closeAfterLoginLaunch(BenchWindowRoot* root);

@@ -7,6 +7,7 @@
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
 #include "lsp/language_trust.h"
+#include "platform/data_folder.h"
 #include "platform/defaults.h"
 
 #include <QPointer>
@@ -28,6 +29,7 @@ FileWindowHooks FileWindowGroup::install(TavrinApp& app, LooseFileWindows& windo
         }
         return LooseFileWindows::Answer::cancel;
     };
+    windows.drafts = Drafts(dataFolder() + QStringLiteral("/drafts/windows"));
     windows.options = [&app] {
         LooseFile::Options options;
         options.trust = LanguageTrust(Defaults::standard(), *app.wide().grants());
@@ -38,6 +40,7 @@ FileWindowHooks FileWindowGroup::install(TavrinApp& app, LooseFileWindows& windo
         .restore = [&windows] { windows.restore(); },
         .unsavedEdits = [&windows] { return unsavedEdits(windows); },
         .quitAgreed = [&windows] { windows.setTerminating(); },
+        .keepDrafts = [&windows] { windows.keepDrafts(); },
     };
 }
 

@@ -25,6 +25,7 @@
 #include "stackview/tavrin_projects_view.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/task_branch_start.h"
+#include "stack/stack_rollups.h"
 #include "tasks/task_modal.h"
 #include "ui/modal_shell.h"
 #include "web/browser_sheet.h"
@@ -96,8 +97,8 @@ QString repositoryTitle(const CodeWorkspace& workspace, const QString& otherwise
 } // namespace
 
 ModalLayer::ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, BenchCodeSection& code,
-                       QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_code(code),
+                       StackRollups& rollups, QWidget* parent)
+    : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_code(code), m_rollups(rollups),
       m_outside(AddressOpener(LinkRouting::launcher(state)))
 {
     setObjectName(QStringLiteral("modalLayer"));
@@ -163,6 +164,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     case Slot::projectPeek: {
         auto* peek =
             new ProjectPeek(m_state, m_context, taskBoardMaker(m_state, m_context, m_clock), shown.project->id(), this);
+        m_rollups.follow(peek->page());
         peek->show();
         return peek;
     }

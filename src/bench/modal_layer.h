@@ -15,6 +15,7 @@ class AppState;
 class BenchCodeSection;
 class ModelContext;
 class ProjectForm;
+class StackRollups;
 class TaskModal;
 class TimeKeeper;
 
@@ -27,9 +28,9 @@ class ModalLayer : public QWidget {
 
 public:
     // `code` is the window's code section, whose repository the branch and
-    // worktree dialogs work on.
+    // worktree dialogs work on; the quick look shows `rollups`' stack icons.
     ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, BenchCodeSection& code,
-               QWidget* parent = nullptr);
+               StackRollups& rollups, QWidget* parent = nullptr);
 
     void show(const QList<ModalSlots::Shown>& shown);
     // The modal in a slot, none when the slot is empty.
@@ -63,6 +64,7 @@ private:
     ModelContext& m_context;
     TimeKeeper& m_clock;
     BenchCodeSection& m_code;
+    StackRollups& m_rollups;
     // The window's links that are no web page, asked about one at a time.
     OutsideLinks m_outside;
     QList<Held> m_held;

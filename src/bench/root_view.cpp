@@ -8,6 +8,7 @@
 #include "bench/modal_slots.h"
 #include "bench/root_header.h"
 #include "bench/section_area.h"
+#include "bench/turn_publishing.h"
 #include "board/agent_change_strip.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_location_picker.h"
@@ -45,9 +46,11 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
       m_locations(state), m_content(new QWidget(this)), m_header(new RootHeader(state)),
       m_backRow(new QWidget), m_back(new BackButton(state.navigation().backTitle())),
       m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))),
-      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), this)), m_cover(new HandoverCover(this))
+      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), m_sectionArea->rollups(), this)), m_cover(new HandoverCover(this))
 {
     setObjectName(QStringLiteral("rootView"));
+    // Agents' turns publish their branches whatever window shows what.
+    TurnPublishing::of(state.wide(), context);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

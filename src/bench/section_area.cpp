@@ -101,13 +101,6 @@ void SectionArea::openSettings() const
         m_openSettings();
 }
 
-template <class View> View* SectionArea::withRollups(View* view) const
-{
-    view->setRollups(m_rollups->rollups());
-    connect(m_rollups, &StackRollups::changed, view, [view, rollups = m_rollups] { view->setRollups(rollups->rollups()); });
-    return view;
-}
-
 QWidget* SectionArea::build(const SectionChoice& choice) const
 {
     // The board and the list stand under the search bar while a search is
@@ -134,7 +127,7 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new EmptySection(QStringLiteral("Changes of %1").arg(quoted(choice.project)),
                                 QStringLiteral("The forges are not reachable in this window."));
     case SectionChoice::Kind::projectPage:
-        return withRollups(new ProjectDetailView(m_state, m_context, taskBoardMaker(m_state, m_context, m_clock),
+        return m_rollups->follow(new ProjectDetailView(m_state, m_context, taskBoardMaker(m_state, m_context, m_clock),
                                                  choice.project->id(), ProjectDetailView::Back::shown));
     case SectionChoice::Kind::code:
         break;
@@ -149,14 +142,14 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
              .openSettings = [this] { openSettings(); }});
     case SectionChoice::Kind::board:
         return searched([this] {
-            auto* board = withRollups(new BoardView(m_state, m_context, *m_figures));
+            auto* board = m_rollups->follow(new BoardView(m_state, m_context, *m_figures));
             board->setOpenWindow(m_openWindow);
             board->setOpenSettings([this] { openSettings(); });
             return board;
         });
     case SectionChoice::Kind::list:
         return searched([this] {
-            auto* list = withRollups(new ProjectListView(m_state, m_context, *m_figures));
+            auto* list = m_rollups->follow(new ProjectListView(m_state, m_context, *m_figures));
             list->setOpenWindow(m_openWindow);
             return list;
         });

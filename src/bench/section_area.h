@@ -43,6 +43,8 @@ public:
     void show(const SectionChoice& choice);
     // The window's code section, whose view stays while other sections show.
     BenchCodeSection& code() const { return *m_code; }
+    // The package counts the stack icons show, kept current.
+    StackRollups& rollups() const { return *m_rollups; }
     const SectionChoice& choice() const { return m_choice; }
     QWidget* content() const { return m_content; }
     // Opens the settings window where the account signs in, for the stack
@@ -57,8 +59,6 @@ private:
     QWidget* build(const SectionChoice& choice) const;
     void hideCode();
     void openSettings() const;
-    // Hands the view the package counts now and whenever they change.
-    template <class View> View* withRollups(View* view) const;
 
     AppState& m_state;
     ModelContext& m_context;

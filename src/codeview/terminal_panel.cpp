@@ -1,15 +1,19 @@
 #include "codeview/terminal_panel.h"
 
+#include "terminal/shell_word.h"
+
 #include "code/workspace/code_workspace.h"
 #include "codeview/tab_close_button.h"
 #include "codeview/terminal_tab.h"
 #include "terminal/shell_session.h"
+#include "terminal/shell_word.h"
 #include "terminal/terminal_sessions.h"
 #include "terminalview/terminal_view.h"
 #include "ui/command_keys.h"
 #include "ui/font_faces.h"
 #include "ui/quiet_button.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
@@ -60,12 +64,14 @@ void TerminalPanel::openShell(const QString& folder, const std::optional<QString
     // other.
     ShellSession* shell = m_sessions.open(*checkout);
     m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
-    QTimer::singleShot(panelShellStart, shell, [shell, folder, text, panel = QPointer(this)] {
+    // The whole path, which starts with "/": a folder named "-x" is no
+    // option to cd.
+    const QString path = folder.isEmpty() ? QString() : QDir(*checkout).filePath(folder);
+    QTimer::singleShot(panelShellStart, shell, [shell, path, text, panel = QPointer(this)] {
         Terminal& terminal = shell->terminal();
-        if (!folder.isEmpty()) {
-            QString quoted = folder;
-            quoted.replace(u'\'', QStringLiteral("'\\''"));
-            terminal.type(QStringLiteral("cd '%1' && clear").arg(quoted), Terminal::Lines::asSpaces);
+        if (!path.isEmpty()) {
+            terminal.type(QStringLiteral("cd ") + ShellWord::quoted(path) + QStringLiteral(" && clear"),
+                          Terminal::Lines::asSpaces);
             terminal.screen().sendKey(Qt::Key_Return, Qt::NoModifier, {});
         }
         // Typed as blanks, its line breaks run nothing before the user

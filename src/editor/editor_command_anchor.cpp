@@ -19,14 +19,6 @@ EditorCommandAnchor::~EditorCommandAnchor()
         EditorCommands::shared().unregister(m_registered);
 }
 
-void EditorCommandAnchor::setTarget(EditorCommandTarget* target)
-{
-    if (m_target == target)
-        return;
-    m_target = target;
-    registration();
-}
-
 bool EditorCommandAnchor::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);

@@ -19,8 +19,6 @@ public:
     ~EditorCommandAnchor() override;
 
     EditorCommandTarget* target() const { return m_target; }
-    // Registers again only when the target object changed.
-    void setTarget(EditorCommandTarget* target);
 
 protected:
     bool event(QEvent* event) override;

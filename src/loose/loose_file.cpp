@@ -103,13 +103,13 @@ void LooseFile::load()
     m_disk = text->text;
     m_lineEndings = text->lineEndings;
     m_encoding = text->encoding;
-    loadEditor(Scroll::reset);
+    loadEditor(Scroll::reset, m_disk);
     scheduleCheck(std::chrono::milliseconds(0));
 }
 
-void LooseFile::loadEditor(Scroll scroll)
+void LooseFile::loadEditor(Scroll scroll, const QString& text)
 {
-    m_editor.load({.base = m_disk, .text = m_disk, .scroll = scroll, .language = SyntaxLanguage::forPath(path())});
+    m_editor.load({.base = m_disk, .text = text, .scroll = scroll, .language = SyntaxLanguage::forPath(path())});
 }
 
 std::optional<QString> LooseFile::editorText() const

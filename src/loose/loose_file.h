@@ -3,6 +3,7 @@
 #include "code/assist/language_assist.h"
 #include "code/workspace/decoded_text.h"
 #include "code/workspace/diff_editor_proxy.h"
+#include "code/workspace/drafts.h"
 #include "editor/editor_command_target.h"
 #include "loose/loose_language_root.h"
 #include "lsp/language_servers.h"
@@ -127,6 +128,15 @@ public:
     // "Keep mine": the file's text becomes the base, the edits stay.
     void keepMine();
 
+    // The unsaved text as a draft of the file named in its folder; none when
+    // nothing is unsaved.
+    std::optional<Drafts::Draft> draft(const QDateTime& now) const;
+    // Takes a draft kept when the app last ended without asking: its text
+    // becomes the unsaved edits over the file's, and a file changed since
+    // the draft shows as changed on disk. A draft of the file's own text, or
+    // of an unreadable file, changes nothing.
+    void restoreDraft(const Drafts::Draft& draft);
+
     // Language tools.
     bool offersLanguageTools() const;
     void answerLanguageTools(LanguageTrust::Answer answer);
@@ -153,7 +163,8 @@ private:
     void editorChanged();
     void hunksChanged(int count, std::optional<int> current);
     using Scroll = DiffEditorSurface::Scroll;
-    void loadEditor(Scroll scroll);
+    // The file's text as the base, `text` over it.
+    void loadEditor(Scroll scroll, const QString& text);
     void setDirty(bool dirty);
     void setDiskChange(std::optional<DiskChange> change);
     void setProblem(std::optional<QString> problem);

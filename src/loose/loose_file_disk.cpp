@@ -1,5 +1,7 @@
 #include "loose/loose_file.h"
 
+#include <QFileInfo>
+
 // Following the file on disk: a poll of its size and date while the view is
 // shown, and the user's two ways out when the file changed under unsaved
 // edits.
@@ -36,7 +38,7 @@ void LooseFile::checkDisk()
         m_disk = text->text;
         m_lineEndings = text->lineEndings;
         m_diskChange.reset();
-        loadEditor(Scroll::kept);
+        loadEditor(Scroll::kept, m_disk);
         scheduleCheck(std::chrono::milliseconds(0));
         notify();
         return;
@@ -61,7 +63,7 @@ void LooseFile::reload()
     m_isDirty = false;
     m_diskChange.reset();
     m_stamp = Stamp::read(path());
-    loadEditor(Scroll::kept);
+    loadEditor(Scroll::kept, m_disk);
     scheduleCheck(std::chrono::milliseconds(0));
     notify();
 }
@@ -77,5 +79,26 @@ void LooseFile::keepMine()
     m_stamp = Stamp::read(path());
     const std::optional<QString> current = editorText();
     m_isDirty = !current || *current != m_disk;
+    notify();
+}
+
+std::optional<Drafts::Draft> LooseFile::draft(const QDateTime& now) const
+{
+    const std::optional<QString> text = editorText();
+    if (!m_isDirty || !text || m_unreadable)
+        return std::nullopt;
+    return Drafts::Draft{QFileInfo(path()).fileName(), m_disk, *text, now};
+}
+
+void LooseFile::restoreDraft(const Drafts::Draft& draft)
+{
+    if (m_unreadable || draft.text == m_disk)
+        return;
+    loadEditor(Scroll::reset, draft.text);
+    m_isDirty = true;
+    // The edits were made over other text than the file holds now.
+    if (draft.disk != m_disk)
+        m_diskChange = DiskChange::changed;
+    scheduleCheck(std::chrono::milliseconds(0));
     notify();
 }

@@ -6,6 +6,7 @@
 #include "platform/test_host.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -67,6 +68,7 @@ LooseFileWindow* LooseFileWindows::open(const QString& path)
     }
     auto file = std::make_unique<LooseFile>(QUrl::fromLocalFile(standardPath(path)), m_defaults,
                                             options ? options() : LooseFile::Options{});
+    offerDraft(*file);
     file->openElsewhere = [this](const QString& other, int line, TextRange range) {
         openAndReveal(other, line, range);
     };
@@ -80,6 +82,28 @@ LooseFileWindow* LooseFileWindows::open(const QString& path)
     bringForward(*window);
     remember();
     return window;
+}
+
+void LooseFileWindows::offerDraft(LooseFile& file) const
+{
+    if (!drafts)
+        return;
+    const QString folder = QFileInfo(file.path()).path();
+    const QString name = QFileInfo(file.path()).fileName();
+    if (const std::optional<Drafts::Draft> draft = drafts->load(name, folder)) {
+        file.restoreDraft(*draft);
+        // The text is the window's edits now, asked about at the next quit.
+        drafts->remove(name, folder);
+    }
+}
+
+void LooseFileWindows::keepDrafts() const
+{
+    if (!drafts)
+        return;
+    for (const LooseFileWindow* window : m_windows)
+        if (const std::optional<Drafts::Draft> draft = window->file().draft(QDateTime::currentDateTimeUtc()))
+            drafts->save(*draft, QFileInfo(window->file().path()).path());
 }
 
 void LooseFileWindows::openAndReveal(const QString& path, int line, TextRange range)

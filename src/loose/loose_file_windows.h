@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/workspace/drafts.h"
 #include "loose/loose_file.h"
 #include "text/text_range.h"
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Defaults;
 class LooseFileWindow;
@@ -43,6 +45,10 @@ public:
     // Puts "Save your changes to …?" to the user; set by the app to its
     // alert. Without it a window with edits stays open.
     std::function<Answer(QWidget* window, const QString& message, const QString& informativeText)> ask;
+    // Where the windows' unsaved text is kept when the app ends without
+    // asking (a SIGTERM at logout or shutdown); a file opened again takes its
+    // draft back as unsaved edits. Set by the app; without it nothing is kept.
+    std::optional<Drafts> drafts;
 
     // Opens the file in its window, or brings forward the window it has;
     // gives that window.
@@ -64,10 +70,14 @@ public:
     // edit: the list of open files stays as it is while the windows close, so
     // they come back at the next launch, and closing asks nothing again.
     void setTerminating() { m_isTerminating = true; }
+    // Writes a draft of every window's unsaved text, before the app ends
+    // without asking about it.
+    void keepDrafts() const;
 
 private:
     LooseFileWindow* find(const QString& path) const;
     void place(LooseFileWindow& window);
+    void offerDraft(LooseFile& file) const;
     void closed(LooseFileWindow* window);
     void remember();
     void terminate();

@@ -57,16 +57,6 @@ void Project::setPullRequests(QList<PullRequestCache*> requests)
     relateMany(*this, &Project::pullRequests_, &PullRequestCache::project_, std::move(requests));
 }
 
-void Project::setReviews(QList<ReviewRecord*> reviews)
-{
-    relateMany(*this, &Project::reviews_, &ReviewRecord::project_, std::move(reviews));
-}
-
-void Project::setTimeEntries(QList<TimeEntry*> entries)
-{
-    relateMany(*this, &Project::timeEntries_, &TimeEntry::project_, std::move(entries));
-}
-
 QList<ProjectTask*> Project::liveTasks() const
 {
     return live(tasks());

@@ -66,9 +66,7 @@ public:
     QList<PullRequestCache*> pullRequests() const { return loaded(pullRequests_); }
     void setPullRequests(QList<PullRequestCache*> requests);
     QList<ReviewRecord*> reviews() const { return loaded(reviews_); }
-    void setReviews(QList<ReviewRecord*> reviews);
     QList<TimeEntry*> timeEntries() const { return loaded(timeEntries_); }
-    void setTimeEntries(QList<TimeEntry*> entries);
 
     // Live forms: the relationships without members marked deleted.
     QList<ProjectTask*> liveTasks() const;

@@ -50,11 +50,6 @@ void ProjectTask::setProject(Project* project)
     relate(*this, &ProjectTask::project_, project, &Project::tasks_);
 }
 
-void ProjectTask::setPlannedDays(QList<PlannedDay*> days)
-{
-    relateMany(*this, &ProjectTask::plannedDays_, &PlannedDay::task_, std::move(days));
-}
-
 bool ProjectTask::showsMeta() const
 {
     if (column() == TaskColumn::done)

@@ -64,7 +64,6 @@ public:
     Project* project() const { return project_; }
     void setProject(Project* project);
     QList<PlannedDay*> plannedDays() const { return loaded(plannedDays_); }
-    void setPlannedDays(QList<PlannedDay*> days);
 
     // The card shows its priority and due line only when this is true.
     bool showsMeta() const;

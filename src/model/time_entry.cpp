@@ -19,11 +19,6 @@ void TimeEntry::setProject(Project* project)
     relate(*this, &TimeEntry::project_, project, &Project::timeEntries_);
 }
 
-void TimeEntry::setSessions(QList<TimeSession*> sessions)
-{
-    relateMany(*this, &TimeEntry::sessions_, &TimeSession::entry_, std::move(sessions));
-}
-
 QList<TimeSession*> TimeEntry::liveSessions() const
 {
     return live(sessions());

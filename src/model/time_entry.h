@@ -36,7 +36,6 @@ public:
     std::optional<QUuid> deviceID() const { return deviceID_; }
     void setDeviceID(std::optional<QUuid> v) { assign(deviceID_, v); }
     QList<TimeSession*> sessions() const { return loaded(sessions_); }
-    void setSessions(QList<TimeSession*> sessions);
 
     QList<TimeSession*> liveSessions() const;
     double seconds(const QDateTime& now) const;

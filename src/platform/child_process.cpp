@@ -5,10 +5,12 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,20 +21,32 @@ void childNonBlocking(const FileDescriptor& fd)
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
 }
 
-// Everything the pipe holds now; false once it reached its end.
-bool childReadAvailable(int fd, QByteArray& into)
+// One bounded piece of what the pipe holds, so that a program that writes as
+// fast as it is read never keeps the event loop in here and the reader sees
+// each piece before the next is read.
+enum class ChildRead { more, wanting, ended };
+constexpr qsizetype childPieceBytes = 65536;
+
+ChildRead childReadPiece(int fd, QByteArray& into)
 {
-    char buffer[65536];
+    into.resize(childPieceBytes);
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count > 0) {
-            into.append(buffer, count);
-            continue;
-        }
+        const ssize_t count = ::read(fd, into.data(), childPieceBytes);
         if (count < 0 && errno == EINTR)
             continue;
-        return count < 0 && errno == EAGAIN;
+        into.resize(std::max<ssize_t>(count, 0));
+        if (count > 0)
+            return ChildRead::more;
+        return count < 0 && errno == EAGAIN ? ChildRead::wanting : ChildRead::ended;
     }
+}
+
+// What the pipe holds at the call, in pieces; a writer that goes on meanwhile
+// is read later, from the event loop.
+qsizetype childPipeHolds(int fd)
+{
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
 }
 
 } // namespace
@@ -154,19 +168,36 @@ void ChildProcess::dropInput()
     m_input.reset();
 }
 
+qsizetype ChildProcess::readPiece(Stream stream)
+{
+    FileDescriptor& fd = stream == Stream::output ? m_output : m_errors;
+    std::unique_ptr<QSocketNotifier>& notifier = stream == Stream::output ? m_outputNotifier : m_errorsNotifier;
+    if (!notifier || !notifier->isEnabled())
+        return 0;
+    QByteArray bytes;
+    const ChildRead read = childReadPiece(fd.get(), bytes);
+    if (read == ChildRead::ended)
+        notifier->setEnabled(false);
+    if (!bytes.isEmpty())
+        Q_EMIT(stream == Stream::output ? output(bytes) : errorOutput(bytes));
+    return read == ChildRead::more ? bytes.size() : 0;
+}
+
 void ChildProcess::readAll()
 {
-    const auto take = [this](FileDescriptor& fd, std::unique_ptr<QSocketNotifier>& notifier, auto signal) {
-        if (!notifier || !notifier->isEnabled())
-            return;
-        QByteArray bytes;
-        if (!childReadAvailable(fd.get(), bytes))
-            notifier->setEnabled(false);
-        if (!bytes.isEmpty())
-            Q_EMIT(this->*signal)(bytes);
-    };
-    take(m_output, m_outputNotifier, &ChildProcess::output);
-    take(m_errors, m_errorsNotifier, &ChildProcess::errorOutput);
+    readPiece(Stream::output);
+    readPiece(Stream::errors);
+}
+
+void ChildProcess::readHeld()
+{
+    for (const Stream stream : {Stream::output, Stream::errors}) {
+        const FileDescriptor& fd = stream == Stream::output ? m_output : m_errors;
+        if (!fd.isOpen())
+            continue;
+        for (qsizetype left = childPipeHolds(fd.get()), read = 1; left > 0 && read > 0; left -= read)
+            read = readPiece(stream);
+    }
 }
 
 void ChildProcess::leaderEnded()
@@ -202,10 +233,10 @@ void ChildProcess::stopNow()
 void ChildProcess::finish()
 {
     // What it wrote before it ended comes before its end.
-    readAll();
+    readHeld();
     const ProcessExit exit = m_leader.end();
     // A member of the group that held the pipes is gone now too.
-    readAll();
+    readHeld();
     dropInput();
     Q_EMIT finished(exit);
 }

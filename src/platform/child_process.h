@@ -76,7 +76,14 @@ private:
                  std::chrono::milliseconds grace);
     void flushInput();
     void dropInput();
+    enum class Stream { output, errors };
+    // One piece of the stream, handed on; its size, 0 once the pipe is
+    // empty for now or at its end.
+    qsizetype readPiece(Stream stream);
+    // One piece of each stream: the notifiers call again while more waits.
     void readAll();
+    // What the pipes hold now, piece by piece.
+    void readHeld();
     void leaderEnded();
     void finish();
 

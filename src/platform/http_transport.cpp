@@ -32,6 +32,25 @@ TransportError::Kind transportKind(QNetworkReply::NetworkError error)
     return TransportError::Kind::failed;
 }
 
+// Headers that carry the caller's credentials; they go only to the origin the
+// request was made for.
+bool carriesCredentials(QByteArrayView name)
+{
+    for (const QByteArrayView credential : {"Authorization", "apikey", "Cookie", "Proxy-Authorization"})
+        if (name.compare(credential, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+// Redirects followed before the request fails, as browsers count them.
+constexpr int httpRedirectLimit = 20;
+
 } // namespace
 
 QByteArray HTTPTransport::Response::header(QByteArrayView name) const
@@ -45,12 +64,47 @@ QByteArray HTTPTransport::Response::header(QByteArrayView name) const
 
 HTTPTransport::HTTPTransport(QObject* parent) : QObject(parent), m_network(this)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed here, not by Qt, which would carry every header
+    // (a bearer token too) to whatever host a server names.
+    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+std::expected<std::optional<HTTPTransport::Request>, TransportError>
+HTTPTransport::redirection(const Request& request, int status, const QByteArray& location)
+{
+    if ((status != 301 && status != 302 && status != 303 && status != 307 && status != 308) || location.isEmpty())
+        return std::nullopt;
+    const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+    if (!target.isValid() || (target.scheme() != u"https" && target.scheme() != u"http"))
+        return std::unexpected(TransportError{TransportError::Kind::failed, QStringLiteral("A redirect led nowhere.")});
+    if (request.url.scheme() == u"https" && target.scheme() != u"https")
+        return std::unexpected(TransportError{TransportError::Kind::failed,
+                                              QStringLiteral("A redirect led from https to http, and was not followed.")});
+    Request next = request;
+    next.url = target;
+    // As browsers do: a See Other, and a POST moved, are fetched with GET.
+    if ((status == 303 && request.method != "HEAD") || ((status == 301 || status == 302) && request.method == "POST")) {
+        next.method = "GET";
+        next.body.clear();
+        next.headers.removeIf([](const Header& header) {
+            return QByteArrayView(header.first).compare("Content-Type", Qt::CaseInsensitive) == 0;
+        });
+    }
+    if (!sameOrigin(request.url, target))
+        next.headers.removeIf([](const Header& header) { return carriesCredentials(header.first); });
+    return next;
 }
 
 void HTTPTransport::send(const Request& request, const QObject* context, Done done)
 {
+    sendHop(request, context, std::move(done), {});
+}
+
+void HTTPTransport::sendHop(const Request& request, const QObject* context, Done done, Hop hop)
+{
     QNetworkRequest networkRequest(request.url);
+    if (hop.crossOrigin)
+        networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
     for (const Header& header : request.headers)
         networkRequest.setRawHeader(header.first, header.second);
@@ -78,7 +132,9 @@ void HTTPTransport::send(const Request& request, const QObject* context, Done do
         reply->abort();
         reply->deleteLater();
     });
-    connect(reply, &QNetworkReply::finished, context, [reply, tooLarge, method = request.method, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, context, [this, reply, tooLarge, request, context, hop,
+                                                        done = std::move(done)] {
+        const QByteArray& method = request.method;
         reply->deleteLater();
         if (*tooLarge)
             return done(std::unexpected(TransportError{TransportError::Kind::tooLarge, {}}));
@@ -95,6 +151,16 @@ void HTTPTransport::send(const Request& request, const QObject* context, Done do
         // out) leaves a partial body, which must not pass for the whole one.
         if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
             return done(std::unexpected(TransportError{transportKind(error), reply->errorString()}));
+        const auto next = redirection(request, status.toInt(), reply->rawHeader("Location"));
+        if (!next)
+            return done(std::unexpected(next.error()));
+        if (*next) {
+            if (hop.redirects >= httpRedirectLimit)
+                return done(std::unexpected(
+                    TransportError{TransportError::Kind::failed, QStringLiteral("Too many redirects.")}));
+            return sendHop(**next, context, done,
+                           {hop.redirects + 1, hop.crossOrigin || !sameOrigin(request.url, (*next)->url)});
+        }
         Response response;
         response.status = status.toInt();
         for (const QNetworkReply::RawHeaderPair& pair : reply->rawHeaderPairs())

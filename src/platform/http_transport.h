@@ -19,7 +19,8 @@
 // back as an answer, 4xx and 5xx included; only a request that got no HTTP
 // answer fails. Certificates are always verified, and a refused certificate
 // fails the request. Redirects are followed unless they lead from https to
-// http. Nothing is retried.
+// http; the caller's credentials (Authorization, apikey, cookies) follow
+// only to the same scheme, host and port. Nothing is retried.
 class HTTPTransport : public QObject {
     Q_OBJECT
 
@@ -60,5 +61,17 @@ public:
     void send(const Request& request, const QObject* context, Done done);
 
 private:
+    // The request a redirect answer leads to; none when the answer is no
+    // redirect; a failure when it may not be followed.
+    static std::expected<std::optional<Request>, TransportError> redirection(const Request& request, int status,
+                                                                             const QByteArray& location);
+    // Where a request is in its redirects: how many it followed, and whether
+    // one left the origin, after which no cookie goes with it.
+    struct Hop {
+        int redirects = 0;
+        bool crossOrigin = false;
+    };
+    void sendHop(const Request& request, const QObject* context, Done done, Hop hop);
+
     QNetworkAccessManager m_network;
 };

@@ -18,6 +18,14 @@ public:
     explicit StackRollups(ModelContext& caches, QObject* parent = nullptr);
 
     const QHash<QString, ProjectRollup>& rollups() const { return m_rollups; }
+    // Gives a view that shows the counts (any with `setRollups`) the counts
+    // now and again whenever they change, while the view lives.
+    template <class View> View* follow(View* view)
+    {
+        view->setRollups(m_rollups);
+        connect(this, &StackRollups::changed, view, [this, view] { view->setRollups(m_rollups); });
+        return view;
+    }
 
 Q_SIGNALS:
     void changed();

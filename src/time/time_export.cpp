@@ -65,7 +65,18 @@ QString csv(const QList<TimeEntry*>& entries, const QDateTime& now, const Calend
 QString field(const QString& text)
 {
     static constexpr QStringView formulaStarts = u"=+-@\t\r";
-    const QString guarded = !text.isEmpty() && formulaStarts.contains(text.front()) ? u'\'' + text : text;
+    static constexpr QStringView partEnds = u",;\t\r\n";
+    // A separator right after a part's end starts a part of its own, which
+    // the next character is checked for.
+    static constexpr QStringView formulaStartsAfterEnd = formulaStarts.first(4);
+    QString guarded;
+    guarded.reserve(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (i == 0 ? formulaStarts.contains(c) : partEnds.contains(text[i - 1]) && formulaStartsAfterEnd.contains(c))
+            guarded += u'\'';
+        guarded += c;
+    }
     // A carriage return alone also ends a row for readers that follow the
     // comma-separated values standard, so it is quoted like a line feed.
     static constexpr QStringView needsQuotes = u",\"\n\r";

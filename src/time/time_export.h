@@ -23,8 +23,11 @@ QString csv(const QList<TimeEntry*>& entries, const QDateTime& now, const Calend
 // A field quoted when it holds a comma, a double quote, a line feed or a
 // carriage return, with inner quotes doubled. A field that a spreadsheet would
 // read as a formula (it starts with =, +, -, @, a tab or a carriage return)
-// gets a leading apostrophe first, so opening the file never runs what a note
-// or a name holds.
+// gets a leading apostrophe first, and so does every part after a comma, a
+// semicolon, a tab or a line break that starts with =, +, -, or @: many
+// locales' spreadsheets split on semicolons or tabs, or ignore the quotes, and
+// each part they split off becomes a cell of its own. Opening the file never
+// runs what a note or a name holds.
 QString field(const QString& text);
 
 // "yyyy-MM-dd HH:mm:ss" in the zone: the start column, and the start the time

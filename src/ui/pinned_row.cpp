@@ -13,12 +13,6 @@ void PinnedRow::setStart(std::optional<double> start)
     invalidate();
 }
 
-void PinnedRow::setGap(double gap)
-{
-    gap_ = gap;
-    invalidate();
-}
-
 QSize PinnedRow::sizeHint() const
 {
     return PinnedRowGeometry::measure(idealSizes(visibleItems()), gap_, std::nullopt).toSize();

@@ -12,7 +12,6 @@ public:
     PinnedRow(std::optional<double> start, double gap, QWidget* parent = nullptr);
 
     void setStart(std::optional<double> start);
-    void setGap(double gap);
 
     QSize sizeHint() const override;
     // The second slot may shrink to nothing; the first and the gap stay.

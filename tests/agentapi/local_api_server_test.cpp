@@ -492,12 +492,14 @@ struct Exchanged {
     bool arrived = false;
 };
 
-// One request on a connection of its own, and the whole reply.
-Exchanged requested(quint16 port, const QByteArray& request)
+// One request on a connection of its own, sent `pause` after connecting (as
+// a client that prepares its request only then), and the whole reply.
+Exchanged requested(quint16 port, const QByteArray& request, std::chrono::milliseconds pause)
 {
     const int fd = dialled(port);
     if (fd < 0)
         return {};
+    std::this_thread::sleep_for(pause);
     timeval patience{.tv_sec = 30, .tv_usec = 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     Exchanged exchanged;
@@ -516,7 +518,18 @@ Exchanged requested(quint16 port, const QByteArray& request)
 
 } // namespace
 
-TEST_F(LocalAPIServerTest, ReconnectingIdlersNeverEvictAClientWhoseRequestIsWaiting)
+struct PauseRow {
+    std::string name;
+    std::chrono::milliseconds pause;
+};
+
+class ReconnectingIdlers : public LocalAPIServerTest, public testing::WithParamInterface<PauseRow> {};
+
+// A client among 200 idlers that come straight back whenever closed is
+// served, whether it sends at once or pauses first: a new connection is not
+// closed to make room during its grace, and one whose request is waiting
+// never is.
+TEST_P(ReconnectingIdlers, NeverEvictAClientWhoseRequestIsWaitingOrThatPausesBeforeSending)
 {
     LocalAPIServer patient([](const HTTPRequest&) { return HTTPResponse::json(QJsonObject{}, 200); }, nullptr,
                            {.head = 1h, .request = 1h});
@@ -524,6 +537,7 @@ TEST_F(LocalAPIServerTest, ReconnectingIdlersNeverEvictAClientWhoseRequestIsWait
     const quint16 port = patient.endpoint()->port;
     const QByteArray request =
         "GET /v1/projects HTTP/1.1\r\nAuthorization: Bearer " + patient.token().toUtf8() + "\r\n\r\n";
+    const std::chrono::milliseconds pause = GetParam().pause;
 
     std::atomic<bool> stop = false;
     std::atomic<bool> idlersGone = false;
@@ -531,32 +545,44 @@ TEST_F(LocalAPIServerTest, ReconnectingIdlersNeverEvictAClientWhoseRequestIsWait
         reconnectingIdlers(port, 200, stop);
         idlersGone = true;
     });
-    // Requests that reached the server; one closed before its bytes arrived
-    // proves nothing here and is sent again.
+    // A request closed before its bytes arrived is sent again and counted as
+    // lost: a client thread held up past the grace on a busy machine may
+    // still lose one now and then, but not most.
     constexpr int requests = 60;
+    constexpr int lossesTolerated = requests / 10;
     std::atomic<int> finished = 0;
+    std::atomic<int> lost = 0;
     std::atomic<bool> clientGone = false;
     QList<QByteArray> failed;
     std::thread client([&] {
-        while (finished < requests && !stop) {
-            const Exchanged exchanged = requested(port, request);
-            if (!exchanged.arrived)
+        while (finished < requests && lost <= lossesTolerated && !stop) {
+            const Exchanged exchanged = requested(port, request, pause);
+            if (!exchanged.arrived) {
+                ++lost;
                 continue;
+            }
             if (!exchanged.reply.startsWith("HTTP/1.1 200 OK"))
                 failed << exchanged.reply.left(40);
             ++finished;
         }
         clientGone = true;
     });
-    const bool done = waitUntil([&] { return finished == requests; }, 120s);
+    const bool done = waitUntil([&] { return finished == requests || clientGone; }, 120s);
     stop = true;
     // The threads end once the loop has taken their last connections.
     (void)waitUntil([&] { return clientGone && idlersGone; }, 60s);
     client.join();
     idlers.join();
     ASSERT_TRUE(done);
+    EXPECT_LE(lost, lossesTolerated) << "closed before their request arrived";
+    EXPECT_EQ(finished, requests);
     EXPECT_TRUE(failed.isEmpty()) << failed.size() << " of " << requests << " failed, first: " << failed.value(0).constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pauses, ReconnectingIdlers,
+                         testing::Values(PauseRow{"SendingAtOnce", 0ms}, PauseRow{"PausingTenMilliseconds", 10ms},
+                                         PauseRow{"PausingFiftyMilliseconds", 50ms}),
+                         CaseName{});
 
 TEST_F(LocalAPIServerTest, ARequestFollowedByTheEndOfSendingIsStillAnswered)
 {

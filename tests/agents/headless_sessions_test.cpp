@@ -27,6 +27,9 @@ namespace {
 
 using namespace headless_fixture;
 
+// What the chat shows for a line of output dropped for its length.
+const QString tooLongNote = u"A reply too long to show was left out."_s;
+
 class HeadlessSessionsTest : public HeadlessSessionsFixture {};
 
 TEST_F(HeadlessSessionsTest, ConversationWithApprovalAndQuestionIsAnsweredByteForByte)
@@ -338,6 +341,9 @@ TEST_F(HeadlessSessionsTest, AnAgentPrintingWithoutLineFeedsHoldsNoMoreThanALine
     const HeadlessSession* session = m_sessions.sessionWithID(*id);
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }, std::chrono::seconds(60)));
     EXPECT_LE(session->output.bufferedBytes(), HeadlessSession::outputLineLimit);
+    // The unended line was dropped, and the chat says so.
+    EXPECT_TRUE(std::ranges::any_of(session->events,
+                                    [](const AgentEvent& event) { return event.text == tooLongNote; }));
 }
 
 TEST_F(HeadlessSessionsTest, AReplyTooLongToShowIsCut)
@@ -492,7 +498,7 @@ TEST_F(HeadlessSessionsTest, FloodsAndBrokenLinesLoseOnlyThemselves)
     for (const AgentEvent& event : session->events)
         if (event.kind == Kind::claude || event.kind == Kind::note)
             texts << *event.text;
-    EXPECT_EQ(texts, (QStringList{u"before"_s, u"after"_s, u"Stopped."_s}));
+    EXPECT_EQ(texts, (QStringList{u"before"_s, tooLongNote, u"after"_s, u"Stopped."_s}));
     const QList<QByteArray> lines = received().split('\n');
     ASSERT_EQ(lines.size(), 3);
     const QJsonObject interrupt = QJsonDocument::fromJson(lines[1]).object();

@@ -6,7 +6,9 @@
 #include "bench/bench_window_root.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
+#include "bench/turn_publishing.h"
 #include "code/workspace/code_workspace.h"
+#include "code/workspace/handoff_store.h"
 #include "support/git_fixture.h"
 #include "support/scoped_home.h"
 #include "support/stand_in_forges.h"
@@ -60,21 +62,20 @@ protected:
         addRemote(project, Provider::github);
         window = makeWindow();
         other = makeWindow();
-        for (BenchWindowRoot* each : {window.get(), other.get()}) {
-            BenchCodeSection& section = code(*each);
-            section.setProjects({project});
-            // Counts the publishes, whichever window runs them.
-            section.workspace().turnPublish().publishBranch =
-                [this, push = section.workspace().turnPublish().publishBranch](
-                    const AgentHandoff::Handoff& handoff, const QString& worktree, const QStringList& tokens) {
-                    ++m_publishes;
-                    return push(handoff, worktree, tokens);
-                };
-        }
-        code().workspace().handoffs().set(worktree(), {.branch = u"glaze"_s,
-                                                       .base = u"main"_s,
-                                                       .title = u"Glaze the gears"_s,
-                                                       .remotePath = u"acme/widgets"_s});
+        for (BenchWindowRoot* each : {window.get(), other.get()})
+            code(*each).setProjects({project});
+        // Counts the publishes of the app's one publisher.
+        TurnPublish& publish = TurnPublishing::of(wide, *context);
+        publish.publishBranch = [this, push = publish.publishBranch](
+                                    const AgentHandoff::Handoff& handoff, const QString& worktree,
+                                    const QStringList& tokens) {
+            ++m_publishes;
+            return push(handoff, worktree, tokens);
+        };
+        handoffs().set(worktree(), {.branch = u"glaze"_s,
+                                    .base = u"main"_s,
+                                    .title = u"Glaze the gears"_s,
+                                    .remotePath = u"acme/widgets"_s});
     }
 
     void TearDown() override
@@ -97,6 +98,7 @@ protected:
     static BenchCodeSection& code(BenchWindowRoot& window) { return window.rootView().sectionArea()->code(); }
     BenchCodeSection& code() const { return code(*window); }
     QString origin() const { return m_git.path(u"origin.git"_s); }
+    HandoffStore& handoffs() { return HandoffStore::of(defaults); }
     QString worktree() const { return m_git.path(u"glaze"_s); }
 
     ScopedHome m_home;
@@ -113,6 +115,8 @@ protected:
 
 TEST_F(AgentTurnPublishTest, OneTurnPushesTheBranchOnceAndOpensOneDraft)
 {
+    // Both windows show their code sections, and both hear of the turn.
+    code(*other).workspace();
     ClaudeSessions& agents = ClaudeSessions::shared();
     QSignalSpy ended(&agents, &ClaudeSessions::turnEnded);
     QSignalSpy announced(&agents, &ClaudeSessions::announce);
@@ -141,4 +145,22 @@ TEST_F(AgentTurnPublishTest, OneTurnPushesTheBranchOnceAndOpensOneDraft)
         << drafts.first().toStdString();
     EXPECT_TRUE(drafts.first().contains(u"Glaze the gears"_s));
     EXPECT_FALSE(code().workspace().notice()) << code().workspace().notice()->toStdString();
+}
+
+// The window that showed its code section closed while the agent worked, and
+// the one left never showed its own: the turn still pushes the branch and
+// opens the draft.
+TEST_F(AgentTurnPublishTest, ATurnIsPublishedWhenNoOpenWindowHasMadeItsWorkspace)
+{
+    code().workspace();
+    window.reset();
+    ASSERT_TRUE(CodeWorkspace::live().isEmpty());
+    ClaudeSessions::shared().ensureSession(worktree(), CodingAgent::claude, u"Glaze the gears"_s);
+
+    const auto draftNumber = [&] { return handoffs().handoffs().value(worktree()).pullRequest; };
+    ASSERT_TRUE(waitUntil([&] { return draftNumber().has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(draftNumber(), 12);
+    EXPECT_EQ(m_git.git(origin(), {u"rev-parse"_s, u"refs/heads/glaze"_s}),
+              m_git.git(u"glaze"_s, {u"rev-parse"_s, u"HEAD"_s}));
+    EXPECT_EQ(forges->github.documentsNaming(u"createPullRequest"_s).size(), 1);
 }

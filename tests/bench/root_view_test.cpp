@@ -519,9 +519,9 @@ TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
     EXPECT_EQ(cover->opacity(), 0);
 }
 
-// The page and the list read the package counts of the stack caches, and
-// follow them when a stack read changes them.
-TEST_F(RootViewTest, StackCountsReachThePageAndTheListOnceThePackagesAreCached)
+// The page, its quick look and the list read the package counts of the stack
+// caches, and follow them when a stack read changes them.
+TEST_F(RootViewTest, StackCountsReachThePageTheQuickLookAndTheListOnceThePackagesAreCached)
 {
     Project* widgets = addProject(u"Widgets"_s);
     addRemote(widgets, Provider::github);
@@ -530,11 +530,20 @@ TEST_F(RootViewTest, StackCountsReachThePageAndTheListOnceThePackagesAreCached)
     EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
     const auto stackIcon = [&] { return view->sectionArea()->content()->findChild<HeaderIcon*>(u"stackIcon"_s); };
     EXPECT_EQ(stackIcon(), nullptr) << "nothing cached, nothing counted";
+    state().looks().setPeekProjectID(widgets->id());
+    const auto peekIcon = [&]() -> HeaderIcon* {
+        const ProjectPeek* peek = view->findChild<ProjectPeek*>();
+        return peek ? peek->page()->findChild<HeaderIcon*>(u"stackIcon"_s) : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<ProjectPeek*>() != nullptr; }));
+    EXPECT_EQ(peekIcon(), nullptr);
 
     cacheReadyPackage(*context, u"Widgets"_s, u"github:acme/widgets"_s, u"kit"_s);
     ASSERT_TRUE(context->save());
-    ASSERT_TRUE(waitUntil([&] { return stackIcon() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return stackIcon() != nullptr && peekIcon() != nullptr; }));
     EXPECT_EQ(stackIcon()->toolTip(), u"Open in Stack \u2014 1 ready"_s);
+    EXPECT_EQ(peekIcon()->toolTip(), u"Open in Stack \u2014 1 ready"_s);
+    state().looks().setPeekProjectID(std::nullopt);
 
     state().place().setOpenProjectID(std::nullopt);
     clickSegment(view->header()->viewToggle(), 1);

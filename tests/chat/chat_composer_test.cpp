@@ -81,4 +81,21 @@ TEST_F(ChatComposerTest, TheComposerSendsOnReturnBreaksLinesOnShiftReturnAndTake
     ASSERT_TRUE(waitUntil([&] { return received().contains("interrupt"); }));
 }
 
+// Once the agent's turn ends, the button sends again instead of offering to
+// stop an agent that no longer works.
+TEST_F(ChatComposerTest, AFinishedTurnBringsTheSendButtonBack)
+{
+    reply(1, initLine + R"({"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}})"
+                        "\n"
+                        R"({"type":"result","subtype":"success","is_error":false,"result":"Done."})"
+                        "\n");
+    const auto chat = desk(checkout());
+    ChatComposer composer(*chat);
+    composer.show();
+    QTest::keyClicks(&composer.field(), u"Go"_s);
+    QTest::keyClick(&composer.field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return chat->session() && chat->session()->status == AgentSessionStatus::idle; }));
+    EXPECT_FALSE(composer.showsStop());
+}
+
 } // namespace

@@ -1,4 +1,5 @@
-#include "code/workspace/code_workspace.h"
+#include "code/workspace/handoff_store.h"
+#include "code/workspace/turn_publish.h"
 #include "platform/defaults.h"
 #include "support/wait_until.h"
 
@@ -15,22 +16,23 @@ using WorkspacePublishKind = AgentHandoff::Published::Kind;
 
 namespace {
 
-// Workspaces over one settings file whose push only counts its runs and
-// ends each when the test lets it (`m_go`), with the outcome set.
+// Publishers over one settings file whose push only counts its runs and
+// ends each when the test lets it (`m_go`), with the outcome set; what they
+// tell goes to `m_notice`.
 class PublishTest : public testing::Test {
 protected:
-    std::unique_ptr<CodeWorkspace> makeWorkspace()
+    std::unique_ptr<TurnPublish> makePublish()
     {
-        auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()));
-        workspace->turnPublish().publishBranch = [this](const AgentHandoff::Handoff&, const QString&,
-                                                        const QStringList&) {
+        auto publish = std::make_unique<TurnPublish>(HandoffStore::of(m_defaults), m_defaults);
+        publish->tell = [this](const QString& notice) { m_notice = notice; };
+        publish->publishBranch = [this](const AgentHandoff::Handoff&, const QString&, const QStringList&) {
             m_runs.fetchAndAddOrdered(1);
             m_started.release();
             m_go.acquire();
             const QMutexLocker lock(&m_mutex);
             return m_outcome;
         };
-        return workspace;
+        return publish;
     }
 
     void record(const QString& path, const AgentHandoff::Handoff& handoff)
@@ -54,7 +56,6 @@ protected:
 
     static AgentHandoff::Published failed(const QString& message) { return {.kind = WorkspacePublishKind::failed, .message = message}; }
 
-    QTemporaryDir m_drafts;
     QTemporaryDir m_settings;
     Defaults m_defaults{m_settings.filePath(QStringLiteral("settings.ini"))};
     const QString m_path = u"/work/app-task"_s;
@@ -65,13 +66,14 @@ protected:
     QSemaphore m_go;
     QMutex m_mutex;
     AgentHandoff::Published m_outcome{.kind = WorkspacePublishKind::nothingYet};
+    std::optional<QString> m_notice;
 };
 
 TEST_F(PublishTest, TurnsDuringAPublishLeadToOneMoreInWhicheverWindow)
 {
     record(m_path, m_handoff);
-    auto first = makeWorkspace();
-    auto second = makeWorkspace();
+    auto first = makePublish();
+    auto second = makePublish();
     setOutcome(failed(u"run 1"_s));
     first->publishAfterTurn(m_path);
     ASSERT_TRUE(started());
@@ -83,10 +85,10 @@ TEST_F(PublishTest, TurnsDuringAPublishLeadToOneMoreInWhicheverWindow)
 
     m_go.release();
     ASSERT_TRUE(started());
-    EXPECT_EQ(first->notice(), u"task wasn't pushed: run 1"_s);
+    EXPECT_EQ(m_notice, u"task wasn't pushed: run 1"_s);
     setOutcome(failed(u"run 2"_s));
     m_go.release();
-    ASSERT_TRUE(waitUntil([&] { return first->notice() == u"task wasn't pushed: run 2"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return m_notice == u"task wasn't pushed: run 2"_s; }));
     EXPECT_EQ(m_runs.loadAcquire(), 2);
 
     // Once idle, the next turn publishes at once.
@@ -99,20 +101,20 @@ TEST_F(PublishTest, TurnsDuringAPublishLeadToOneMoreInWhicheverWindow)
 
 TEST_F(PublishTest, NothingWithoutARecordAndTheGateOpensAfterTheWindowWent)
 {
-    auto workspace = makeWorkspace();
-    workspace->publishAfterTurn(u"/work/plain"_s);
+    auto publish = makePublish();
+    publish->publishAfterTurn(u"/work/plain"_s);
     record(m_path, m_handoff);
-    workspace->publishAfterTurn(m_path);
+    publish->publishAfterTurn(m_path);
     ASSERT_TRUE(started());
     EXPECT_EQ(m_runs.loadAcquire(), 1);
-    workspace->publishAfterTurn(m_path);
-    workspace.reset();
+    publish->publishAfterTurn(m_path);
+    publish.reset();
     m_go.release();
     settle();
 
-    // The run ended without its window, and the turn during it with it; the
-    // next window's turn runs anew.
-    auto next = makeWorkspace();
+    // The run ended without its publisher, and the turn during it with it;
+    // the next publisher's turn runs anew.
+    auto next = makePublish();
     m_go.release();
     next->publishAfterTurn(m_path);
     ASSERT_TRUE(started());
@@ -149,29 +151,29 @@ TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
         {"forgotten before the answer", {.kind = WorkspacePublishKind::pushed}, m_handoff, 12, true, 1, std::nullopt, std::nullopt},
     };
     m_go.release(int(std::size(cases)));
-    auto workspace = makeWorkspace();
+    auto publish = makePublish();
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         record(m_path, entry.handoff);
-        workspace->dismissNotice();
+        m_notice.reset();
         setOutcome(entry.outcome);
         int asked = 0;
-        workspace->turnPublish().openDraft = [&](const AgentHandoff::Handoff& handoff, CodingAgent agent,
-                                                 std::function<void(TurnPublish::DraftOpened)> answer) {
+        publish->openDraft = [&](const AgentHandoff::Handoff& handoff, CodingAgent agent,
+                                   std::function<void(TurnPublish::DraftOpened)> answer) {
             ++asked;
             EXPECT_EQ(handoff, entry.handoff);
             EXPECT_EQ(agent, CodingAgent::claude);
             if (entry.forgetsFirst)
-                workspace->handoffs().remove(m_path);
+                HandoffStore::of(m_defaults).remove(m_path);
             answer(entry.answer);
         };
-        workspace->publishAfterTurn(m_path);
+        publish->publishAfterTurn(m_path);
         settle();
         EXPECT_EQ(asked, entry.asked);
-        EXPECT_EQ(workspace->handoffs().contains(m_path), !entry.forgetsFirst);
-        EXPECT_EQ(workspace->handoffs().handoffs().value(m_path).pullRequest, entry.pullRequest);
-        EXPECT_EQ(workspace->notice(), entry.notice);
-        workspace->handoffs().remove(m_path);
+        EXPECT_EQ(HandoffStore::of(m_defaults).contains(m_path), !entry.forgetsFirst);
+        EXPECT_EQ(HandoffStore::of(m_defaults).handoffs().value(m_path).pullRequest, entry.pullRequest);
+        EXPECT_EQ(m_notice, entry.notice);
+        HandoffStore::of(m_defaults).remove(m_path);
     }
 }
 

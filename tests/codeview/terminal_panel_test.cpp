@@ -4,6 +4,7 @@
 #include "codeview/tab_close_button.h"
 #include "codeview/terminal_panel.h"
 #include "codeview/terminal_tab.h"
+#include "support/case_name.h"
 #include "support/render_screens.h"
 #include "support/scoped_home.h"
 #include "terminal/login_shell.h"
@@ -111,13 +112,22 @@ TEST_F(TerminalPanelTest, TabsComeToTheFrontAndClosingMovesTheFrontToTheNeighbou
     EXPECT_EQ(panel.tabs().front()->session().title(), shellName() + u" 4"_s);
 }
 
-// A terminal asked for in a folder starts there, the folder quoted even with
-// an apostrophe in its name, and the text given waits on its line unsent.
-TEST_F(TerminalPanelTest, ATerminalAskedForInAFolderStartsThereWithTheTextUnsent)
+struct FolderRow {
+    std::string name;
+    QString folder;
+};
+
+class TerminalPanelFolder : public TerminalPanelTest, public testing::WithParamInterface<FolderRow> {};
+
+// A terminal asked for in a folder starts there, whatever the folder's name
+// holds (an apostrophe, a leading dash that cd would take for an option), and
+// the text given waits on its line unsent.
+TEST_P(TerminalPanelFolder, ATerminalAskedForInAFolderStartsThereWithTheTextUnsent)
 {
-    m_git.write(u"repo/it's here/note.txt"_s, "note\n");
+    const QString name = GetParam().folder;
+    m_git.write(u"repo/"_s + name + u"/note.txt"_s, "note\n");
     TerminalPanel& panel = showTerminals();
-    m_workspace.openTerminal(u"it's here"_s, u"pwd"_s);
+    m_workspace.openTerminal(name, u"pwd"_s);
     const auto cursorLine = [&] {
         const TerminalScreen& screen = panel.view()->terminal()->screen();
         return screen.lineText(screen.cursor().y());
@@ -126,10 +136,14 @@ TEST_F(TerminalPanelTest, ATerminalAskedForInAFolderStartsThereWithTheTextUnsent
         << screenText(*panel.view()).toStdString();
     EXPECT_TRUE(panel.tabs().at(1)->isActive());
     QTest::keyClick(panel.view(), Qt::Key_Return);
-    const QString folder = *m_workspace.checkout() + u"/it's here"_s;
+    const QString folder = *m_workspace.checkout() + u'/' + name;
     EXPECT_TRUE(waitUntil([&] { return screenText(*panel.view()).contains(u"\n"_s + folder + u"\n"_s); }))
         << screenText(*panel.view()).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, TerminalPanelFolder,
+                         testing::Values(FolderRow{"Apostrophe", u"it's here"_s}, FolderRow{"LeadingDash", u"-dash"_s}),
+                         CaseName{});
 
 TEST_F(TerminalPanelTest, HidingKeepsTheShellsAndTheirScreens)
 {

@@ -185,6 +185,43 @@ TEST_F(LooseWindowsTest, ASaveRefusedAtTheQuestionKeepsTheWindowOpen)
     EXPECT_EQ(read(path), "theirs\n");
 }
 
+// Drafts kept at an ending without questions come back as the windows'
+// unsaved edits, once: over a file changed since, the window says it changed
+// on disk so the edits do not overwrite it unseen; a clean window keeps none.
+TEST_F(LooseWindowsTest, KeptDraftsComeBackOnceAsUnsavedEdits)
+{
+    const QString same = write(u"same.txt"_s, "one\n");
+    const QString moved = write(u"moved.txt"_s, "one\n");
+    const QString clean = write(u"clean.txt"_s, "one\n");
+    {
+        const auto windows = manager();
+        windows->drafts = Drafts(m_dir.filePath(u"drafts"_s));
+        edit(windows->open(same)->file(), u"mine\n"_s);
+        edit(windows->open(moved)->file(), u"mine\n"_s);
+        windows->open(clean);
+        windows->keepDrafts();
+    }
+    write(u"moved.txt"_s, "theirs\n");
+
+    const auto windows = manager();
+    windows->drafts = Drafts(m_dir.filePath(u"drafts"_s));
+    const LooseFile& sameFile = windows->open(same)->file();
+    const LooseFile& movedFile = windows->open(moved)->file();
+    EXPECT_FALSE(windows->open(clean)->file().isDirty());
+    EXPECT_TRUE(sameFile.isDirty());
+    EXPECT_EQ(sameFile.editorText(), u"mine\n"_s);
+    EXPECT_FALSE(sameFile.diskChange());
+    EXPECT_TRUE(movedFile.isDirty());
+    EXPECT_EQ(movedFile.editorText(), u"mine\n"_s);
+    EXPECT_EQ(movedFile.diskChange(), LooseFile::DiskChange::changed);
+    EXPECT_EQ(read(moved), "theirs\n");
+
+    m_answers = {LooseFileWindows::Answer::dontSave, LooseFileWindows::Answer::dontSave};
+    for (LooseFileWindow* window : windows->windows())
+        window->close();
+    EXPECT_FALSE(windows->open(same)->file().isDirty());
+}
+
 TEST_F(LooseWindowsTest, UnsavedWindowsAreListedOldestFirst)
 {
     const auto windows = manager();

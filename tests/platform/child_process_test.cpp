@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <optional>
 
 #include <signal.h>
@@ -115,6 +118,34 @@ TEST(ChildProcess, ReportsInputTheProgramNoLongerReads)
     ASSERT_TRUE(waitUntil([&] { return failed.has_value(); }));
     EXPECT_EQ(*failed, u"Broken pipe"_s);
     EXPECT_TRUE((*child)->isRunning());
+}
+
+// A program that writes without pause and without a line feed: the interface
+// thread goes on running its timers while the output streams, and the output
+// comes in pieces no bigger than a pipe holds, so whoever reads it can drop
+// what it will not keep before more is read.
+TEST(ChildProcess, AWriterThatNeverPausesLeavesTheEventLoopRunning)
+{
+    auto child = ChildProcess::start({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"exec dd if=/dev/zero bs=1M count=1024 status=none"_s}},
+                                     {.input = ChildProcess::Input::none});
+    ASSERT_TRUE(child);
+    qsizetype total = 0;
+    qsizetype largest = 0;
+    int ticksWhileStreaming = 0;
+    QObject::connect(child->get(), &ChildProcess::output, child->get(), [&](const QByteArray& bytes) {
+        total += bytes.size();
+        largest = std::max(largest, bytes.size());
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        if (total > 0 && (*child)->isRunning())
+            ++ticksWhileStreaming;
+    });
+    tick.start(1ms);
+    ASSERT_TRUE(waitUntil([&] { return ticksWhileStreaming >= 20 && total >= 16 * 1024 * 1024; }, 120s));
+    EXPECT_TRUE((*child)->isRunning());
+    EXPECT_LE(largest, 1024 * 1024);
+    (*child)->stopNow();
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +178,94 @@ TEST(HTTPTransport, RefusesAServerWhoseCertificateDoesNotVerifyAndTalksToOneThat
     ASSERT_TRUE(trusted && trusted->has_value()) << trusted->error().message().toStdString();
     EXPECT_EQ((*trusted)->body, "hi");
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// A redirect carries the caller's credentials only to the same scheme, host
+// and port: between two loopback servers, each way, the one redirected to
+// gets no Authorization, apikey or cookie, while other headers follow. A 307
+// keeps the method and body; a 303 asks with GET.
+TEST(HTTPTransport, CredentialsFollowARedirectOnlyWithinTheirOrigin)
+{
+    struct Row {
+        const char* name;
+        int status;
+        // Where the first server sends the request: its own path, or the
+        // other server's.
+        enum class To { same, other } to;
+        // The server first asked; the other one is the other origin.
+        int first;
+        QByteArray landedMethod;
+        bool credentialsArrive;
+    };
+    const std::vector<Row> rows{
+        {"same origin", 302, Row::To::same, 0, "PATCH", true},
+        {"first to second", 307, Row::To::other, 0, "PATCH", false},
+        {"second to first", 308, Row::To::other, 1, "PATCH", false},
+        {"see other elsewhere", 303, Row::To::other, 1, "GET", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::array<QUrl, 2> bases;
+        std::array<std::unique_ptr<LoopbackHttpServer>, 2> servers;
+        for (int at = 0; at < 2; ++at) {
+            servers[at] = std::make_unique<LoopbackHttpServer>([&, at](const LoopbackHttpServer::Request& request) {
+                if (request.path() != "/hop")
+                    return Answer{.status = 200, .body = "landed"};
+                const QUrl base = row.to == Row::To::same ? bases[at] : bases[1 - at];
+                return Answer{.status = row.status,
+                              .headers = {{"Location", base.resolved(QUrl(QStringLiteral("land"))).toEncoded()}}};
+            });
+            bases[at] = servers[at]->baseAddress();
+        }
+        HTTPTransport transport;
+        const auto outcome = sendAndWait(
+            transport, {.url = bases[row.first].resolved(QUrl(QStringLiteral("hop"))),
+                        .method = "PATCH",
+                        .headers = {{"Authorization", "Bearer SECRET-TOKEN"},
+                                    {"apikey", "SECRET-KEY"},
+                                    {"Cookie", "session=SECRET"},
+                                    {"Accept", "application/json"}},
+                        .body = "{}"});
+        ASSERT_TRUE(outcome && outcome->has_value()) << (outcome ? outcome->error().message().toStdString() : "");
+        EXPECT_EQ((*outcome)->body, "landed");
+        const LoopbackHttpServer& landing = *servers[row.to == Row::To::same ? row.first : 1 - row.first];
+        ASSERT_FALSE(landing.requests().isEmpty());
+        const LoopbackHttpServer::Request& landed = landing.requests().back();
+        EXPECT_EQ(landed.path(), "/land");
+        EXPECT_EQ(landed.method, row.landedMethod);
+        EXPECT_EQ(landed.headers.value("accept"), "application/json");
+        for (const QByteArray name : {"authorization", "apikey", "cookie"})
+            EXPECT_EQ(landed.headers.contains(name), row.credentialsArrive) << name.constData();
+        if (row.credentialsArrive)
+            EXPECT_EQ(landed.headers.value("authorization"), "Bearer SECRET-TOKEN");
+    }
+}
+
+// A redirect from https to http is never followed: the request fails, and the
+// plain server hears nothing.
+TEST(HTTPTransport, ARedirectFromHttpsToHttpFails)
+{
+    QTemporaryDir folder;
+    const std::optional<LoopbackHttpServer::Tls> tls = testCertificate(folder);
+    if (!tls)
+        GTEST_SKIP() << "the openssl command line is needed to make a test certificate";
+    LoopbackHttpServer plain([](const LoopbackHttpServer::Request&) { return Answer{.status = 200, .body = "landed"}; });
+    LoopbackHttpServer secure(
+        [&plain](const LoopbackHttpServer::Request&) {
+            return Answer{.status = 302, .headers = {{"Location", plain.baseAddress().toEncoded()}}};
+        },
+        tls);
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(tls->certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    HTTPTransport transport;
+    const auto outcome =
+        sendAndWait(transport, {.url = secure.baseAddress(), .headers = {{"Authorization", "Bearer SECRET-TOKEN"}}});
+    QSslConfiguration::setDefaultConfiguration(original);
+    ASSERT_TRUE(outcome && !outcome->has_value());
+    EXPECT_EQ(secure.requests().size(), 1);
+    EXPECT_TRUE(plain.requests().isEmpty());
 }
 
 } // namespace

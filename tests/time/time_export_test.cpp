@@ -114,7 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"Equals", u"=1+2"_s, u"'=1+2"_s}, FieldCase{"At", u"@home"_s, u"'@home"_s},
                     FieldCase{"CarriageReturnFirst", u"\rx"_s, u"\"'\rx\""_s},
                     FieldCase{"FormulaWithComma", u"=A1,B1"_s, u"\"'=A1,B1\""_s},
-                    FieldCase{"MinusInside", u"a-b"_s, u"a-b"_s}),
+                    FieldCase{"MinusInside", u"a-b"_s, u"a-b"_s},
+                    // A spreadsheet that splits on semicolons or tabs makes a
+                    // cell of each part, so each part is guarded.
+                    FieldCase{"FormulaAfterSemicolon", u"Proj;=P"_s, u"Proj;'=P"_s},
+                    FieldCase{"SemicolonFirst", u";=2+2"_s, u";'=2+2"_s},
+                    FieldCase{"PlusAfterSemicolon", u"a;+5"_s, u"a;'+5"_s},
+                    FieldCase{"MinusAfterSemicolon", u"b;-6"_s, u"b;'-6"_s},
+                    FieldCase{"AtAfterSemicolon", u"c;@x"_s, u"c;'@x"_s},
+                    FieldCase{"FormulaAfterTab", u"d\t=7"_s, u"d\t'=7"_s},
+                    FieldCase{"TabFirstThenFormula", u"\t=7"_s, u"'\t'=7"_s},
+                    FieldCase{"FormulaAfterSemicolonAndTab", u"e;\t=8"_s, u"e;\t'=8"_s},
+                    FieldCase{"FormulaAfterComma", u"f,=9"_s, u"\"f,'=9\""_s},
+                    FieldCase{"FormulaOnTheNextLine", u"g\n=1"_s, u"\"g\n'=1\""_s},
+                    FieldCase{"SemicolonInsideText", u"a;b - c"_s, u"a;b - c"_s}),
     CaseName{});
 
 struct StartCase {

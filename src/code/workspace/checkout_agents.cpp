@@ -11,9 +11,9 @@ CheckoutAgents::CheckoutAgents(Defaults& defaults, const RepositoryCheckouts& ch
     : QObject(parent), m_defaults(defaults), m_checkouts(checkouts), m_handoffs(handoffs)
 {}
 
-CodingAgent CheckoutAgents::agent(const QString& folder) const
+CodingAgent CheckoutAgents::agentOf(const Defaults& defaults, const QString& folder)
 {
-    const QJsonObject agents = TextDictionary::read(m_defaults, DefaultsKeys::codeAgents);
+    const QJsonObject agents = TextDictionary::read(defaults, DefaultsKeys::codeAgents);
     return agents.value(RepositoryCheckouts::cleanFolder(folder)).toString() == u"codex" ? CodingAgent::codex
                                                                                          : CodingAgent::claude;
 }

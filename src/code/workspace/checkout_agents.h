@@ -36,7 +36,9 @@ public:
     // unset.
     std::function<void(const QString& folder)> endAgents;
 
-    CodingAgent agent(const QString& folder) const;
+    CodingAgent agent(const QString& folder) const { return agentOf(m_defaults, folder); }
+    // The agent chosen for a folder in the settings.
+    static CodingAgent agentOf(const Defaults& defaults, const QString& folder);
     void setAgent(CodingAgent agent, const QString& folder);
     // The checkout the agent pane follows.
     std::optional<QString> claudeCheckout() const;

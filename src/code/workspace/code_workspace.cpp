@@ -197,12 +197,6 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
         m_requests.openPendingFile();
 }
 
-void CodeWorkspace::handleTurnEnded(const QString& path)
-{
-    if (!live().isEmpty() && live().constFirst() == this)
-        m_publish.publishAfterTurn(path);
-}
-
 void CodeWorkspace::openTerminal(const QString& folder, const std::optional<QString>& text)
 {
     if (checkout())

@@ -125,7 +125,6 @@ public:
     // The current checkout's files as the scan and the disk know them.
     const CheckoutFiles& checkoutFiles() const { return m_files; }
     TabOpening& tabOpening() { return m_opening; }
-    TurnPublish& turnPublish() { return m_publish; }
     // The current checkout's tree scan and its watcher.
     CheckoutScan& checkoutScan() { return m_checkoutScan; }
     const CheckoutScan& checkoutScan() const { return m_checkoutScan; }
@@ -172,10 +171,6 @@ public:
     void reopenClosedTab() { m_opening.reopenClosedTab(); }
     void openInNewWindow(OpenFile* tab) { m_opening.openInNewWindow(tab); }
 
-    // An agent's turn ended in `path`. When the checkout was handed over,
-    // its branch is published once for the whole app: only the oldest
-    // window acts, since every window hears of the turn.
-    void handleTurnEnded(const QString& path);
     // Asks for a new shell of the checkout in `folder` (relative to the
     // checkout, empty for its top), with `text` typed in but not sent: the
     // code section's terminals start it. Nothing without a checkout.
@@ -220,7 +215,6 @@ public:
         m_handover.handOffTask(brief, std::move(done));
     }
     void showAgent(const QString& draft, const std::optional<QString>& branch) { m_handover.showAgent(draft, branch); }
-    void publishAfterTurn(const QString& path) { m_publish.publishAfterTurn(path); }
 
     void loadLog() { m_log.loadLog(); }
     const QList<GitLogEntry>& log() const { return m_log.log(); }
@@ -331,7 +325,6 @@ private:
     SourceControl m_git;
     CodeSearch m_search;
     TaskHandover m_handover{{m_checkouts, m_branchWork, m_agents, m_handoffs, m_layout, m_messages, *this}};
-    TurnPublish m_publish{m_handoffs, m_agents, m_messages};
     RepositoryOpening m_repositories{{m_defaults, m_repoLinks, m_cloneDiscovery, m_checkouts, m_messages, *this}};
     WorkspaceRequests m_requests{{m_repositories, m_checkouts, m_repoLinks, m_cloneDiscovery, m_checkoutScan, m_branchWork,
                              m_messages, *this, *this}};

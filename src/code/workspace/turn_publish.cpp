@@ -2,7 +2,6 @@
 
 #include "code/workspace/checkout_agents.h"
 #include "code/workspace/handoff_store.h"
-#include "code/workspace/workspace_messages.h"
 
 #include "platform/background_work.h"
 #include "platform/log.h"
@@ -40,10 +39,15 @@ void finishAfterTurn(const QString& path, TurnPublish* publish)
 
 } // namespace
 
-TurnPublish::TurnPublish(HandoffStore& handoffs, const CheckoutAgents& agents, WorkspaceMessages& messages,
-                         QObject* parent)
-    : QObject(parent), m_handoffs(handoffs), m_agents(agents), m_messages(messages)
+TurnPublish::TurnPublish(HandoffStore& handoffs, const Defaults& defaults, QObject* parent)
+    : QObject(parent), m_handoffs(handoffs), m_defaults(defaults)
 {}
+
+void TurnPublish::say(const QString& notice) const
+{
+    if (tell)
+        tell(notice);
+}
 
 void TurnPublish::publishAfterTurn(const QString& path)
 {
@@ -59,7 +63,7 @@ void TurnPublish::publishAfterTurn(const QString& path)
     const AgentHandoff::Handoff record = *found;
     // The run outlives a window closed meanwhile, so the bookkeeping ends.
     const auto run = [self = QPointer(this), publish = publishBranch, record, key,
-                       chosen = m_agents.agent(key)](const QStringList& tokens) {
+                       chosen = CheckoutAgents::agentOf(m_defaults, key)](const QStringList& tokens) {
         runInBackground(
             QCoreApplication::instance(), [publish, record, key, tokens] { return publish(record, key, tokens); },
             [self, key, record, chosen](const AgentHandoff::Published& published) {
@@ -81,7 +85,7 @@ void TurnPublish::afterTurnPublished(const QString& path, const AgentHandoff::Ha
 {
     using Kind = AgentHandoff::Published::Kind;
     if (published.kind == Kind::failed)
-        m_messages.setNotice(record.branch + QStringLiteral(" wasn't pushed: ") + published.message);
+        say(record.branch + QStringLiteral(" wasn't pushed: ") + published.message);
     const bool onOrigin = published.kind == Kind::upToDate || published.kind == Kind::pushed;
     if (!onOrigin || record.pullRequest || !record.remotePath || !openDraft) {
         finishAfterTurn(path, this);
@@ -90,8 +94,8 @@ void TurnPublish::afterTurnPublished(const QString& path, const AgentHandoff::Ha
     openDraft(record, agent, [self = QPointer(this), path, branch = record.branch](DraftOpened opened) {
         if (self) {
             if (!opened) {
-                self->m_messages.setNotice(QStringLiteral("The draft pull request for ") + branch +
-                                           QStringLiteral(" wasn't opened: ") + opened.error());
+                self->say(QStringLiteral("The draft pull request for ") + branch + QStringLiteral(" wasn't opened: ") +
+                          opened.error());
             } else if (self->m_handoffs.contains(path)) {
                 // Stored on the record as it is now; one forgotten meanwhile
                 // gets nothing.

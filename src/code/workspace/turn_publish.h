@@ -10,20 +10,20 @@
 #include <expected>
 #include <functional>
 
-class CheckoutAgents;
+class Defaults;
 class HandoffStore;
-class WorkspaceMessages;
 
 // Publishing a handed-off checkout's branch after an agent's turn (the agent
 // is told not to push itself) and, the first time, opening its draft pull
-// request.
+// request. The app has one, beside its hand-off records, which hears every
+// turn whatever windows are open.
 class TurnPublish : public QObject {
     Q_OBJECT
 
 public:
-    // All three outlive the publish.
-    TurnPublish(HandoffStore& handoffs, const CheckoutAgents& agents, WorkspaceMessages& messages,
-                QObject* parent = nullptr);
+    // Both outlive the publish; the agent chosen for a checkout is read from
+    // `defaults`.
+    TurnPublish(HandoffStore& handoffs, const Defaults& defaults, QObject* parent = nullptr);
 
     // One run at a time per checkout across the app: turns that end while it
     // runs lead to one more run after it, which sees their commits.
@@ -47,12 +47,16 @@ public:
     std::function<void(const AgentHandoff::Handoff& handoff, CodingAgent agent,
                        std::function<void(DraftOpened)> answer)>
         openDraft;
+    // Says why a push or a draft failed; set by the app. Nothing is said
+    // without it.
+    std::function<void(const QString& notice)> tell;
 
 private:
     void afterTurnPublished(const QString& path, const AgentHandoff::Handoff& record, CodingAgent agent,
                             const AgentHandoff::Published& published);
 
+    void say(const QString& notice) const;
+
     HandoffStore& m_handoffs;
-    const CheckoutAgents& m_agents;
-    WorkspaceMessages& m_messages;
+    const Defaults& m_defaults;
 };
