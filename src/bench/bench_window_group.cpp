@@ -232,6 +232,7 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
     actions.openSettings = [this] { openSettings(); };
     actions.openAccountSettings = [this] { openSettings()->showPage(SettingsWindow::accountPage); };
+    actions.openConnectionsSettings = [this] { openSettings()->showPage(SettingsWindow::connectionsPage); };
     actions.exportBench = [this](QWidget* over) { m_benchFile->exportBench(over); };
     actions.importBench = [this](QWidget* over) { m_benchFile->importBench(over); };
     auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);
