@@ -332,10 +332,11 @@ void BenchWindowGroup::followAccount()
         TavrinClient(*m_account, m_transport)
             .readStack(
                 m_app.context(), m_account.get(),
-                [done = std::move(done)](std::expected<TavrinClient::StackCounts, SupabaseError> read) {
+                [account = m_account.get(), done = std::move(done)](
+                    std::expected<TavrinClient::StackCounts, SupabaseError> read) {
                     if (!read)
                         return done(std::unexpected(BenchBackground::ReadFailure{
-                            read.error().kind == SupabaseError::Kind::needsCode, read.error().errorDescription()}));
+                            read.error().kind == SupabaseError::Kind::needsCode, account->explain(read.error())}));
                     done(BenchBackground::StackCounts{read->packages, read->projects, read->services, read->analyses,
                                                       read->briefings});
                 });
