@@ -12,6 +12,13 @@ namespace {
 const QString sessionEndedText =
     QStringLiteral("Your Tavrin session ended — sign in again. Nothing on this computer was changed.");
 
+// A renewal the backend refused for good, not for a while.
+bool endsSession(const SupabaseError& error)
+{
+    return error.kind == SupabaseError::Kind::rejected && error.status >= 400 && error.status <= 499 &&
+           error.status != 429;
+}
+
 SupabaseError unreadable(const ReadFailure& failure)
 {
     return SupabaseError{.kind = SupabaseError::Kind::unreadable, .read = failure};
@@ -227,8 +234,7 @@ void SupabaseAuth::renew()
         if (signOuts != m_signOuts)
             return finishRenewal(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
         if (!session) {
-            const int status = session.error().status;
-            if (session.error().kind == SupabaseError::Kind::rejected && status >= 400 && status <= 499 && status != 429)
+            if (endsSession(session.error()))
                 endSession();
             else
                 qCWarning(lcSupabase) << "The session was not renewed:" << session.error().errorDescription();
@@ -251,6 +257,16 @@ void SupabaseAuth::finishRenewal(const std::expected<QString, SupabaseError>& re
     for (const auto& [context, done] : waiters)
         if (context)
             done(result);
+}
+
+QString SupabaseAuth::explain(const SupabaseError& error) const
+{
+    const QString described = error.errorDescription();
+    const bool ended = m_phase.kind == Phase::Kind::failed && m_phase.message == sessionEndedText;
+    if (!ended || !endsSession(error))
+        return described;
+    qCWarning(lcSupabase).noquote() << "A request failed as the session ended:" << described;
+    return sessionEndedText;
 }
 
 void SupabaseAuth::endSession()

@@ -78,6 +78,11 @@ public:
     void verifyCode(const QString& typed, const QObject* context, Done<void> done);
     // A token with more than 60 seconds left, renewed for this call if need be.
     void bearerToken(const QObject* context, Done<QString> done);
+    // The sentence a screen shows for a request of this session that failed
+    // with `error`: when the backend's refusal ended the session, the
+    // session's ending and what to do about it, not the backend's words
+    // (which go to the log); otherwise the error's own sentence.
+    QString explain(const SupabaseError& error) const;
     // Renews at once, outside the shared renewal: the access and refresh
     // tokens of the reply. A refusal leaves the session as it was.
     void refresh(const QObject* context, Done<std::pair<QString, QString>> done);

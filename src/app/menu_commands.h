@@ -34,6 +34,9 @@ struct Actions {
     // The same window on its Account page, where the hosted account signs in
     // and takes the authenticator code; present where it can be opened.
     std::function<void()> openAccountSettings;
+    // The same window on its Connections page, where the forges are signed
+    // in to; present where it can be opened.
+    std::function<void()> openConnectionsSettings;
     // The open dialog over the window, and opening files, folders and links
     // as from outside; present where they can be opened.
     std::function<void(QWidget* window)> chooseAndOpen;

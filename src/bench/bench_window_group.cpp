@@ -232,6 +232,7 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
     actions.openSettings = [this] { openSettings(); };
     actions.openAccountSettings = [this] { openSettings()->showPage(SettingsWindow::accountPage); };
+    actions.openConnectionsSettings = [this] { openSettings()->showPage(SettingsWindow::connectionsPage); };
     actions.exportBench = [this](QWidget* over) { m_benchFile->exportBench(over); };
     actions.importBench = [this](QWidget* over) { m_benchFile->importBench(over); };
     auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);
@@ -330,10 +331,11 @@ void BenchWindowGroup::followAccount()
         TavrinClient(*m_account, m_transport)
             .readStack(
                 m_app.context(), m_account.get(),
-                [done = std::move(done)](std::expected<TavrinClient::StackCounts, SupabaseError> read) {
+                [account = m_account.get(), done = std::move(done)](
+                    std::expected<TavrinClient::StackCounts, SupabaseError> read) {
                     if (!read)
                         return done(std::unexpected(BenchBackground::ReadFailure{
-                            read.error().kind == SupabaseError::Kind::needsCode, read.error().errorDescription()}));
+                            read.error().kind == SupabaseError::Kind::needsCode, account->explain(read.error())}));
                     done(BenchBackground::StackCounts{read->packages, read->projects, read->services, read->analyses,
                                                       read->briefings});
                 });

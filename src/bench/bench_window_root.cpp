@@ -31,6 +31,7 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
     m_banners = new StoreBanners(state.wide());
     m_rootView = new RootView(state, context, clock, windows, deploys, window.id);
     m_rootView->sectionArea()->setOpenSettings(actions.openAccountSettings);
+    m_rootView->sectionArea()->setOpenConnections(actions.openConnectionsSettings);
     column->addWidget(m_banners);
     column->addWidget(m_rootView, 1);
     setCentralWidget(body);

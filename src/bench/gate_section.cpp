@@ -14,7 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
-QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionChoice& choice)
+QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionChoice& choice,
+                         std::function<void()> openConnections)
 {
     Project& project = *choice.project;
     ForgeServices* forges = state.wide().forges();
@@ -52,6 +53,7 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
             [window, project = &project](const QString& branch, const std::optional<QString>& draft) {
                 window->openInCode(*project, branch, draft);
             },
+        .openConnections = std::move(openConnections),
     };
     GateScreen::Settings settings{
         .coolingHours = state.wide().coolingHours(),

@@ -120,7 +120,10 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
     switch (choice.kind) {
     case SectionChoice::Kind::gateClosed:
     case SectionChoice::Kind::gateOpen:
-        return makeGateSection(m_state, m_context, choice);
+        return makeGateSection(m_state, m_context, choice, [this] {
+            if (m_openConnections)
+                m_openConnections();
+        });
     case SectionChoice::Kind::changes:
         if (ForgeServices* forges = m_state.wide().forges())
             return new ChangesView(m_state, m_context, *forges, *choice.project);

@@ -51,6 +51,9 @@ public:
     // section and the board's key; until it is set, their way there does
     // nothing.
     void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
+    // Opens the settings window where the forges are signed in to, for the
+    // gate that cannot read a change without a sign-in.
+    void setOpenConnections(std::function<void()> openConnections) { m_openConnections = std::move(openConnections); }
     // Runs only while the stack section shows; each time it fires, a signed-in
     // account's stack is read again.
     QTimer& stackRefresh() { return m_stackRefresh; }
@@ -65,6 +68,7 @@ private:
     TimeKeeper& m_clock;
     ProjectLinksMenu::OpenWindow m_openWindow;
     std::function<void()> m_openSettings;
+    std::function<void()> m_openConnections;
     // The projects' figures and leading tasks, kept from one showing of the
     // board or the list to the next.
     ProjectFiguresCache* m_figures;

@@ -68,6 +68,7 @@ void GateLoader::load()
     const int generation = ++m_generation;
     m_isLoading = true;
     m_failure.reset();
+    m_needsSignIn = false;
     m_pipeline.reset();
     Q_EMIT changed();
     readPipeline([this, generation] {
@@ -112,6 +113,8 @@ void GateLoader::readFiles(int generation)
                                  return;
                              if (!listed) {
                                  m_files.clear();
+                                 m_needsSignIn = listed.error().kind == ClientError::Kind::notAuthenticated ||
+                                                 listed.error().kind == ClientError::Kind::unauthorized;
                                  finish(listed.error().message());
                                  return;
                              }

@@ -65,6 +65,8 @@ public:
         std::function<void()> leaveGate;
         // Opens the Code section on the branch, with the draft for its agent.
         std::function<void(const QString& branch, const std::optional<QString>& draft)> openInCode;
+        // Opens the settings where the forges are signed in to.
+        std::function<void()> openConnections;
     };
     using Done = std::function<void(std::optional<QString> problem)>;
 
@@ -79,6 +81,9 @@ public:
     // Replaces the gate while set: why loading failed.
     const std::optional<QString>& failure() const { return m_failure; }
     bool isLoading() const { return m_isLoading; }
+    // The failure came of having no usable sign-in to the forge: signing in
+    // is what helps, not trying again.
+    bool needsSignIn() const { return m_needsSignIn; }
     const std::optional<CommitPipeline>& pipeline() const { return m_pipeline; }
     // The folder on this computer where the head branch is checked out.
     const std::optional<QString>& checkout() const { return m_checkout; }
@@ -133,6 +138,7 @@ private:
     QList<GateFile> m_files;
     ReviewRecord* m_record = nullptr;
     std::optional<QString> m_failure;
+    bool m_needsSignIn = false;
     bool m_isLoading = true;
     std::optional<CommitPipeline> m_pipeline;
     std::optional<QString> m_checkout;

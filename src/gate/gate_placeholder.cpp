@@ -1,6 +1,7 @@
 #include "gate/gate_placeholder.h"
 
 #include "gate/gate_header_row.h"
+#include "gate/gate_sign_in_notice.h"
 #include "ui/accent_button.h"
 #include "ui/gs_font.h"
 #include "ui/palette_ground.h"
@@ -13,12 +14,19 @@
 using namespace Qt::StringLiterals;
 
 GatePlaceholder::GatePlaceholder(const GateSubject& subject, std::optional<QString> failure,
-                                 std::function<void()> back, std::function<void()> tryAgain, QWidget* parent)
-    : KitWidget(parent), m_headline(failure ? u"Nothing to read yet"_s : u"Reading the diff\u2026"_s),
-      m_subline(failure ? *failure
-                        : changeNumberText(subject.provider, subject.number) + u" \u00B7 "_s + subject.headRefName +
-                              u" \u2192 "_s + subject.baseRefName)
+                                 std::optional<SignIn> signIn, std::function<void()> back,
+                                 std::function<void()> tryAgain, QWidget* parent)
+    : KitWidget(parent)
 {
+    // Only a failure asks for a sign-in.
+    if (!failure)
+        signIn.reset();
+    const QString branches = changeNumberText(subject.provider, subject.number) + u" \u00B7 "_s +
+                             subject.headRefName + u" \u2192 "_s + subject.baseRefName;
+    m_headline = signIn ? *failure : failure ? u"Nothing to read yet"_s : u"Reading the diff\u2026"_s;
+    m_subline = failure && !signIn ? *failure : branches;
+    const bool inRed = failure && !signIn;
+
     setObjectName(u"gatePlaceholder"_s);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -37,8 +45,8 @@ GatePlaceholder::GatePlaceholder(const GateSubject& subject, std::optional<QStri
     titles->addWidget(title);
     auto* subline =
         new StyledLabel(m_subline, GSFont::smallPlus,
-                        failure ? StyledLabel::Colour([](const Look& look) { return themeRed(look.theme); })
-                                : StyledLabel::role(&Palette::ink2),
+                        inRed ? StyledLabel::Colour([](const Look& look) { return themeRed(look.theme); })
+                              : StyledLabel::role(&Palette::ink2),
                         ground);
     subline->setObjectName(u"gatePlaceholderSubline"_s);
     subline->setWrapping(0);
@@ -47,6 +55,17 @@ GatePlaceholder::GatePlaceholder(const GateSubject& subject, std::optional<QStri
     column->addLayout(header);
 
     auto* sunk = new PaletteGround(&Palette::sunk, 0, ground);
+    if (signIn) {
+        auto* whole = new QVBoxLayout(sunk);
+        whole->setContentsMargins(0, 0, 0, 0);
+        m_signIn = new GateSignInNotice(
+            subject, *failure, signIn->commits,
+            {.openConnections = std::move(signIn->openConnections), .tryAgain = std::move(tryAgain)}, sunk);
+        m_tryAgain = m_signIn->tryAgainButton();
+        whole->addWidget(m_signIn);
+        column->addWidget(sunk, 1);
+        return;
+    }
     auto* centre = new QVBoxLayout(sunk);
     centre->setSpacing(14);
     centre->addStretch(1);

@@ -162,8 +162,13 @@ void GateScreen::refresh()
         m_state->deleteLater();
     m_state = nullptr;
     retireWidget(m_placeholder);
+    std::optional<GatePlaceholder::SignIn> signIn;
+    if (m_loader->needsSignIn())
+        signIn = GatePlaceholder::SignIn{
+            .commits = m_openCache && !m_openCache->isDeleted() ? m_openCache->commits() : QList<CachedCommit>(),
+            .openConnections = m_window.openConnections};
     m_placeholder = new GatePlaceholder(
-        m_loader->subject(), m_loader->failure(),
+        m_loader->subject(), m_loader->failure(), std::move(signIn),
         // Back leaves the gate as the gate's own Back does, to the place it
         // was opened from, so Back there does not bring the gate again.
         [this] {

@@ -10,6 +10,8 @@
 #include "platform/store/model_context.h"
 #include "platform/store/store_health.h"
 
+#include <algorithm>
+
 namespace SeedData {
 namespace {
 
@@ -103,8 +105,22 @@ QList<Project*> demoProjects(const ModelContext& context)
 qsizetype removeDemo(ModelContext& context)
 {
     const QList<Project*> untouched = demoProjects(context);
-    for (Project* project : untouched)
+    QList<Category*> brought;
+    for (Project* project : untouched) {
+        if (Category* category = project->category(); category && !brought.contains(category))
+            brought.append(category);
         context.remove(project);
+    }
+    // A default category goes with the samples once no project is left in it,
+    // so a new project does not start in a category the user never chose; one
+    // the user renamed or recoloured has become theirs and stays.
+    for (Category* category : brought) {
+        const auto spec = std::ranges::find(categories(), category->name(), &CategorySpec::name);
+        const bool asSeeded = spec != categories().end() && spec->hueIndex == category->hueIndex();
+        const bool unused = std::ranges::none_of(category->projects(), [](const Project* p) { return !p->isDeleted(); });
+        if (asSeeded && unused)
+            context.remove(category);
+    }
     saveBench(context);
     return untouched.size();
 }

@@ -86,8 +86,10 @@ Project* makeProject(ModelContext& context, Category* category, const QDateTime&
 // with no repository and no review. Empty when the projects cannot be read.
 QList<Project*> demoProjects(const ModelContext& context);
 
-// Deletes the untouched demo projects with everything they take along, saves
-// (also when there was none) and gives how many there were.
+// Deletes the untouched demo projects with everything they take along, and the
+// default categories they were in that no other project uses and the user has
+// not renamed or recoloured; saves (also when there was none) and gives how
+// many projects there were.
 qsizetype removeDemo(ModelContext& context);
 
 } // namespace SeedData

@@ -1,5 +1,7 @@
 #include "platform/http_transport.h"
 
+#include "platform/log.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -9,6 +11,13 @@
 #include <memory>
 
 namespace {
+
+// The network layer's words go to the log; the user reads the error's own.
+TransportError noAnswer(const QNetworkReply& reply, TransportError::Kind kind)
+{
+    qCWarning(lcNetwork).noquote() << reply.url().host() << "gave no answer:" << reply.errorString();
+    return TransportError{kind, reply.errorString()};
+}
 
 TransportError::Kind transportKind(QNetworkReply::NetworkError error)
 {
@@ -145,12 +154,12 @@ void HTTPTransport::sendHop(const Request& request, const QObject* context, Done
         if (!status.isValid()) {
             if (error == QNetworkReply::NoError || error == QNetworkReply::ProtocolUnknownError)
                 return done(std::unexpected(TransportError{TransportError::Kind::badServerResponse, {}}));
-            return done(std::unexpected(TransportError{transportKind(error), reply->errorString()}));
+            return done(std::unexpected(noAnswer(*reply, transportKind(error))));
         }
         // A connection lost after the status line (closed mid-body, timed
         // out) leaves a partial body, which must not pass for the whole one.
         if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-            return done(std::unexpected(TransportError{transportKind(error), reply->errorString()}));
+            return done(std::unexpected(noAnswer(*reply, transportKind(error))));
         const auto next = redirection(request, status.toInt(), reply->rawHeader("Location"));
         if (!next)
             return done(std::unexpected(next.error()));

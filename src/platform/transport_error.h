@@ -23,9 +23,11 @@ struct TransportError {
     };
 
     Kind kind = Kind::failed;
-    // The network layer's own words, shown to the user as they are.
+    // The network layer's own words ("Host github.com not found"): for the
+    // log, never for the user.
     QString detail;
 
+    // What went wrong and what to do about it, in the app's words.
     QString message() const;
     bool operator==(const TransportError&) const = default;
 };

@@ -22,6 +22,8 @@ public:
     static constexpr double pageHeight = 430;
     // Where the hosted account signs in.
     static constexpr int accountPage = 5;
+    // Where the forges are signed in to.
+    static constexpr int connectionsPage = 2;
 
     explicit SettingsWindow(const SettingsEnvironment& environment, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/json_reader.h"
+#include "platform/log.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -208,7 +209,7 @@ QList<RegistryHit> RegistrySearch::hits(const QByteArray& body, const QString& r
 }
 
 void RegistrySearch::search(const QString& query, const QString& registry, HTTPTransport& transport,
-                            const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done,
+                            const Defaults& defaults, QObject* context, std::function<void(Answer)> done,
                             std::chrono::milliseconds limit)
 {
     const QString text = trimmed(query);
@@ -220,7 +221,11 @@ void RegistrySearch::search(const QString& query, const QString& registry, HTTPT
     transport.send({.url = *url, .timeout = limit}, context,
                    [registry, done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> answer) {
                        if (!answer || answer->status < 200 || answer->status > 299) {
-                           done({});
+                           // The network's failures are logged where they happen.
+                           if (answer)
+                               qCWarning(lcNetwork).noquote()
+                                   << "The" << registry << "search answered" << answer->status;
+                           done(std::unexpected(Unanswered{}));
                            return;
                        }
                        done(hits(answer->body, registry));

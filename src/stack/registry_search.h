@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -45,12 +46,19 @@ struct RegistrySearch {
     // none for a body that does not decode or a registry that cannot be searched.
     static QList<RegistryHit> hits(const QByteArray& body, const QString& registry);
 
+    // The registry gave no answer to read: the network, the time limit, or a
+    // status outside 200 to 299. What a user is told differs from an answer
+    // without hits.
+    struct Unanswered {
+        friend bool operator==(const Unanswered&, const Unanswered&) = default;
+    };
+    using Answer = std::expected<QList<RegistryHit>, Unanswered>;
+
     // Trims the query and, from two characters on, sends one GET that gives up
     // after `limit` without data (10 seconds unless told). `done` runs once, in `context`'s thread and only while it
-    // lives, with the hits; with none on every failure (a short query, no
-    // address, the network, a status outside 200 to 299, a body that does not
-    // decode, the time limit).
+    // lives, with the hits; with none for a short query, no address or a body
+    // that does not decode, and `Unanswered` when the registry did not answer.
     static void search(const QString& query, const QString& registry, HTTPTransport& transport,
-                       const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done,
+                       const Defaults& defaults, QObject* context, std::function<void(Answer)> done,
                        std::chrono::milliseconds limit = std::chrono::seconds(10));
 };

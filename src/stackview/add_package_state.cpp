@@ -49,6 +49,7 @@ void AddPackageState::restartSearch()
     m_pause.stop();
     m_run.reset();
     m_searching = false;
+    m_unanswered = false;
     if (!RegistrySearch::searchable.contains(m_registry) || !RegistrySearch::isLongEnough(trimmedQuery()))
         m_hits.clear();
     else
@@ -63,8 +64,9 @@ void AddPackageState::search()
     Q_EMIT changed();
     // A cancelled search ends with its run and never answers.
     RegistrySearch::search(trimmedQuery(), m_registry, *m_search.transport, *m_search.defaults, m_run.get(),
-                           [this](QList<RegistryHit> hits) {
-                               m_hits = std::move(hits);
+                           [this](RegistrySearch::Answer answer) {
+                               m_unanswered = !answer.has_value();
+                               m_hits = std::move(answer).value_or(QList<RegistryHit>());
                                m_searching = false;
                                Q_EMIT changed();
                            });
@@ -76,6 +78,8 @@ AddPackageState::Status AddPackageState::status() const
         return Status::noEndpoint;
     if (m_searching)
         return Status::searching;
+    if (m_unanswered && RegistrySearch::isLongEnough(trimmedQuery()))
+        return Status::unanswered;
     if (m_hits.isEmpty() && RegistrySearch::isLongEnough(trimmedQuery()))
         return Status::nothingFound;
     return Status::none;
@@ -88,6 +92,10 @@ QString AddPackageState::statusText() const
         return m_registry.toUpper() + QStringLiteral(" has no search endpoint. Type the exact name and press return.");
     case Status::searching:
         return QStringLiteral("Searching ") + m_registry + QStringLiteral("…");
+    case Status::unanswered:
+        return RegistrySearch::label(m_registry) +
+               QStringLiteral(" did not answer, so nothing could be looked up. Check the connection and type again, "
+                              "or add the name as typed.");
     case Status::nothingFound:
         return QStringLiteral("Nothing found. It can still be added by name if you know it exists.");
     case Status::none:

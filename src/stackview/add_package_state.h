@@ -26,7 +26,7 @@ public:
         const Defaults* defaults = nullptr;
     };
     // The status line's states; at most one shows.
-    enum class Status { none, noEndpoint, searching, nothingFound };
+    enum class Status { none, noEndpoint, searching, unanswered, nothingFound };
 
     static constexpr std::chrono::milliseconds typingPause{250};
 
@@ -64,6 +64,8 @@ private:
     QString m_query;
     QList<RegistryHit> m_hits;
     bool m_searching = false;
+    // The last search got no answer from the registry.
+    bool m_unanswered = false;
     QTimer m_pause;
     // Owns the search under way; dropping it cancels the request.
     std::unique_ptr<QObject> m_run;

@@ -27,6 +27,18 @@ namespace {
 
 constexpr int scanColumnHeight = 560;
 
+// The three columns ask for their full height but give way to a short window:
+// each column's list scrolls on its own, so the action row under the first
+// stays in view instead of sliding below the modal's fold.
+class ScanColumns : public QWidget {
+public:
+    explicit ScanColumns(int height) : m_height(height) {}
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), m_height}; }
+
+private:
+    int m_height;
+};
+
 const GSFont scanHeadStyle = GSFont::sectionLabel;
 const GSFont scanMonoSmallStyle = GSFont::monoTiny;
 const GSFont scanTextStyle = GSFont::small;
@@ -121,8 +133,7 @@ void ScanModal::rebuild()
 
 QWidget* ScanModal::makeColumns()
 {
-    auto* columns = new QWidget;
-    columns->setFixedHeight(int(scanColumnHeight * look().textScale));
+    auto* columns = new ScanColumns(int(scanColumnHeight * look().textScale));
     auto* row = new QHBoxLayout(columns);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

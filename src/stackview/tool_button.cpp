@@ -96,7 +96,10 @@ void ToolButton::paintEvent(QPaintEvent*)
     painter.translate(disc.center());
     painter.rotate(m_angle);
     painter.setFont(iconFont(m_glyph, toolGlyphSize * look().textScale));
-    painter.setPen(m_active ? StackColor::ink : StackColor::paper);
+    // The resting disc is half see-through: over the light look's pale ground
+    // it is a pale teal that a paper glyph does not read on.
+    const bool paleGround = look().theme == Theme::light;
+    painter.setPen(m_active || paleGround ? StackColor::ink : StackColor::paper);
     painter.drawText(QRectF(-disc.width() / 2, -disc.height() / 2, disc.width(), disc.height()), Qt::AlignCenter,
                      m_glyph);
 }

@@ -81,7 +81,6 @@ QString TaskCard::repeatText(int days)
 
 void TaskCard::refresh(const QDateTime& now)
 {
-    const Look current = look();
     m_title = m_task.title();
     m_note = m_task.note();
     m_done = m_task.column() == TaskColumn::done;
@@ -92,25 +91,30 @@ void TaskCard::refresh(const QDateTime& now)
     m_kindMark.reset();
     if (isWaiting(kind))
         m_kindMark = glyph(kind);
-    m_kindColour = color(kind, current.theme, current.palette);
+    m_kind = kind;
     m_priorityBadge.reset();
     m_dueBadge.reset();
     if (m_task.showsMeta()) {
         const Priority priority = m_task.priority();
         if (priority != Priority::medium)
             m_priorityBadge = rawText(priority).toUpper();
-        m_priorityColour = color(priority, current.theme, current.palette);
+        m_priority = priority;
         if (const auto due = m_task.dueDisplay(now, Calendar::current())) {
             m_dueBadge = due->text;
-            m_dueColour = color(due->urgency, current.theme, current.palette);
+            m_dueUrgency = due->urgency;
         }
     }
     const Category* category = m_project.category();
-    m_stripe = !m_done && category && !category->isDeleted() ? category->hue().border : current.palette.rule;
+    m_stripeHue = !m_done && category && !category->isDeleted() ? std::optional(category->hue().border) : std::nullopt;
     setToolTip(QString());
     m_layout.forget();
     updateGeometry();
     update();
+}
+
+QColor TaskCard::stripeColour() const
+{
+    return m_stripeHue.value_or(look().palette.rule);
 }
 
 QStringList TaskCard::badgeTexts() const
@@ -121,6 +125,14 @@ QStringList TaskCard::badgeTexts() const
     if (m_dueBadge)
         texts.append(*m_dueBadge);
     return texts;
+}
+
+QList<QRectF> TaskCard::badgeBoxes() const
+{
+    QList<QRectF> boxes;
+    for (const auto& badge : layoutFor(width()).badges)
+        boxes.append(badge.first);
+    return boxes;
 }
 
 QStringList TaskCard::markNames() const
@@ -175,7 +187,7 @@ TaskCard::Layout TaskCard::measure(int width) const
     if (m_repeats)
         addMark(repeatGlyph, markStyle, current.palette.dim, false);
     if (m_kindMark)
-        addMark(*m_kindMark, kindStyle, m_kindColour, false);
+        addMark(*m_kindMark, kindStyle, color(m_kind, current.theme, current.palette), false);
     const double titleWidth = std::max(right - pencilRoom - x, 20.0);
     layout.title = {x, insetTop, titleWidth, wrappedHeight(title, m_title, titleWidth)};
     double bottom = layout.title.bottom();
@@ -246,7 +258,7 @@ void TaskCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect());
-    CardGround::paint(painter, bounds, cornerRadius, isHovering() ? palette.cardh : palette.card, m_stripe,
+    CardGround::paint(painter, bounds, cornerRadius, isHovering() ? palette.cardh : palette.card, stripeColour(),
                       stripeWidth);
     KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, palette.rule);
 
@@ -273,7 +285,8 @@ void TaskCard::paintEvent(QPaintEvent*)
     }
     painter.setFont(styled(badgeStyle).font());
     for (const auto& [box, text] : layout.badges) {
-        painter.setPen(text == m_priorityBadge ? m_priorityColour : m_dueColour);
+        painter.setPen(text == m_priorityBadge ? color(m_priority, current.theme, palette)
+                                               : color(m_dueUrgency, current.theme, palette));
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 }

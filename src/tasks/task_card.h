@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/due_display.h"
+#include "model/next_kind.h"
+#include "model/priority.h"
 #include "screenkit/card_layout.h"
 #include "screenkit/card_press.h"
 #include "ui/gs_font.h"
@@ -56,11 +59,13 @@ public:
     QString noteText() const { return m_note; }
     // The badge texts shown, left to right; empty without a badge row.
     QStringList badgeTexts() const;
+    // Where those badges sit on the card, in the same order.
+    QList<QRectF> badgeBoxes() const;
     // The marks before the title, in order: "unseen", "filed", "repeat", then the kind's glyph.
     QStringList markNames() const;
     QString filedByTip() const;
     QString repeatTip() const;
-    QColor stripeColour() const { return m_stripe; }
+    QColor stripeColour() const;
     double opacity() const;
     // The focus ring while the keyboard is on the card, none otherwise.
     QWidget* focusRing() const { return m_reach.ring(); }
@@ -132,13 +137,17 @@ private:
     bool m_unseen = false;
     std::optional<QString> m_source;
     std::optional<int> m_repeats;
+    // What the marks and badges say; their colours come from the look the card
+    // is painted in, so a card made before it joined its window still paints
+    // in that window's look.
     std::optional<QString> m_kindMark;
-    QColor m_kindColour;
+    NextKind m_kind = NextKind::doIt;
     std::optional<QString> m_priorityBadge;
-    QColor m_priorityColour;
+    Priority m_priority = Priority::medium;
     std::optional<QString> m_dueBadge;
-    QColor m_dueColour;
-    QColor m_stripe;
+    DueUrgency m_dueUrgency = DueUrgency::normal;
+    // The category's hue; none draws the rule's colour.
+    std::optional<QColor> m_stripeHue;
     CardPress m_press;
     DropTarget m_dropTarget;
     CardLayout<Layout> m_layout;

@@ -1,6 +1,7 @@
 #include "timescreens/menu_bar_clock.h"
 
 #include "timescreens/tray_glyph.h"
+#include "timescreens/tray_panel_placement.h"
 
 #include "model/project.h"
 #include "model/time_entry.h"
@@ -9,6 +10,7 @@
 #include "time/time_keeper.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -142,16 +144,33 @@ void MenuBarClock::togglePanel()
                                     window));
     if (m_dress)
         m_dress(*window);
-    window->adjustSize();
-    // Below the tray item where the tray tells where it is, else at the pointer.
+    // Beside the tray item where the tray tells where it is, else at the pointer.
     const QRect icon = m_tray->geometry();
-    QPoint at = icon.isValid() ? icon.bottomLeft() : QCursor::pos();
-    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - window->width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - window->height())));
-    }
-    window->move(at);
+    m_panelItem = icon.isValid() ? icon : TrayPanelPlacement::itemAtPointer(QCursor::pos());
+    window->adjustSize();
+    placePanel(*window);
+    // The panel grows when the clock starts and shrinks when it stops: it
+    // follows its content and is placed again each time.
+    window->installEventFilter(this);
     window->show();
     m_panel = window;
+}
+
+void MenuBarClock::placePanel(QWidget& window) const
+{
+    const QScreen* screen = QGuiApplication::screenAt(m_panelItem.center());
+    if (!screen)
+        screen = window.screen();
+    window.move(TrayPanelPlacement::place(m_panelItem, window.size(), screen->availableGeometry()));
+}
+
+bool MenuBarClock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel) {
+        if (event->type() == QEvent::LayoutRequest)
+            m_panel->adjustSize();
+        if (event->type() == QEvent::Resize)
+            placePanel(*m_panel);
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <memory>
 #include <optional>
@@ -38,8 +39,12 @@ public:
     void togglePanel();
     QWidget* panelWindow() const { return m_panel; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
+    void placePanel(QWidget& window) const;
     void fillMenu();
 
     TimeKeeper& m_clock;
@@ -48,4 +53,6 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QPointer<QWidget> m_panel;
+    // The tray item the open panel came from, on the screen.
+    QRect m_panelItem;
 };

@@ -4,6 +4,8 @@
 #include "ui/gs_font.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 
 #include <algorithm>
@@ -30,9 +32,16 @@ QIcon icon(const QColor& colour)
     // would draw the glyph as an empty box.
     QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 48);
     font.setPixelSize(48);
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("\uF2F2"));
+    const QString glyph = QStringLiteral("\uF2F2");
+    QPainterPath path;
+    path.addText(0, 0, font, glyph);
+    path.translate(QRectF(pixmap.rect()).center() - path.boundingRect().center());
+    // The desktop's scheme does not always say what the panel is (a tinted or
+    // themed panel, a tray that ignores the scheme): an edge in the other tone
+    // keeps the stopwatch readable on a light and on a dark panel alike.
+    const QColor edge = colour.lightness() > 127 ? QColor(0x1A, 0x1E, 0x1E) : QColor(0xF2, 0xF4, 0xF4);
+    painter.strokePath(path, QPen(edge, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(path, colour);
     return QIcon(pixmap);
 }
 

@@ -150,6 +150,9 @@ TEST_F(AccountFixture, OnlyARefusedRenewalEndsTheSession)
             EXPECT_EQ(token.error().errorDescription(), test.text);
         }
         EXPECT_FALSE(token.error().errorDescription().contains(QString::fromLatin1(stored)));
+        // What a screen shows for the failure: the session's ending in the
+        // app's words, or the failure's own sentence.
+        EXPECT_EQ(auth->explain(token.error()), test.ends ? sessionEnded : token.error().errorDescription());
         if (test.ends) {
             EXPECT_EQ(auth->phase(), (SupabaseAuth::Phase{.kind = Kind::failed, .message = sessionEnded}));
             EXPECT_FALSE(storedRefreshToken());

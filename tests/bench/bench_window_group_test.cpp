@@ -27,6 +27,7 @@
 #include "status/status_fetch.h"
 #include "support/account/stand_in_session.h"
 #include "support/gitlab_stand_in.h"
+#include "support/contrast.h"
 #include "support/log_lines.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
@@ -40,6 +41,8 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSystemTrayIcon>
@@ -392,7 +395,9 @@ TEST_F(BenchWindowGroupTest, TheTrayClockComesOnceTheFirstWindowHasPainted)
 
 // The tray's stopwatch reads on the desktop's panel: dark on the light panel
 // of a desktop in its light scheme, light on a dark one, and light on GNOME
-// Shell's top bar, which is dark in either scheme.
+// Shell's top bar, which is dark in either scheme. A panel need not follow
+// the scheme, so whichever it is drawn for, it reads at 3:1 on a light and
+// on a dark panel.
 TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
 {
     const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
@@ -433,6 +438,18 @@ TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
         app.wide().setSystemTheme(c.scheme == Theme::dark ? Theme::light : Theme::dark);
         app.wide().setSystemTheme(c.scheme);
         EXPECT_EQ(glyphIsLight(), c.light);
+        const QImage glyph = app.menuBarClock()->trayIcon().icon().pixmap(64, 64).toImage();
+        for (const QColor panel : {QColor(0xF2, 0xF2, 0xF2), QColor(0x1F, 0x1F, 0x1F), QColor(0x2E, 0x3A, 0x4A)}) {
+            QImage onPanel(glyph.size(), QImage::Format_RGB32);
+            onPanel.fill(panel);
+            QPainter(&onPanel).drawImage(0, 0, glyph);
+            EXPECT_GE(strongestContrast(onPanel, onPanel.rect(), panel), 3.0) << qPrintable(panel.name());
+            const QString folder = QCoreApplication::applicationDirPath() + u"/screens/bench"_s;
+            ASSERT_TRUE(QDir().mkpath(folder));
+            onPanel.save(u"%1/tray-glyph-%2-%3-on-%4.png"_s.arg(folder, QString::fromLatin1(c.desktop).replace(u':', u'-'),
+                                                                  c.scheme == Theme::dark ? u"dark"_s : u"light"_s,
+                                                                  panel.name().mid(1)));
+        }
     }
 }
 

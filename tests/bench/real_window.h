@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenuBar>
+#include <QRect>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -178,19 +179,26 @@ protected:
         return found ? QString::fromLatin1(found->trimmed().split('\n').first()) : QString();
     }
 
-    // The size of the shown window `window`; invalid when it cannot be read.
-    QSize windowSizeOf(const QString& window) const
+    // Where the shown window `window` lies on the screen; invalid when it
+    // cannot be read.
+    QRect windowGeometryOf(const QString& window) const
     {
-        QSize size;
+        QRect geometry;
         const auto shape = xdotool({u"getwindowgeometry"_s, u"--shell"_s, window});
         for (const QByteArray& line : shape.value_or(QByteArray()).split('\n')) {
+            const QByteArray value = line.mid(line.indexOf('=') + 1);
+            if (line.startsWith("X="))
+                geometry.moveLeft(value.toInt());
+            if (line.startsWith("Y="))
+                geometry.moveTop(value.toInt());
             if (line.startsWith("WIDTH="))
-                size.setWidth(line.mid(6).toInt());
+                geometry.setWidth(value.toInt());
             if (line.startsWith("HEIGHT="))
-                size.setHeight(line.mid(7).toInt());
+                geometry.setHeight(value.toInt());
         }
-        return size;
+        return geometry;
     }
+    QSize windowSizeOf(const QString& window) const { return windowGeometryOf(window).size(); }
 
     // A file of `bytes` in the home's "notes" folder, which lies in no
     // repository; gives its path.

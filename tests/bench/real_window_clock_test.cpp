@@ -120,6 +120,26 @@ TEST_F(RealWindow, StartsTheClockFromTheTrayMenu)
     const auto menuPath = tray.property("Menu").value<QDBusObjectPath>();
     ASSERT_FALSE(menuPath.path().isEmpty()) << "the tray item offers no menu";
 
+    // A click on the item in a tray along the bottom of the screen opens the
+    // clock panel beside it. The tray says only that it was clicked, so the
+    // pointer tells where the item is.
+    const QPoint trayItem(1500, screenSize().height() - 14);
+    ASSERT_TRUE(xdotool({u"mousemove"_s, QString::number(trayItem.x()), QString::number(trayItem.y())}));
+    const QStringList before = shownWindows();
+    const QDBusMessage activated = tray.call(u"Activate"_s, trayItem.x(), trayItem.y());
+    ASSERT_NE(activated.type(), QDBusMessage::ErrorMessage) << activated.errorMessage().toStdString();
+    QString panel;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& window : shownWindows())
+            if (!before.contains(window))
+                panel = window;
+        return !panel.isEmpty();
+    })) << "no clock panel opened";
+    const QRect screenRect(QPoint(), screenSize());
+    const QRect opened = windowGeometryOf(panel);
+    EXPECT_TRUE(screenRect.contains(opened)) << "the panel opened off the screen";
+    EXPECT_FALSE(opened.contains(trayItem)) << "the panel covers its tray item";
+
     // The menu lists the projects once the seeded bench is read.
     const QString label = u"Start the Clock on "_s + project;
     std::optional<int> start;
@@ -153,6 +173,14 @@ TEST_F(RealWindow, StartsTheClockFromTheTrayMenu)
             .trimmed();
     };
     EXPECT_TRUE(waitUntil([&] { return running() == "1"; })) << "no run of " << project.toStdString() << " is open";
+
+    // The running clock makes the panel taller; it stays on the screen and
+    // off its tray item.
+    QRect grown;
+    EXPECT_TRUE(waitUntil([&] {
+        grown = windowGeometryOf(panel);
+        return grown.height() > opened.height() && screenRect.contains(grown) && !grown.contains(trayItem);
+    })) << "the panel grew from " << opened.height() << " to " << grown.height() << " px at y " << grown.y();
 }
 
 } // namespace

@@ -32,7 +32,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -193,22 +192,17 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
         return modal && !modal->state().loading() && (scan = modal->findChild<KitButton*>(u"scanButton"_s)) &&
                scan->isEnabled();
     }));
-    // The window is too short for the whole dialog: its body is scrolled to
-    // the button with the wheel, over the columns' headings.
+    // At the window's first size the dialog's action row shows without
+    // scrolling: the columns give way, not the button.
     QScrollArea* body = nullptr;
     for (QWidget* above = scan->parentWidget(); above && above != dashboard->overlay(); above = above->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(above))
             body = scroll;
     ASSERT_NE(body, nullptr);
-    const QPoint headings = body->viewport()->mapTo(&twin.root(), QPoint(body->viewport()->width() / 6, 12));
-    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
+    const QRect shown(body->mapTo(&twin.root(), QPoint()), body->size());
     const QPoint scanAt = twin.centre(scan);
-    stillScreen();
-    ASSERT_TRUE(xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(headings.x()),
-                         QString::number(headings.y())}));
-    for (int wheel = 0; wheel < 10; ++wheel)
-        ASSERT_TRUE(xdotool({u"click"_s, u"5"_s}));
+    EXPECT_TRUE(shown.contains(QRect(scan->mapTo(&twin.root(), QPoint()), scan->size())))
+        << "the Scan button lies below the dialog's fold";
     stillScreen();
     click(scanAt);
     ASSERT_TRUE(waitUntil([&] { return reached("/api/github/scan"); })) << "no scan reached the stand-in";

@@ -15,11 +15,14 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "platform/defaults_keys.h"
+#include "gate/gate_sign_in_notice.h"
 #include "project/open_change_row.h"
 #include "support/stand_in_forges.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -258,10 +261,13 @@ namespace {
 
 // A cached pull request of a demo project opens in the review gate from the
 // project's list of requests. The app has no forge login here, so the gate
-// says why it has nothing to read; the store shows that the gate began the
-// reading of that very change.
+// says why it cannot read the files, shows the description and commits the
+// bench keeps and leads to the settings' Connections; the store shows that
+// the gate began the reading of that very change.
 TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
 {
+    // The app reads its forge sign-ins from the test's keychain, which holds none.
+    shareSessionBus();
     ASSERT_NO_FATAL_FAILURE(launch());
     const auto first = store(u"select rowid || ' ' || id from Project order by rowid limit 1"_s);
     ASSERT_TRUE(first && first->trimmed().contains(' '));
@@ -279,8 +285,10 @@ TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
                         u"insert into RemoteSource (id, updatedAt, owner, repo, nodeID, providerRaw, project) "
                         "values ('%1', %2, 'acme', 'shop', 'R_shop', 'github', %3);"
                         "insert into PullRequestCache (nodeID, number, title, headRefOid, baseRefName, headRefName, "
-                        "isDraft, mergeableRaw, createdAt, updatedAt, changedFileCount, project) values "
-                        "('PR_12', 12, 'Fix the login', '%4', 'main', 'fix-login', 0, 'MERGEABLE', %2, %2, 2, %3);"_s
+                        "isDraft, mergeableRaw, createdAt, updatedAt, changedFileCount, body, commits, project) values "
+                        "('PR_12', 12, 'Fix the login', '%4', 'main', 'fix-login', 0, 'MERGEABLE', %2, %2, 2, "
+                        "'Keeps the session when the password changes.', "
+                        "'[{\"oid\":\"%4\",\"messageHeadline\":\"Keep the session on a new password\"}]', %3);"_s
                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), now, rowid, QString(40, u'c'))}));
     ASSERT_NO_FATAL_FAILURE(launch());
 
@@ -312,6 +320,14 @@ TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
     auto* row = twin.root().findChild<OpenChangeRow*>();
     ASSERT_NE(row, nullptr);
     const QPoint change = twin.centre(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    QPointer<GateSignInNotice> twinNotice;
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        twinNotice = twin.root().findChild<GateSignInNotice*>();
+        return twinNotice && twinNotice->isVisible();
+    })) << "the twin's gate asked for no sign-in";
+    const QPoint connections = twin.centre(twinNotice->connectionsButton());
     twin.state().wide().setForges(nullptr);
 
     QProcess link;
@@ -335,6 +351,12 @@ TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
     EXPECT_TRUE(gate.save(folder + u"/real-window-gate.png"_s));
     EXPECT_EQ(store(u"select headRefOid from ReviewRecord where pullRequestNodeID = 'PR_12'"_s)->trimmed(),
               QString(40, u'c').toLatin1());
+
+    // The way to the sign-in opens the settings window.
+    click(connections);
+    const QString settings = awaitWindow(u"Settings"_s);
+    ASSERT_FALSE(settings.isEmpty()) << "the gate's way to the sign-in opened no settings window";
+    EXPECT_TRUE(stillScreen(settings).save(folder + u"/real-window-gate-connections.png"_s));
 }
 
 } // namespace

@@ -248,13 +248,28 @@ TEST_F(GateScreensTest, RendersAFinishedChange)
 
 TEST_F(GateScreensTest, RendersTheLoadingAndFailedPlaceholders)
 {
-    for (const auto& [name, failure] :
-         {std::pair{u"gate-loading"_s, std::optional<QString>()},
-          std::pair{u"gate-failed"_s, std::optional(u"GitHub answered 404: Not Found"_s)}}) {
-        GatePlaceholder placeholder(GateSubject::fromCache(cache()), failure, [] {}, [] {}, &host);
+    struct Case {
+        QString name;
+        std::optional<QString> failure;
+        std::optional<GatePlaceholder::SignIn> signIn;
+    };
+    GateSubject described = GateSubject::fromCache(cache());
+    described.body = u"Keeps the session when the **password** changes, and the `remember me` box with it. "
+                     u"The old cookie is read once more and then dropped."_s;
+    const GatePlaceholder::SignIn signIn{
+        .commits = {CachedCommit{QString(40, u'a'), u"Keep the session on a new password"_s, std::nullopt},
+                    CachedCommit{QString(40, u'b'), u"Drop the old cookie after one more read"_s, std::nullopt}},
+        .openConnections = [] {}};
+    const Case cases[] = {
+        {u"gate-loading"_s, std::nullopt, std::nullopt},
+        {u"gate-failed"_s, u"GitHub answered 404: Not Found"_s, std::nullopt},
+        {u"gate-sign-in"_s, u"Tavrin is not connected to GitHub yet."_s, signIn},
+    };
+    for (const Case& test : cases) {
+        GatePlaceholder placeholder(described, test.failure, test.signIn, [] {}, [] {}, &host);
         placeholder.resize(host.size());
         placeholder.show();
-        render(placeholder, name);
+        render(placeholder, test.name);
     }
 }
 

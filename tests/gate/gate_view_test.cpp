@@ -6,6 +6,7 @@
 #include "gate/gate_header.h"
 #include "gate/gate_placeholder.h"
 #include "gate/gate_screen.h"
+#include "gate/gate_sign_in_notice.h"
 #include "gate/gate_view.h"
 #include "gate/gate_view_state.h"
 #include "gate/mark_read_button.h"
@@ -26,6 +27,7 @@
 #include "ui/styled_label.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
@@ -74,10 +76,11 @@ protected:
             .deploys = {},
             .leaveGate = [this] { ++left; },
             .openInCode = [](const QString&, const std::optional<QString>&) {},
+            .openConnections = [this] { ++connectionsOpened; },
         };
         screen = std::make_unique<GateScreen>(
             *context, *project, subject, isOpen ? cache : nullptr,
-            std::make_shared<GitHubClient>(transport, TokenStore::known(u"t"_s), github.baseAddress()),
+            std::make_shared<GitHubClient>(transport, tokens, github.baseAddress()),
             std::move(window),
             GateScreen::Settings{.coolingHours = 0,
                                  .backTo = u"board"_s,
@@ -125,6 +128,9 @@ protected:
     std::unique_ptr<GateScreen> screen;
     QStringList statuses;
     int left = 0;
+    // The forge's token; a source without one stands for no sign-in.
+    TokenStore::Source tokens = TokenStore::known(u"t"_s);
+    int connectionsOpened = 0;
     std::function<std::optional<QString>(const QString&, const QString&)> checkoutOnBranch =
         [](const QString&, const QString&) { return std::optional<QString>(); };
     // The project's syncs and what each does to the store; the waits asked for.
@@ -365,6 +371,43 @@ TEST_F(GateScreenFlow, LoadingAndAFailedLoadShowThePlaceholder)
     QTest::mouseClick(screen->placeholder()->tryAgainButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->gateView() != nullptr; }));
     EXPECT_EQ(state().files().size(), 2);
+}
+
+// Without a sign-in the forge cannot list the files: the gate says so, says
+// what signing in adds, leads to the settings that sign in and meanwhile
+// shows what the bench keeps of the change.
+TEST_F(GateScreenFlow, WithoutASignInThePlaceholderShowsTheCachedChangeAndLeadsToTheSignIn)
+{
+    tokens = [](const QObject*, TokenStore::LookupDone done) { done(std::optional<QString>()); };
+    cache->setBody(u"Keeps the session when the **password** changes."_s);
+    cache->setCommits({CachedCommit{QString(40, u'a'), u"Keep the session on a new password"_s, std::nullopt},
+                       CachedCommit{QString(40, u'b'), u"Test the login again"_s, std::nullopt}});
+    ASSERT_TRUE(context->save());
+    open(2);
+    ASSERT_TRUE(waitUntil([&] { return !screen->loader().isLoading(); }));
+    GatePlaceholder* placeholder = screen->placeholder();
+    ASSERT_NE(placeholder, nullptr);
+    GateSignInNotice* notice = placeholder->signInNotice();
+    ASSERT_NE(notice, nullptr) << placeholder->subline().toStdString();
+    EXPECT_EQ(placeholder->headline(), u"Tavrin is not connected to GitHub yet."_s);
+    EXPECT_EQ(placeholder->subline(), u"#12 \u00B7 fix-login \u2192 main"_s) << "not a failure in red";
+    EXPECT_TRUE(notice->explanation().contains(u"files with their diff"_s));
+    QStringList commits;
+    for (const StyledLabel* label : notice->findChildren<StyledLabel*>(u"gateSignInCommit"_s))
+        commits.append(label->text());
+    EXPECT_EQ(commits, (QStringList{u"Keep the session on a new password"_s, u"Test the login again"_s}));
+    auto* body = notice->findChild<QLabel*>(u"gateSignInBody"_s);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->text().contains(u"<b>password</b>"_s) || body->text().contains(u"<strong>password</strong>"_s))
+        << body->text().toStdString();
+
+    QTest::mouseClick(notice->connectionsButton(), Qt::LeftButton);
+    EXPECT_EQ(connectionsOpened, 1);
+    // Signed in meanwhile, trying again reads the change.
+    tokens = TokenStore::known(u"t"_s);
+    screen.reset();
+    open(2);
+    ASSERT_TRUE(waitUntil([&] { return screen->gateView() != nullptr; }));
 }
 
 TEST_F(GateScreenFlow, AFinishedChangeOffersNoRetargetNoteOrMarkReady)

@@ -243,6 +243,9 @@ TEST_F(DemoBench, OnlyUntouchedDemoProjectsAreRemoved)
         tavrin->setDetail(u"Mine now"_s);
         tavrin->tasks().first()->setTitle(u"Ship it"_s);
         context->insert(userProject(u"Lathe Restoration"_s));
+        // A default category the user renamed is theirs; one they made is too.
+        projectNamed(*context, u"Basement Studio Wiring"_s)->category()->setName(u"Wiring"_s);
+        context->insert(ModelObject::make<Category>(u"Pottery"_s, 2, 7, Category::GitHubLinks::no));
         ASSERT_TRUE(saveBench(*context));
     }
     auto context = reopen();
@@ -259,9 +262,16 @@ TEST_F(DemoBench, OnlyUntouchedDemoProjectsAreRemoved)
     EXPECT_EQ(names(all<Project>(*after)),
               (QStringList{u"Kiln shed"_s, u"Tide Clock"_s, u"Copper Bowl Set"_s, u"Lathe Restoration"_s}));
     EXPECT_EQ(all<ProjectTask>(*after).size(), 6 + 6 + 5);
-    EXPECT_EQ(all<Category>(*after).size(), 7);
-    // One deletion record per removed project and per task it took along.
-    EXPECT_EQ(all<Tombstone>(*after).size(), untouched.size() + (49 - 17));
+    // The default categories go once no project is left in them.
+    QStringList categoryNames;
+    for (const Category* category : all<Category>(*after))
+        categoryNames.append(category->name());
+    categoryNames.sort();
+    EXPECT_EQ(categoryNames,
+              (QStringList{u"Electronics"_s, u"Metalwork"_s, u"Pottery"_s, u"Wiring"_s, u"Woodwork"_s}));
+    // One deletion record per removed project, per task it took along and per
+    // category that went with them (Sculpture, Print, Software).
+    EXPECT_EQ(all<Tombstone>(*after).size(), untouched.size() + (49 - 17) + 3);
 }
 
 TEST_F(DemoBench, RemovingWithNoDemoLeftGivesZeroAndStillSaves)

@@ -92,7 +92,11 @@ TEST(HTTPTransport, FailsWithTheKindOfFailureWhenNoHTTPAnswerComes)
     const auto refused = sendAndWait(transport, {.url = closedAddress});
     ASSERT_TRUE(refused && !refused->has_value());
     EXPECT_EQ(refused->error().kind, TransportError::Kind::refused);
-    EXPECT_FALSE(refused->error().message().isEmpty());
+    // The network layer's words are kept for the log; the user reads the
+    // app's sentence, which says what to do.
+    EXPECT_FALSE(refused->error().detail.isEmpty());
+    EXPECT_FALSE(refused->error().message().contains(refused->error().detail));
+    EXPECT_TRUE(refused->error().message().contains(QStringLiteral("try again"))) << refused->error().message().toStdString();
 
     // A status line, then the connection closes halfway through the body: the
     // half must not pass for the whole.

@@ -10,12 +10,17 @@
 #include "model/project_figures_cache.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
+#include "support/contrast.h"
+#include "support/wait_until.h"
 #include "tasks/task_board_maker.h"
+#include "tasks/task_card.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,6 +102,54 @@ TEST_F(ProjectScreensTest, RendersTheListThePageAndTheQuickLook)
         ProjectPeek peek(state, *context, taskBoardMaker(state, *context, *clock), project->id(), &host);
         peek.show();
         renderEveryLook(host, QStringLiteral("project-quick-look"));
+    }
+}
+
+// A project page paints its task cards' badges in the inks of the look it is
+// shown in: when it first shows in the light look, and when the look turns
+// from dark to light while it shows, not in the dark inks a card took when it
+// was made.
+TEST_F(ProjectScreensTest, TheLightLooksFirstPaintOfAProjectPageReadsOnItsCards)
+{
+    const Look light{Palette::of(Theme::light, Tint::tavrin), Theme::light, 1.6};
+    const Look dark{Palette::of(Theme::dark, Tint::tavrin), Theme::dark, 1.6};
+    const QList<Project*> projects = context->fetch<Project>().value();
+    const auto withBadges = std::ranges::find_if(projects, [](const Project* project) {
+        return std::ranges::any_of(project->tasks(), [](const ProjectTask* task) { return task->due().has_value(); });
+    });
+    ASSERT_NE(withBadges, projects.end());
+    host.resize(1280, 860);
+    host.show();
+    for (const Look& shownIn : {light, dark}) {
+        SCOPED_TRACE(shownIn.theme == Theme::light ? "shown in the light look" : "turned from dark to light");
+        LookScope::set(&host, shownIn);
+        ProjectDetailView page(state, *context, taskBoardMaker(state, *context, *clock), (*withBadges)->id(),
+                               ProjectDetailView::Back::shown, &host);
+        page.resize(host.size());
+        page.show();
+        QList<TaskCard*> cards;
+        ASSERT_TRUE(waitUntil([&] {
+            cards = page.findChildren<TaskCard*>();
+            return std::ranges::any_of(cards, [](const TaskCard* card) { return !card->badgeTexts().isEmpty(); });
+        }));
+        LookScope::set(&host, light);
+        QCoreApplication::processEvents();
+        int badges = 0;
+        for (TaskCard* card : std::as_const(cards)) {
+            if (!card->isVisible())
+                continue;
+            const QImage painted = card->grab().toImage();
+            const QStringList texts = card->badgeTexts();
+            const QList<QRectF> boxes = card->badgeBoxes();
+            for (qsizetype index = 0; index < boxes.size(); ++index, ++badges) {
+                const QRect box = boxes[index].toAlignedRect();
+                const QRect pixels(box.topLeft() * painted.devicePixelRatio(),
+                                   box.size() * painted.devicePixelRatio());
+                EXPECT_GE(strongestContrast(painted, pixels, light.palette.card), 3.0)
+                    << texts.value(index).toStdString() << " on " << card->titleText().toStdString();
+            }
+        }
+        EXPECT_GT(badges, 0);
     }
 }
 

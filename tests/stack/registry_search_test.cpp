@@ -28,14 +28,14 @@ protected:
     }
 
     // Searches and waits for the one answer.
-    QList<RegistryHit> search(const QString& query, const QString& registry)
+    RegistrySearch::Answer search(const QString& query, const QString& registry)
     {
-        std::optional<QList<RegistryHit>> answer;
+        std::optional<RegistrySearch::Answer> answer;
         int answers = 0;
         // A shorter limit, so the silent registry's case waits two seconds, not ten.
         RegistrySearch::search(
             query, registry, m_transport, m_defaults, &m_registry,
-            [&](QList<RegistryHit> hits) {
+            [&](RegistrySearch::Answer hits) {
                 answer = std::move(hits);
                 ++answers;
             },
@@ -113,7 +113,7 @@ TEST_F(RegistrySearchTest, RubyGemsIsCutToTen)
     for (int i = 0; i < 30; ++i)
         gems.append(QJsonObject{{"name"_L1, u"gem%1"_s.arg(i)}});
     m_registry.body = QJsonDocument(gems).toJson();
-    const QList<RegistryHit> hits = search(u"gem"_s, u"rubygems"_s);
+    const QList<RegistryHit> hits = search(u"gem"_s, u"rubygems"_s).value_or(QList<RegistryHit>());
     ASSERT_EQ(hits.size(), 10);
     EXPECT_EQ(hits.last().name, u"gem9"_s);
     EXPECT_EQ(hits.first().id(), u"rubygems:gem0"_s);
@@ -124,6 +124,8 @@ struct FailureCase {
     int status;
     QByteArray body;
     StandInRegistry::Answer mode;
+    // Whether the registry answered at all, which the sheet says otherwise.
+    bool answered;
 };
 
 class RegistryFailureTest : public RegistrySearchTest, public testing::WithParamInterface<FailureCase> {};
@@ -133,7 +135,11 @@ TEST_P(RegistryFailureTest, AnswersNoHits)
     m_registry.status = GetParam().status;
     m_registry.body = GetParam().body;
     m_registry.mode = GetParam().mode;
-    EXPECT_EQ(search(u"acme"_s, u"npm"_s), QList<RegistryHit>{});
+    const RegistrySearch::Answer answer = search(u"acme"_s, u"npm"_s);
+    if (GetParam().answered)
+        EXPECT_EQ(answer, QList<RegistryHit>{});
+    else
+        EXPECT_EQ(answer, std::unexpected(RegistrySearch::Unanswered{}));
     // Qt sends an idempotent request again once when the connection drops.
     EXPECT_FALSE(m_registry.targets.isEmpty());
 }
@@ -142,17 +148,18 @@ const QByteArray npmAnswer = R"({"objects":[{"package":{"name":"acme"}}]})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryFailureTest,
-    testing::Values(FailureCase{"NotFound", 404, npmAnswer, StandInRegistry::Answer::reply},
-                    FailureCase{"ServerError", 500, npmAnswer, StandInRegistry::Answer::reply},
-                    FailureCase{"HtmlPage", 200, "<html><body>Oops</body></html>", StandInRegistry::Answer::reply},
-                    FailureCase{"MissingArray", 200, R"({"total":1})", StandInRegistry::Answer::reply},
+    testing::Values(FailureCase{"NotFound", 404, npmAnswer, StandInRegistry::Answer::reply, false},
+                    FailureCase{"ServerError", 500, npmAnswer, StandInRegistry::Answer::reply, false},
+                    FailureCase{"HtmlPage", 200, "<html><body>Oops</body></html>", StandInRegistry::Answer::reply,
+                                true},
+                    FailureCase{"MissingArray", 200, R"({"total":1})", StandInRegistry::Answer::reply, true},
                     FailureCase{"ItemWithoutName", 200, R"({"objects":[{"package":{"description":"x"}}]})",
-                                StandInRegistry::Answer::reply},
+                                StandInRegistry::Answer::reply, true},
                     FailureCase{"DescriptionOfWrongType", 200,
                                 R"({"objects":[{"package":{"name":"a","description":3}}]})",
-                                StandInRegistry::Answer::reply},
-                    FailureCase{"HungUp", 200, {}, StandInRegistry::Answer::hangUp},
-                    FailureCase{"TimedOut", 200, {}, StandInRegistry::Answer::silence}),
+                                StandInRegistry::Answer::reply, true},
+                    FailureCase{"HungUp", 200, {}, StandInRegistry::Answer::hangUp, false},
+                    FailureCase{"TimedOut", 200, {}, StandInRegistry::Answer::silence, false}),
     CaseName{});
 
 TEST_F(RegistrySearchTest, SendsNothingForShortQueriesOrUnsearchableRegistries)

@@ -106,6 +106,38 @@ TEST_F(AddPackageSheetTest, SearchesOnceTheNameHasTwoCharactersAndAddsThePickedH
     EXPECT_EQ(rows.first()["registry"_L1].toString(), u"npm"_s);
 }
 
+// A registry that does not answer is not a registry without the package: the
+// sheet says which it was, and Return still adds the name as typed.
+TEST_F(AddPackageSheetTest, ARegistryThatDoesNotAnswerIsToldApartFromOneWithoutHits)
+{
+    struct Case {
+        const char* what;
+        int status;
+        QByteArray body;
+        QString text;
+    };
+    const Case cases[] = {
+        {"answered without hits", 200, R"({"objects":[]})",
+         u"Nothing found. It can still be added by name if you know it exists."_s},
+        {"refused", 503, "Service Unavailable",
+         u"npm did not answer, so nothing could be looked up. Check the connection and type again, or add the name "
+         u"as typed."_s},
+    };
+    for (const Case& test : cases) {
+        registry.status = test.status;
+        registry.body = test.body;
+        name()->clear();
+        type(u"zz-"_s + QString::fromLatin1(test.what).left(3));
+        ASSERT_TRUE(waitUntil([&] { return !sheet->state().searching() && status()->isVisible(); })) << test.what;
+        ASSERT_TRUE(waitUntil([&] { return status()->text() == test.text; }))
+            << test.what << ": " << status()->text().toStdString();
+    }
+    render(*sheet, u"add-package-unanswered"_s);
+    QTest::keyClick(name(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return dismissals == 1; }));
+    EXPECT_EQ(rowsOf(u"tavrin_packages"_s).size(), 1);
+}
+
 TEST_F(AddPackageSheetTest, ARegistryWithoutSearchTakesTheExactNameOnReturn)
 {
     type(u"left"_s);

@@ -2,6 +2,7 @@
 
 #include "model/tavrin_package.h"
 #include "stackview/scan_modal.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
@@ -123,6 +124,35 @@ protected:
                 {u"reposScanned"_s, 2}};
     }
 };
+
+// Whatever room the window leaves, the Scan button lies within what the
+// modal's body shows, not below it.
+TEST_F(ScanModalTest, TheScanButtonStaysInViewAtEveryWindowSize)
+{
+    for (int index = 0; index < 8; ++index)
+        benchProject(u"Project %1"_s.arg(index), u"acme/repo-%1"_s.arg(index));
+    setProfile(std::nullopt);
+    auto modal = open();
+    struct Case {
+        QSize window;
+        double scale;
+    };
+    const Case cases[] = {{{1280, 860}, 1.0}, {{1280, 860}, 1.6}, {{900, 600}, 1.0}, {{900, 600}, 1.6}};
+    for (const Case& test : cases) {
+        window.resize(test.window);
+        LookScope::set(&window, galleryLook(Theme::dark, test.scale));
+        auto* body = modal->findChild<QWidget*>(u"modalBody"_s);
+        const auto buttonShown = [&] {
+            auto* scan = modal->findChild<KitButton*>(u"scanButton"_s);
+            if (!scan || !scan->isVisible())
+                return false;
+            const QRect shown(body->mapTo(&window, QPoint()), body->size());
+            return shown.contains(QRect(scan->mapTo(&window, QPoint()), scan->size()));
+        };
+        EXPECT_TRUE(waitUntil(buttonShown)) << test.window.width() << "x" << test.window.height() << " at "
+                                            << test.scale;
+    }
+}
 
 TEST_F(ScanModalTest, QuickSelectionChangesAreSavedInTurnOnTheStoredList)
 {

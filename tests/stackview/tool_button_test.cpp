@@ -1,8 +1,10 @@
 #include "stackview/tool_button.h"
 
+#include "support/contrast.h"
 #include "support/render_screens.h"
 #include "support/wait_until.h"
 #include "ui/look_scope.h"
+#include "ui/palette_ground.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,27 @@ TEST(ToolButtonMotion, TheGlyphTurnsOnlyWhileTheDesktopAllowsMotion)
     button->setSpinning(false);
     LookScope::set(&window, lookIn(Motion::full));
     EXPECT_FALSE(button->isTurning()) << "nothing turns once the work is done";
+}
+
+// The round tool's glyph reads at 3:1 on its disc, resting and under the
+// pointer, in both looks, on the window's own ground.
+TEST(ToolButtonLooks, TheGlyphReadsOnItsDiscInBothLooks)
+{
+    for (Theme theme : {Theme::dark, Theme::light}) {
+        PaletteGround window(&Palette::bg, 0);
+        LookScope::set(&window, galleryLook(theme, 1.0));
+        auto* button = new ToolButton(u"\uf021"_s, u"Check again"_s, &window);
+        window.resize(80, 80);
+        button->move(20, 20);
+        window.show();
+        // The disc is half see-through: it is read over the window's ground.
+        const QImage painted = window.grab(button->geometry()).toImage();
+        const qreal ratio = painted.devicePixelRatio();
+        const QColor disc = painted.pixelColor(int(4 * ratio), painted.height() / 2);
+        const QRect glyph(painted.width() / 4, painted.height() / 4, painted.width() / 2, painted.height() / 2);
+        EXPECT_GE(strongestContrast(painted, glyph, disc), 3.0)
+            << (theme == Theme::light ? "light" : "dark") << " " << qPrintable(disc.name());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/section_toggle.h"
 #include "ui/status_colors.h"
 #include "ui/terminal_colours.h"
+#include "support/contrast.h"
 #include "ui/theme_preference.h"
 
 #include <gtest/gtest.h>
@@ -119,21 +120,6 @@ TEST(StatusColors, ChangedLineGroundsDependOnThemeAndTint)
     EXPECT_EQ(hex(removedLineBackground(Theme::light, Tint::graphite)), "#EAD9D5");
     EXPECT_EQ(hex(color(SyntaxKind::keyword, Theme::dark)), "#C3A6FF");
     EXPECT_EQ(hex(color(SyntaxKind::tag, Theme::light)), "#2348B0");
-}
-
-// WCAG relative luminance of an opaque colour.
-double luminance(const QColor& colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
-    return (light + 0.05) / (dark + 0.05);
 }
 
 // Every text the screens draw reads at 4.5:1 against its ground, in both looks
