@@ -25,4 +25,30 @@ TEST_F(TruncatedScanTest, FilesPastTheLimitOpenAndTheirTabsStay)
     EXPECT_EQ(workspace->fileEntry(u"zz/nothing.c"_s), std::nullopt);
 }
 
+// The scan stops before "zz/", the last folder: the search still reads it,
+// as git sees it (an ignored file left out, an untracked one in), with an
+// unsaved edit's text.
+TEST_F(TruncatedScanTest, TheSearchReadsEveryFileGitSeesPastTheScansLimit)
+{
+    write(u".gitignore"_s, "zz/skipped.c\n");
+    write(u"zz/skipped.c"_s, "int late_skipped;\n");
+    write(u"zz/untracked.c"_s, "int late_untracked;\n");
+    const auto workspace = openWorkspace();
+    ASSERT_TRUE(workspace->checkoutScan().scan()->truncated);
+    OpenFile* tab = openTab(*workspace, u"zz/later.c"_s);
+    ASSERT_NE(tab, nullptr);
+    tab->editor().edit(u"int late_edited;\n"_s);
+    ASSERT_TRUE(waitUntil([&] { return tab->document().isDirty; }));
+
+    workspace->search().setOptions({.query = u"int late"_s});
+    workspace->search().run();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->search().isSearching(); }));
+    QStringList found;
+    for (const SearchFileResult& result : workspace->search().results())
+        found.append(result.path);
+    EXPECT_EQ(found, (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/untracked.c"_s}));
+    EXPECT_EQ(workspace->search().results()[1].matches[0].preview, u"int late_edited;"_s);
+    EXPECT_FALSE(workspace->search().partial());
+}
+
 } // namespace
