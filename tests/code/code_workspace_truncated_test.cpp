@@ -40,15 +40,24 @@ TEST_F(TruncatedScanTest, TheSearchReadsEveryFileGitSeesPastTheScansLimit)
     tab->editor().edit(u"int late_edited;\n"_s);
     ASSERT_TRUE(waitUntil([&] { return tab->document().isDirty; }));
 
+    const auto search = [&] {
+        workspace->search().run();
+        EXPECT_TRUE(waitUntil([&] { return !workspace->search().isSearching(); }));
+        QStringList found;
+        for (const SearchFileResult& result : workspace->search().results())
+            found.append(result.path);
+        return found;
+    };
     workspace->search().setOptions({.query = u"int late"_s});
-    workspace->search().run();
-    ASSERT_TRUE(waitUntil([&] { return !workspace->search().isSearching(); }));
-    QStringList found;
-    for (const SearchFileResult& result : workspace->search().results())
-        found.append(result.path);
-    EXPECT_EQ(found, (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/untracked.c"_s}));
+    EXPECT_EQ(search(), (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/untracked.c"_s}));
     EXPECT_EQ(workspace->search().results()[1].matches[0].preview, u"int late_edited;"_s);
     EXPECT_FALSE(workspace->search().partial());
+
+    // A file made past the limit is found once the checkout is looked at
+    // again, though the scan's own files stay the same.
+    write(u"zz/made.c"_s, "int late_made;\n");
+    rescanNow(*workspace);
+    EXPECT_EQ(search(), (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/made.c"_s, u"zz/untracked.c"_s}));
 }
 
 } // namespace

@@ -10,8 +10,14 @@
 
 using namespace std::chrono_literals;
 
-std::optional<QStringList> CheckoutListing::files(const QString& root, std::stop_token stop)
+std::optional<QStringList> CheckoutListing::files(const QString& root, std::optional<quint64> look,
+                                                  std::stop_token stop)
 {
+    {
+        std::lock_guard guard(m_lock);
+        if (look && m_last && m_last->root == root && m_last->look == *look)
+            return m_last->paths;
+    }
     // "--deduplicate" lists a file in conflict once, not once per stage.
     const auto output = GitCommand::run({.arguments = {QStringLiteral("ls-files"), QStringLiteral("-z"),
                                                        QStringLiteral("--cached"), QStringLiteral("--others"),
@@ -37,5 +43,9 @@ std::optional<QStringList> CheckoutListing::files(const QString& root, std::stop
     paths.reserve(entries.size());
     for (CodeFile& entry : entries)
         paths.append(std::move(entry.path));
+    if (look) {
+        std::lock_guard guard(m_lock);
+        m_last = Listed{root, *look, paths};
+    }
     return paths;
 }

@@ -127,7 +127,7 @@ void CodeSearch::run()
          stop = source.get_token()]() mutable -> std::optional<Outcome> {
             bool partial = false;
             if (inputs.coverage == Coverage::scanCutShort) {
-                std::optional<QStringList> listed = listing->files(inputs.root, stop);
+                std::optional<QStringList> listed = listing->files(inputs.root, inputs.look, stop);
                 if (stop.stop_requested())
                     return std::nullopt;
                 if (listed)
@@ -187,7 +187,8 @@ std::function<std::optional<CodeSearch::Inputs>()> CodeSearch::inputsOf(const Re
         if (!checkouts.checkout() || !scan.scan())
             return std::nullopt;
         Inputs taken{.root = *checkouts.checkout(),
-                     .coverage = scan.scan()->truncated ? Coverage::scanCutShort : Coverage::whole};
+                     .coverage = scan.scan()->truncated ? Coverage::scanCutShort : Coverage::whole,
+                     .look = scan.looks()};
         for (const CodeFile& file : scan.scan()->files) {
             if (file.status != FileStatus::ignored && file.workID)
                 taken.paths.append(file.path);

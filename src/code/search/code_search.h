@@ -50,6 +50,10 @@ public:
         // The current text of every open file with unsaved edits.
         QHash<QString, QString> unsaved;
         Coverage coverage = Coverage::whole;
+        // With a scan cut short: what counts the changes of the checkout's
+        // files, so git's list is taken again only after one; none: at
+        // every search.
+        std::optional<quint64> look;
     };
     struct Outcome {
         QList<SearchFileResult> results;
