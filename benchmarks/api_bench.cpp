@@ -1,14 +1,17 @@
-// The agent API's speed over loopback on a large bench: reads per second and
-// their latency, the project list as the app keeps it against one built for
-// every request, the kept list read while a task changes every 100 ms and the
-// time it takes to follow one change, a create-then-undo pair, and what the MCP
-// bridge adds to a tool call, through the real "tavrin --mcp" process. The server runs on this
-// process's interface thread as in the app; the clients run on threads of their
-// own with plain blocking sockets, one request per connection as the server
-// wants. Failed requests are counted apart, and a measurement with any failure
+// The agent API's speed over loopback on a bench of 500 projects and 50,000
+// tasks: reads per second and their latency, the project list as the app
+// keeps it against one built for every request, the kept list read while a
+// task changes every 100 ms and the time it takes to follow one change, a
+// create-then-undo pair, and what the MCP bridge adds to a tool call, through
+// the real "tavrin --mcp" process. The server runs on this process's interface
+// thread as in the app, which is watched for its longest hold; the clients
+// run on threads of their own with plain blocking sockets, one request per
+// connection as the server wants. Failed requests are counted apart, and a measurement with any failure
 // prints no figure.
 
 #include "bench_builder.h"
+#include "hold_watch.h"
+#include "resident_memory.h"
 
 #include "agentapi/agent_api.h"
 #include "agentapi/agent_changes.h"
@@ -225,7 +228,7 @@ void report(const char* label, const Figures& figures, const char* unit)
 // The first task of each project: retitling one changes its project's next action.
 QList<ProjectTask*> firstTasks(ModelContext& context)
 {
-    return context.fetch<ProjectTask>(StoreRequest{.limit = largeBench.projects}).value_or(QList<ProjectTask*>{});
+    return context.fetch<ProjectTask>(StoreRequest{.limit = hugeBench.projects}).value_or(QList<ProjectTask*>{});
 }
 
 // What one task change costs the project list, as medians in milliseconds: the
@@ -276,7 +279,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 
     auto context = ModelContext::open({StoreConfiguration{
-        QStringLiteral("bench"), buildBench(home.filePath(QStringLiteral("bench.store")), largeBench), benchSchema()}});
+        QStringLiteral("bench"), buildBench(home.filePath(QStringLiteral("bench.store")), hugeBench), benchSchema()}});
     if (!context)
         qFatal("%s", qPrintable(context.error().message()));
     const std::unique_ptr<TimeKeeper> clock = TimeKeeper::forApplication(**context, Defaults::standard());
@@ -315,6 +318,10 @@ int main(int argc, char** argv)
     });
 
     bool failed = false;
+    // While the kept list is read, still and changing.
+    HoldWatch watch;
+    watch.start();
+    double readsHold = 0;
     std::jthread driver([&] {
         const QByteArray read = requestBytes("GET", "/v1/projects", *endpoint, "bench");
         const Figures reads =
@@ -329,6 +336,8 @@ int main(int argc, char** argv)
             &changer,
             [&] {
                 changer.stop();
+                readsHold = watch.longestMilliseconds();
+                watch.stop();
                 changesMade = taskChanges;
                 follow = followFigures(**context, services);
             },
@@ -358,8 +367,8 @@ int main(int argc, char** argv)
         const Figures direct = load(1, bridgeCalls, [&](int) { return exchange(endpoint->port, read) == 200; });
         const BridgeFigures bridged = bridgeFigures();
 
-        std::printf("agent API on a bench of %d projects and %d tasks, %d connections at a time\n", largeBench.projects,
-                    largeBench.tasks, connections);
+        std::printf("agent API on a bench of %d projects and %d tasks, %d connections at a time\n", hugeBench.projects,
+                    hugeBench.tasks, connections);
         report("GET /v1/projects:", reads, "requests");
         report("GET /v1/projects, built:", builtReads, "requests");
         if (reads.failures == 0 && builtReads.failures == 0)
@@ -367,6 +376,8 @@ int main(int argc, char** argv)
         report("GET /v1/projects, changing:", changingReads, "requests");
         std::printf("(aim 2000 requests/s; %d tasks changed and saved, one every %lld ms)\n", changesMade,
                     qlonglong(changeInterval.count()));
+        std::printf("longest hold of the interface thread while the kept list is read: %.1f ms (aim: at most 50 ms)\n",
+                    readsHold);
         std::printf("after one task change, the whole list built: %.2f ms, the kept list brought up to date: %.3f ms\n",
                     follow.builtMs, follow.updatedMs);
         report("GET /v1/categories:", smallReads, "requests");
@@ -381,6 +392,7 @@ int main(int argc, char** argv)
         failed = reads.failures + changingReads.failures + builtReads.failures + smallReads.failures + pairs.failures +
                      direct.failures + bridged.calls.failures + bridged.bigLine.failures >
                  0;
+        std::printf("memory after: %.0f MB\n", residentMegabytes());
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     const int status = app.exec();

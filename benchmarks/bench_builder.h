@@ -23,6 +23,8 @@ struct BenchSize {
 };
 
 inline constexpr BenchSize largeBench{200, 20'000, 2'000, 100'000};
+// The largest bench a busy user has: five hundred projects.
+inline constexpr BenchSize hugeBench{500, 50'000, 5'000, 100'000};
 inline constexpr BenchSize smallBench{2, 20, 10, 50};
 
 // Writes the bench to the store file at `path` and returns the path.

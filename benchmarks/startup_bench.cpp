@@ -1,12 +1,15 @@
 // Starting the app off screen until its first bench window has painted: on
-// the demo bench and on a large bench (200 projects, 20,000 tasks, 100,000 time
-// entries), the first start of each (cold) and later starts (warm). Reports the
-// time to the first paint and the child's peak resident memory; the aim is 150
-// ms (250 ms on a busy machine) and 150 MB on the large bench. Then the time a
-// window on the large bench takes to switch between board, list and week (aim:
-// under 50 ms each, the slowest of five rounds).
+// the demo bench, on a large bench (200 projects, 20,000 tasks, 100,000 time
+// entries) and on a huge one (500 projects, 50,000 tasks), the first start of
+// each (cold) and later starts (warm). Reports the time to the first paint and
+// the child's peak resident memory; the aim is 150 ms (250 ms on a busy
+// machine) and 150 MB on the large and huge benches. Then the time a window on
+// each of those takes to switch between board, list and week (aim: under 50
+// ms each, the slowest of five rounds): a switch is the longest the interface
+// thread is held there, and the memory after is printed.
 
 #include "bench_builder.h"
+#include "resident_memory.h"
 
 #include "app/app_state.h"
 #include "app/app_wide.h"
@@ -98,8 +101,8 @@ private:
 };
 
 // Linux counts the resident memory of the process that spawns a child into the
-// child's peak, so this program stays small: the large bench is built by a
-// copy of it started for that alone.
+// child's peak, so this program stays small: the large and huge benches are
+// built by a copy of it started for that alone, given the bench's name.
 constexpr char buildArgument[] = "--build-large-bench";
 // Likewise the view switches are timed in a copy of its own, which shows a
 // bench window over the store and prints one line a switch.
@@ -137,6 +140,7 @@ int switchViews(const QString& storePath)
             std::printf("%s %.3f\n", qPrintable(rawText(next)), double(timer.nsecsElapsed()) / 1e6);
         }
     }
+    std::printf("memory %.1f\n", residentMegabytes());
     return 0;
 }
 
@@ -157,16 +161,19 @@ pid_t spawn(std::string program, std::vector<std::string> arguments, std::vector
     return pid;
 }
 
-void buildLargeBenchApart(const QString& storePath, const char* self)
+// The benches built apart, by the name the copy is given.
+const std::map<std::string, BenchSize> builtSizes{{"large", largeBench}, {"huge", hugeBench}};
+
+void buildBenchApart(const QString& storePath, const std::string& name, const char* self)
 {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry)
         env.emplace_back(*entry);
-    const pid_t pid = spawn(self, {buildArgument, storePath.toStdString()}, env, nullptr);
+    const pid_t pid = spawn(self, {buildArgument, storePath.toStdString(), name}, env, nullptr);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("could not build the large bench");
+        qFatal("could not build the %s bench", name.c_str());
 }
 
 Start startApp(const AppHome& home)
@@ -226,7 +233,8 @@ Start startApp(const AppHome& home)
 
 std::map<std::string, double> peaks;
 
-// Each view's slowest switch over the rounds, by its name.
+// Each view's slowest switch over the rounds, by its name, and "memory" for
+// the resident memory after them.
 std::map<std::string, double> slowestSwitches(const QString& storePath, const char* self)
 {
     QProcess child;
@@ -265,9 +273,9 @@ void startup(benchmark::State& state, const AppHome* home, const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == buildArgument) {
+    if (argc == 4 && std::string(argv[1]) == buildArgument && builtSizes.contains(argv[3])) {
         QCoreApplication app(argc, argv);
-        buildBench(QString::fromLocal8Bit(argv[2]), largeBench);
+        buildBench(QString::fromLocal8Bit(argv[2]), builtSizes.at(argv[3]));
         return 0;
     }
     if (argc == 3 && std::string(argv[1]) == switchArgument) {
@@ -280,9 +288,11 @@ int main(int argc, char** argv)
     // (categories, flags) on the large one; the measured ones start on them.
     AppHome demo;
     AppHome large;
-    buildLargeBenchApart(large.storePath(), argv[0]);
+    AppHome huge;
+    buildBenchApart(large.storePath(), "large", argv[0]);
+    buildBenchApart(huge.storePath(), "huge", argv[0]);
     std::map<const AppHome*, Start> cold;
-    for (const AppHome* home : {&demo, &large}) {
+    for (const AppHome* home : {&demo, &large, &huge}) {
         cold[home] = startApp(*home);
         if (!cold[home].failure.empty()) {
             std::fprintf(stderr, "The first start failed: %s\n", cold[home].failure.c_str());
@@ -298,14 +308,19 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
+    benchmark::RegisterBenchmark("first_window/huge", [&](benchmark::State& s) { startup(s, &huge, "huge"); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
     benchmark::Initialize(&argc, argv);
     RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
     std::printf("\n");
-    for (const auto& [name, home] : {std::pair{"demo", &demo}, std::pair{"large", &large}}) {
-        const char* aim = home == &large ? " (aim: under 150 ms, 250 ms busy, and 150 MB)" : "";
+    for (const auto& [name, home] :
+         {std::pair{"demo", &demo}, std::pair{"large", &large}, std::pair{"huge", &huge}}) {
+        const char* aim = home != &demo ? " (aim: under 150 ms, 250 ms busy, and 150 MB)" : "";
         std::printf("first paint, %-5s bench, cold: %.0f ms, peak %.0f MB%s\n", name, cold[home].seconds * 1000,
                     cold[home].peakMB, aim);
         const auto peak = peaks.find(name);
@@ -315,13 +330,23 @@ int main(int argc, char** argv)
             RunCollector::figure(peak == peaks.end() ? std::nullopt : std::optional(peak->second), "%.0f").c_str(),
             aim);
     }
-    const std::map<std::string, double> switches = slowestSwitches(large.storePath(), argv[0]);
-    for (const char* view : {"list", "week", "board"}) {
-        const auto found = switches.find(view);
-        std::printf(
-            "switch to %-5s on the large bench: %s ms, slowest of %d (aim: under 50 ms)\n", view,
-            RunCollector::figure(found == switches.end() ? std::nullopt : std::optional(found->second), "%.1f").c_str(),
-            switchRounds);
+    bool switched = true;
+    for (const auto& [name, home] : {std::pair{"large", &large}, std::pair{"huge", &huge}}) {
+        const std::map<std::string, double> switches = slowestSwitches(home->storePath(), argv[0]);
+        for (const char* view : {"list", "week", "board"}) {
+            const auto found = switches.find(view);
+            std::printf("switch to %-5s on the %-5s bench: %s ms, slowest of %d (aim: under 50 ms)\n", view, name,
+                        RunCollector::figure(found == switches.end() ? std::nullopt : std::optional(found->second),
+                                             "%.1f")
+                            .c_str(),
+                        switchRounds);
+            switched = switched && found != switches.end();
+        }
+        const auto memory = switches.find("memory");
+        std::printf("memory after switching on the %s bench: %s MB\n", name,
+                    RunCollector::figure(memory == switches.end() ? std::nullopt : std::optional(memory->second),
+                                         "%.0f")
+                        .c_str());
     }
-    return collector.anyFailed() || switches.size() != 3 ? 1 : 0;
+    return collector.anyFailed() || !switched ? 1 : 0;
 }

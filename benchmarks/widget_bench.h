@@ -1,19 +1,16 @@
 #pragma once
 
+#include "event_wait.h"
+#include "resident_memory.h"
 #include "run_collector.h"
 #include "ui/font_faces.h"
 #include "ui/look_scope.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
-
-#include <unistd.h>
 
 // A benchmark program over widgets: a widget application with the app's fonts,
 // off screen unless a platform is named, that runs the registered cases.
@@ -44,16 +41,7 @@ public:
     static bool waitFor(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
-        QTimer tick;
-        tick.start(std::chrono::milliseconds(2));
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (std::chrono::milliseconds(clock.elapsed()) > limit)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        return true;
+        return waitForEvents(condition, limit);
     }
 
     static double millisecondsSince(const std::chrono::steady_clock::time_point& start)
@@ -62,14 +50,7 @@ public:
     }
 
     // The resident memory of this process in MiB.
-    static double residentMegabytes()
-    {
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        if (!statm.open(QIODevice::ReadOnly))
-            return 0;
-        const QList<QByteArray> fields = statm.readAll().split(' ');
-        return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-    }
+    static double residentMegabytes() { return ::residentMegabytes(); }
 
 private:
     static int& offscreenUnlessNamed(int& argc)

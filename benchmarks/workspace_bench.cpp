@@ -13,6 +13,7 @@
 // Each is repeated five times and the medians are printed with their aims.
 
 #include "bench_git.h"
+#include "event_wait.h"
 #include "code/workspace/code_workspace.h"
 #include "platform/defaults.h"
 #include "run_collector.h"
@@ -26,7 +27,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -126,21 +126,9 @@ void makeCheckout()
     runGit({u"status"_s, u"--porcelain=v2"_s});
 }
 
-// Sleeps between events rather than spinning, so the interface thread takes
-// no core from the pool's threads doing the work that is timed; a tick wakes
-// it to look at the condition at least every 2 ms.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
 {
-    QTimer tick;
-    tick.start(2ms);
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return waitForEvents(condition, limit);
 }
 
 void openCheckout(benchmark::State& state)

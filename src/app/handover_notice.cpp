@@ -2,22 +2,27 @@
 
 #include "app/set_announced.h"
 
-HandoverNotice::HandoverNotice(QObject* parent) : QObject(parent)
+#include <QTimer>
+
+void HandoverNotice::sleepOnTimer(std::chrono::milliseconds wait, QObject* context, std::function<void()> then)
 {
-    m_expiry.setSingleShot(true);
-    m_expiry.setInterval(noticeLifetime);
-    connect(&m_expiry, &QTimer::timeout, this, [this] { setHandingOver(std::nullopt); });
+    QTimer::singleShot(wait, context, std::move(then));
 }
+
+HandoverNotice::HandoverNotice(Timing timing, QObject* parent) : QObject(parent), m_timing(std::move(timing)) {}
 
 void HandoverNotice::setHandingOver(std::optional<Handover> handover)
 {
     // Only a notice shown by showHandover clears itself.
-    m_expiry.stop();
+    ++m_generation;
     setAnnounced(*this, m_handingOver, std::move(handover), &HandoverNotice::handingOverChanged);
 }
 
 void HandoverNotice::showHandover(const QString& title)
 {
     setHandingOver(Handover{title});
-    m_expiry.start();
+    m_timing.sleep(noticeLifetime, this, [this, shown = m_generation] {
+        if (shown == m_generation)
+            setHandingOver(std::nullopt);
+    });
 }

@@ -2,10 +2,10 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The notice over a bench window that a task is on its way to an agent.
@@ -22,7 +22,16 @@ public:
     // How long a notice stays when nothing clears it earlier.
     static constexpr std::chrono::milliseconds noticeLifetime = std::chrono::seconds(45);
 
-    explicit HandoverNotice(QObject* parent = nullptr);
+    // Calls `then` after the wait unless `context` is gone first.
+    using Sleep = std::function<void(std::chrono::milliseconds wait, QObject* context, std::function<void()> then)>;
+    // How a notice waits out its lifetime: a timer, unless a test moves time
+    // on by hand.
+    struct Timing {
+        Sleep sleep = sleepOnTimer;
+    };
+
+    explicit HandoverNotice(QObject* parent = nullptr) : HandoverNotice(Timing{}, parent) {}
+    HandoverNotice(Timing timing, QObject* parent = nullptr);
 
     std::optional<Handover> handingOver() const { return m_handingOver; }
     void setHandingOver(std::optional<Handover> handover);
@@ -34,6 +43,11 @@ Q_SIGNALS:
     void handingOverChanged();
 
 private:
+    static void sleepOnTimer(std::chrono::milliseconds wait, QObject* context, std::function<void()> then);
+
     std::optional<Handover> m_handingOver;
-    QTimer m_expiry;
+    Timing m_timing;
+    // Counts the notices set; a lifetime ends only the notice it was started
+    // for.
+    quint64 m_generation = 0;
 };

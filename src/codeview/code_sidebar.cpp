@@ -172,18 +172,23 @@ void CodeSidebar::freshen()
     if (!std::exchange(m_stale, false))
         return;
     m_list->freshen();
+    const std::optional<TreeScan>& scan = m_workspace.checkoutScan().scan();
     const int changed = int(m_workspace.checkoutScan().changedFiles().size());
-    m_scopeTrack->setSegments(
-        {{QStringLiteral("CHANGED"), changed > 0 ? std::optional(QString::number(changed)) : std::nullopt},
-         {QStringLiteral("ALL"), std::nullopt}});
+    // A scan cut short counts only the changes among the files it read, fewer
+    // than git's status (the git tab's badge) may list: the count says there
+    // may be more, and the note under the list says why.
+    const bool cut = scan && scan->truncated;
+    m_scopeTrack->setSegments({{QStringLiteral("CHANGED"), cut           ? std::optional(QString::number(changed) + u'+')
+                                                           : changed > 0 ? std::optional(QString::number(changed))
+                                                                         : std::nullopt},
+                               {QStringLiteral("ALL"), std::nullopt}});
     m_scopeTrack->setSelectedIndex(m_workspace.treeScope() == Scope::all ? 1 : 0);
     m_empty->setText(emptyText());
     m_empty->setVisible(!m_empty->text().isEmpty());
     placeEmpty();
-    const std::optional<TreeScan>& scan = m_workspace.checkoutScan().scan();
     m_note->setText(QStringLiteral("Only the first ") + QLocale().toString(WorkingTreeScanner::fileLimit) +
                     QStringLiteral(" files were read."));
-    m_note->setVisible(scan && scan->truncated);
+    m_note->setVisible(cut);
 }
 
 void CodeSidebar::followMode()

@@ -1,5 +1,6 @@
 #include "app_state_fixture.h"
 
+#include "app/handover_notice.h"
 #include "model/task_attachments.h"
 #include "model/task_file.h"
 #include "model/tavrin_analysis.h"
@@ -8,10 +9,14 @@
 #include "platform/log_ring.h"
 #include "support/case_name.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -306,24 +311,64 @@ TEST_F(RequestsTest, TheBriefCarriesTheAttachmentsStillOnDisk)
     EXPECT_EQ(QFileInfo(attachments[1].toLocalFile()).fileName(), u"c.pdf"_s);
 }
 
-// The notice's own lifetime, waited out: a newer notice counts it afresh, so
-// it stays past the moment the older one would have gone, and then goes too.
-TEST_F(RequestsTest, ANoticeClearsItselfAfterItsLifetimeCountedFromTheNewestNotice)
+// Time moved on by hand: the waits a notice asks for run once passed.
+class PassedTime {
+public:
+    HandoverNotice::Timing timing()
+    {
+        return {.sleep = [this](std::chrono::milliseconds wait, QObject* context, std::function<void()> then) {
+            m_waits.push_back({m_now + wait, QPointer(context), std::move(then)});
+        }};
+    }
+    // Runs, in the order they fall due, the waits that end within `span`.
+    void pass(std::chrono::milliseconds span)
+    {
+        const auto until = m_now + span;
+        std::ranges::stable_sort(m_waits, {}, &Wait::due);
+        while (!m_waits.empty() && m_waits.front().due <= until) {
+            Wait due = std::move(m_waits.front());
+            m_waits.erase(m_waits.begin());
+            m_now = due.due;
+            if (due.context)
+                due.then();
+        }
+        m_now = until;
+    }
+
+private:
+    struct Wait {
+        std::chrono::milliseconds due;
+        QPointer<QObject> context;
+        std::function<void()> then;
+    };
+    std::chrono::milliseconds m_now{};
+    std::vector<Wait> m_waits;
+};
+
+// A newer notice counts the lifetime afresh, so it stays past the moment the
+// older one would have gone, and then goes too; a notice set without being
+// shown stays.
+TEST(HandoverNoticeTest, ANoticeClearsItselfAfterItsLifetimeCountedFromTheNewestNotice)
 {
     using namespace std::chrono_literals;
-    constexpr auto gap = 10s;
-    // Timers of this length may fire a little early or late.
-    constexpr auto slack = HandoverNotice::noticeLifetime / 20 + 1s;
-    state->handover().showHandover(u"First"_s);
-    ASSERT_TRUE(passTimersDueWithin(gap));
-    ASSERT_EQ(state->handover().handingOver()->title, u"First"_s);
+    PassedTime time;
+    HandoverNotice notice(time.timing());
+    notice.showHandover(u"First"_s);
+    time.pass(10s);
+    ASSERT_EQ(notice.handingOver()->title, u"First"_s);
 
-    state->handover().showHandover(u"Second"_s);
-    QElapsedTimer shown;
-    shown.start();
-    const auto limit = HandoverNotice::noticeLifetime + 2 * slack;
-    ASSERT_TRUE(waitFor([&] { return !state->handover().handingOver(); }, int(limit.count())));
-    EXPECT_GE(std::chrono::milliseconds(shown.elapsed()), HandoverNotice::noticeLifetime - slack);
+    notice.showHandover(u"Second"_s);
+    time.pass(HandoverNotice::noticeLifetime - 1ms);
+    ASSERT_TRUE(notice.handingOver());
+    EXPECT_EQ(notice.handingOver()->title, u"Second"_s);
+    time.pass(1ms);
+    EXPECT_FALSE(notice.handingOver());
+
+    notice.showHandover(u"Third"_s);
+    notice.setHandingOver(HandoverNotice::Handover{u"Set"_s});
+    time.pass(2 * HandoverNotice::noticeLifetime);
+    ASSERT_TRUE(notice.handingOver());
+    EXPECT_EQ(notice.handingOver()->title, u"Set"_s);
 }
 
 } // namespace

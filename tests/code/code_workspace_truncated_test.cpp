@@ -25,4 +25,39 @@ TEST_F(TruncatedScanTest, FilesPastTheLimitOpenAndTheirTabsStay)
     EXPECT_EQ(workspace->checkoutFiles().fileEntry(u"zz/nothing.c"_s), std::nullopt);
 }
 
+// The scan stops before "zz/", the last folder: the search still reads it,
+// as git sees it (an ignored file left out, an untracked one in), with an
+// unsaved edit's text.
+TEST_F(TruncatedScanTest, TheSearchReadsEveryFileGitSeesPastTheScansLimit)
+{
+    write(u".gitignore"_s, "zz/skipped.c\n");
+    write(u"zz/skipped.c"_s, "int late_skipped;\n");
+    write(u"zz/untracked.c"_s, "int late_untracked;\n");
+    const auto workspace = openWorkspace();
+    ASSERT_TRUE(workspace->checkoutScan().scan()->truncated);
+    OpenFile* tab = openTab(*workspace, u"zz/later.c"_s);
+    ASSERT_NE(tab, nullptr);
+    tab->editor().edit(u"int late_edited;\n"_s);
+    ASSERT_TRUE(waitUntil([&] { return tab->document().isDirty; }));
+
+    const auto search = [&] {
+        workspace->search().run();
+        EXPECT_TRUE(waitUntil([&] { return !workspace->search().isSearching(); }));
+        QStringList found;
+        for (const SearchFileResult& result : workspace->search().results())
+            found.append(result.path);
+        return found;
+    };
+    workspace->search().setOptions({.query = u"int late"_s});
+    EXPECT_EQ(search(), (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/untracked.c"_s}));
+    EXPECT_EQ(workspace->search().results()[1].matches[0].preview, u"int late_edited;"_s);
+    EXPECT_FALSE(workspace->search().partial());
+
+    // A file made past the limit is found once the checkout is looked at
+    // again, though the scan's own files stay the same.
+    write(u"zz/made.c"_s, "int late_made;\n");
+    rescanNow(*workspace);
+    EXPECT_EQ(search(), (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/made.c"_s, u"zz/untracked.c"_s}));
+}
+
 } // namespace

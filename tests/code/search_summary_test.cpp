@@ -19,7 +19,9 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_search.inputs = [this] { return CodeSearch::Inputs{.root = m_root.path(), .paths = m_paths}; };
+        m_search.inputs = [this] {
+            return CodeSearch::Inputs{.root = m_root.path(), .paths = m_paths, .coverage = m_coverage};
+        };
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -39,6 +41,7 @@ protected:
 
     QTemporaryDir m_root;
     QStringList m_paths;
+    CodeSearch::Coverage m_coverage = CodeSearch::Coverage::whole;
     CodeSearch m_search;
 };
 
@@ -70,6 +73,23 @@ TEST_F(SearchSummaryTest, SaysWhatTheSearchFoundAndWhatReplacingAllWouldDo)
     searchFor({.query = u"("_s, .regex = true});
     EXPECT_EQ(SearchSummary::summary(m_search), u"That isn't a pattern the search can read."_s);
     EXPECT_FALSE(SearchSummary::canReplaceAll(m_search));
+}
+
+// The folder is no repository, so git lists none of its files: the search
+// falls back to the paths of the scan cut short and says so.
+TEST_F(SearchSummaryTest, ASearchOfOnlyTheFilesOfACutScanSaysSo)
+{
+    write(u"kept.txt"_s, "one\n");
+    m_coverage = CodeSearch::Coverage::scanCutShort;
+    searchFor({.query = u"one"_s});
+    EXPECT_TRUE(m_search.partial());
+    EXPECT_EQ(SearchSummary::summary(m_search), u"1 result in 1 file — only the first 25,000 files were searched."_s);
+    searchFor({.query = u"absent"_s});
+    EXPECT_EQ(SearchSummary::summary(m_search), u"No results — only the first 25,000 files were searched."_s);
+
+    m_coverage = CodeSearch::Coverage::whole;
+    searchFor({.query = u"one"_s});
+    EXPECT_EQ(SearchSummary::summary(m_search), u"1 result in 1 file"_s);
 }
 
 } // namespace

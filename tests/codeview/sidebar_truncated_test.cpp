@@ -1,6 +1,7 @@
 #include "code/truncated_scan_fixture.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/file_tree_list.h"
+#include "ui/segment_track.h"
 #include "ui/styled_label.h"
 
 #include <QLocale>
@@ -22,6 +23,11 @@ TEST_F(TruncatedSidebarTest, ACutScanIsNotedUnderTheListInBothScopes)
     sidebar.show();
     EXPECT_TRUE(sidebar.truncationNote().isVisibleTo(&sidebar));
     EXPECT_EQ(sidebar.truncationNote().text(), u"Only the first 25,000 files were read."_s);
+    // Every file read is new; git's status counts more, and the count says
+    // there may be more.
+    const qsizetype changed = workspace->checkoutScan().changedFiles().size();
+    ASSERT_GT(changed, 20000);
+    EXPECT_EQ(sidebar.scopeTrack().segments()[0].badge, QString::number(changed) + u'+');
 
     // The big folder, on the way to new files, opens with the scope and
     // lists its files in the order of their numbers.

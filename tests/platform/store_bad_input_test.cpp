@@ -146,6 +146,41 @@ TEST(StoreBadInput, ATypeWithoutATableOrAnIndexGetsItAndEachTypeNumbersNewRowsAf
     EXPECT_EQ(indexColumns(path, noteIndex), (QStringList{"shelf", "weight"}));
 }
 
+// A table an older layout made without one of today's columns, beside
+// tables made as today: opening adds the column, the rows stay, and the
+// column's values are stored from then on, in that file as in a new one.
+TEST(StoreBadInput, ATableThatLacksAColumnGetsItWhileTheOthersAreTakenAsTheyAre)
+{
+    QTemporaryDir dir;
+    const QString path = makeStore(dir);
+    {
+        auto db = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE((*db)->exec(QStringLiteral("ALTER TABLE Note DROP COLUMN \"when\"")));
+    }
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
+    qsizetype notes = 0;
+    {
+        auto opened = ModelContext::open(shelfStore(path));
+        ASSERT_TRUE(opened) << qPrintable(opened.error().message());
+        notes = (*opened)->count<Note>().value();
+        ASSERT_GT(notes, 0);
+        (*opened)->insert(ModelObject::make<Note>(QStringLiteral("here")))->setWhen(when);
+        ASSERT_TRUE((*opened)->save());
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto reopened = ModelContext::open(shelfStore(path));
+        ASSERT_TRUE(reopened) << qPrintable(reopened.error().message());
+        EXPECT_EQ((*reopened)->count<Note>().value(), notes + 1);
+        const QList<Note*> found =
+            (*reopened)->fetch<Note>([](const Note& n) { return n.text() == u"here"; }).value();
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first()->when(), when);
+        EXPECT_EQ((*reopened)->count<Shelf>().value(), 400);
+    }
+}
+
 TEST(StoreBadInput, AStoreHeldByAnotherProcessIsBusyNotDamaged)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())

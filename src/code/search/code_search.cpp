@@ -90,6 +90,7 @@ void CodeSearch::clear()
     assign(m_results, {});
     assign(m_matchCount, 0);
     assign(m_truncated, false);
+    assign(m_partial, false);
     assign(m_problem, std::optional<QString>());
     assign(m_isSearching, false);
     publish();
@@ -122,8 +123,21 @@ void CodeSearch::run()
     m_running = source;
     runInBackground(
         this,
-        [options = m_options, inputs = *taken, pattern = *pattern, cache = m_cache, stop = source.get_token()] {
-            return searchFiles(options, inputs, pattern, *cache, stop);
+        [options = m_options, inputs = *taken, pattern = *pattern, cache = m_cache, listing = m_listing,
+         stop = source.get_token()]() mutable -> std::optional<Outcome> {
+            bool partial = false;
+            if (inputs.coverage == Coverage::scanCutShort) {
+                std::optional<QStringList> listed = listing->files(inputs.root, inputs.look, stop);
+                if (stop.stop_requested())
+                    return std::nullopt;
+                if (listed)
+                    inputs.paths = *std::move(listed);
+                partial = !listed;
+            }
+            std::optional<Outcome> outcome = searchFiles(options, inputs, pattern, *cache, stop);
+            if (outcome)
+                outcome->partial = partial;
+            return outcome;
         },
         [this, source](const std::optional<Outcome>& outcome) {
             if (source.stop_requested() || !outcome)
@@ -142,6 +156,7 @@ void CodeSearch::deliver(Outcome outcome)
     assign(m_results, outcome.results);
     assign(m_matchCount, outcome.matchCount);
     assign(m_truncated, outcome.truncated);
+    assign(m_partial, outcome.partial);
     assign(m_isSearching, false);
     publish();
 }
@@ -171,7 +186,9 @@ std::function<std::optional<CodeSearch::Inputs>()> CodeSearch::inputsOf(const Re
     return [&checkouts, &scan, &tabs]() -> std::optional<Inputs> {
         if (!checkouts.checkout() || !scan.scan())
             return std::nullopt;
-        Inputs taken{.root = *checkouts.checkout()};
+        Inputs taken{.root = *checkouts.checkout(),
+                     .coverage = scan.scan()->truncated ? Coverage::scanCutShort : Coverage::whole,
+                     .look = scan.looks()};
         for (const CodeFile& file : scan.scan()->files) {
             if (file.status != FileStatus::ignored && file.workID)
                 taken.paths.append(file.path);

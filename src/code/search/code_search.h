@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/search/checkout_listing.h"
 #include "code/search/search_file_result.h"
 #include "code/search/search_options.h"
 #include "code/search/text_cache.h"
@@ -32,6 +33,14 @@ class CodeSearch : public QObject {
     Q_OBJECT
 
 public:
+    // Whether `Inputs::paths` are every file to search.
+    enum class Coverage {
+        whole,
+        // The scan they come from stopped at its file limit: the search
+        // reads git's own list of the checkout's files instead, and these
+        // only when git gives none.
+        scanCutShort,
+    };
     // What a search reads, taken on the interface thread.
     struct Inputs {
         // The checkout folder.
@@ -40,12 +49,19 @@ public:
         QStringList paths;
         // The current text of every open file with unsaved edits.
         QHash<QString, QString> unsaved;
+        Coverage coverage = Coverage::whole;
+        // With a scan cut short: what counts the changes of the checkout's
+        // files, so git's list is taken again only after one; none: at
+        // every search.
+        std::optional<quint64> look;
     };
     struct Outcome {
         QList<SearchFileResult> results;
         int matchCount = 0;
         // The scan stopped at `totalLimit`.
         bool truncated = false;
+        // Only the paths of a scan cut short were searched.
+        bool partial = false;
         // A file's matching ran past the step limit; the scan stopped there.
         std::optional<TextSearch::Failure> failure;
     };
@@ -72,6 +88,8 @@ public:
     int matchCount() const { return m_matchCount; }
     bool isSearching() const { return m_isSearching; }
     bool truncated() const { return m_truncated; }
+    // The last search read only the files of a scan cut short at its limit.
+    bool partial() const { return m_partial; }
     // Shown instead of results: the query is no pattern, or one too slow.
     const std::optional<QString>& problem() const { return m_problem; }
 
@@ -79,8 +97,9 @@ public:
     // no scan yet).
     std::function<std::optional<Inputs>()> inputs;
     // The inputs of a workspace: its current checkout, the files of its
-    // latest scan that git does not ignore and that exist, and the unsaved
-    // tabs' texts. All three outlive the answer.
+    // latest scan that git does not ignore and that exist (every file git
+    // lists when the scan stopped at its limit), and the unsaved tabs'
+    // texts. All three outlive the answer.
     static std::function<std::optional<Inputs>()> inputsOf(const RepositoryCheckouts& checkouts,
                                                            const CheckoutScan& scan, const OpenTabs& tabs);
 
@@ -119,10 +138,12 @@ private:
     int m_matchCount = 0;
     bool m_isSearching = false;
     bool m_truncated = false;
+    bool m_partial = false;
     std::optional<QString> m_problem;
     bool m_dirty = false;
     QTimer m_pending;
     // Requested when a newer search starts or the model goes.
     std::optional<std::stop_source> m_running;
     std::shared_ptr<TextCache> m_cache = std::make_shared<TextCache>();
+    std::shared_ptr<CheckoutListing> m_listing = std::make_shared<CheckoutListing>();
 };

@@ -1,6 +1,7 @@
 #include "code/search/search_summary.h"
 
 #include "code/search/code_search.h"
+#include "git/working_tree_scanner.h"
 
 #include <QLocale>
 
@@ -24,6 +25,16 @@ bool hasMoreThanSpaces(const QString& text)
     return std::ranges::any_of(text, [](QChar unit) { return unit != u' ' && unit != u'\t'; });
 }
 
+// Said when git gave no list of the checkout's files, so the search read only
+// those of a scan cut short at its limit.
+QString partialNote(const CodeSearch& search)
+{
+    if (!search.partial())
+        return {};
+    return QStringLiteral(" — only the first ") + QLocale().toString(WorkingTreeScanner::fileLimit) +
+           QStringLiteral(" files were searched.");
+}
+
 } // namespace
 
 QString SearchSummary::summary(const CodeSearch& search)
@@ -35,12 +46,12 @@ QString SearchSummary::summary(const CodeSearch& search)
     if (search.isSearching() && search.results().isEmpty())
         return QStringLiteral("Searching…");
     if (search.matchCount() < 1)
-        return QStringLiteral("No results.");
+        return search.partial() ? QStringLiteral("No results") + partialNote(search) : QStringLiteral("No results.");
     QString text = counted(search.matchCount(), QStringLiteral("result"), QStringLiteral("results")) +
                    QStringLiteral(" in ") + files(search);
     if (search.truncated())
         text += QStringLiteral(" — the first ") + QLocale().toString(CodeSearch::totalLimit) + QStringLiteral(" only");
-    return text;
+    return text + partialNote(search);
 }
 
 QString SearchSummary::confirmTitle(const CodeSearch& search)

@@ -46,6 +46,7 @@ void CheckoutScan::close()
     m_scanner.reset();
     // A scan still running belongs to the checkout that goes.
     ++m_generation;
+    ++m_looks;
     m_isScanning = false;
     m_rescanPending = false;
     m_isStale = false;
@@ -90,6 +91,7 @@ QList<CodeFile> CheckoutScan::changedFiles() const
 
 void CheckoutScan::rescan()
 {
+    ++m_looks;
     if (!m_scanner)
         return;
     if (m_isScanning) {

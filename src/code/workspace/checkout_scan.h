@@ -68,6 +68,10 @@ public:
     // Counts checkouts opened and closed, so work started for an earlier
     // one is known.
     quint64 generation() const { return m_generation; }
+    // Counts the times the checkout's files were to be looked at again (every
+    // rescan asked for, every checkout opened or closed): what was worked out
+    // from the files while it stays the same is as current as the scan.
+    quint64 looks() const { return m_looks; }
 
 Q_SIGNALS:
     void scanChanged();
@@ -94,5 +98,6 @@ private:
     bool m_isStale = false;
     double m_lastDuration = 0;
     quint64 m_generation = 0;
+    quint64 m_looks = 0;
     std::optional<QString> m_failure;
 };

@@ -4,6 +4,26 @@
 
 #include <algorithm>
 
+EntityDescription::EntityDescription(QString name, std::function<std::shared_ptr<ModelObject>()> makeForLoading,
+                                     QList<AttributeDescription> attributes, QList<ToOneDescription> toOnes,
+                                     QList<InverseDescription> inverses, QList<QStringList> compositeIndexes)
+    : name_(std::move(name)), makeForLoading_(std::move(makeForLoading)), attributes_(std::move(attributes)),
+      toOnes_(std::move(toOnes)), inverses_(std::move(inverses)), compositeIndexes_(std::move(compositeIndexes))
+{
+    QList<TableLayout::Column> columns;
+    QList<QStringList> indexes;
+    for (const AttributeDescription& attribute : attributes_) {
+        columns.append({attribute.name, attribute.sqlType});
+        if (attribute.index == ColumnIndex::indexed)
+            indexes.append({attribute.name});
+    }
+    for (const ToOneDescription& toOne : toOnes_) {
+        columns.append({toOne.name, QStringLiteral("INTEGER")});
+        indexes.append({toOne.name});
+    }
+    layout_ = TableLayout(name_, std::move(columns), indexes + compositeIndexes_);
+}
+
 const ToOneDescription* EntityDescription::toOne(const QString& name) const
 {
     for (const auto& r : toOnes_)

@@ -2,6 +2,7 @@
 
 #include "platform/store/store_error.h"
 #include "platform/store/store_value.h"
+#include "platform/store/table_layout.h"
 
 #include <QList>
 #include <QString>
@@ -69,16 +70,17 @@ public:
     // without their rows.
     EntityDescription(QString name, std::function<std::shared_ptr<ModelObject>()> makeForLoading,
                       QList<AttributeDescription> attributes, QList<ToOneDescription> toOnes = {},
-                      QList<InverseDescription> inverses = {}, QList<QStringList> compositeIndexes = {})
-        : name_(std::move(name)), makeForLoading_(std::move(makeForLoading)), attributes_(std::move(attributes)),
-          toOnes_(std::move(toOnes)), inverses_(std::move(inverses)), compositeIndexes_(std::move(compositeIndexes))
-    {}
+                      QList<InverseDescription> inverses = {}, QList<QStringList> compositeIndexes = {});
 
     const QString& name() const { return name_; }
     const QList<AttributeDescription>& attributes() const { return attributes_; }
     const QList<ToOneDescription>& toOnes() const { return toOnes_; }
     const QList<InverseDescription>& inverses() const { return inverses_; }
     const QList<QStringList>& compositeIndexes() const { return compositeIndexes_; }
+    // The table: every attribute's column, then every to-one's; an index on
+    // every to-one column (a relationship list loads by lookup), on every
+    // attribute marked for lookups and the composite ones.
+    const TableLayout& layout() const { return layout_; }
     std::shared_ptr<ModelObject> makeForLoading() const { return makeForLoading_(); }
 
     const ToOneDescription* toOne(const QString& name) const;
@@ -96,6 +98,7 @@ private:
     QList<ToOneDescription> toOnes_;
     QList<InverseDescription> inverses_;
     QList<QStringList> compositeIndexes_;
+    TableLayout layout_;
 };
 
 // Builders used inside a model type's own description, where its private members

@@ -19,25 +19,6 @@ namespace {
 // comes from a newer build and is left alone.
 constexpr int schemaVersion = 1;
 
-// Every to-one column is indexed, so a relationship list loads by lookup, and
-// so is every attribute that its type marks for lookups.
-// The columns of each index the store keeps for the type, in order.
-QList<QStringList> indexedColumns(const EntityDescription& description)
-{
-    QList<QStringList> indexes;
-    for (const AttributeDescription& attribute : description.attributes())
-        if (attribute.index == ColumnIndex::indexed)
-            indexes.append({attribute.name});
-    for (const ToOneDescription& toOne : description.toOnes())
-        indexes.append({toOne.name});
-    return indexes + description.compositeIndexes();
-}
-
-QString indexName(const EntityDescription& description, const QStringList& columns)
-{
-    return description.name() + QLatin1Char('_') + columns.join(QLatin1Char('_'));
-}
-
 qint64 rowAfter(qint64 row)
 {
     return row < std::numeric_limits<qint64>::max() ? row + 1 : row;
@@ -109,27 +90,22 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     }
     // Read what is needed before writing anything, so a damaged file is
     // reported exactly as it was found.
-    auto existing = existingColumns(*store);
-    if (!existing)
-        return std::unexpected(existing.error());
-    auto indexes = existingIndexes(*store);
-    if (!indexes)
-        return std::unexpected(indexes.error());
+    auto schema = storedSchema(*store);
+    if (!schema)
+        return std::unexpected(schema.error());
+    const QHash<QString, QSet<QString>> existing = existingColumns(*store, *schema);
     for (const EntityDescription* description : configuration.entities) {
         auto* state = new EntityState;
         state->description = description;
         state->store = store.get();
         state->clearReference.resize(size_t(description->toOnes().size()));
         state->referrers.resize(size_t(description->toOnes().size()));
-        QStringList columns{QStringLiteral("rowid")};
-        for (const QString& name : columnNames(*description))
-            columns << sqlIdentifier(name);
-        state->selectColumns = columns.join(QStringLiteral(", "));
+        state->selectColumns = description->layout().selectColumns;
         const qsizetype inverses = description->inverses().size();
         state->unloadedInverses = inverses >= 64 ? ~quint64(0) : (quint64(1) << inverses) - 1;
         entities_.insert(description->name(), state);
     }
-    if (auto found = findNextRows(*store, *existing); !found)
+    if (auto found = findNextRows(*store, existing); !found)
         return std::unexpected(found.error());
     if (auto ended = store->db->exec(QStringLiteral("COMMIT")); !ended)
         return std::unexpected(ended.error());
@@ -146,7 +122,7 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
         if (auto limit = store->db->exec(QStringLiteral("PRAGMA journal_size_limit=4194304")); !limit)
             return std::unexpected(limit.error());
     }
-    if (auto migrated = addMissingTables(*store, *existing, *indexes); !migrated)
+    if (auto migrated = addMissingTables(*store, existing, schema->indexes); !migrated)
         return std::unexpected(migrated.error());
     stores_.push_back(std::move(store));
     // A to-one may point into a store opened before or after its own.
@@ -163,84 +139,82 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     return {};
 }
 
-std::expected<QHash<QString, QSet<QString>>, StoreError> ModelContext::existingColumns(Store& store)
+std::expected<ModelContext::StoredSchema, StoreError> ModelContext::storedSchema(Store& store)
 {
-    // The tables through a plain read of the schema, which also reports a
-    // damaged file as it is; their columns from the schema SQLite has parsed
-    // by then, since asking for each table's columns by statement parses a
-    // statement per table, the larger part of opening a store.
-    auto tables = store.db->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    if (!tables)
-        return std::unexpected(tables.error());
-    QSet<QString> stored;
-    for (;;) {
-        auto row = tables->step();
-        if (!row)
-            return std::unexpected(row.error());
-        if (!*row)
-            break;
-        stored.insert(tables->columnText(0));
-    }
-    QHash<QString, QSet<QString>> columns;
-    for (const EntityDescription* description : store.configuration.entities) {
-        QSet<QString>& present = columns[description->name()];
-        if (!stored.contains(description->name()))
-            continue;
-        const QByteArray table = description->name().toUtf8();
-        present.insert(QStringLiteral("rowid"));
-        const auto check = [&](const QString& name) {
-            if (sqlite3_table_column_metadata(store.db->handle(), "main", table.constData(), name.toUtf8().constData(),
-                                              nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK)
-                present.insert(name);
-        };
-        for (const auto& attribute : description->attributes())
-            check(attribute.name);
-        for (const auto& toOne : description->toOnes())
-            check(toOne.name);
-    }
-    return columns;
-}
-
-std::expected<QSet<QString>, StoreError> ModelContext::existingIndexes(Store& store)
-{
-    auto list = store.db->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    // A plain read of the schema, which also reports a damaged file as it is.
+    auto list = store.db->prepare(
+        QStringLiteral("SELECT type = 'table', name, sql FROM sqlite_master WHERE type IN ('table', 'index')"));
     if (!list)
         return std::unexpected(list.error());
-    QSet<QString> names;
+    StoredSchema schema;
     for (;;) {
         auto row = list->step();
         if (!row)
             return std::unexpected(row.error());
         if (!*row)
             break;
-        names.insert(list->column(0).toString());
+        if (list->columnInt64(0))
+            schema.tables.insert(list->columnText(1), list->columnText(2));
+        else
+            schema.indexes.insert(list->columnText(1));
     }
-    return names;
+    return schema;
+}
+
+QHash<QString, QSet<QString>> ModelContext::existingColumns(Store& store, const StoredSchema& schema)
+{
+    QHash<QString, QSet<QString>> columns;
+    for (const EntityDescription* description : store.configuration.entities) {
+        QSet<QString>& present = columns[description->name()];
+        const auto stored = schema.tables.constFind(description->name());
+        if (stored == schema.tables.cend())
+            continue;
+        present.insert(QStringLiteral("rowid"));
+        const TableLayout& layout = description->layout();
+        // A table made by this layout holds exactly its columns: SQLite keeps
+        // the statement that made it, with any column added since appended.
+        if (*stored == layout.createTable) {
+            for (const TableLayout::Column& column : layout.columns)
+                present.insert(column.name);
+            continue;
+        }
+        // Otherwise each column is looked up in the schema SQLite has parsed
+        // by now: asking for a table's columns by statement parses one more
+        // statement per table.
+        const QByteArray table = description->name().toUtf8();
+        for (const TableLayout::Column& column : layout.columns)
+            if (sqlite3_table_column_metadata(store.db->handle(), "main", table.constData(),
+                                              column.name.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
+                                              nullptr) == SQLITE_OK)
+                present.insert(column.name);
+    }
+    return columns;
 }
 
 std::expected<void, StoreError> ModelContext::findNextRows(Store& store, const QHash<QString, QSet<QString>>& existing)
 {
-    // One statement for every stored type, each row naming its type by its
-    // place in the configuration.
+    // One row for every stored type at once: a column per type, in the
+    // order of the configuration. Reading each table's last rows also finds
+    // damage in them while the store opens.
     QStringList parts;
-    const auto& entities = store.configuration.entities;
-    for (qsizetype i = 0; i < entities.size(); ++i)
-        if (!existing.value(entities[i]->name()).isEmpty()) // a new type has nothing stored yet
-            parts << QStringLiteral("SELECT %1, max(rowid) FROM %2").arg(i).arg(sqlIdentifier(entities[i]->name()));
+    QList<EntityState*> stored;
+    for (const EntityDescription* description : store.configuration.entities) {
+        if (existing.value(description->name()).isEmpty()) // a new type has nothing stored yet
+            continue;
+        parts << QStringLiteral("(SELECT max(rowid) FROM %1)").arg(sqlIdentifier(description->name()));
+        stored << entities_.value(description->name());
+    }
     if (parts.isEmpty())
         return {};
-    auto last = store.db->prepare(parts.join(QStringLiteral(" UNION ALL ")));
+    auto last = store.db->prepare(QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")));
     if (!last)
         return std::unexpected(last.error());
-    for (;;) {
-        auto row = last->step();
-        if (!row)
-            return std::unexpected(row.error());
-        if (!*row)
-            break;
-        if (!last->columnIsNull(1))
-            entities_.value(entities[last->columnInt64(0)]->name())->nextRowId = rowAfter(last->columnInt64(1));
-    }
+    auto row = last->step();
+    if (!row)
+        return std::unexpected(row.error());
+    for (qsizetype i = 0; *row && i < stored.size(); ++i)
+        if (!last->columnIsNull(int(i)))
+            stored[i]->nextRowId = rowAfter(last->columnInt64(int(i)));
     return {};
 }
 
@@ -251,34 +225,20 @@ std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
     QStringList statements;
     for (const EntityDescription* description : store.configuration.entities) {
         const QSet<QString>& present = existing.value(description->name());
-        QList<QPair<QString, QString>> columns;
-        for (const auto& a : description->attributes())
-            columns.append({a.name, a.sqlType});
-        for (const auto& r : description->toOnes())
-            columns.append({r.name, QStringLiteral("INTEGER")});
+        const TableLayout& layout = description->layout();
         if (present.isEmpty()) {
-            QStringList definitions{QStringLiteral("rowid INTEGER PRIMARY KEY")};
-            for (const auto& [name, type] : columns)
-                definitions << sqlIdentifier(name) + QLatin1Char(' ') + type;
-            statements << QStringLiteral("CREATE TABLE %1 (%2)")
-                              .arg(sqlIdentifier(description->name()), definitions.join(QStringLiteral(", ")));
+            statements << layout.createTable;
         } else {
             // A type that gained attributes gets their columns; older rows read them as absent.
-            for (const auto& [name, type] : columns)
-                if (!present.contains(name))
+            for (const TableLayout::Column& column : layout.columns)
+                if (!present.contains(column.name))
                     statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                      .arg(sqlIdentifier(description->name()), sqlIdentifier(name), type);
+                                      .arg(sqlIdentifier(description->name()), sqlIdentifier(column.name),
+                                           column.sqlType);
         }
-        for (const QStringList& columns : indexedColumns(*description)) {
-            if (indexes.contains(indexName(*description, columns)))
-                continue;
-            QStringList named;
-            for (const QString& column : columns)
-                named << sqlIdentifier(column);
-            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                              .arg(sqlIdentifier(indexName(*description, columns)), sqlIdentifier(description->name()),
-                                   named.join(QStringLiteral(", ")));
-        }
+        for (const TableLayout::Index& index : layout.indexes)
+            if (!indexes.contains(index.name))
+                statements << index.create;
     }
     if (statements.isEmpty())
         return {};

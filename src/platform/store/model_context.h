@@ -180,8 +180,15 @@ private:
         return out;
     }
     std::expected<void, StoreError> openStore(const StoreConfiguration& configuration);
-    std::expected<QHash<QString, QSet<QString>>, StoreError> existingColumns(Store& store);
-    std::expected<QSet<QString>, StoreError> existingIndexes(Store& store);
+    // The tables a store's file holds, each with the statement that made it,
+    // and the names of its indexes.
+    struct StoredSchema {
+        QHash<QString, QString> tables;
+        QSet<QString> indexes;
+    };
+    std::expected<StoredSchema, StoreError> storedSchema(Store& store);
+    // The columns each type's table holds; none for a type without a table.
+    QHash<QString, QSet<QString>> existingColumns(Store& store, const StoredSchema& schema);
     std::expected<void, StoreError> findNextRows(Store& store, const QHash<QString, QSet<QString>>& existing);
     std::expected<void, StoreError> addMissingTables(Store& store, const QHash<QString, QSet<QString>>& existing,
                                                      const QSet<QString>& indexes);

@@ -1,0 +1,270 @@
+// The code workspace on a checkout of 100,000 files with a history of 2,000
+// commits, made at start-up in a private temporary folder:
+//   - the first scan of the checkout opened warm, from the workspace's
+//     creation to its scan applied, against `git status --porcelain=v2` in
+//     the same checkout (the scan lists the first 25,000 files; git status
+//     looks at all of them);
+//   - a code search for a literal that two files hold, the 100th and one near
+//     the end, against ripgrep over the same checkout; both must find both;
+//   - for each of ours, the longest the interface thread was held at a time,
+//     and the memory the process holds at the end.
+// Each is repeated five times and the medians are printed with their aims.
+
+#include "bench_git.h"
+#include "event_wait.h"
+#include "code/workspace/code_workspace.h"
+#include "hold_figures.h"
+#include "hold_watch.h"
+#include "platform/defaults.h"
+#include "resident_memory.h"
+#include "run_collector.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+constexpr int fileCount = 100'000;
+constexpr int historyLength = 2'000;
+// The files that hold the searched text.
+constexpr int firstMarked = 100;
+constexpr int lastMarked = fileCount - 98;
+const QString marker = u"needle_in_the_checkout"_s;
+
+std::optional<BenchGit> git;
+QString checkoutFolder;
+QString draftsRoot;
+Defaults* defaults = nullptr;
+HoldFigures holds;
+
+QByteArray runIn(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(git->environment);
+    process.setWorkingDirectory(checkoutFolder);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(u' ')),
+               process.readAllStandardError().constData());
+    return process.readAllStandardOutput();
+}
+
+QByteArray runGit(const QStringList& arguments, const QByteArray& input = {})
+{
+    return runIn(git->program, arguments, input);
+}
+
+QString filePath(int index)
+{
+    return u"module%1/part%2/file%3.c"_s.arg(index / 500).arg(index / 50 % 10).arg(index);
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, content.constData(), size_t(content.size())) != content.size())
+        qFatal("could not write %s", name.constData());
+    ::close(fd);
+}
+
+void makeCheckout()
+{
+    for (int index = 0; index < fileCount; ++index) {
+        const QString path = checkoutFolder + u'/' + filePath(index);
+        if (index % 50 == 0)
+            QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+        QByteArray text = "int value" + QByteArray::number(index) + " = " + QByteArray::number(index) + ";\n";
+        if (index == firstMarked || index == lastMarked)
+            text += "/* " + marker.toUtf8() + " */\n";
+        writeFile(path, text);
+    }
+    runGit({u"init"_s, u"--quiet"_s, u"--initial-branch=main"_s});
+    runGit({u"add"_s, u"--all"_s});
+    runGit({u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s});
+    // A long history of small changes to one file, in one stream.
+    QByteArray stream;
+    for (int commit = 0; commit < historyLength; ++commit) {
+        const QByteArray message = "change " + QByteArray::number(commit) + "\n";
+        const QByteArray content = "round " + QByteArray::number(commit) + "\n";
+        stream += "commit refs/heads/main\ncommitter Bench <bench@example.com> " +
+                  QByteArray::number(1'700'000'000 + commit) + " +0000\ndata " + QByteArray::number(message.size()) +
+                  "\n" + message;
+        if (commit == 0)
+            stream += "from refs/heads/main^0\n";
+        stream += "M 100644 inline history.txt\ndata " + QByteArray::number(content.size()) + "\n" + content + "\n";
+    }
+    runGit({u"fast-import"_s, u"--quiet"_s}, stream);
+    runGit({u"checkout"_s, u"--quiet"_s, u"HEAD"_s, u"--"_s, u"history.txt"_s});
+    for (int index = 0; index < fileCount; index += 5'000)
+        writeFile(checkoutFolder + u'/' + filePath(index), "int changed;\n");
+    // A checkout in use has an index git refreshed since its files were
+    // written.
+    runGit({u"status"_s, u"--porcelain=v2"_s});
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 60s)
+{
+    return waitForEvents(condition, limit);
+}
+
+bool scanned(const CodeWorkspace& workspace)
+{
+    return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning();
+}
+
+void firstScan(benchmark::State& state)
+{
+    // Once to warm the file system's caches.
+    {
+        CodeWorkspace warm{*defaults, Drafts(draftsRoot)};
+        warm.openCheckout(checkoutFolder);
+        waitFor([&] { return scanned(warm); });
+    }
+    HoldWatch watch;
+    for (auto _ : state) {
+        QThreadPool::globalInstance()->waitForDone();
+        watch.start();
+        QElapsedTimer clock;
+        clock.start();
+        CodeWorkspace workspace{*defaults, Drafts(draftsRoot)};
+        workspace.openCheckout(checkoutFolder);
+        if (!waitFor([&] { return workspace.checkoutScan().scan().has_value(); })) {
+            state.SkipWithError("no first scan");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        holds.add("first_scan", watch.longestMilliseconds());
+        watch.stop();
+        state.counters["files"] = double(workspace.checkoutScan().scan()->files.size());
+    }
+}
+
+void gitStatus(benchmark::State& state)
+{
+    for (auto _ : state)
+        runGit({u"status"_s, u"--porcelain=v2"_s});
+}
+
+void searchOurs(benchmark::State& state)
+{
+    CodeWorkspace workspace{*defaults, Drafts(draftsRoot)};
+    workspace.openCheckout(checkoutFolder);
+    if (!waitFor([&] { return scanned(workspace); })) {
+        state.SkipWithError("no first scan");
+        return;
+    }
+    CodeSearch& search = workspace.search();
+    search.setOptions({.query = marker});
+    // Once to warm the caches, as the reference's first run does.
+    search.run();
+    waitFor([&] { return !search.isSearching(); });
+    HoldWatch watch;
+    for (auto _ : state) {
+        watch.start();
+        QElapsedTimer clock;
+        clock.start();
+        search.run();
+        if (!waitFor([&] { return !search.isSearching(); })) {
+            state.SkipWithError("the search did not end");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        holds.add("search", watch.longestMilliseconds());
+        watch.stop();
+        QStringList found;
+        for (const SearchFileResult& result : search.results())
+            found << result.path;
+        if (found != QStringList{filePath(firstMarked), filePath(lastMarked)}) {
+            state.SkipWithError(qPrintable(u"the search found "_s + found.join(u", "_s)));
+            return;
+        }
+    }
+}
+
+void searchRipgrep(benchmark::State& state)
+{
+    const QString rg = QStandardPaths::findExecutable(u"rg"_s);
+    if (rg.isEmpty()) {
+        state.SkipWithError("ripgrep is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        const QByteArray out = runIn(rg, {u"--no-config"_s, u"-n"_s, u"-F"_s, u"--"_s, marker, u"."_s});
+        if (out.count('\n') != 2) {
+            state.SkipWithError("ripgrep did not find both files");
+            return;
+        }
+    }
+}
+
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        qFatal("no temporary folder");
+    git = BenchGit::in(dir.path());
+    if (!git)
+        return 1;
+    checkoutFolder = dir.filePath(u"checkout"_s);
+    draftsRoot = dir.filePath(u"drafts"_s);
+    Defaults settings(dir.filePath(u"settings.ini"_s));
+    defaults = &settings;
+    std::fprintf(stderr, "Making a checkout of %d files...\n", fileCount);
+    makeCheckout();
+
+    const auto manual = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+    };
+    const auto real = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+    };
+    manual(benchmark::RegisterBenchmark("first_scan/ours", firstScan));
+    real(benchmark::RegisterBenchmark("first_scan/git_status", gitStatus));
+    manual(benchmark::RegisterBenchmark("search/ours", searchOurs));
+    real(benchmark::RegisterBenchmark("search/rg", searchRipgrep));
+
+    benchmark::Initialize(&argc, argv);
+    RunCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    std::printf("\na checkout of %d files and %d commits:\n", fileCount, historyLength + 1);
+    std::printf("  first scan (warm): %s ms, git status %s ms, ratio %s (aim: at most 1.0); longest hold %s ms\n",
+                RunCollector::figure(collector.time("first_scan/ours", "median"), "%.1f").c_str(),
+                RunCollector::figure(collector.time("first_scan/git_status", "median"), "%.1f").c_str(),
+                RunCollector::figure(collector.ratio("first_scan/ours", "first_scan/git_status", "median")).c_str(),
+                holds.longest("first_scan").c_str());
+    std::printf("  code search for a literal: %s ms, ripgrep %s ms, ratio %s (aim: at most 1.0); longest hold %s ms\n",
+                RunCollector::figure(collector.time("search/ours", "median"), "%.1f").c_str(),
+                RunCollector::figure(collector.time("search/rg", "median"), "%.1f").c_str(),
+                RunCollector::figure(collector.ratio("search/ours", "search/rg", "median")).c_str(),
+                holds.longest("search").c_str());
+    std::printf("  (aim for every hold: at most 50 ms)\n  memory after: %.0f MB\n", residentMegabytes());
+    return collector.anyFailed() ? 1 : 0;
+}
