@@ -1,4 +1,5 @@
 #include "cloud_account.h"
+#include "synced_computer.h"
 
 #include "model/bench_fixture.h"
 
@@ -23,15 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// One computer's bench with its marks, synced through the stand-in account.
-struct Computer {
-    std::unique_ptr<ModelContext> bench = openBench();
-    CloudStore::Marks marks;
-    QUuid device = QUuid::createUuid();
-
-    QList<ProjectTask*> tasks() const { return bench->fetch<ProjectTask>().value_or(QList<ProjectTask*>{}); }
-};
 
 class SyncRound : public CloudAccount {
 protected:
