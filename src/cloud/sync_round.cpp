@@ -135,6 +135,7 @@ void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
     if (round->marks.received.isEmpty())
         firstSyncReconcile(bench, round->pulled.batch, round->now);
     repairDuplicateIDs(bench, round->now);
+    mergeDefaultCategoryCopies(bench, round->now);
     if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
         return round->done(std::unexpected(*failed));
     pushAndFinish(round);
