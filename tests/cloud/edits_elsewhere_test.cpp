@@ -242,9 +242,14 @@ TEST_F(EditsElsewhere, ATimeEntrysProjectNameEndsAlikeOnThreeComputers)
     // The third computer's read of the projects came before the owner's push.
     const QString projects = QString::fromLatin1(CloudRows::ProjectRow::table);
     const QDateTime projectsMark = third.marks.received.value(projects);
-    third.marks.received.insert(projects, QDateTime::currentDateTimeUtc().addYears(1));
+    const auto setProjectsMark = [&third, &projects](const QDateTime& mark) {
+        CloudStore::Marks marks = third.marks;
+        marks.received.insert(projects, mark);
+        third.keepMarks(marks);
+    };
+    setProjectsMark(QDateTime::currentDateTimeUtc().addYears(1));
     round(third);
-    third.marks.received.insert(projects, projectsMark);
+    setProjectsMark(projectsMark);
     const auto sent = [&] {
         const CloudRows::Batch account = accountRows();
         const auto row = std::ranges::find(account.timeEntries, entryID, &CloudRows::TimeEntryRow::id);

@@ -4,6 +4,7 @@
 
 #include "cloud/cloud_marks.h"
 #include "model/project_task.h"
+#include "model/stored_sync_marks.h"
 #include "platform/store/model_context.h"
 
 #include <QUuid>
@@ -17,4 +18,11 @@ struct Computer {
     QUuid device = QUuid::createUuid();
 
     QList<ProjectTask*> tasks() const { return bench->fetch<ProjectTask>().value_or(QList<ProjectTask*>{}); }
+    // Marks as a round would have left them: in the settings and in the store.
+    void keepMarks(CloudStore::Marks kept)
+    {
+        marks = std::move(kept);
+        StoredSyncMarks::keep(*bench, marks.encoded());
+        EXPECT_TRUE(bench->save());
+    }
 };
