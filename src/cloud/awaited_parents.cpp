@@ -72,3 +72,11 @@ QHash<QUuid, QList<Syncable*>> AwaitedParents::dependents(ModelContext& context)
     addWaiting<TimeSession>(context, byParent);
     return byParent;
 }
+
+QHash<QUuid, QList<Syncable*>> AwaitedParents::survivors(ModelContext& context)
+{
+    QHash<QUuid, QList<Syncable*>> byParent;
+    addWaiting<Project>(context, byParent);
+    addWaiting<TimeEntry>(context, byParent);
+    return byParent;
+}

@@ -20,4 +20,8 @@ qsizetype link(ModelContext& context);
 // sessions for a time entry), by the awaited id.
 QHash<QUuid, QList<Syncable*>> dependents(ModelContext& context);
 
+// The objects still waiting for a parent whose deletion leaves them without
+// one (projects for a category, time entries for a project), by the awaited id.
+QHash<QUuid, QList<Syncable*>> survivors(ModelContext& context);
+
 } // namespace AwaitedParents

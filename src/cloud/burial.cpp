@@ -2,7 +2,9 @@
 
 #include "cloud/awaited_parents.h"
 #include "cloud/deletion_log.h"
+#include "model/project.h"
 #include "model/syncable.h"
+#include "model/time_entry.h"
 #include "platform/store/model_context.h"
 
 #include <algorithm>
@@ -28,6 +30,27 @@ QList<Syncable*> Burial::waitingFor(const QUuid& id)
     return live;
 }
 
+void Burial::release(const QList<Syncable*>& taken, const QUuid& id)
+{
+    if (!m_surviving)
+        m_surviving = AwaitedParents::survivors(m_context);
+    QList<Syncable*> survivors = m_surviving->value(id);
+    for (Syncable* member : taken)
+        for (const InverseDescription& inverse : member->entity().inverses())
+            if (inverse.deleteRule == DeleteRule::nullify && m_context.loadRelationships({member}, inverse.name))
+                for (ModelObject* child : inverse.children(*member))
+                    if (auto* synced = dynamic_cast<Syncable*>(child))
+                        survivors.append(synced);
+    for (Syncable* survivor : survivors) {
+        if (survivor->isDeleted())
+            continue;
+        if (auto* entry = dynamic_cast<TimeEntry*>(survivor); entry && entry->project())
+            entry->setProjectName(entry->project()->name());
+        survivor->setAwaitedParentID(std::nullopt);
+        survivor->setUpdatedAt(bumped(survivor->updatedAt(), m_now));
+    }
+}
+
 bool Burial::bury(Syncable* object, const QUuid& id, const QDateTime& deletedAt)
 {
     QList<Syncable*> taken = waitingFor(id);
@@ -40,8 +63,10 @@ bool Burial::bury(Syncable* object, const QUuid& id, const QDateTime& deletedAt)
             if (auto* synced = dynamic_cast<Syncable*>(along))
                 family.append(synced);
     }
-    if (family.isEmpty())
+    if (family.isEmpty()) {
+        release({}, id);
         return false;
+    }
     // A deletion older than a change to any of them lost to that change: an
     // undo, an edit, or a child added or moved in meanwhile.
     if (std::ranges::any_of(family, [&](const Syncable* member) { return !isNewer(deletedAt, member->updatedAt()); })) {
@@ -55,6 +80,7 @@ bool Burial::bury(Syncable* object, const QUuid& id, const QDateTime& deletedAt)
         m_context.remove(member);
         ++m_result.removed;
     }
+    release(taken, id);
     for (const Syncable* member : family)
         if (member != object && !m_named.contains(member->id()))
             m_log.record(*member, deletedAt);

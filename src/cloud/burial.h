@@ -26,7 +26,9 @@ class DeletionLog;
 // its deletion taken out of the account. What goes along without a deletion
 // row of its own is logged at the record's deletion time, so that the
 // account and every other computer lose it too, not keep it under a parent
-// that is gone.
+// that is gone. What outlives a record (a project of a deleted category, a
+// time entry of a deleted project) is let go of it, keeps the name it shows,
+// and is sent again without the parent's id.
 class Burial {
 public:
     // `pulled`: the pull's deletion rows, whose records need no deletion of
@@ -40,6 +42,7 @@ public:
 
 private:
     QList<Syncable*> waitingFor(const QUuid& id);
+    void release(const QList<Syncable*>& taken, const QUuid& id);
 
     ModelContext& m_context;
     DeletionLog& m_log;
@@ -48,6 +51,7 @@ private:
     Applied& m_result;
     // Read when a deletion first needs it: most rounds bring none.
     std::optional<QHash<QUuid, QList<Syncable*>>> m_waiting;
+    std::optional<QHash<QUuid, QList<Syncable*>>> m_surviving;
 };
 
 } // namespace CloudStore

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <array>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ struct CategoryRow {
 
 struct ProjectRow {
     static constexpr auto table = "projects";
+    // The optional columns a change can clear.
+    static constexpr std::array clearable{"category_id", "completed_at", "files_upgrades", "source", "sort_index"};
     QUuid id;
     UserID user_id;
     std::optional<QUuid> category_id;
@@ -85,6 +88,8 @@ struct ProjectRow {
 
 struct TaskRow {
     static constexpr auto table = "tasks";
+    // The optional columns a change can clear.
+    static constexpr std::array clearable{"project_id", "next_kind", "issue_ref", "branch_name", "upgrade_key", "source", "repeats_every", "due", "planned_for", "planned_index"};
     QUuid id;
     UserID user_id;
     std::optional<QUuid> project_id;
@@ -117,6 +122,8 @@ struct TaskRow {
 
 struct RemoteRow {
     static constexpr auto table = "remotes";
+    // The optional columns a change can clear.
+    static constexpr std::array clearable{"project_id"};
     QUuid id;
     UserID user_id;
     std::optional<QUuid> project_id;
@@ -138,6 +145,8 @@ struct RemoteRow {
 
 struct ReviewRow {
     static constexpr auto table = "reviews";
+    // The optional columns a change can clear.
+    static constexpr std::array clearable{"project_id", "carried_from_oid", "completed_at"};
     QUuid id;
     UserID user_id;
     std::optional<QUuid> project_id;
@@ -160,6 +169,8 @@ struct ReviewRow {
 
 struct PlannedDayRow {
     static constexpr auto table = "planned_days";
+    // The optional columns a change can clear.
+    static constexpr std::array clearable{"task_id"};
     QUuid id;
     UserID user_id;
     std::optional<QUuid> task_id;
@@ -181,6 +192,8 @@ struct PlannedDayRow {
 
 struct TimeEntryRow {
     static constexpr auto table = "time_entries";
+    // The optional columns a change can clear.
+    static constexpr std::array clearable{"project_id", "task_id"};
     QUuid id;
     UserID user_id;
     std::optional<QUuid> project_id;
@@ -200,6 +213,8 @@ struct TimeEntryRow {
 
 struct TimeSessionRow {
     static constexpr auto table = "time_sessions";
+    // The optional columns a change can clear.
+    static constexpr std::array clearable{"entry_id", "ended_at"};
     QUuid id;
     UserID user_id;
     std::optional<QUuid> entry_id;

@@ -250,7 +250,10 @@ TimeEntryRow TimeEntryRow::of(const TimeEntry& entry, const UserID& user)
     return TimeEntryRow{.id = entry.id(),
                         .user_id = user,
                         .project_id = parentIdOf(entry, entry.project()),
-                        .project_name = entry.projectTitle(),
+                        // The name as of the entry's own last change: sent
+                        // again unchanged, the row carries what the account
+                        // holds, not this computer's copy of the project.
+                        .project_name = entry.projectName(),
                         .note = entry.note(),
                         .created_at = entry.createdAt(),
                         .updated_at = entry.updatedAt(),

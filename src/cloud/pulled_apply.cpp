@@ -36,6 +36,9 @@ struct Landing {
 // existed before, none otherwise. A row older than the object means the
 // account holds an older copy: this one is not sent yet, or the account took
 // the older one after it (a push that had pulled before this copy arrived).
+// Two copies of one time are one version to every computer: the account's
+// wins, so a copy another computer sent again with its own stale text ends
+// the same everywhere instead of differing for good.
 template <class Model, class Row, class Make, class Write>
 Model* land(Landing& landing, QHash<QUuid, Model*>& byID, const Row& row, Make make, Write write)
 {
@@ -45,6 +48,10 @@ Model* land(Landing& landing, QHash<QUuid, Model*>& byID, const Row& row, Make m
             ++landing.result.applied;
         } else if (isNewer(existing->updatedAt(), row.updated_at)) {
             landing.result.behind.insert(row.id);
+        } else if (const Row here = Row::of(*existing, row.user_id); !(here == row)) {
+            write(*existing);
+            if (!(Row::of(*existing, row.user_id) == here))
+                ++landing.result.applied;
         }
         return existing;
     }
@@ -98,7 +105,6 @@ QDateTime bumped(const QDateTime& updatedAt, const QDateTime& now)
 Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now)
 {
     Applied result;
-    qint64& applied = result.applied;
     DeletionLog deletions(context);
     Landing landing{.context = context, .deletions = deletions, .result = result};
 
@@ -174,21 +180,10 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
     }
 
     ByID<PlannedDay> plannedDays(context);
-    for (const CloudRows::PlannedDayRow& row : batch.plannedDays) {
-        if (PlannedDay* existing = plannedDays->value(row.id)) {
-            if (isNewer(row.updated_at, existing->updatedAt())) {
-                row.apply(*existing, *tasks);
-                ++applied;
-            } else if (isNewer(existing->updatedAt(), row.updated_at)) {
-                result.behind.insert(row.id);
-            }
-            continue;
-        }
-        if (!deletions.admits(row.id, row.updated_at))
-            continue;
-        plannedDays->insert(row.id, context.insert(row.makeModel(*tasks)));
-        ++applied;
-    }
+    for (const CloudRows::PlannedDayRow& row : batch.plannedDays)
+        land(
+            landing, *plannedDays, row, [&] { return row.makeModel(*tasks); },
+            [&](PlannedDay& planned) { row.apply(planned, *tasks); });
 
     ByID<TimeEntry> entries(context);
     for (const CloudRows::TimeEntryRow& row : batch.timeEntries)

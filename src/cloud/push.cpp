@@ -65,17 +65,20 @@ template <class Row> QHash<QUuid, const Row*> heldByAccount(const QList<Row>& pu
     return held;
 }
 
-// Whether the account holds `row` as it is here.
-template <class Row> bool holds(const QHash<QUuid, const Row*>& account, const Row& row)
+// Whether the account holds the version of `object` that is here: a copy
+// of the same time is the same change, whatever text this computer derives
+// for it meanwhile.
+template <class Model, class Row> bool holds(const QHash<QUuid, const Row*>& account, const Model& object)
 {
-    const Row* held = account.value(row.id);
-    return held && *held == row;
+    const Row* held = account.value(object.id());
+    return held && held->updated_at.toMSecsSinceEpoch() == object.updatedAt().toMSecsSinceEpoch();
 }
 
 // The rows of the objects still to send, leaving out those the account holds
-// as they are: an object just written from a pulled row is the account's
+// in this version: an object just written from a pulled row is the account's
 // copy, not a change made here, and sending it back would only rewrite the
-// account (and, on a first sync from the account, the whole bench).
+// account (and, on a first sync from the account, the whole bench), or put
+// another computer's record back with this computer's stale view of it.
 template <class Model, class Row> QList<Row> rowsToSend(const QList<Model*>& objects, const QList<Row>& pulled,
                                                        const PushFrom& from)
 {
@@ -86,9 +89,8 @@ template <class Model, class Row> QList<Row> rowsToSend(const QList<Model*>& obj
         // time: a push from elsewhere wrote that copy over this newer one.
         if (!stillToPush(object->updatedAt(), from) && !from.behind.contains(object->id()))
             continue;
-        Row row = Row::of(*object, from.user);
-        if (!holds(held, row))
-            rows.append(std::move(row));
+        if (!holds(held, *object))
+            rows.append(Row::of(*object, from.user));
     }
     return rows;
 }
@@ -122,9 +124,9 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
         for (TaskFile* file : *files) {
             if (!stillToPush(file->updatedAt(), from) || file->bytes() > largestAttachment)
                 continue;
-            const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
-            if (holds(held, row))
+            if (holds(held, *file))
                 continue;
+            const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
             const auto place = TaskAttachments::location(*file);
             if (!place || !QFileInfo::exists(*place)) {
                 rows->append(row);

@@ -10,6 +10,7 @@
 #include "cloud/push.h"
 #include "cloud/table_read.h"
 #include "cloud/table_upkeep.h"
+#include "model/stored_sync_marks.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_health.h"
@@ -62,6 +63,20 @@ Marks movedMarks(Marks marks, const QUuid& user, const QDateTime& pushStart, con
     return marks;
 }
 
+// The marks a round starts from: the settings' own while the store holds the
+// same, else only the account they name, so that the round reads the account
+// in full: the store may hold less than the settings' marks say (a copy
+// restored from before them, or a store emptied or made afresh).
+Marks tiedToStore(const Marks& marks, const ModelContext& bench)
+{
+    if (StoredSyncMarks::read(bench) == marks.encoded())
+        return marks;
+    const Marks whole{.received = {}, .pushedFrom = std::nullopt, .user = marks.user};
+    if (!(marks == whole))
+        qCInfo(lcCloud, "The bench holds other sync marks than the settings: reading the account in full");
+    return whole;
+}
+
 struct Round {
     Handle store;
     ModelContext* bench;
@@ -77,13 +92,13 @@ struct Round {
     Outcome outcome;
     QList<QUuid> revived;
     QSet<QUuid> behind;
+    Marks moved;
 };
 
-void finish(const std::shared_ptr<Round>& round, const QDateTime& pushStart)
+void finish(const std::shared_ptr<Round>& round)
 {
     Result result{.outcome = round->outcome,
-                  .marks = movedMarks(round->marks, round->user, pushStart, round->pulled.newest,
-                                      settledMSecs(round->marks, round->now)),
+                  .marks = round->moved,
                   .openElsewhere = openElsewhere(round->pulled.batch, *round->bench, round->now, round->thisComputer),
                   .policy = round->pulled.settings};
     const std::optional<Policy>& policy = round->policy;
@@ -110,14 +125,18 @@ void pushAndFinish(const std::shared_ptr<Round>& round)
         if (!pushed)
             return round->done(std::unexpected(classify(pushed.error())));
         round->outcome.pushed = *pushed;
+        round->moved = movedMarks(round->marks, round->user, pushStart, round->pulled.newest,
+                                  settledMSecs(round->marks, round->now));
+        // The store keeps the marks with what they say it holds, in one save.
+        StoredSyncMarks::keep(*round->bench, round->moved.encoded());
         if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's push")))
             return round->done(std::unexpected(*failed));
         if (round->store.downloadsFiles == DownloadsFiles::no)
-            return finish(round, pushStart);
-        fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context, [round, pushStart] {
+            return finish(round);
+        fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context, [round] {
             if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's downloads")))
                 return round->done(std::unexpected(*failed));
-            finish(round, pushStart);
+            finish(round);
         });
     });
 }
@@ -135,6 +154,7 @@ void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
     if (round->marks.received.isEmpty())
         firstSyncReconcile(bench, round->pulled.batch, round->now);
     repairDuplicateIDs(bench, round->now);
+    mergeDefaultCategoryCopies(bench, round->now);
     if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
         return round->done(std::unexpected(*failed));
     pushAndFinish(round);
@@ -147,7 +167,7 @@ void sync(const Handle& store, ModelContext& bench, const Marks& marks, const st
 {
     auto round = std::make_shared<Round>(Round{.store = store,
                                                .bench = &bench,
-                                               .marks = marks,
+                                               .marks = tiedToStore(marks, bench),
                                                .policy = policy,
                                                .now = now,
                                                .thisComputer = thisComputer,

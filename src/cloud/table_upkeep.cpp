@@ -1,7 +1,9 @@
 #include "cloud/table_upkeep.h"
 
+#include "cloud/deletion_log.h"
 #include "cloud/pulled_apply.h"
 #include "model/category.h"
+#include "model/default_categories.h"
 #include "model/id_lookup.h"
 #include "model/planned_day.h"
 #include "model/project.h"
@@ -101,4 +103,16 @@ qsizetype CloudStore::repairDuplicateIDs(ModelContext& context, const QDateTime&
            reassignSharedIDs<ProjectTask>(context, now) + reassignSharedIDs<RemoteSource>(context, now) +
            reassignSharedIDs<ReviewRecord>(context, now) + reassignSharedIDs<PlannedDay>(context, now) +
            reassignSharedIDs<TimeEntry>(context, now) + reassignSharedIDs<TimeSession>(context, now);
+}
+
+void CloudStore::mergeDefaultCategoryCopies(ModelContext& context, const QDateTime& now)
+{
+    const QList<Category*> copies = SeedData::redundantDefaultCopies(context);
+    if (copies.isEmpty())
+        return;
+    DeletionLog log(context);
+    for (Category* copy : copies) {
+        log.record(*copy, now);
+        context.remove(copy);
+    }
 }

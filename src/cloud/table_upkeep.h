@@ -19,6 +19,11 @@ template <class T> qsizetype reassignSharedIDs(ModelContext& context, const QDat
 // `reassignSharedIDs` over the eight synced tables, parents first; the sum.
 qsizetype repairDuplicateIDs(ModelContext& context, const QDateTime& now);
 
+// Deletes the copies of default categories that earlier versions made on
+// every computer and nobody changed or used, logging each deletion at `now`
+// for the push (the sync's own saves run no stamp).
+void mergeDefaultCategoryCopies(ModelContext& context, const QDateTime& now);
+
 // Deletes every object of `T`, with what its delete rules take along. A table
 // that cannot be read is left as it is.
 template <class T> void emptyTable(ModelContext& context)

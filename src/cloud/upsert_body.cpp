@@ -6,9 +6,9 @@
 
 namespace CloudStore {
 
-QByteArray upsertBody(const QList<QJsonObject>& rows)
+QByteArray upsertBody(const QList<QJsonObject>& rows, const QStringList& clearable)
 {
-    QSet<QString> keys;
+    QSet<QString> keys(clearable.begin(), clearable.end());
     for (const QJsonObject& row : rows)
         for (auto it = row.begin(); it != row.end(); ++it)
             keys.insert(it.key());

@@ -7,6 +7,7 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "model/review_record.h"
+#include "model/stored_sync_marks.h"
 #include "model/task_file.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
@@ -18,7 +19,7 @@ const QList<const EntityDescription*>& benchSchema()
         &Project::entityDescription(),      &ProjectTask::entityDescription(),      &Category::entityDescription(),
         &RemoteSource::entityDescription(), &PullRequestCache::entityDescription(), &ReviewRecord::entityDescription(),
         &TimeEntry::entityDescription(),    &TimeSession::entityDescription(),      &PlannedDay::entityDescription(),
-        &TaskFile::entityDescription(),     &Tombstone::entityDescription(),
+        &TaskFile::entityDescription(),     &Tombstone::entityDescription(),        &StoredSyncMarks::entityDescription(),
     };
     return schema;
 }

@@ -2,6 +2,7 @@
 
 #include "model/bench_save.h"
 #include "model/category.h"
+#include "model/default_categories.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "platform/defaults.h"
@@ -48,9 +49,15 @@ std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& conte
     const QList<CategorySpec>& specs = categories();
     for (qsizetype position = 0; position < specs.size(); ++position) {
         const CategorySpec& spec = specs[position];
-        byName.insert(spec.name,
-                      context.insert(ModelObject::make<Category>(spec.name, spec.hueIndex, int(position), spec.links)));
+        auto made = ModelObject::make<Category>(spec.name, spec.hueIndex, int(position), spec.links);
+        made->setId(defaultCategoryID(spec.name));
+        made->setUpdatedAt(defaultCategoryTime());
+        byName.insert(spec.name, context.insert(made));
     }
+    // Saved as made, not stamped: every computer's defaults are then the
+    // same rows, and any edit of one, here or elsewhere, is newer.
+    if (auto saved = context.save(); !saved)
+        StoreHealth::shared().record(saved.error(), QStringLiteral("saving"));
     return byName;
 }
 

@@ -66,8 +66,9 @@ const QSet<QString>& demoProjectNames();
 using CategoriesByName = QHash<QString, Category*>;
 
 // The store's categories by name (the first fetched wins a shared name). A store
-// without any category gets the seven defaults inserted. Fails, inserting
-// nothing, when the categories cannot be read. Does not save.
+// without any category gets the seven defaults inserted and saved, with the
+// ids and time every computer gives them. Fails, inserting nothing, when the
+// categories cannot be read.
 std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& context);
 
 // Inserts the demo projects the first time a store is offered them (the flag

@@ -144,3 +144,10 @@ const EntityDescription& ProjectTask::entityDescription()
         {{QStringLiteral("project"), QStringLiteral("column")}});
     return description;
 }
+
+const QSet<QString>& ProjectTask::localColumns() const
+{
+    // Where the week plan puts the task is planned days' business, kept here only.
+    static const QSet<QString> local{QStringLiteral("plannedFor"), QStringLiteral("plannedIndex")};
+    return local;
+}

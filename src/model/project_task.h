@@ -21,6 +21,11 @@ public:
     const EntityDescription& entity() const override { return entityDescription(); }
     QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
+protected:
+    const QSet<QString>& localColumns() const override;
+
+public:
+
     ProjectTask(QString title, QString note, TaskColumn column, Priority priority, NextKind nextKind,
                 std::optional<QDateTime> due, QDateTime createdAt, double sortIndex);
     explicit ProjectTask(LoadingTag tag) : Syncable(tag) {}

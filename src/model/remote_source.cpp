@@ -77,3 +77,10 @@ const EntityDescription& RemoteSource::entityDescription()
         {toOne("project", &RemoteSource::project_, "Project", "remote")});
     return description;
 }
+
+const QSet<QString>& RemoteSource::localColumns() const
+{
+    // What the forge last said, which each computer reads for itself.
+    static const QSet<QString> local{QStringLiteral("lastSyncedAt"), QStringLiteral("lastSyncFailed"), QStringLiteral("cachedPushedAt"), QStringLiteral("cachedOpenIssueCount"), QStringLiteral("cachedDefaultBranchOid"), QStringLiteral("cachedDefaultBranchChecksRaw")};
+    return local;
+}

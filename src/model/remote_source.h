@@ -19,6 +19,11 @@ public:
     const EntityDescription& entity() const override { return entityDescription(); }
     QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
+protected:
+    const QSet<QString>& localColumns() const override;
+
+public:
+
     RemoteSource(QString owner, QString repo, QString nodeID, Provider provider);
     explicit RemoteSource(LoadingTag tag) : Syncable(tag) {}
 

@@ -221,3 +221,10 @@ const EntityDescription& ReviewRecord::entityDescription()
         {toOne("project", &ReviewRecord::project_, "Project", "reviews")});
     return description;
 }
+
+const QSet<QString>& ReviewRecord::localColumns() const
+{
+    // The files read before the head moved, kept on this computer only.
+    static const QSet<QString> local{QStringLiteral("priorReadFileIDs")};
+    return local;
+}

@@ -20,6 +20,11 @@ public:
     const EntityDescription& entity() const override { return entityDescription(); }
     QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
+protected:
+    const QSet<QString>& localColumns() const override;
+
+public:
+
     // Why notes were not written.
     struct NotesError {
         QString message() const;

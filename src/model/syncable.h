@@ -3,6 +3,8 @@
 #include "platform/store/model_object.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <QString>
 #include <QUuid>
 
 #include <optional>
@@ -20,6 +22,15 @@ public:
     // The account table that holds rows of this object's type.
     virtual QString syncTableName() const = 0;
 
+    // Whether a change of the stored column is a change of the record that
+    // the account holds: its row carries the column. The sync's own
+    // bookkeeping and what only this computer keeps are not.
+    bool syncsColumn(const QString& column) const
+    {
+        return column != QLatin1String("updatedAt") && column != QLatin1String("awaitedParentID") &&
+               !localColumns().contains(column);
+    }
+
     // The id of the parent a synced row named before that parent was known
     // here. The object keeps its current link meanwhile; linking it (or
     // unlinking it) here forgets the awaited id. Only the types with a synced
@@ -28,6 +39,13 @@ public:
     void setAwaitedParentID(std::optional<QUuid> id) { assign(awaitedParentID_, id); }
 
 protected:
+    // The stored columns of the type that its row does not carry.
+    virtual const QSet<QString>& localColumns() const
+    {
+        static const QSet<QString> none;
+        return none;
+    }
+
     // A new object: a fresh random id, changed now.
     Syncable() : id_(QUuid::createUuid()), updatedAt_(QDateTime::currentDateTimeUtc()) {}
     // An object about to be filled from its stored row.

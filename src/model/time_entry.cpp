@@ -86,3 +86,10 @@ const EntityDescription& TimeEntry::entityDescription()
         {toMany("sessions", &TimeEntry::sessions_, "TimeSession", "entry", DeleteRule::cascade)});
     return description;
 }
+
+const QSet<QString>& TimeEntry::localColumns() const
+{
+    // The computer a clock runs on, which only that computer keeps.
+    static const QSet<QString> local{QStringLiteral("deviceID")};
+    return local;
+}

@@ -17,6 +17,11 @@ public:
     const EntityDescription& entity() const override { return entityDescription(); }
     QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
+protected:
+    const QSet<QString>& localColumns() const override;
+
+public:
+
     TimeEntry(Project* project, QString note, QDateTime createdAt);
     explicit TimeEntry(LoadingTag tag) : Syncable(tag) {}
 

@@ -1,11 +1,25 @@
 #include "model/tombstone.h"
 
+#include "model/project.h"
 #include "model/project_task.h"
 #include "model/syncable.h"
+#include "model/time_entry.h"
 #include "platform/calendar.h"
 #include "platform/store/model_context.h"
 
 #include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+bool changesOwnRow(ModelContext& context, const Syncable& object)
+{
+    const QStringList columns = context.changedColumns(object);
+    return std::ranges::any_of(columns, [&object](const QString& column) { return object.syncsColumn(column); });
+}
+
+} // namespace
 
 Tombstone::Tombstone(QUuid recordID, QString table, QDateTime deletedAt)
     : recordID_(recordID), table_(std::move(table)), deletedAt_(std::move(deletedAt))
@@ -18,9 +32,30 @@ void Tombstone::stampPendingChanges(ModelContext& context, const QDateTime& now)
         if (auto* task = dynamic_cast<ProjectTask*>(object))
             task->spawnNextRepeat(context, now, Calendar::current());
 
-    for (ModelObject* object : context.insertedObjects() + context.changedObjects())
+    // Only a record whose own row changes is stamped: a task added to a
+    // project, or time logged on it, changes the child's row, and stamping
+    // the project too would send this computer's copy of it over a newer
+    // edit made elsewhere.
+    QList<Syncable*> stamped;
+    for (ModelObject* object : context.insertedObjects())
         if (auto* synced = dynamic_cast<Syncable*>(object))
-            synced->setUpdatedAt(now);
+            stamped.append(synced);
+    for (ModelObject* object : context.changedObjects())
+        if (auto* synced = dynamic_cast<Syncable*>(object); synced && changesOwnRow(context, *synced))
+            stamped.append(synced);
+    // Children that lose a parent deleted in this save lose its id from their row.
+    for (ModelObject* object : context.deletedObjects())
+        for (const InverseDescription& inverse : object->entity().inverses())
+            if (inverse.deleteRule == DeleteRule::nullify && context.loadRelationships({object}, inverse.name))
+                for (ModelObject* child : inverse.children(*object))
+                    if (auto* synced = dynamic_cast<Syncable*>(child); synced && !child->isDeleted())
+                        stamped.append(synced);
+    for (Syncable* synced : stamped) {
+        // A time entry keeps the name of its project as of its own last change.
+        if (auto* entry = dynamic_cast<TimeEntry*>(synced); entry && entry->project())
+            entry->setProjectName(entry->project()->name());
+        synced->setUpdatedAt(now);
+    }
 
     // A save that failed leaves its deletions (and their records) pending, so the
     // next stamp sees them again; and an undo may already have brought a record

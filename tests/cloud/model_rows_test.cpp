@@ -227,14 +227,30 @@ TEST_F(ModelRowsTest, ReviewNotesAreLeftByNullClearedByAnEmptyListAndSentEvenWhe
     EXPECT_TRUE(unreadable.notes->isEmpty());
 }
 
-TEST_F(ModelRowsTest, ATimeEntrySendsItsProjectsCurrentNameElseTheNameItKept)
+// An entry's row carries the project name of the entry's own last change:
+// sent again unchanged it never carries this computer's copy of the project
+// over the name the account holds. A change saved here takes the project's
+// current name, and a project's deletion leaves its entries that name.
+TEST_F(ModelRowsTest, ATimeEntrySendsTheProjectNameOfItsOwnLastChange)
 {
+    ASSERT_TRUE(saveBench(*context, msAt(10, 0)));
     project->setName(u"Kiln II"_s);
+    ASSERT_TRUE(saveBench(*context, msAt(11, 0)));
+    EXPECT_EQ(CloudRows::TimeEntryRow::of(*entry, std::nullopt).project_name, u"Kiln"_s);
+    EXPECT_EQ(entry->updatedAt(), msAt(10, 0)) << "a rename is the project's change";
+
+    entry->setNote(u"Second firing"_s);
+    ASSERT_TRUE(saveBench(*context, msAt(12, 0)));
     EXPECT_EQ(CloudRows::TimeEntryRow::of(*entry, std::nullopt).project_name, u"Kiln II"_s);
-    entry->setProject(nullptr);
+
+    project->setName(u"Kiln III"_s);
+    ASSERT_TRUE(saveBench(*context, msAt(13, 0)));
+    context->remove(project);
+    ASSERT_TRUE(saveBench(*context, msAt(14, 0)));
     const auto row = CloudRows::TimeEntryRow::of(*entry, std::nullopt);
     EXPECT_FALSE(row.project_id);
-    EXPECT_EQ(row.project_name, u"Kiln"_s);
+    EXPECT_EQ(row.project_name, u"Kiln III"_s);
+    EXPECT_EQ(row.updated_at, msAt(14, 0)) << "losing its project is the entry's change";
 }
 
 TEST_F(ModelRowsTest, APlannedDayTravelsAsTheDayKeyOfThisComputer)

@@ -45,12 +45,19 @@ protected:
     QDateTime now = at(20);
 };
 
-TEST_F(ApplyPulledRows, OnlyARowNewerToTheMillisecondOverwrites)
+// A row older to the millisecond changes nothing; one of the same time is
+// the same version, and the account's copy of it wins, so that two copies a
+// computer sent with different text end alike everywhere.
+TEST_F(ApplyPulledRows, AnOlderRowChangesNothingAndOneOfTheSameTimeMakesEveryCopyTheAccounts)
 {
     CloudRows::Batch batch;
-    batch.tasks = {taskRow(at(2), u"Same time"_s)};
+    batch.tasks = {taskRow(at(2).addMSecs(-1), u"Older"_s)};
     EXPECT_EQ(CloudStore::apply(batch, *context, now).applied, 0);
     EXPECT_EQ(task->title(), u"Glaze"_s);
+    batch.tasks = {taskRow(at(2), u"Same time"_s)};
+    EXPECT_EQ(CloudStore::apply(batch, *context, now).applied, 1);
+    EXPECT_EQ(task->title(), u"Same time"_s);
+    EXPECT_EQ(CloudStore::apply(batch, *context, now).applied, 0) << "read again, it changes nothing";
     batch.tasks = {taskRow(at(2).addMSecs(1), u"Later"_s)};
     EXPECT_EQ(CloudStore::apply(batch, *context, now).applied, 1);
     EXPECT_EQ(task->title(), u"Later"_s);

@@ -114,8 +114,10 @@ TEST(UpsertBody, EveryRowCarriesTheKeysOfTheWholeRequest)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].toObject().keys(), rows[1].toObject().keys());
     EXPECT_TRUE(rows[1].toObject().value(u"completed_at"_s).isNull());
-    // A key no row carries stays out of every row.
-    EXPECT_FALSE(rows[0].toObject().contains(u"source"_s));
+    // A column a change can clear goes as null even when no row carries it,
+    // lest the account keep its old value; any other key stays out.
+    EXPECT_TRUE(rows[0].toObject().value(u"source"_s).isNull());
+    EXPECT_FALSE(rows[0].toObject().contains(u"user_id"_s));
     EXPECT_EQ(CloudStore::upsertBody(QList<CloudRows::ProjectRow>{}), "[]");
 }
 

@@ -1,4 +1,5 @@
 #include "cloud_account.h"
+#include "synced_computer.h"
 
 #include "model/bench_fixture.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -208,7 +210,9 @@ TEST_F(SyncRound, ARowStampedInTheOverlapArrivesAndAQuietAccountIsNotReadAgain)
     const QDateTime newest = there.marks.received.value(u"tasks"_s);
     ASSERT_TRUE(newest.isValid());
     // As if that round had been an overlap ago.
-    there.marks.pushedFrom = there.marks.pushedFrom->addSecs(-10);
+    CloudStore::Marks earlier = there.marks;
+    earlier.pushedFrom = earlier.pushedFrom->addSecs(-10);
+    there.keepMarks(earlier);
 
     // A third computer's task that the backend stamped before the newest one
     // there has read, but that only shows now, as a slow write does.
@@ -264,6 +268,46 @@ TEST_F(SyncRound, ADatabaseBehindFailsTheRoundUntilItIsMigrated)
     const auto recovered = round(here);
     ASSERT_TRUE(recovered) << recovered.error().errorDescription().toStdString();
     EXPECT_EQ(accountRows("tasks"), 1);
+}
+
+// The marks say what the store holds only while the store holds those very
+// marks: a store emptied or made afresh under them, or one restored from a
+// copy taken before the last round, is read again from the account in full.
+TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
+{
+    enum class Loss { emptied, restored };
+    for (const auto& [name, loss] : {std::pair{"emptied", Loss::emptied}, std::pair{"restored", Loss::restored}}) {
+        SCOPED_TRACE(name);
+        for (const char* table : {"tasks", "projects", "tombstones"})
+            sql(QByteArray("delete from tavrbench.") + table);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"bench.store"_s);
+        Computer here{.bench = openBench(path)};
+        Computer there;
+        addTask(there, u"Glaze"_s);
+        ASSERT_TRUE(round(there));
+        ASSERT_TRUE(round(here));
+        ASSERT_EQ(here.tasks().size(), 1);
+        const QString older = folder.filePath(u"older.store"_s);
+        for (const QString suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+            if (QFile::exists(path + suffix))
+                ASSERT_TRUE(QFile::copy(path + suffix, older + suffix));
+        addTask(there, u"Trim"_s);
+        ASSERT_TRUE(round(there));
+        ASSERT_TRUE(round(here));
+        ASSERT_EQ(here.tasks().size(), 2);
+        // As if the rows had come in longer ago than a pull reads back.
+        CloudStore::Marks later = here.marks;
+        for (QDateTime& mark : later.received)
+            mark = mark.addSecs(60);
+        here.keepMarks(later);
+
+        here.bench = loss == Loss::emptied ? openBench() : openBench(older);
+        ASSERT_TRUE(round(here));
+        EXPECT_EQ(here.tasks().size(), 2);
+        const std::string account = rowsText(comparable(CloudAccount::accountRows()));
+        EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*here.bench))), account);
+    }
 }
 
 // This computer deleted a task and had not sent the deletion when another

@@ -14,6 +14,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 std::shared_ptr<ProjectTask> makeStampTask(const QString& title, TaskColumn column = TaskColumn::todo)
@@ -56,6 +58,51 @@ TEST_F(StampTest, UpdatedAtGoesOnlyToInsertedAndChangedSyncedObjects)
     EXPECT_EQ(task->updatedAt(), at(5));
     EXPECT_EQ(other->updatedAt(), at(2));
     EXPECT_EQ(request->updatedAt(), at(1));
+}
+
+// Only a record whose own row changes is stamped: a task, a time entry or a
+// project that joins or leaves a parent changes its own row, never the
+// parent's, and what only this computer keeps of a record is no change of it.
+TEST_F(StampTest, OnlyARecordWhoseOwnRowChangesIsStamped)
+{
+    auto* category = context->insert(ModelObject::make<Category>(QStringLiteral("Studio"), 1, 0, Category::GitHubLinks::no));
+    Project* other = context->insert(ModelObject::make<Project>(QStringLiteral("Other"), nullptr, Stage::idea,
+                                                                QString(), at(1), std::nullopt, QString()));
+    ProjectTask* task = context->insert(makeStampTask(QStringLiteral("Glaze")));
+    task->setProject(other);
+    TimeEntry* entry = context->insert(ModelObject::make<TimeEntry>(other, QString(), at(1)));
+    ASSERT_TRUE(saveBench(*context, at(2)));
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QList<const Syncable*> stamped;
+    };
+    const Case cases[] = {
+        {"a task added", [&] { context->insert(makeStampTask(QStringLiteral("Fire")))->setProject(project); }, {}},
+        {"a task moved in", [&] { task->setProject(project); }, {task}},
+        {"time logged", [&] { context->insert(ModelObject::make<TimeEntry>(project, QString(), at(3))); }, {}},
+        {"an entry moved in", [&] { entry->setProject(project); }, {entry}},
+        {"a session added", [&] { context->insert(ModelObject::make<TimeSession>(at(3), at(4)))->setEntry(entry); }, {}},
+        {"a project put in a category", [&] { project->setCategory(category); }, {project}},
+        {"the week plan's place of a task", [&] { task->setPlannedIndex(4); }, {}},
+        {"the rename of a project", [&] { project->setName(QStringLiteral("Kiln II")); }, {project}},
+        {"a category deleted", [&] { context->remove(category); }, {project}},
+    };
+    int day = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime before = at(day - 1);
+        for (Syncable* object : QList<Syncable*>{project, other, task, entry})
+            object->setUpdatedAt(before);
+        ASSERT_TRUE(context->save());
+        c.change();
+        ASSERT_TRUE(saveBench(*context, at(day)));
+        for (const Syncable* object : QList<const Syncable*>{project, other, task, entry})
+            EXPECT_EQ(object->updatedAt(), c.stamped.contains(object) ? at(day) : before)
+                << object->syncTableName().toStdString();
+        day += 10;
+    }
 }
 
 TEST_F(StampTest, OneTombstonePerDeletedSyncedObjectCascadesIncludedNoneForUnsynced)

@@ -729,13 +729,12 @@ std::expected<void, StoreError> ModelContext::rollback()
     return {};
 }
 
-std::expected<void, StoreError> ModelContext::reread(ModelObject& object)
+std::expected<std::shared_ptr<ModelObject>, StoreError>
+ModelContext::storedCopy(EntityState& state, const ModelObject& object, std::vector<qint64>& references)
 {
-    EntityState* state = stateOf(object);
-    const EntityDescription& description = *state->description;
-    auto select = prepared(*state, state->fault, [&] {
+    auto select = prepared(state, state.fault, [&] {
         return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-            .arg(state->selectColumns, sqlIdentifier(description.name()));
+            .arg(state.selectColumns, sqlIdentifier(state.description->name()));
     });
     if (!select)
         return std::unexpected(select.error());
@@ -748,10 +747,56 @@ std::expected<void, StoreError> ModelContext::reread(ModelObject& object)
         return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("a stored row is missing")));
     }
     // Read as a fault would, into a fresh object, so absent values get the defaults a fault gives.
-    std::vector<qint64> references;
-    std::shared_ptr<ModelObject> stored = build(*state, **select, references);
+    std::shared_ptr<ModelObject> stored = build(state, **select, references);
     (*select)->reset();
     stored->tearingDown_ = true; // it never joins anything
+    return stored;
+}
+
+QStringList ModelContext::changedColumns(const ModelObject& object)
+{
+    EntityState* state = stateOf(object);
+    if (!state)
+        return {};
+    const EntityDescription& description = *state->description;
+    QStringList changed;
+    const auto everyColumn = [&] {
+        for (const AttributeDescription& attribute : description.attributes())
+            changed.append(attribute.name);
+        for (const ToOneDescription& toOne : description.toOnes())
+            changed.append(toOne.name);
+        return changed;
+    };
+    settleWrite();
+    if (!object.stored_)
+        return everyColumn();
+    std::vector<qint64> references;
+    const auto stored = storedCopy(*state, object, references);
+    // A row that cannot be read is taken as changed through and through.
+    if (!stored)
+        return everyColumn();
+    for (const AttributeDescription& attribute : description.attributes())
+        if (attribute.write(object) != attribute.write(**stored))
+            changed.append(attribute.name);
+    const auto& toOnes = description.toOnes();
+    for (qsizetype r = 0; r < toOnes.size(); ++r) {
+        const QVariant now = referenceValue(toOnes[r].get(object), this);
+        const qint64 before = references[size_t(r)];
+        if (now.isNull() ? before != 0 : now.toLongLong() != before)
+            changed.append(toOnes[r].name);
+    }
+    return changed;
+}
+
+std::expected<void, StoreError> ModelContext::reread(ModelObject& object)
+{
+    EntityState* state = stateOf(object);
+    const EntityDescription& description = *state->description;
+    std::vector<qint64> references;
+    const auto copy = storedCopy(*state, object, references);
+    if (!copy)
+        return std::unexpected(copy.error());
+    const std::shared_ptr<ModelObject>& stored = *copy;
     for (const AttributeDescription& attribute : description.attributes())
         attribute.copy(object, *stored);
     const auto& toOnes = description.toOnes();

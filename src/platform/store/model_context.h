@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
 #include <expected>
 #include <functional>
@@ -132,6 +133,10 @@ public:
     QList<ModelObject*> changedObjects() const;
     QList<ModelObject*> deletedObjects() const; // stored objects only, cascades included
     bool hasChanges() const;
+    // The columns (attributes and to-one references) whose value differs from
+    // the object's stored row: every column of an object not stored yet. A
+    // change only to a list of the object's children is no change of its own.
+    QStringList changedColumns(const ModelObject& object);
     // Whether an object of the type waits to be saved: inserted, changed or deleted.
     bool hasChanges(const EntityDescription& entity) const;
 
@@ -246,6 +251,10 @@ private:
     // `uncommitted` are the writes of this save whose stores have not committed.
     void applySaved(const StoreWrite& write, std::span<const StoreWrite> uncommitted);
     std::expected<void, StoreError> reread(ModelObject& object);
+    // A fresh object filled from the object's stored row, joined to nothing,
+    // with its references' row numbers.
+    std::expected<std::shared_ptr<ModelObject>, StoreError> storedCopy(EntityState& state, const ModelObject& object,
+                                                                       std::vector<qint64>& references);
 
     std::vector<std::unique_ptr<Store>> stores_;
     QHash<QString, EntityState*> entities_;

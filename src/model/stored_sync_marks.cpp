@@ -1,0 +1,34 @@
+#include "model/stored_sync_marks.h"
+
+#include "platform/store/model_context.h"
+
+namespace {
+
+StoredSyncMarks* first(const ModelContext& context)
+{
+    const auto found = context.fetch<StoredSyncMarks>(StoreRequest{.limit = 1});
+    return found && !found->isEmpty() ? found->first() : nullptr;
+}
+
+} // namespace
+
+std::optional<QByteArray> StoredSyncMarks::read(const ModelContext& context)
+{
+    const StoredSyncMarks* stored = first(context);
+    return stored ? std::optional(stored->marks_) : std::nullopt;
+}
+
+void StoredSyncMarks::keep(ModelContext& context, const QByteArray& marks)
+{
+    if (StoredSyncMarks* stored = first(context))
+        return stored->assign(stored->marks_, marks);
+    context.insert(ModelObject::make<StoredSyncMarks>(marks));
+}
+
+const EntityDescription& StoredSyncMarks::entityDescription()
+{
+    static const EntityDescription description(
+        QStringLiteral("StoredSyncMarks"), [] { return ModelObject::make<StoredSyncMarks>(LoadingTag{}); },
+        {attribute("marks", &StoredSyncMarks::marks_)});
+    return description;
+}
