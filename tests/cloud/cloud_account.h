@@ -2,6 +2,7 @@
 
 #include "account/account_fixture.h"
 #include "model/bench_fixture.h"
+#include "synced_computer.h"
 
 #include "cloud/pull.h"
 #include "cloud/sync_round.h"
@@ -11,15 +12,6 @@
 
 #include <QJsonDocument>
 #include <QUrlQuery>
-
-// One computer's bench with its marks, synced through the stand-in account.
-struct Computer {
-    std::unique_ptr<ModelContext> bench = openBench();
-    CloudStore::Marks marks;
-    QUuid device = QUuid::createUuid();
-
-    QList<ProjectTask*> tasks() const { return bench->fetch<ProjectTask>().value_or(QList<ProjectTask*>{}); }
-};
 
 // A signed-in session against the stand-in account, with the sync engine's
 // handle over it and a way to run its operations to their answer.
