@@ -20,8 +20,8 @@
 // client keeps them, against the same keystroke with none.
 
 #include "bench_git.h"
-#include "code/search/code_search.h"
 #include "code/assist/language_assist.h"
+#include "code/search/code_search.h"
 #include "code/search/quick_open.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/diff_editor_proxy.h"
@@ -566,7 +566,9 @@ void typeThroughServerList(benchmark::State& s, int count)
     ShownFile file(text);
     file.proxy.assist = std::make_unique<LanguageAssist>(
         LanguageServerSpec(),
-        [&server, url]() -> std::optional<LanguageAssist::Target> { return LanguageAssist::Target{&server, url}; },
+        [&server, url]() -> std::optional<LanguageAssist::Target> {
+            return LanguageAssist::Target{&server, url};
+        },
         [](const LSPLocation&) {});
     file.proxy.onEdit = [&](const std::optional<TextChange>& change) {
         server.change(url, file.slot.view()->text(), change);
@@ -607,9 +609,8 @@ void typeAmongFindings(benchmark::State& s, int findings)
     for (int index = 0; index < findings; ++index) {
         const int character = index / 5;
         reported.append(JSON::object(
-            {{QStringLiteral("range"),
-              JSON::object({{QStringLiteral("start"), LSPPosition{0, character}.json()},
-                            {QStringLiteral("end"), LSPPosition{0, character + 1}.json()}})},
+            {{QStringLiteral("range"), JSON::object({{QStringLiteral("start"), LSPPosition{0, character}.json()},
+                                                     {QStringLiteral("end"), LSPPosition{0, character + 1}.json()}})},
              {QStringLiteral("message"), QStringLiteral("Finding %1 of the minified line").arg(index)},
              {QStringLiteral("severity"), index % 7 == 0 ? 1 : 2}}));
     }
@@ -729,15 +730,15 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("quick_open/keystroke")).c_str(), quickOpenAim);
     std::printf("  the completion list over %d items: %s ms per keystroke (aim: under %.0f ms)\n", completionItems,
                 RunCollector::figure(collector.time("completion/keystroke")).c_str(), completionAim);
-    std::printf("  with a server's list of %d items open: %s ms per keystroke, against a list of %d %s (aim: under "
-                "%.0f ms)\n",
-                serverListItems, RunCollector::figure(collector.time("completion/server_list_keystroke")).c_str(),
-                serverListReference,
-                RunCollector::figure(collector.ratio("completion/server_list_keystroke",
-                                                     "completion/server_list_keystroke_reference"),
-                                     "%.2f")
-                    .c_str(),
-                serverListAim);
+    std::printf(
+        "  with a server's list of %d items open: %s ms per keystroke, against a list of %d %s (aim: under "
+        "%.0f ms)\n",
+        serverListItems, RunCollector::figure(collector.time("completion/server_list_keystroke")).c_str(),
+        serverListReference,
+        RunCollector::figure(
+            collector.ratio("completion/server_list_keystroke", "completion/server_list_keystroke_reference"), "%.2f")
+            .c_str(),
+        serverListAim);
     std::printf("  a keystroke on a line with %d findings: %s ms, against the same line without them %s (aim: under "
                 "%.0f ms)\n",
                 lineFindings, RunCollector::figure(collector.time("editor/keystroke_among_findings")).c_str(),

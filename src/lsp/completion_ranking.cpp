@@ -61,10 +61,10 @@ std::optional<qsizetype> firstMatch(QStringView text, qsizetype from, char16_t u
 // scalar order without decoding them.
 char16_t inScalarOrder(char16_t unit)
 {
-    if (unit >= 0xE000)
-        return char16_t(unit - 0x800);
-    if (unit >= 0xD800)
+    if (QChar::isSurrogate(unit))
         return char16_t(unit + 0x2000);
+    if (unit > 0xDFFF)
+        return char16_t(unit - 0x800);
     return unit;
 }
 
