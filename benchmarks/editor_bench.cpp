@@ -14,11 +14,13 @@
 // checkout of 25,000 files, each against ripgrep on the same files in the
 // same run (the search's text cache warm, as from the second search of a
 // session on), and quick open ranking 100,000 paths at each keystroke. Then
-// the completion list, ranking and refilling 5,000 items at each keystroke.
-// Last a keystroke on a line a server reported 100,000 findings on, as the
+// the completion list, ranking and refilling 5,000 items at each keystroke,
+// and the editor's keystrokes with a server's list of 100,000 items open,
+// against the same with 5,000. Last a keystroke on a line a server reported 100,000 findings on, as the
 // client keeps them, against the same keystroke with none.
 
 #include "bench_git.h"
+#include "code/assist/language_assist.h"
 #include "code/search/code_search.h"
 #include "code/search/quick_open.h"
 #include "code/workspace/code_workspace.h"
@@ -26,10 +28,12 @@
 #include "editor/completion_popup.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
+#include "editor/editor_assistant.h"
 #include "editor/unified_text_view.h"
 #include "lsp/completion_ranking.h"
 #include "lsp/language_server.h"
 #include "lsp/language_server_launch.h"
+#include "lsp/process_transport.h"
 #include "platform/defaults.h"
 #include "widget_bench.h"
 
@@ -66,6 +70,9 @@ constexpr int quickOpenPaths = 100'000;
 constexpr double completionAim = 16;
 constexpr int completionItems = 5'000;
 constexpr double keyToServerAim = 1;
+constexpr double serverListAim = 16;
+constexpr int serverListItems = 100'000;
+constexpr int serverListReference = 5'000;
 constexpr double findingsKeyAim = 16;
 constexpr int lineFindings = 100'000;
 
@@ -491,11 +498,12 @@ void completionKeystrokes(benchmark::State& s)
     list.setStyle(DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0));
     list.QWidget::show();
     const QString typed = QStringLiteral("reqVal");
+    const CompletionRanking::Keys keys = CompletionRanking::Keys::of(items);
     qsizetype rows = 0;
     for (auto _ : s) {
         const auto start = std::chrono::steady_clock::now();
         for (qsizetype length = 1; length <= typed.size(); ++length) {
-            const QList<qsizetype> order = CompletionRanking::rankCompletions(items, typed.left(length));
+            const QList<qsizetype> order = CompletionRanking::rankCompletions(keys, typed.left(length)).order;
             QList<CompletionItem> shown;
             shown.reserve(order.size());
             for (const qsizetype index : order)
@@ -511,6 +519,85 @@ void completionKeystrokes(benchmark::State& s)
     s.counters["rows"] = double(rows);
 }
 
+// The editor with the completion list of a server open, the scripted server
+// listing `count` names in scope: the keys of "reqVal" typed after its list
+// opened on "r", each timed to the list refilled and painted, as the
+// assistant narrows and ranks the list at every key.
+void typeThroughServerList(benchmark::State& s, int count)
+{
+    if (QStringLiteral(FAKE_LANGUAGE_SERVER).isEmpty()) {
+        s.SkipWithError("the scripted server is built with the tests (TAVRIN_BUILD_TESTS)");
+        return;
+    }
+    const QStringList stems{QStringLiteral("read"),  QStringLiteral("render"), QStringLiteral("request"),
+                            QStringLiteral("value"), QStringLiteral("result"), QStringLiteral("record")};
+    QByteArray items;
+    for (int index = 0; index < count; ++index)
+        items += (index ? "," : "") + QStringLiteral(R"({"label":"%1Value%2","kind":%3,"detail":"function (input: )"
+                                                     R"(string): Value","sortText":"%4"})")
+                                          .arg(stems[index % stems.size()])
+                                          .arg(index)
+                                          .arg(2 + index % 20)
+                                          .arg(index, 6, 10, QLatin1Char('0'))
+                                          .toUtf8();
+    QTemporaryDir folder;
+    QFile script(folder.filePath(QStringLiteral("script")));
+    script.open(QIODevice::WriteOnly);
+    script.write("initialize result {\"capabilities\": {\"textDocumentSync\": 2, \"completionProvider\": {}}}\n"
+                 "textDocument/completion result {\"isIncomplete\": false, \"items\": [" +
+                 items + "]}\n");
+    script.close();
+    QMap<QString, QString> environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : system.keys())
+        environment.insert(name, system.value(name));
+    LanguageServer server(QStringLiteral("scripted"), JSON(), QUrl::fromLocalFile(folder.path()),
+                          std::make_unique<ProcessTransport>(
+                              QStringLiteral(FAKE_LANGUAGE_SERVER),
+                              QStringList{script.fileName(), QStringLiteral("/dev/null")}, folder.path(), environment),
+                          JSON());
+    server.start();
+    if (!WidgetBenchApp::waitFor([&] { return server.state().phase == LanguageServer::Phase::running; })) {
+        s.SkipWithError("the scripted server did not start");
+        return;
+    }
+    const QString text = QStringLiteral("let x = 1;\n\n");
+    const QUrl url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("main.ts")));
+    server.open(url, QStringLiteral("typescript"), text);
+    ShownFile file(text);
+    file.proxy.assist = std::make_unique<LanguageAssist>(
+        LanguageServerSpec(),
+        [&server, url]() -> std::optional<LanguageAssist::Target> {
+            return LanguageAssist::Target{&server, url};
+        },
+        [](const LSPLocation&) {});
+    file.proxy.onEdit = [&](const std::optional<TextChange>& change) {
+        server.change(url, file.slot.view()->text(), change);
+    };
+    UnifiedTextView& view = file.slot.view()->textView();
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&view, 'r');
+    const CompletionPopup& list = file.slot.view()->assistant()->list();
+    if (!WidgetBenchApp::waitFor([&] { return list.isVisible(); })) {
+        s.SkipWithError("the list did not open");
+        return;
+    }
+    const QString typed = QStringLiteral("eqVal");
+    for (auto _ : s) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const QChar key : typed) {
+            QTest::keyClick(&view, key.toLatin1());
+            file.slot.view()->repaint();
+        }
+        s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           double(typed.size()));
+        for (qsizetype erased = 0; erased < typed.size(); ++erased)
+            QTest::keyClick(&view, Qt::Key_Backspace);
+    }
+    s.counters["rows"] = double(list.items().size());
+}
+
 // A key typed at the start of a minified line of 20,000 characters that a
 // server reported `findings` findings on (five on each character, with their
 // own messages, some errors), the findings taken as the client takes a
@@ -523,9 +610,8 @@ void typeAmongFindings(benchmark::State& s, int findings)
     for (int index = 0; index < findings; ++index) {
         const int character = index / 5;
         reported.append(JSON::object(
-            {{QStringLiteral("range"),
-              JSON::object({{QStringLiteral("start"), LSPPosition{0, character}.json()},
-                            {QStringLiteral("end"), LSPPosition{0, character + 1}.json()}})},
+            {{QStringLiteral("range"), JSON::object({{QStringLiteral("start"), LSPPosition{0, character}.json()},
+                                                     {QStringLiteral("end"), LSPPosition{0, character + 1}.json()}})},
              {QStringLiteral("message"), QStringLiteral("Finding %1 of the minified line").arg(index)},
              {QStringLiteral("severity"), index % 7 == 0 ? 1 : 2}}));
     }
@@ -593,6 +679,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("completion/keystroke", completionKeystrokes)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
+    for (const auto& [name, count] : {std::pair{"completion/server_list_keystroke", serverListItems},
+                                      std::pair{"completion/server_list_keystroke_reference", serverListReference}})
+        benchmark::RegisterBenchmark(name, typeThroughServerList, count)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(20);
     benchmark::RegisterBenchmark("editor/keystroke_among_findings", typeAmongFindings, lineFindings)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("editor/keystroke_without_findings", typeAmongFindings, 0)
@@ -639,6 +731,15 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("quick_open/keystroke")).c_str(), quickOpenAim);
     std::printf("  the completion list over %d items: %s ms per keystroke (aim: under %.0f ms)\n", completionItems,
                 RunCollector::figure(collector.time("completion/keystroke")).c_str(), completionAim);
+    std::printf(
+        "  with a server's list of %d items open: %s ms per keystroke, against a list of %d %s (aim: under "
+        "%.0f ms)\n",
+        serverListItems, RunCollector::figure(collector.time("completion/server_list_keystroke")).c_str(),
+        serverListReference,
+        RunCollector::figure(
+            collector.ratio("completion/server_list_keystroke", "completion/server_list_keystroke_reference"), "%.2f")
+            .c_str(),
+        serverListAim);
     std::printf("  a keystroke on a line with %d findings: %s ms, against the same line without them %s (aim: under "
                 "%.0f ms)\n",
                 lineFindings, RunCollector::figure(collector.time("editor/keystroke_among_findings")).c_str(),

@@ -12,7 +12,8 @@ std::optional<TabMark> TabMark::of(const CodeWorkspace& workspace, const OpenFil
     if (const QList<SyntaxIssue>& issues = tab.issues(); !issues.isEmpty()) {
         const bool errors = std::ranges::any_of(
             issues, [](const SyntaxIssue& issue) { return issue.severity == SyntaxIssue::Severity::error; });
-        return TabMark{errors ? Kind::errors : Kind::warnings, SyntaxIssue::summary(issues, tab.issueSource(), tab.moreIssues())};
+        return TabMark{errors ? Kind::errors : Kind::warnings,
+                       SyntaxIssue::summary(issues, tab.issueSource(), tab.moreIssues())};
     }
     if (isActive)
         return std::nullopt;

@@ -200,6 +200,8 @@ void EditorAssistant::requestCompletion(const std::optional<QString>& trigger, A
                 return;
             guard->m_listAsked = std::move(answered);
             guard->m_items = std::move(answer->items);
+            guard->m_keys = CompletionRanking::Keys::of(guard->m_items);
+            guard->m_rankedPrefix.reset();
             guard->m_resolved.clear();
             guard->m_listStart = start;
             guard->m_listIsIncomplete = answer->isIncomplete;
@@ -222,7 +224,12 @@ void EditorAssistant::refilter(Asked asked)
     const QStringView prefix = QStringView(text).sliced(m_listStart, at - m_listStart);
     if (std::ranges::any_of(prefix, [](QChar unit) { return unit.isSpace(); }))
         return closeList();
-    m_shownOrder = CompletionRanking::rankCompletions(m_items, prefix);
+    const bool narrows = m_rankedPrefix && prefix.startsWith(*m_rankedPrefix);
+    CompletionRanking::Ranking ranking =
+        CompletionRanking::rankCompletions(m_keys, prefix, narrows ? &m_matches : nullptr);
+    m_rankedPrefix = prefix.toString();
+    m_matches = std::move(ranking.matches);
+    m_shownOrder = std::move(ranking.order);
     if (m_shownOrder.isEmpty())
         return closeList();
     if (asked == Asked::byTyping && m_shownOrder.size() == 1) {
@@ -364,7 +371,10 @@ void EditorAssistant::closeList()
     m_resolving.cancel();
     m_list->hide();
     m_items.clear();
+    m_keys = {};
     m_shownOrder.clear();
+    m_rankedPrefix.reset();
+    m_matches.clear();
     m_requestAsked.reset();
     m_listAsked.reset();
 }

@@ -4,6 +4,7 @@
 #include "editor/undoing.h"
 #include "lsp/completion_edit.h"
 #include "lsp/completion_item.h"
+#include "lsp/completion_ranking.h"
 #include "lsp/lsp_request.h"
 #include "lsp/snippet_session.h"
 #include "text/text_range.h"
@@ -136,7 +137,12 @@ private:
 
     QTimer m_typingPause;
     QList<CompletionItem> m_items;
+    CompletionRanking::Keys m_keys;
     QList<qsizetype> m_shownOrder;
+    // The prefix the list was last ranked for and every item it matched: a
+    // longer prefix looks only among those.
+    std::optional<QString> m_rankedPrefix;
+    QList<qsizetype> m_matches;
     qsizetype m_listStart = 0;
     bool m_listIsIncomplete = false;
     LSPRequest m_completionRequest;

@@ -43,8 +43,8 @@ TextRange carried(TextRange range, const QList<CompletionEdit::Later>& since)
 
 } // namespace
 
-CompletionEdit CompletionEdit::of(const CompletionItem& item, const Asked& asked, const QString& text,
-                                  qsizetype start, qsizetype caret)
+CompletionEdit CompletionEdit::of(const CompletionItem& item, const Asked& asked, const QString& text, qsizetype start,
+                                  qsizetype caret)
 {
     const LSPLineTable lines = LSPLineTable::of(asked.text);
     const auto current = [&](const LSPRange& range) {

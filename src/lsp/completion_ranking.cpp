@@ -56,12 +56,26 @@ std::optional<qsizetype> firstMatch(QStringView text, qsizetype from, char16_t u
 }
 
 // Sort texts compare by Unicode scalar values, which UTF-16 order breaks for
-// characters above the surrogates.
-bool scalarLess(const QString& left, const QString& right)
+// characters above the surrogates: at the first unit that differs, a
+// surrogate is moved above every other unit, which puts the two texts in
+// scalar order without decoding them.
+char16_t inScalarOrder(char16_t unit)
 {
-    const QList<uint> a = left.toUcs4();
-    const QList<uint> b = right.toUcs4();
-    return std::lexicographical_compare(a.cbegin(), a.cend(), b.cbegin(), b.cend());
+    if (QChar::isSurrogate(unit))
+        return char16_t(unit + 0x2000);
+    if (unit > 0xDFFF)
+        return char16_t(unit - 0x800);
+    return unit;
+}
+
+bool scalarLess(QStringView left, QStringView right)
+{
+    const auto [a, b] = std::ranges::mismatch(left, right);
+    if (b == right.end())
+        return false;
+    if (a == left.end())
+        return true;
+    return inScalarOrder(a->unicode()) < inScalarOrder(b->unicode());
 }
 
 } // namespace
@@ -125,17 +139,31 @@ std::optional<int> completionScore(QStringView query, QStringView candidate, Lan
     return score;
 }
 
-QList<qsizetype> rankCompletions(const QList<CompletionItem>& items, QStringView prefix)
+Keys Keys::of(const QList<CompletionItem>& items)
+{
+    Keys keys;
+    keys.m_starts.reserve(2 * items.size());
+    for (const CompletionItem& item : items) {
+        keys.m_starts.append(keys.m_text.size());
+        keys.m_text += item.filterText ? *item.filterText : item.label;
+        keys.m_starts.append(keys.m_text.size());
+        keys.m_text += item.sortText ? *item.sortText : item.label;
+    }
+    return keys;
+}
+
+Ranking rankCompletions(const Keys& keys, QStringView prefix, const QList<qsizetype>* among)
 {
     struct Shown {
         qsizetype index;
         int score;
-        QString sortKey;
+        QStringView sortKey;
     };
     QList<Shown> shown;
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        const CompletionItem& item = items[index];
-        const QString& matchKey = item.filterText.value_or(item.label);
+    const qsizetype candidates = among ? among->size() : keys.size();
+    for (qsizetype candidate = 0; candidate < candidates; ++candidate) {
+        const qsizetype index = among ? (*among)[candidate] : candidate;
+        const QStringView matchKey = keys.matchKey(index);
         std::optional<int> score = 0;
         if (!prefix.isEmpty()) {
             if (matchKey.size() < prefix.size())
@@ -146,20 +174,28 @@ QList<qsizetype> rankCompletions(const QList<CompletionItem>& items, QStringView
             if (!score)
                 continue;
         }
-        shown.append({index, *score, item.sortText.value_or(item.label)});
+        shown.append({index, *score, keys.sortKey(index)});
     }
-    std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+    Ranking ranking;
+    ranking.matches.reserve(shown.size());
+    for (const Shown& item : shown)
+        ranking.matches.append(item.index);
+    const auto better = [](const Shown& a, const Shown& b) {
         if (a.score != b.score)
             return a.score > b.score;
         if (a.sortKey != b.sortKey)
             return scalarLess(a.sortKey, b.sortKey);
         return a.index < b.index;
-    });
-    QList<qsizetype> order;
-    order.reserve(shown.size());
-    for (const Shown& item : shown)
-        order.append(item.index);
-    return order;
+    };
+    // The head is found in linear time and only it is sorted.
+    const auto head = shown.begin() + std::min(rankedHead, shown.size());
+    if (head != shown.end())
+        std::nth_element(shown.begin(), head, shown.end(), better);
+    std::sort(shown.begin(), head, better);
+    ranking.order.reserve(head - shown.begin());
+    for (auto item = shown.begin(); item != head; ++item)
+        ranking.order.append(item->index);
+    return ranking;
 }
 
 } // namespace CompletionRanking

@@ -31,8 +31,46 @@ enum class Landing { anywhere, wordStarts };
 // `Landing::wordStarts` each unit first looks for a word start to land on.
 std::optional<int> completionScore(QStringView query, QStringView candidate, Landing landing);
 
-// The indices of the items to show for the typed prefix, best first; equal
-// scores by sort text, then by list position, so the order is total.
-QList<qsizetype> rankCompletions(const QList<CompletionItem>& items, QStringView prefix);
+// How many of the matching items are put in order and shown at each
+// keystroke: a server may list a hundred thousand names, and no one scrolls
+// past the first screens of them.
+constexpr qsizetype rankedHead = 1000;
+
+// The texts a list is ranked by, made once when the list comes: each item's
+// match text (its filter text or label) and sort text (or label), side by
+// side in one buffer, so a keystroke reads them in order rather than
+// visiting every item of a long list.
+class Keys {
+public:
+    static Keys of(const QList<CompletionItem>& items);
+
+    qsizetype size() const { return m_starts.size() / 2; }
+    QStringView matchKey(qsizetype index) const { return text(2 * index); }
+    QStringView sortKey(qsizetype index) const { return text(2 * index + 1); }
+
+private:
+    QStringView text(qsizetype slot) const
+    {
+        const qsizetype end = slot + 1 < m_starts.size() ? m_starts[slot + 1] : m_text.size();
+        return QStringView(m_text).sliced(m_starts[slot], end - m_starts[slot]);
+    }
+
+    QString m_text;
+    QList<qsizetype> m_starts;
+};
+
+struct Ranking {
+    // Every item the prefix matches, in list order.
+    QList<qsizetype> matches;
+    // The best `rankedHead` of them, best first; equal scores by sort text,
+    // then by list position, so the order is total.
+    QList<qsizetype> order;
+};
+
+// The items to show for the typed prefix, as indices into the list `keys`
+// were made of. `among`, when given, holds the matches of a prefix that
+// `prefix` extends: an item that does not match the shorter prefix cannot
+// match the longer one, so only those are scored.
+Ranking rankCompletions(const Keys& keys, QStringView prefix, const QList<qsizetype>* among = nullptr);
 
 } // namespace CompletionRanking

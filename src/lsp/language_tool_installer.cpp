@@ -298,15 +298,15 @@ LanguageToolInstaller::Result<void> LanguageToolInstaller::linkScriptLibrary(con
         return {};
     const QString linkFolder = modules + QStringLiteral("/node_modules");
     if (!QDir().mkpath(linkFolder))
-        return std::unexpected(
-            Failure::fileSystem(QStringLiteral("The folder %1 couldn't be made").arg(linkFolder)));
+        return std::unexpected(Failure::fileSystem(QStringLiteral("The folder %1 couldn't be made").arg(linkFolder)));
     // A link that leads nowhere goes; another install may link at once.
     if (QFileInfo(link).isSymLink())
         QFile::remove(link);
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0 &&
         !(errno == EEXIST && QFileInfo::exists(link + QStringLiteral("/lib"))))
-        return std::unexpected(Failure::fileSystem(QStringLiteral("%1 couldn't be linked to %2 (%3)")
-                                                       .arg(link, target, QString::fromLocal8Bit(std::strerror(errno)))));
+        return std::unexpected(
+            Failure::fileSystem(QStringLiteral("%1 couldn't be linked to %2 (%3)")
+                                    .arg(link, target, QString::fromLocal8Bit(std::strerror(errno)))));
     return {};
 }
 

@@ -284,6 +284,11 @@ TEST_F(CodeFileHeaderTest, Screens)
     ASSERT_TRUE(waitUntil([&] { return !issues->issues().isEmpty() && issues->hunkCount() > 0; }));
     shoot(u"header-issues"_s, 900);
     shoot(u"header-narrow"_s, 340);
+    // A server's findings past what a document keeps are counted after them.
+    issues->setIssueSource(SyntaxIssue::Source::languageServer);
+    issues->setIssues(issues->issues(), 4812);
+    ASSERT_TRUE(waitUntil([&] { return m_header->notes().issues().summary().endsWith(u"+4812 more"_s); }));
+    shoot(u"header-more-issues"_s, 900);
 }
 
 } // namespace

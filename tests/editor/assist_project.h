@@ -93,7 +93,9 @@ protected:
         // The first check of the file means the project is loaded, so the
         // questions of the test do not wait on that.
         bool checked = false;
-        server->onDiagnostics = [&](const QUrl& url, const LanguageServer::Issues&) { checked = checked || url == main; };
+        server->onDiagnostics = [&](const QUrl& url, const LanguageServer::Issues&) {
+            checked = checked || url == main;
+        };
         server->start();
         ASSERT_TRUE(
             waitUntil([&] { return server->state().phase != LanguageServer::Phase::starting; }, assistServerWait));

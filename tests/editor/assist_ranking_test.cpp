@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -89,7 +91,38 @@ TEST(AssistRanking, BestMatchFirstAndHidesWhatDoesNotMatch)
                                       assistItem(u"push"_s), assistItem(u"label"_s, {}, u"gsx"_s)};
     // "g" is shorter than the prefix; "push" lacks the letters; the filter
     // text, not the label, is what matches.
-    EXPECT_EQ(rankCompletions(items, u"gs"), (QList<qsizetype>{2, 4, 0}));
+    EXPECT_EQ(rankCompletions(Keys::of(items), u"gs").order, (QList<qsizetype>{2, 4, 0}));
+}
+
+// A server's list of every name in scope can run to a hundred thousand: only
+// the best are put in order and shown, and a prefix that grows looks only
+// among the matches of the shorter one, yet gives what ranking the whole
+// list from scratch gives.
+TEST(AssistRanking, AGrowingPrefixNarrowsTheLastMatchesAndOrdersABoundedHead)
+{
+    QList<CompletionItem> items;
+    const QStringList stems{u"read"_s, u"render"_s, u"request"_s, u"value"_s, u"result"_s};
+    for (qsizetype index = 0; index < 3 * rankedHead; ++index)
+        items.append(assistItem(stems[index % stems.size()] + u"Value"_s + QString::number(index)));
+    // The best match of the whole prefix comes last in the list.
+    items.append(assistItem(u"reqVal"_s));
+
+    const Keys keys = Keys::of(items);
+    const Ranking first = rankCompletions(keys, u"r");
+    ASSERT_GT(first.matches.size(), rankedHead);
+    EXPECT_TRUE(std::ranges::is_sorted(first.matches));
+    EXPECT_EQ(first.order.size(), rankedHead);
+
+    Ranking last = first;
+    for (const QStringView prefix : {u"re", u"req", u"reqV", u"reqVal"}) {
+        const Ranking narrowed = rankCompletions(keys, prefix, &last.matches);
+        const Ranking whole = rankCompletions(keys, prefix);
+        EXPECT_EQ(narrowed.matches, whole.matches) << prefix.toString().toStdString();
+        EXPECT_EQ(narrowed.order, whole.order) << prefix.toString().toStdString();
+        last = narrowed;
+    }
+    ASSERT_FALSE(last.order.isEmpty());
+    EXPECT_EQ(last.order.first(), items.size() - 1);
 }
 
 TEST(AssistRanking, TiesGoBySortTextThenListPosition)
@@ -99,7 +132,7 @@ TEST(AssistRanking, TiesGoBySortTextThenListPosition)
     const QList<CompletionItem> items{assistItem(u"b"_s, u"2"_s), assistItem(u"c"_s, u"😀"_s),
                                       assistItem(u"d"_s, u"\uFF21"_s), assistItem(u"a"_s, u"2"_s),
                                       assistItem(u"e"_s, u"1"_s)};
-    EXPECT_EQ(rankCompletions(items, u""), (QList<qsizetype>{4, 0, 3, 2, 1}));
+    EXPECT_EQ(rankCompletions(Keys::of(items), u"").order, (QList<qsizetype>{4, 0, 3, 2, 1}));
 }
 
 } // namespace

@@ -26,7 +26,9 @@ TEST_F(AssistTypeScriptProject, CompletionRanksBecomesACallAndImportsInOneUndo)
     ASSERT_EQ(start, caret - 9);
     const auto list = assistAnswer<CompletionItem::List>(
         [&](auto done) { return server->completion(main, caret, std::nullopt, done); });
-    const QList<qsizetype> order = CompletionRanking::rankCompletions(list.items, QStringView(text).sliced(start, 9));
+    const QList<qsizetype> order =
+        CompletionRanking::rankCompletions(CompletionRanking::Keys::of(list.items), QStringView(text).sliced(start, 9))
+            .order;
     ASSERT_FALSE(order.isEmpty());
     const CompletionItem first = list.items[order.first()];
     ASSERT_EQ(first.label, u"debounceCall"_s);

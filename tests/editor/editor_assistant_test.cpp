@@ -401,7 +401,9 @@ protected:
         // only from the words of the file before: its first findings say the
         // parse is there.
         bool parsed = false;
-        server->onDiagnostics = [&](const QUrl& checked, const LanguageServer::Issues&) { parsed = parsed || checked == url; };
+        server->onDiagnostics = [&](const QUrl& checked, const LanguageServer::Issues&) {
+            parsed = parsed || checked == url;
+        };
         server->open(url, u"c"_s, mainText);
         ASSERT_TRUE(waitUntil([&] { return parsed; }, realServerWait));
         server->onDiagnostics = nullptr;

@@ -324,7 +324,7 @@ TEST(LanguageServer, KeepsABoundedListOfFindingsWithEqualRangesMerged)
 {
     const auto finding = [](int line, int character, const QString& message, int severity) {
         return JSON::object({{u"range"_s, JSON::object({{u"start"_s, LSPPosition{line, character}.json()},
-                                                         {u"end"_s, LSPPosition{line, character + 1}.json()}})},
+                                                        {u"end"_s, LSPPosition{line, character + 1}.json()}})},
                              {u"message"_s, message},
                              {u"severity"_s, severity}});
     };

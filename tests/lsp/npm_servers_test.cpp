@@ -163,9 +163,8 @@ TEST_F(NpmServer, HtmlCompletesScriptsFromTheBrowsersTypes)
     const QUrl page = write(u"index.html"_s, text);
     launch(u"vscode-html-language-server"_s, JSON());
     server->open(page, u"html"_s, text);
-    const auto list = ask<CompletionItem::List>([&](auto done) {
-        return server->completion(page, text.indexOf(u"document."_s) + 9, u"."_s, done);
-    });
+    const auto list = ask<CompletionItem::List>(
+        [&](auto done) { return server->completion(page, text.indexOf(u"document."_s) + 9, u"."_s, done); });
     EXPECT_NE(find(list, u"getElementById"_s), nullptr) << list.items.size() << " items";
 }
 

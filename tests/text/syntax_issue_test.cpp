@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SummaryCase{"OneServerError", 1, 0, Source::languageServer, "1 error"},
                     SummaryCase{"WarningsAlone", 0, 3, Source::syntaxCheck, "3 warnings"},
                     SummaryCase{"TwelveAndTwo", 12, 2, Source::syntaxCheck, "12 syntax errors, 2 warnings"},
-                    SummaryCase{"MoreLeftOut", 2, 1, Source::languageServer, "2 errors, 1 warning, +290000 more", 290000}),
+                    SummaryCase{"MoreLeftOut", 2, 1, Source::languageServer, "2 errors, 1 warning, +290000 more",
+                                290000}),
     CaseName());
 
 } // namespace
