@@ -29,7 +29,9 @@ FileWindowHooks FileWindowGroup::install(TavrinApp& app, LooseFileWindows& windo
         }
         return LooseFileWindows::Answer::cancel;
     };
-    windows.drafts = Drafts(dataFolder() + QStringLiteral("/drafts/windows"));
+    // Made when the first draft is read or kept, so a start that opens no
+    // file touches nothing on disk.
+    windows.drafts = Drafts(dataFolderLocation() + QStringLiteral("/drafts/windows"));
     windows.options = [&app] {
         LooseFile::Options options;
         options.trust = LanguageTrust(Defaults::standard(), *app.wide().grants());

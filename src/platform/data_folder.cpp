@@ -6,8 +6,13 @@
 
 QString dataFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/com.brindlecove.Tavrin");
+    const QString folder = dataFolderLocation();
     makePrivateFolder(folder);
     return folder;
+}
+
+QString dataFolderLocation()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/com.brindlecove.Tavrin");
 }
