@@ -6,7 +6,6 @@
 #include "bench/bench_window_root.h"
 #include "support/git_fixture.h"
 #include "support/scoped_home.h"
-#include "bench/key_guide.h"
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
 #include "bench/single_window.h"
@@ -392,11 +391,15 @@ TEST_F(BenchWindowRootTest, EveryKeyTheGuideListsBelongsToAWindowsCommand)
             for (const QKeySequence& keys : shortcut->keys())
                 claimed.insert(CommandKeys::printed(keys));
     }
-    for (const KeyGuide::Section& section : KeyGuide::sections())
-        for (const KeyGuide::Row& row : section.rows)
-            for (const QString& keys : row.keys.split(u"  "_s))
+    // A row that adds a modifier (Shift, from a focused terminal) reaches its
+    // command's own keys: the terminal hands the key on without it.
+    for (const CommandKeys::GuideSection& section : CommandKeys::guide())
+        for (const CommandKeys::GuideRow& row : section.rows)
+            for (const CommandKeys::Command command : row.commands) {
+                const QString keys = CommandKeys::printed(CommandKeys::keys(command));
                 EXPECT_TRUE(claimed.contains(keys)) << keys.toStdString() << " (" << row.does.toStdString()
                                                     << ") does nothing";
+            }
     file->close();
 }
 
