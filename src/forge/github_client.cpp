@@ -1,5 +1,6 @@
 #include "forge/github_client.h"
 
+#include "forge/authorized_request.h"
 #include "forge/configured_address.h"
 #include "forge/github_documents.h"
 #include "forge/github_replies.h"
@@ -95,18 +96,14 @@ std::optional<QDateTime> GitHubClient::budgetResetAt(const HTTPTransport::Respon
 void GitHubClient::authorized(std::function<HTTPTransport::Request(const QString& token)> build,
                               const QObject* context, Done<HTTPTransport::Response> done) const
 {
-    m_token(context, [&transport = m_transport, build = std::move(build), context,
-                      done = std::move(done)](const TokenStore::Lookup& token) {
-        if (!token || !*token)
-            return done(std::unexpected(ClientError::signedOut(token)));
-        HTTPReply::send(transport, build(**token), context, [done](Result<HTTPTransport::Response> answer) {
-            if (!answer)
-                return done(std::unexpected(answer.error()));
-            if (const Result<void> status = checkStatus(*answer); !status)
-                return done(std::unexpected(status.error()));
-            done(std::move(*answer));
-        });
-    });
+    AuthorizedRequest::start({.transport = m_transport,
+                              .token = m_token,
+                              .build = std::move(build),
+                              .judge = checkStatus,
+                              .forge = std::nullopt,
+                              .renewal = nullptr,
+                              .store = std::nullopt},
+                             context, std::move(done));
 }
 
 void GitHubClient::post(const QString& document, const QObject* context, Done<HTTPTransport::Response> done) const
