@@ -8,7 +8,7 @@
 
 class QMenu;
 
-// The git panel's changed files: a header for each section with its chevron,
+// The git panel's changed files, in section headers and change rows: a header for each section with its chevron,
 // title, count and, under the pointer, its icon actions; then, when the
 // section is open, one row per change with its name, folder or origin, its
 // letter and, under the pointer, its icon actions. Only the lines in view are
