@@ -105,7 +105,6 @@ public:
 
     // The single "Time" window with the time log, brought to the front.
     void openTimeLog();
-    QWidget* timeLogWindow() const { return timeLog_; }
     // The tray clock while "showsMenuBarClock" is on; none otherwise.
     MenuBarClock* menuBarClock() const { return menuBarClock_.get(); }
 

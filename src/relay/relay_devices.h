@@ -93,7 +93,6 @@ public:
     // Held only while the vault is open.
     const PrivateKey& agreement() const { return *m_agreement; }
     const QString& macID() const { return m_macID; }
-    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
 
     // Removes the device and its seal key, and saves the list.
     void forget(const QString& deviceID);
