@@ -1,6 +1,7 @@
 #include "forge/github_client.h"
 
 #include "forge/authorized_request.h"
+#include "forge/changed_file_pages.h"
 #include "forge/configured_address.h"
 #include "forge/github_documents.h"
 #include "forge/github_replies.h"
@@ -167,23 +168,11 @@ void GitHubClient::changedFiles(const RepoSlug& slug, qint64 number, const QObje
                               u'/' + QString::fromUtf8(QUrl::toPercentEncoding(slug.name)) + QStringLiteral("/pulls/") +
                               QString::number(number) + QStringLiteral("/files?per_page=") +
                               QString::number(filesPerPage) + QStringLiteral("&page=");
-    readFilePage(pathStart, 1, {}, context, std::move(done));
-}
-
-void GitHubClient::readFilePage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,
-                                Done<QList<ChangedFile>> done) const
-{
-    get(pathStart + QString::number(page), context,
-        [client = *this, pathStart, page, files = std::move(files), context,
-         done = std::move(done)](Result<QList<ChangedFile>> read) mutable {
-            if (!read)
-                return done(std::unexpected(read.error()));
-            const bool last = page == maximumFilePages || read->size() < filesPerPage;
-            files.append(*read);
-            if (last)
-                return done(std::move(files));
-            client.readFilePage(pathStart, page + 1, std::move(files), context, std::move(done));
-        });
+    ChangedFilePages::read(
+        [client = *this, pathStart](int page, const QObject* context, Done<QList<ChangedFile>> done) {
+            client.get(pathStart + QString::number(page), context, std::move(done));
+        },
+        {.filesPerPage = filesPerPage, .maximumPages = maximumFilePages}, context, std::move(done));
 }
 
 void GitHubClient::login(const QObject* context, Done<std::optional<QString>> done) const

@@ -1,6 +1,7 @@
 #include "forge/gitlab_client.h"
 
 #include "forge/authorized_request.h"
+#include "forge/changed_file_pages.h"
 #include "forge/configured_address.h"
 #include "forge/device_flow.h"
 #include "forge/gitlab_wire.h"
@@ -457,23 +458,16 @@ void GitLabClient::changedFiles(const RepoSlug& slug, qint64 number, const QObje
 {
     const QString pathStart = u"/projects/"_s + projectPath(slug) +
                               u"/merge_requests/%1/diffs?per_page=%2&page="_s.arg(number).arg(diffsPerPage);
-    readDiffPage(pathStart, 1, {}, context, std::move(done));
-}
-
-void GitLabClient::readDiffPage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,
-                                Done<QList<ChangedFile>> done) const
-{
-    get<QList<GitLabWire::Diff>>(pathStart + QString::number(page), context,
-                                 [client = *this, pathStart, page, files = std::move(files), context,
-                                  done = std::move(done)](Forge::Result<QList<GitLabWire::Diff>> diffs) mutable {
-                                     if (!diffs)
-                                         return done(std::unexpected(diffs.error()));
-                                     files.append(diffPage(*diffs));
-                                     if (diffs->size() < diffsPerPage || page == maximumDiffPages)
-                                         return done(std::move(files));
-                                     client.readDiffPage(pathStart, page + 1, std::move(files), context,
-                                                         std::move(done));
-                                 });
+    ChangedFilePages::read(
+        [client = *this, pathStart](int page, const QObject* context, Done<QList<ChangedFile>> done) {
+            client.get<QList<GitLabWire::Diff>>(pathStart + QString::number(page), context,
+                                                [done = std::move(done)](Result<QList<GitLabWire::Diff>> diffs) {
+                                                    if (!diffs)
+                                                        return done(std::unexpected(diffs.error()));
+                                                    done(diffPage(*diffs));
+                                                });
+        },
+        {.filesPerPage = diffsPerPage, .maximumPages = maximumDiffPages}, context, std::move(done));
 }
 
 void GitLabClient::branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const

@@ -164,8 +164,6 @@ private:
     void repositoryFacts(const RepoSlug& slug, const QObject* context, Done<RepositoryFacts> done) const;
     void readNext(QList<RepoSlug> rest, ForgeRead read, QList<ClientError> failures, const QObject* context,
                   Done<ForgeRead> done) const;
-    void readDiffPage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,
-                      Done<QList<ChangedFile>> done) const;
 
     HTTPTransport& m_transport;
     TokenSource m_token;
