@@ -30,13 +30,13 @@ struct HeadlessError {
     friend bool operator==(const HeadlessError&, const HeadlessError&) = default;
 };
 
-// The app's headless Claude Code sessions, for the chat view and the phone:
-// each agent runs behind the user's login shell and is spoken to in
-// stream-json over its standard streams. Output and exits arrive as Qt
-// events on the interface thread, where every field lives; a session's
-// output is cut into lines there and handed to its stream, and whatever the
-// agent does (floods, bad lines, dying mid-turn, never answering) ends in
-// events on the session, never in a wait.
+// The one registry of the app's headless Claude Code sessions, which the chat
+// view and the phone share: each agent runs behind the user's login shell and
+// is spoken to in stream-json over its standard streams. Output and exits
+// arrive as Qt events on the interface thread, where every field lives; a
+// session's output is cut into lines there and handed to its stream, and
+// whatever the agent does (floods, bad lines, dying mid-turn, never answering)
+// ends in events on the session, never in a wait.
 class HeadlessSessions : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/startup_host.h"
 #include "app/store_container.h"
 
 #include <QList>
@@ -8,9 +9,6 @@
 
 class Defaults;
 class ModelContext;
-
-// Whether this run works for the user or carries the tests.
-enum class StartupHost { app, testHost };
 
 // The start-up work on the store, one step a function, in order. For the user:
 // the default categories and the demo bench once per store ("didSeedStore"), a

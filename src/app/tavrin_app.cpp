@@ -80,8 +80,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         WindowMemory::prune(defaults, QDateTime::currentDateTimeUtc());
     clock_ = TimeKeeper::forApplication(*context_, defaults);
     // The start-up work on the store waits for the first window's paint.
-    startupSteps_ =
-        prepareBenchSteps(*context_, defaults, underTestHost_ ? StartupHost::testHost : StartupHost::app, store.origin);
+    startupSteps_ = prepareBenchSteps(*context_, defaults, startupHost(), store.origin);
     // Ctrl+= grows the text in every window, as "Bigger" does.
     NavigationControls::monitorCommandEquals([wide = wide_.get()] { wide->stepTextScale(TextScale::step); });
     agentWindow_ = std::make_unique<BenchAgentWindow>(*appState_);
@@ -108,7 +107,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         if (const auto& endpoint = apiServer_->endpoint())
             endpointFile_ = std::make_unique<EndpointFileKeeper>(*endpoint);
     }
-    updates_ = std::make_unique<Updates>(defaults, wide_->transport(), underTestHost_);
+    updates_ = std::make_unique<Updates>(defaults, wide_->transport(), startupHost());
     connect(wide_.get(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::showsMenuBarClock)
             followMenuBarClockSetting();

@@ -5,6 +5,7 @@
 #include "app/agent_hand_in.h"
 #include "app/menu_commands.h"
 #include "app/save_before_quit.h"
+#include "app/startup_host.h"
 
 #include <QObject>
 #include <QPointer>
@@ -107,7 +108,6 @@ public:
 
     // The single "Time" window with the time log, brought to the front.
     void openTimeLog();
-    QWidget* timeLogWindow() const { return timeLog_; }
     // The tray clock while "showsMenuBarClock" is on; none otherwise.
     MenuBarClock* menuBarClock() const { return menuBarClock_.get(); }
 
@@ -132,6 +132,7 @@ Q_SIGNALS:
 private:
     enum class ThenQuit { no, yes };
 
+    StartupHost startupHost() const { return underTestHost_ ? StartupHost::testHost : StartupHost::app; }
     bool confirmQuit();
     void runStartupSteps(ThenQuit thenQuit);
     // Puts the tray clock in or takes it out, as the setting says.

@@ -15,10 +15,10 @@ constexpr qint64 maxFeedBytes = 64 * 1024;
 
 } // namespace
 
-Updates::Updates(Defaults& defaults, HTTPTransport& transport, bool underTestHost, QObject* parent)
+Updates::Updates(Defaults& defaults, HTTPTransport& transport, StartupHost host, QObject* parent)
     : QObject(parent), transport_(transport)
 {
-    if (underTestHost)
+    if (host == StartupHost::testHost)
         return;
     feed_ = feedAddress(defaults.stringValue(DefaultsKeys::updateFeed).value_or(QString()));
     if (!feed_)

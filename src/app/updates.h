@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/startup_host.h"
 #include "platform/http_transport.h"
 
 #include <QObject>
@@ -29,7 +30,7 @@ public:
 
     // Checks once at start when there is a feed; reads it through `transport`,
     // which must outlive this.
-    Updates(Defaults& defaults, HTTPTransport& transport, bool underTestHost, QObject* parent = nullptr);
+    Updates(Defaults& defaults, HTTPTransport& transport, StartupHost host, QObject* parent = nullptr);
 
     // Whether there is a feed to read at all.
     bool hasFeed() const { return feed_.has_value(); }

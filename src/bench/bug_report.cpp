@@ -135,23 +135,23 @@ void BugReport::send()
         message.sender = ContactClient::Sender{m_name.trimmed(), m_email.trimmed()};
     if (!m_includesLog) {
         message.message = this->message();
-        post(message, signedIn);
+        post(message);
         return;
     }
-    loadLog([this, message, signedIn]() mutable {
+    loadLog([this, message]() mutable {
         message.message = this->message();
-        post(message, signedIn);
+        post(message);
     });
 }
 
-void BugReport::post(const ContactClient::Message& message, bool signedIn)
+void BugReport::post(const ContactClient::Message& message)
 {
-    if (!signedIn || !m_account)
-        return deliver(message, std::nullopt, signedIn);
-    (*m_account)(this, [this, message, signedIn](std::expected<QString, ContactError> token) {
+    if (message.sender || !m_account)
+        return deliver(message, std::nullopt);
+    (*m_account)(this, [this, message](std::expected<QString, ContactError> token) {
         if (!token)
             return fail(token.error());
-        deliver(message, *token, signedIn);
+        deliver(message, *token);
     });
 }
 
@@ -162,10 +162,10 @@ void BugReport::fail(const ContactError& error)
     Q_EMIT changed();
 }
 
-void BugReport::deliver(const ContactClient::Message& message, const std::optional<QString>& token, bool signedIn)
+void BugReport::deliver(const ContactClient::Message& message, const std::optional<QString>& token)
 {
     QPointer<BugReport> guard(this);
-    m_client.send(message, token, [guard, signedIn](std::expected<void, ContactError> result) {
+    m_client.send(message, token, [guard, signedIn = !message.sender](std::expected<void, ContactError> result) {
         if (!guard)
             return;
         if (!result)

@@ -96,9 +96,10 @@ Q_SIGNALS:
 
 private:
     template <class T> void update(T& field, T value);
-    // Takes the session's token first when signed in, then delivers.
-    void post(const ContactClient::Message& message, bool signedIn);
-    void deliver(const ContactClient::Message& message, const std::optional<QString>& token, bool signedIn);
+    // Takes the session's token first when signed in, then delivers. A
+    // message that names its sender is one sent signed out.
+    void post(const ContactClient::Message& message);
+    void deliver(const ContactClient::Message& message, const std::optional<QString>& token);
     void fail(const ContactError& error);
 
     AppWide& m_wide;

@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
-// The cover over a whole bench window while a task is handed to an agent in
-// the code section: the window dimmed under a turning spinner, "HANDING TO
-// AGENT" and the task's title, at most two lines. It takes every click, so
-// nothing beneath changes while the hand-over runs. It comes and goes with a
-// short fade.
+// The hand-off cover over a whole bench window while a task is handed to an
+// agent in the code section: the window dimmed under a turning spinner,
+// "HANDING TO AGENT" and the task's title, at most two lines. It takes every
+// click, so nothing beneath changes while the hand-over runs. It comes and goes
+// with a short fade.
 class HandoverCover : public KitWidget {
     Q_OBJECT
 

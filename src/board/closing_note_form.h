@@ -13,15 +13,15 @@ class Project;
 class QLineEdit;
 class QuietButton;
 
-// What the closing-note modal holds, right after a project was finished on the
-// board: when it finished, the hours logged on it, and one line about how it
-// ended. Save (the button or Return) keeps the trimmed line and saves; Skip
+// The closing-note modal: what it holds, right after a project was finished on
+// the board: when it finished, the hours logged on it, and one line about how
+// it ended. Save (the button or Return) keeps the trimmed line and saves; Skip
 // (the button or any dismissal of the modal) keeps nothing. Both clear
 // BenchModals::finishingProjectID, which closes the modal.
 //
 // The window puts it in its modal frame as the content, titled title() and
-// modalWidth wide, with skip() as the frame's dismissal; Skip and Save stand
-// at its foot.
+// modalWidth wide, with skip() as the frame's dismissal; Skip and Save stand at
+// its foot.
 class ClosingNoteForm : public KitWidget {
     Q_OBJECT
 public:

@@ -61,7 +61,6 @@ public:
     // Whether the next action waits on a repository read that is out of
     // date, which fades its glyph.
     bool isReadStale() const { return m_readStale; }
-    bool showsUnseen() const { return m_unseen; }
     // What the card's opacity is now: dragged, dimmed by the search, or full.
     double opacity() const;
     // The focus ring while the keyboard is on the card, none otherwise.

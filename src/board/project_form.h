@@ -15,15 +15,15 @@ class QuietButton;
 class QVBoxLayout;
 class SelectChip;
 
-// The project modal's body: the name, the category and stage chips, the
-// repository of an edited project with its Disconnect and the switch that
-// files the account's ready upgrades as a task, the description, and
-// at its foot Delete project (editing), Cancel and Add or Save; Delete project
-// asks first in place of the foot. It shows and edits a ProjectModalState.
+// The project modal, the one form that creates a project or edits one; this is
+// its body: the name, the category and stage chips, the repository of an edited
+// project with its Disconnect and the switch that files the account's ready
+// upgrades as a task, the description, and at its foot Delete project
+// (editing), Cancel and Add or Save; Delete project asks first in place of the
+// foot. It shows and edits a ProjectModalState.
 //
-// The window puts it in its modal frame as the content, titled
-// state().title() and modalWidth wide, with state().close() as the frame's
-// dismissal.
+// The window puts it in its modal frame as the content, titled state().title()
+// and modalWidth wide, with state().close() as the frame's dismissal.
 class ProjectForm : public KitWidget {
     Q_OBJECT
 public:

@@ -29,7 +29,6 @@ public:
     QString othersShown() const;
     QPlainTextEdit& commandBox() const { return *m_command; }
     QCheckBox& allowHere() const { return *m_allowHere; }
-    OutlineButton& denyButton() const { return *m_deny; }
     AccentButton& allowButton() const { return *m_allow; }
 
 Q_SIGNALS:

@@ -8,10 +8,10 @@
 
 #include <optional>
 
-// One row of a chat transcript: a reply of the agent in markdown, a message
-// of the user as typed, a tool call with its result once it came, or a notice
-// of the app. Rows are values made from a session's events; they are never
-// stored.
+// One row of a chat transcript, which the transcript's row view draws: a reply
+// of the agent in markdown, a message of the user as typed, a tool call with
+// its result once it came, or a notice of the app. Rows are values made from a
+// session's events; they are never stored.
 struct ChatRow {
     enum class Kind { claude, you, tool, note };
 

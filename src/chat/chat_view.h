@@ -19,18 +19,18 @@ class QLabel;
 class QVBoxLayout;
 struct HeadlessSession;
 
-// The headless agent session of one checkout as a conversation: the
-// transcript of its rows, a line with the last problem, and below a hairline
-// whatever the session needs from the user next — the answer to a question,
-// a decision on a tool call, or else the composer. The view follows the
-// session the registry shows for the checkout, whichever that becomes, and
-// starts none itself.
+// The chat view of Claude Code: the headless agent session of one checkout as a
+// conversation: the transcript of its rows, a line with the last problem, and
+// below a hairline whatever the session needs from the user next — the answer
+// to a question, a decision on a tool call, or else the composer. The view
+// follows the session the registry shows for the checkout, whichever that
+// becomes, and starts none itself.
 //
 // The region below the hairline is made by the pane that holds the view
 // (setBottomMaker), each time what it must show changes: another kind, or
-// another waiting request. The composer's draft and the last problem live
-// here, the draft kept with the checkout in the registry's drafts, so it
-// outlives this view and a change of the shown session.
+// another waiting request. The composer's draft and the last problem live here,
+// the draft kept with the checkout in the registry's drafts, so it outlives
+// this view and a change of the shown session.
 class ChatView : public KitWidget {
     Q_OBJECT
 

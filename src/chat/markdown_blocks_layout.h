@@ -8,10 +8,10 @@
 
 #include <vector>
 
-// An agent's reply drawn from its markdown blocks: headings, paragraphs and
+// The markdown blocks of an agent's reply as drawn: headings, paragraphs and
 // list items wrap at the width; code blocks, tables and tool output keep their
-// lines whole and scroll sideways in boxes of their own; quotes carry a bar
-// for every level. Every text of it can be selected.
+// lines whole and scroll sideways in boxes of their own; quotes carry a bar for
+// every level. Every text of it can be selected.
 namespace MarkdownBlocksLayout {
 
 ChatPicture layout(const QString& markdown, const Look& look, double width);

@@ -14,7 +14,7 @@ class QuietScroll;
 class QVBoxLayout;
 class StyledLabel;
 
-// The delete-branch and delete-worktree dialogs: the window's modal frame
+// The delete-branch and delete-worktree dialogs (modals): the window's modal frame
 // around a heading, the list's rows (or a note that nothing is left) and a
 // footer with the status, Done and the delete button. Everything it shows
 // comes from its list, which it owns; Done, Escape, the close control and the

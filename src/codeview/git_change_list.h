@@ -8,8 +8,8 @@
 
 class QMenu;
 
-// The git panel's changed files: a header for each section with its chevron,
-// title, count and, under the pointer, its icon actions; then, when the
+// The git panel's changed files, in section headers and change rows: a header for each section with its chevron,
+// title, count and, under the pointer, its action icons; then, when the
 // section is open, one row per change with its name, folder or origin, its
 // letter and, under the pointer, its icon actions. Only the lines in view are
 // painted, so ten thousand changes cost no more than a screenful. Up and Down

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// The one-line field in which a new item's name, or an item's new name, is
+// The name text field: the one-line field in which a new item's name, or an item's new name, is
 // typed. It takes the keyboard when it is shown, with the name's stem
 // selected, and reports Return, Escape and the loss of the keyboard apart:
 // Return may commit any number of times; Escape, or the field losing the

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-// The strip between two panes of the code section that resizes one of them: a
+// The strip between two panes of the code section that resizes one of them (the terminal panel's divider too): a
 // hairline with 3 pixels either side, all of which takes the pointer. A drag
 // sets the pane's size to its size when the drag began plus the distance
 // moved towards the far side of the pane, within the limits, and writes every

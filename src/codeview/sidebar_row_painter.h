@@ -11,7 +11,7 @@
 
 class QPainter;
 
-// How the file tree's folder and file rows look. Every line of the tree,
+// How the file tree's folder rows and file rows look. Every line of the tree,
 // the name field's too, starts its content depth × 14 + 12 from the leading
 // edge with a 10-wide chevron slot and a 14-wide glyph, so glyphs and names
 // line up across the kinds of line.

@@ -16,7 +16,7 @@
 
 class DiffEditorView;
 
-// The code editor's text view: a scrolling view of its own over an
+// The code editor's text view: a scrolling view of its own (the code scroll view) over an
 // `EditorBuffer`, which lays out only the lines it shows so a large file opens
 // and types as fast as a small one. It paints the removed lines of its
 // owner's diff between its own lines, takes keys, clicks and input methods,

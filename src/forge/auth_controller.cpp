@@ -246,34 +246,43 @@ void AuthController::addLogin(quint64 task, const DeviceFlow::Granted& granted)
             stopTask();
             return fail(u"GitHub didn't say whose login that was, so it wasn't added. Try again."_qs);
         }
-        const QString login = **name;
-        m_forge->login(this, [this, task, granted, login](Forge::Result<std::optional<QString>> main) {
-            if (!running(task))
-                return;
-            stopTask();
-            if (main && *main && (*main)->toLower() == login.toLower()) {
-                revokeLater(granted.accessToken);
-                return fail(
-                    u"That's "_qs + login +
-                    u", which is already connected. Sign in to GitHub in your browser as the other account, then add it again."_qs);
-            }
-            m_store.save(granted.accessToken, TokenStore::loginAccount(login), this,
-                         [this, granted, login](const std::expected<void, KeychainError>& saved) {
-                             if (!saved)
-                                 return fail(saved.error().message());
-                             if (!m_otherLogins.contains(login)) {
-                                 QStringList logins = m_otherLogins;
-                                 logins.append(login);
-                                 std::ranges::sort(logins);
-                                 setOtherLogins(std::move(logins));
-                             }
-                             m_freshGrant = Grant{granted.accessToken, granted.refreshToken};
-                             Q_EMIT changed();
-                             setAddingLogin(false);
-                             setPhase(Connected{});
-                         });
-        });
+        refuseMainLoginAgain(task, granted, **name);
     });
+}
+
+void AuthController::refuseMainLoginAgain(quint64 task, const DeviceFlow::Granted& granted, const QString& login)
+{
+    m_forge->login(this, [this, task, granted, login](Forge::Result<std::optional<QString>> main) {
+        if (!running(task))
+            return;
+        stopTask();
+        if (main && *main && (*main)->toLower() == login.toLower()) {
+            revokeLater(granted.accessToken);
+            return fail(
+                u"That's "_qs + login +
+                u", which is already connected. Sign in to GitHub in your browser as the other account, then add it again."_qs);
+        }
+        keepAddedLogin(granted, login);
+    });
+}
+
+void AuthController::keepAddedLogin(const DeviceFlow::Granted& granted, const QString& login)
+{
+    m_store.save(granted.accessToken, TokenStore::loginAccount(login), this,
+                 [this, granted, login](const std::expected<void, KeychainError>& saved) {
+                     if (!saved)
+                         return fail(saved.error().message());
+                     if (!m_otherLogins.contains(login)) {
+                         QStringList logins = m_otherLogins;
+                         logins.append(login);
+                         std::ranges::sort(logins);
+                         setOtherLogins(std::move(logins));
+                     }
+                     m_freshGrant = Grant{granted.accessToken, granted.refreshToken};
+                     Q_EMIT changed();
+                     setAddingLogin(false);
+                     setPhase(Connected{});
+                 });
 }
 
 void AuthController::cancelSignIn()

@@ -151,7 +151,11 @@ private:
     void failWith(quint64 task, const DeviceFlow::Failure& failure);
     void pollForToken(quint64 task, DeviceFlow::Verification verification, DeviceFlow::Seconds wait);
     void finishSignIn(quint64 task, const DeviceFlow::Granted& granted);
+    // A further login is added in three steps: whose the new token is, that
+    // it is not the main login's, then the token kept under that login.
     void addLogin(quint64 task, const DeviceFlow::Granted& granted);
+    void refuseMainLoginAgain(quint64 task, const DeviceFlow::Granted& granted, const QString& login);
+    void keepAddedLogin(const DeviceFlow::Granted& granted, const QString& login);
     void promoteNextLogin();
     void dropSavedToken();
     void recheckNext(QStringList logins, std::function<void()> done);

@@ -1,5 +1,7 @@
 #include "forge/github_client.h"
 
+#include "forge/authorized_request.h"
+#include "forge/changed_file_pages.h"
 #include "forge/configured_address.h"
 #include "forge/github_documents.h"
 #include "forge/github_replies.h"
@@ -95,18 +97,14 @@ std::optional<QDateTime> GitHubClient::budgetResetAt(const HTTPTransport::Respon
 void GitHubClient::authorized(std::function<HTTPTransport::Request(const QString& token)> build,
                               const QObject* context, Done<HTTPTransport::Response> done) const
 {
-    m_token(context, [&transport = m_transport, build = std::move(build), context,
-                      done = std::move(done)](const TokenStore::Lookup& token) {
-        if (!token || !*token)
-            return done(std::unexpected(ClientError::signedOut(token)));
-        HTTPReply::send(transport, build(**token), context, [done](Result<HTTPTransport::Response> answer) {
-            if (!answer)
-                return done(std::unexpected(answer.error()));
-            if (const Result<void> status = checkStatus(*answer); !status)
-                return done(std::unexpected(status.error()));
-            done(std::move(*answer));
-        });
-    });
+    AuthorizedRequest::start({.transport = m_transport,
+                              .token = m_token,
+                              .build = std::move(build),
+                              .judge = checkStatus,
+                              .forge = std::nullopt,
+                              .renewal = nullptr,
+                              .store = std::nullopt},
+                             context, std::move(done));
 }
 
 void GitHubClient::post(const QString& document, const QObject* context, Done<HTTPTransport::Response> done) const
@@ -170,23 +168,11 @@ void GitHubClient::changedFiles(const RepoSlug& slug, qint64 number, const QObje
                               u'/' + QString::fromUtf8(QUrl::toPercentEncoding(slug.name)) + QStringLiteral("/pulls/") +
                               QString::number(number) + QStringLiteral("/files?per_page=") +
                               QString::number(filesPerPage) + QStringLiteral("&page=");
-    readFilePage(pathStart, 1, {}, context, std::move(done));
-}
-
-void GitHubClient::readFilePage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,
-                                Done<QList<ChangedFile>> done) const
-{
-    get(pathStart + QString::number(page), context,
-        [client = *this, pathStart, page, files = std::move(files), context,
-         done = std::move(done)](Result<QList<ChangedFile>> read) mutable {
-            if (!read)
-                return done(std::unexpected(read.error()));
-            const bool last = page == maximumFilePages || read->size() < filesPerPage;
-            files.append(*read);
-            if (last)
-                return done(std::move(files));
-            client.readFilePage(pathStart, page + 1, std::move(files), context, std::move(done));
-        });
+    ChangedFilePages::read(
+        [client = *this, pathStart](int page, const QObject* context, Done<QList<ChangedFile>> done) {
+            client.get(pathStart + QString::number(page), context, std::move(done));
+        },
+        {.filesPerPage = filesPerPage, .maximumPages = maximumFilePages}, context, std::move(done));
 }
 
 void GitHubClient::login(const QObject* context, Done<std::optional<QString>> done) const

@@ -98,8 +98,6 @@ private:
     void post(const QString& document, const QObject* context, Done<HTTPTransport::Response> done) const;
     // A mutation whose reply is not read; errors beside its data fail it.
     void change(const QString& document, const QObject* context, Done<void> done) const;
-    void readFilePage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,
-                      Done<QList<ChangedFile>> done) const;
 
     HTTPTransport& m_transport;
     TokenSource m_token;

@@ -1,5 +1,7 @@
 #include "forge/gitlab_client.h"
 
+#include "forge/authorized_request.h"
+#include "forge/changed_file_pages.h"
 #include "forge/configured_address.h"
 #include "forge/device_flow.h"
 #include "forge/gitlab_wire.h"
@@ -106,9 +108,27 @@ struct MergedAnswer {
 
 } // namespace
 
-// What one repository's reads gathered, passed along the chain of requests.
-struct GitLabClient::FactsRead {
+// One repository's facts, read as a recipe of requests one after another: the
+// project, its open issues, its open merge requests, the pipelines, then the
+// commits of each kept merge request. The read lives while one of its
+// requests is pending and gathers what they gave; the requests end with
+// their context.
+struct GitLabClient::FactsRead : std::enable_shared_from_this<FactsRead> {
+    FactsRead(GitLabClient client, QString path, const QObject* context, Done<RepositoryFacts> done)
+        : client(std::move(client)), path(std::move(path)), context(context), done(std::move(done))
+    {}
+
+    void readProject();
+    void readIssues();
+    void readMergeRequests();
+    void readPipelines();
+    // A failed read leaves that request without commits.
+    void readCommits(qsizetype index);
+
+    GitLabClient client;
     QString path;
+    const QObject* context;
+    Done<RepositoryFacts> done;
     GitLabWire::Project project;
     QList<GitLabWire::Issue> issues;
     QList<GitLabWire::MergeRequest> mergeRequests;
@@ -213,12 +233,6 @@ HTTPTransport::Request GitLabClient::formRequest(const QUrl& url, const QString&
     };
 }
 
-void GitLabClient::send(const HTTPTransport::Request& request, const QObject* context,
-                        Done<HTTPTransport::Response> done) const
-{
-    HTTPReply::send(m_transport, request, context, std::move(done));
-}
-
 Checked GitLabClient::checkStatus(const HTTPTransport::Response& response)
 {
     const int status = response.status;
@@ -239,37 +253,21 @@ Checked GitLabClient::checkStatus(const HTTPTransport::Response& response)
 void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& token)> build, const QObject* context,
                            Done<QByteArray> done) const
 {
-    const auto judged = [](Done<QByteArray> done) {
-        return [done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) {
+    AuthorizedRequest::start(
+        {
+            .transport = m_transport,
+            .token = m_token,
+            .build = std::move(build),
+            .judge = checkStatus,
+            .forge = Provider::gitlab,
+            .renewal = &tokenRenewal,
+            .store = m_store,
+        },
+        context, [done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) {
             if (!answer)
                 return done(std::unexpected(answer.error()));
-            if (const Checked status = checkStatus(*answer); !status)
-                return done(std::unexpected(status.error()));
             done(std::move(answer->body));
-        };
-    };
-    m_token(context, [client = *this, build, context, judged,
-                      done = std::move(done)](const TokenStore::Lookup& token) mutable {
-        if (!token || !*token)
-            return done(std::unexpected(ClientError::signedOut(token).from(Provider::gitlab)));
-        client.send(build(**token), context,
-                    [client, build, context, judged,
-                     done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) mutable {
-                        if (!answer || answer->status != 401 || !tokenRenewal)
-                            return judged(std::move(done))(std::move(answer));
-                        tokenRenewal(context, [client, build, context, judged,
-                                               done = std::move(done)](Forge::Result<QString> fresh) mutable {
-                            if (!fresh)
-                                return done(std::unexpected(fresh.error()));
-                            // The fresh token is kept even when the repeat
-                            // fails; a refused save only costs a renewal next
-                            // time. The repeat does not wait for the keychain.
-                            client.m_store.save(*fresh, TokenStore::accessTokenAccount(Provider::gitlab), context,
-                                                [](const std::expected<void, KeychainError>&) {});
-                            client.send(build(*fresh), context, judged(std::move(done)));
-                        });
-                    });
-    });
+        });
 }
 
 void GitLabClient::getBody(const QString& path, const QObject* context, Done<QByteArray> done) const
@@ -356,72 +354,69 @@ void GitLabClient::readNext(QList<RepoSlug> rest, ForgeRead read, QList<ClientEr
 
 void GitLabClient::repositoryFacts(const RepoSlug& slug, const QObject* context, Done<RepositoryFacts> done) const
 {
-    auto gathered = std::make_shared<FactsRead>();
-    gathered->path = u"/projects/"_s + projectPath(slug);
-    const QString issuesPath = gathered->path + u"/issues?state=opened&per_page=%1"_s.arg(keptPerRepository + 1);
-    const QString requestsPath =
-        gathered->path + u"/merge_requests?state=opened&per_page=%1"_s.arg(keptPerRepository + 1);
-    const QString pipelinesPath =
-        gathered->path + u"/pipelines?per_page=%1&order_by=id&sort=desc"_s.arg(pipelinesPerRepository);
-    const GitLabClient client = *this;
-
-    const auto pipelines = [client, gathered, pipelinesPath, context, done] {
-        client.get<QList<GitLabWire::Pipeline>>(
-            pipelinesPath, context,
-            [client, gathered, context, done](Forge::Result<QList<GitLabWire::Pipeline>> pipelines) {
-                gathered->pipelines = pipelines.value_or(QList<GitLabWire::Pipeline>{});
-                // Newest first: each commit keeps its newest pipeline's status.
-                for (const GitLabWire::Pipeline& pipeline : gathered->pipelines)
-                    if (!gathered->statusByCommit.contains(pipeline.sha))
-                        gathered->statusByCommit.insert(pipeline.sha, pipeline.status);
-                client.readCommits(gathered, 0, context, done);
-            });
-    };
-    const auto mergeRequests = [client, gathered, requestsPath, context, done, pipelines] {
-        client.get<QList<GitLabWire::MergeRequest>>(
-            requestsPath, context,
-            [gathered, done, pipelines](Forge::Result<QList<GitLabWire::MergeRequest>> requests) {
-                if (!requests)
-                    return done(std::unexpected(requests.error()));
-                gathered->openMergeRequests = requests->size();
-                gathered->mergeRequests = requests->first(std::min<qsizetype>(requests->size(), keptPerRepository));
-                pipelines();
-            });
-    };
-    const auto issues = [client, gathered, issuesPath, context, done, mergeRequests] {
-        client.get<QList<GitLabWire::Issue>>(
-            issuesPath, context, [gathered, done, mergeRequests](Forge::Result<QList<GitLabWire::Issue>> issues) {
-                if (!issues)
-                    return done(std::unexpected(issues.error()));
-                gathered->issues = std::move(*issues);
-                mergeRequests();
-            });
-    };
-    get<GitLabWire::Project>(gathered->path, context,
-                             [gathered, done, issues](Forge::Result<GitLabWire::Project> project) {
-                                 if (!project)
-                                     return done(std::unexpected(project.error()));
-                                 gathered->project = std::move(*project);
-                                 issues();
-                             });
+    std::make_shared<FactsRead>(*this, u"/projects/"_s + projectPath(slug), context, std::move(done))->readProject();
 }
 
-void GitLabClient::readCommits(std::shared_ptr<FactsRead> gathered, qsizetype index, const QObject* context,
-                               Done<RepositoryFacts> done) const
+void GitLabClient::FactsRead::readProject()
 {
-    if (index == gathered->mergeRequests.size())
-        return done(gathered->facts());
-    const GitLabWire::MergeRequest& request = gathered->mergeRequests[index];
-    get<QList<GitLabWire::Commit>>(
-        gathered->path + u"/merge_requests/%1/commits?per_page=%2"_s.arg(request.iid).arg(commitsPerMergeRequest),
-        context,
-        [client = *this, gathered, index, context,
-         done = std::move(done)](Forge::Result<QList<GitLabWire::Commit>> commits) mutable {
-            // A failed read leaves that request without commits.
-            gathered->pullRequests.append(pullRequestOf(gathered->mergeRequests[index],
-                                                        commits.value_or(QList<GitLabWire::Commit>{}),
-                                                        gathered->statusByCommit));
-            client.readCommits(std::move(gathered), index + 1, context, std::move(done));
+    client.get<GitLabWire::Project>(path, context, [self = shared_from_this()](Result<GitLabWire::Project> project) {
+        if (!project)
+            return self->done(std::unexpected(project.error()));
+        self->project = std::move(*project);
+        self->readIssues();
+    });
+}
+
+void GitLabClient::FactsRead::readIssues()
+{
+    client.get<QList<GitLabWire::Issue>>(
+        path + u"/issues?state=opened&per_page=%1"_s.arg(keptPerRepository + 1), context,
+        [self = shared_from_this()](Result<QList<GitLabWire::Issue>> issues) {
+            if (!issues)
+                return self->done(std::unexpected(issues.error()));
+            self->issues = std::move(*issues);
+            self->readMergeRequests();
+        });
+}
+
+void GitLabClient::FactsRead::readMergeRequests()
+{
+    client.get<QList<GitLabWire::MergeRequest>>(
+        path + u"/merge_requests?state=opened&per_page=%1"_s.arg(keptPerRepository + 1), context,
+        [self = shared_from_this()](Result<QList<GitLabWire::MergeRequest>> requests) {
+            if (!requests)
+                return self->done(std::unexpected(requests.error()));
+            self->openMergeRequests = requests->size();
+            self->mergeRequests = requests->first(std::min<qsizetype>(requests->size(), keptPerRepository));
+            self->readPipelines();
+        });
+}
+
+void GitLabClient::FactsRead::readPipelines()
+{
+    client.get<QList<GitLabWire::Pipeline>>(
+        path + u"/pipelines?per_page=%1&order_by=id&sort=desc"_s.arg(pipelinesPerRepository), context,
+        [self = shared_from_this()](Result<QList<GitLabWire::Pipeline>> pipelines) {
+            self->pipelines = pipelines.value_or(QList<GitLabWire::Pipeline>{});
+            // Newest first: each commit keeps its newest pipeline's status.
+            for (const GitLabWire::Pipeline& pipeline : self->pipelines)
+                if (!self->statusByCommit.contains(pipeline.sha))
+                    self->statusByCommit.insert(pipeline.sha, pipeline.status);
+            self->readCommits(0);
+        });
+}
+
+void GitLabClient::FactsRead::readCommits(qsizetype index)
+{
+    if (index == mergeRequests.size())
+        return done(facts());
+    client.get<QList<GitLabWire::Commit>>(
+        path + u"/merge_requests/%1/commits?per_page=%2"_s.arg(mergeRequests[index].iid).arg(commitsPerMergeRequest),
+        context, [self = shared_from_this(), index](Result<QList<GitLabWire::Commit>> commits) {
+            self->pullRequests.append(pullRequestOf(self->mergeRequests[index],
+                                                    commits.value_or(QList<GitLabWire::Commit>{}),
+                                                    self->statusByCommit));
+            self->readCommits(index + 1);
         });
 }
 
@@ -463,23 +458,16 @@ void GitLabClient::changedFiles(const RepoSlug& slug, qint64 number, const QObje
 {
     const QString pathStart = u"/projects/"_s + projectPath(slug) +
                               u"/merge_requests/%1/diffs?per_page=%2&page="_s.arg(number).arg(diffsPerPage);
-    readDiffPage(pathStart, 1, {}, context, std::move(done));
-}
-
-void GitLabClient::readDiffPage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,
-                                Done<QList<ChangedFile>> done) const
-{
-    get<QList<GitLabWire::Diff>>(pathStart + QString::number(page), context,
-                                 [client = *this, pathStart, page, files = std::move(files), context,
-                                  done = std::move(done)](Forge::Result<QList<GitLabWire::Diff>> diffs) mutable {
-                                     if (!diffs)
-                                         return done(std::unexpected(diffs.error()));
-                                     files.append(diffPage(*diffs));
-                                     if (diffs->size() < diffsPerPage || page == maximumDiffPages)
-                                         return done(std::move(files));
-                                     client.readDiffPage(pathStart, page + 1, std::move(files), context,
-                                                         std::move(done));
-                                 });
+    ChangedFilePages::read(
+        [client = *this, pathStart](int page, const QObject* context, Done<QList<ChangedFile>> done) {
+            client.get<QList<GitLabWire::Diff>>(pathStart + QString::number(page), context,
+                                                [done = std::move(done)](Result<QList<GitLabWire::Diff>> diffs) {
+                                                    if (!diffs)
+                                                        return done(std::unexpected(diffs.error()));
+                                                    done(diffPage(*diffs));
+                                                });
+        },
+        {.filesPerPage = diffsPerPage, .maximumPages = maximumDiffPages}, context, std::move(done));
 }
 
 void GitLabClient::branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const

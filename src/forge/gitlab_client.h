@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forge/authorized_request.h"
 #include "forge/forge.h"
 #include "forge/token_store.h"
 #include "forge/wire_reader.h"
@@ -36,7 +37,7 @@ public:
     using TokenSource = TokenStore::Source;
     using Form = QList<std::pair<QString, QString>>;
     // Gives a fresh GitLab token from Tavrin's account.
-    using Renewal = std::function<void(const QObject* context, Done<QString> done)>;
+    using Renewal = AuthorizedRequest::Renewal;
 
     // Set once at start-up; unset, a 401 fails at once.
     static inline Renewal tokenRenewal;
@@ -154,7 +155,6 @@ private:
     // The API address of a path below "/api/v4", or none when it is no URL.
     std::optional<QUrl> apiURL(const QString& path) const;
     void getBody(const QString& path, const QObject* context, Done<QByteArray> done) const;
-    void send(const HTTPTransport::Request& request, const QObject* context, Done<HTTPTransport::Response> done) const;
     // A write whose answer is not read.
     void write(const QByteArray& method, const QString& path, const Form& fields, const QObject* context,
                Done<void> done) const;
@@ -162,12 +162,8 @@ private:
               const QObject* context, Done<OpenedChange> done) const;
     struct FactsRead;
     void repositoryFacts(const RepoSlug& slug, const QObject* context, Done<RepositoryFacts> done) const;
-    void readCommits(std::shared_ptr<FactsRead> gathered, qsizetype index, const QObject* context,
-                     Done<RepositoryFacts> done) const;
     void readNext(QList<RepoSlug> rest, ForgeRead read, QList<ClientError> failures, const QObject* context,
                   Done<ForgeRead> done) const;
-    void readDiffPage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,
-                      Done<QList<ChangedFile>> done) const;
 
     HTTPTransport& m_transport;
     TokenSource m_token;

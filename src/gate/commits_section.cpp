@@ -76,14 +76,15 @@ void CommitsSection::refresh()
         clearRows(m_rows);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (const CachedCommit& commit : commits)
-            m_rows->addWidget(commitRow(commit, shows, now));
+            m_rows->addWidget(commitRow(commit, shows ? Message::shown : Message::hidden, now));
     }
     m_hidden->setVisible(!shows);
     m_toggle->setTitle(shows ? u"Hide the messages"_s : u"Show the messages"_s);
 }
 
-QWidget* CommitsSection::commitRow(const CachedCommit& commit, bool withMessage, const QDateTime& now)
+QWidget* CommitsSection::commitRow(const CachedCommit& commit, Message message, const QDateTime& now)
 {
+    const bool withMessage = message == Message::shown;
     auto* row = new QWidget(this);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, withMessage ? 3 : 0);

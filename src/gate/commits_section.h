@@ -27,7 +27,8 @@ protected:
     void refresh() override;
 
 private:
-    QWidget* commitRow(const CachedCommit& commit, bool withMessage, const QDateTime& now);
+    enum class Message { hidden, shown };
+    QWidget* commitRow(const CachedCommit& commit, Message message, const QDateTime& now);
 
     Calendar m_calendar = Calendar::current();
     QList<CachedCommit> m_commits;

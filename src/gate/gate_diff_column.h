@@ -25,7 +25,6 @@ public:
 
     DiffBody* body() const { return m_body; }
     MarkReadButton* markReadButton() const { return m_markRead; }
-    SegmentTrack* modeSwitch() const { return m_modeSwitch; }
     QString shownPath() const;
 
 private:

@@ -48,7 +48,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void placeSection(Section section, QWidget* widget);
     void refreshSections();
     void applyColumnWidths();
     // Whether the key was one of the screen's.

@@ -141,7 +141,6 @@ public:
     bool offersLanguageTools() const;
     void answerLanguageTools(LanguageTrust::Answer answer);
     void setWantsLanguage(bool wants) { m_wantsLanguage = wants; }
-    bool wantsLanguage() const { return m_wantsLanguage; }
     void startLanguage();
     void retryLanguage();
     void showNextIssue();

@@ -34,7 +34,11 @@ void NewChangeState::load(QList<BranchSummary> branches, const QString& localLas
     if (m_local) {
         auto candidate = std::ranges::find(branches, m_local->name, &BranchSummary::name);
         if (candidate == branches.end()) {
-            branches.prepend(BranchSummary{m_local->name, false, QString(), localLastCommitLine, std::nullopt});
+            branches.prepend(BranchSummary{.name = m_local->name,
+                                           .isDefault = false,
+                                           .headOid = QString(),
+                                           .subject = localLastCommitLine,
+                                           .committedAt = std::nullopt});
             candidate = branches.begin();
         }
         if (candidate->name != m_base) {

@@ -56,9 +56,9 @@ QList<Project*> ordered(const QList<Project*>& projects, Finished finished, cons
         if (key == ProjectSort::category && project->category())
             names.categories.insert(project, order.key(project->categoryName()));
     }
-    const bool ascending = wide.listSortAscending();
+    const Qt::SortOrder direction = wide.listSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder;
     std::stable_sort(kept.begin(), kept.end(), [&](const Project* a, const Project* b) {
-        return ProjectListOrder::inOrder(*a, *b, key, ascending, figures, names);
+        return ProjectListOrder::inOrder(*a, *b, key, direction, figures, names);
     });
     return kept;
 }
@@ -93,9 +93,10 @@ int compare(const Project& a, const Project& b, ProjectSort key, const Figures& 
     return 0;
 }
 
-bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const Figures& figures,
+bool inOrder(const Project& a, const Project& b, ProjectSort key, Qt::SortOrder order, const Figures& figures,
              const NameKeys& names)
 {
+    const bool ascending = order == Qt::AscendingOrder;
     const int decided = compare(a, b, key, figures, names);
     if (decided < 0)
         return ascending;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <Qt>
 
 class AppWide;
 class Project;
@@ -36,7 +37,7 @@ int compare(const Project& a, const Project& b, ProjectSort key, const Figures& 
 
 // Whether a goes before b. Ties under stage, category and touched fall back to
 // names from A to Z whatever the direction; only the sort by name turns round.
-bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const Figures& figures,
+bool inOrder(const Project& a, const Project& b, ProjectSort key, Qt::SortOrder order, const Figures& figures,
              const NameKeys& names);
 
 // The projects that are not finished (or, for finishedProjects, those that

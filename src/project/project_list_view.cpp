@@ -52,17 +52,18 @@ private:
     void place()
     {
         const auto spans = ProjectListColumns::of(width(), look().textScale).spans;
-        const auto put = [this](QWidget* widget, ProjectListColumns::Span span, bool trailing) {
+        enum class Edge { leading, trailing };
+        const auto put = [this](QWidget* widget, ProjectListColumns::Span span, Edge edge) {
             const int wide = std::min(widget->sizeHint().width(), int(span.width));
-            const int x = trailing ? int(span.x + span.width) - wide : int(span.x);
+            const int x = edge == Edge::trailing ? int(span.x + span.width) - wide : int(span.x);
             widget->setGeometry(x, 0, wide, height());
         };
         // Stage, project, category; then touched, set against its trailing edge.
-        put(m_labels[0], spans[ProjectListColumns::stage], false);
-        put(m_labels[1], spans[ProjectListColumns::project], false);
-        put(m_labels[2], spans[ProjectListColumns::category], false);
-        put(m_fixed, spans[ProjectListColumns::next], false);
-        put(m_labels[3], spans[ProjectListColumns::touched], true);
+        put(m_labels[0], spans[ProjectListColumns::stage], Edge::leading);
+        put(m_labels[1], spans[ProjectListColumns::project], Edge::leading);
+        put(m_labels[2], spans[ProjectListColumns::category], Edge::leading);
+        put(m_fixed, spans[ProjectListColumns::next], Edge::leading);
+        put(m_labels[3], spans[ProjectListColumns::touched], Edge::trailing);
     }
 
     QList<SortLabel*> m_labels;

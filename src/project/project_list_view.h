@@ -50,7 +50,6 @@ public:
     QList<SortLabel*> headings() const { return m_headings; }
     // None while there is no finished project.
     FinishedFold* fold() const;
-    bool showsFinished() const { return m_showsFinished; }
 
 protected:
     bool event(QEvent* event) override;

@@ -15,7 +15,7 @@ class SupportSheet;
 class TavrinClient;
 class TitledButton;
 
-// The hosted account's profile at the foot of the Account page, while
+// The account's profile section: the hosted account's profile at the foot of the Account page, while
 // somebody is signed in: writing to support, whether pre-releases are
 // included, and deleting the account, which signs this computer out. The
 // profile row lives in the backend; the section reads it each time the

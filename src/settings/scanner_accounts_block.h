@@ -21,7 +21,7 @@ class SupabaseAuth;
 class TavrinClient;
 class WebSheet;
 
-// The forge accounts of one provider through which the hosted account's
+// The accounts block of one provider: the forge accounts through which the hosted account's
 // scanner reads the user's repositories. It lists them with a two-press
 // Disconnect, hands a fresh forge sign-in to the account, and for GitHub opens
 // the page that installs the account's app on another account or

@@ -9,7 +9,7 @@ class QStackedWidget;
 class SettingsPage;
 class SettingsTabs;
 
-// The one settings window of the app: eight pages behind a row of tabs, in
+// The one settings window of the app, the settings view: eight pages behind a row of tabs, in
 // the order appearance, categories, connections, review, files, account, AI
 // access and time. The window holds no setting: each section reads and writes
 // the stored values the rest of the app reads, at once. Its width and its

@@ -11,7 +11,7 @@ class StyledLabel;
 class SunkTextEdit;
 class SupabaseAuth;
 
-// A message to the people who run Tavrin from the signed-in account: a topic,
+// The support sheet: a message to the people who run Tavrin from the signed-in account: a topic,
 // the text, and Send. The reply comes by e-mail to the account's address,
 // which the sheet names once the message is taken. Sending is final for the
 // sheet; a failure leaves the form as it was for another try. The sheet closes

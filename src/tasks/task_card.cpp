@@ -172,22 +172,27 @@ TaskCard::Layout TaskCard::measure(int width) const
     double x = insetLeading;
     const GSFontModifier title = styled(titleStyle);
     const double titleLine = *titleStyle.lineHeight * title.scaledSize();
-    const auto addMark = [&](const QString& text, const GSFont& style, const QColor& colour, bool dot) {
-        // Marks at a fixed size keep it at every text scale, as the icon glyphs do.
-        const QFont font = dot ? QFont() : GSFontModifier{style, style == markStyle ? 1.0 : current.textScale}.font();
-        const double w = dot ? dotSize : QFontMetricsF(font).horizontalAdvance(text);
-        const double h = dot ? dotSize : QFontMetricsF(font).height();
-        layout.marks.append({QRectF(x, insetTop + (titleLine - h) / 2, w, h), text, style, colour, dot});
+    const auto place = [&](double w, double h) {
+        const QRectF frame(x, insetTop + (titleLine - h) / 2, w, h);
         x += w + markSpacing;
+        return frame;
+    };
+    const auto addMark = [&](const QString& text, const GSFont& style, const QColor& colour) {
+        // Marks at a fixed size keep it at every text scale, as the icon glyphs do.
+        const QFontMetricsF metrics(GSFontModifier{style, style == markStyle ? 1.0 : current.textScale}.font());
+        layout.marks.append({place(metrics.horizontalAdvance(text), metrics.height()), text, style, colour, false});
+    };
+    const auto addDot = [&](const QColor& colour) {
+        layout.marks.append({place(dotSize, dotSize), QString(), markStyle, colour, true});
     };
     if (m_unseen)
-        addMark(QString(), markStyle, current.palette.accent, true);
+        addDot(current.palette.accent);
     if (m_unseen && m_source)
-        addMark(filedGlyph, markStyle, current.palette.dim, false);
+        addMark(filedGlyph, markStyle, current.palette.dim);
     if (m_repeats)
-        addMark(repeatGlyph, markStyle, current.palette.dim, false);
+        addMark(repeatGlyph, markStyle, current.palette.dim);
     if (m_kindMark)
-        addMark(*m_kindMark, kindStyle, color(m_kind, current.theme, current.palette), false);
+        addMark(*m_kindMark, kindStyle, color(m_kind, current.theme, current.palette));
     const double titleWidth = std::max(right - pencilRoom - x, 20.0);
     layout.title = {x, insetTop, titleWidth, wrappedHeight(title, m_title, titleWidth)};
     double bottom = layout.title.bottom();

@@ -49,7 +49,6 @@ public:
     ChoiceChips* prefixChips() const { return m_prefixes; }
     QLineEdit* branchField() const { return m_branch; }
     BoardText* baseLine() const { return m_base; }
-    QWidget* startedBranchRow() const { return m_startedRow; }
     QPlainTextEdit* noteEditor() const { return m_note; }
     AttachmentChips* attachmentChips() const { return m_files; }
     // The projects the picker offers: live, unfinished, in the file manager's

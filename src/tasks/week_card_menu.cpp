@@ -2,9 +2,9 @@
 
 #include "app/app_state.h"
 #include "platform/calendar.h"
+#include "tasks/column_head.h"
+#include "tasks/day_column.h"
 #include "tasks/week_card.h"
-#include "tasks/week_column_head.h"
-#include "tasks/week_day_column.h"
 #include "tasks/week_drag.h"
 #include "tasks/week_drop.h"
 

@@ -20,11 +20,13 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+enum class Plan { some, none };
+
 // Tasks with a plan come first (in the pool those are the left-over ones),
 // then by how near their column is to being worked on.
-int poolRank(TaskColumn column, bool planned)
+int poolRank(TaskColumn column, Plan plan)
 {
-    if (planned)
+    if (plan == Plan::some)
         return 0;
     switch (column) {
     case TaskColumn::doing:
@@ -203,7 +205,7 @@ void WeekPlan::readPool(const ModelContext& context, WeekPoolCache& stored)
             return;
         const WeekPool::Entry entry{.row = candidate.row,
                                     .dueInWeek = candidate.due && *candidate.due < weekEnd ? *candidate.due : notDue,
-                                    .rank = poolRank(candidate.column, planned),
+                                    .rank = poolRank(candidate.column, planned ? Plan::some : Plan::none),
                                     .projectRank = byName.rank(candidate.project)};
         if (into != Into::shown) {
             if (planned)
@@ -288,7 +290,7 @@ void WeekPlan::readPool(const ModelContext& context, WeekPoolCache& stored)
         if (count <= 0 || column == TaskColumn::done || !takes(project))
             continue;
         entries.push_back({.dueInWeek = notDue,
-                           .rank = poolRank(column, false),
+                           .rank = poolRank(column, Plan::none),
                            .projectRank = byName.rank(project),
                            .project = key.first,
                            .column = key.second,

@@ -40,7 +40,6 @@ public:
     QList<DayColumn*> days() const { return m_days; }
     BoardText* weekLabel() const { return m_label; }
     WeekGlyphButton* previousButton() const { return m_previous; }
-    WeekGlyphButton* nextButton() const { return m_next; }
     QuietButton* thisWeekButton() const { return m_thisWeek; }
     BoardText* countsLine() const { return m_counts; }
     KitButton* agentToggle() const { return m_toggle; }

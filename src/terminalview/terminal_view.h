@@ -17,10 +17,11 @@
 
 #include "terminal/terminal.h"
 
-// Shows a terminal and types into it: paints its grid and the scrollback
-// above it in the kit's monospaced face, sends keys, pastes, mouse and wheel
-// reports as the program asked for them, and selects and copies text. The
-// terminal outlives the view; a view of a terminal that is gone stays blank.
+// The terminal host: shows a long-lived terminal and types into it: paints its
+// grid and the scrollback above it in the kit's monospaced face, sends keys,
+// pastes, mouse and wheel reports as the program asked for them, and selects
+// and copies text. The terminal outlives the view; a view of a terminal that is
+// gone stays blank.
 class TerminalView : public KitWidget {
     Q_OBJECT
 

@@ -8,7 +8,7 @@
 // A plain button that shows one glyph of the icon font, at a size that
 // grows with the text scale, centred in a fixed frame that takes clicks over
 // its whole area; the accent while the pointer is over it, the rule colour
-// while it cannot be used.
+// while it cannot be used. With the cross it is the panel close button of panel headers.
 class GlyphButton : public KitButton {
     Q_OBJECT
 

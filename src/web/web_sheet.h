@@ -10,13 +10,13 @@
 
 class WebEngineView;
 
-// A sheet that shows one page of another site, such as a forge's page for
-// installing the app, until its caller's test accepts an address the page
-// reaches: that navigation is refused, never shown, and the sheet's job is
-// done. Its store is its own and ends with it: nothing a page sets survives
-// the sheet, and no sign-in is shared with the in-app browser. A page that
-// fails to load shows what the engine shows; Done leaves. Where the engine
-// may not start, the sheet says why and offers the page in the desktop's
+// The web sheet: a modal sheet that shows one page of another site, such as a
+// forge's page for installing the app, until its caller's test accepts an
+// address the page reaches: that navigation is refused, never shown, and the
+// sheet's job is done. Its store is its own and ends with it: nothing a page
+// sets survives the sheet, and no sign-in is shared with the in-app browser. A
+// page that fails to load shows what the engine shows; Done leaves. Where the
+// engine may not start, the sheet says why and offers the page in the desktop's
 // browser.
 class WebSheet : public ModalShell {
     Q_OBJECT

@@ -50,7 +50,7 @@ TEST(UpdatesCheck, ReadsAFeedOverHttpsAndDropsOneThatRunsPastItsCap)
         defaults.setString(DefaultsKeys::updateFeed, server.baseAddress().toString() + QStringLiteral("feed.json"));
         AppWide wide(defaults);
 
-        Updates updates(defaults, wide.transport(), false);
+        Updates updates(defaults, wide.transport(), StartupHost::app);
         QList<Updates::Found> checked;
         QObject::connect(&updates, &Updates::checked, &updates,
                          [&checked](const Updates::Found& found) { checked.append(found); });

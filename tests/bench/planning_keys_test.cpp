@@ -16,13 +16,13 @@
 #include "board/project_card.h"
 #include "model/bench_save.h"
 #include "model/planned_day.h"
+#include "tasks/column_head.h"
+#include "tasks/day_column.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
 #include "tasks/task_card.h"
 #include "tasks/week_card.h"
 #include "tasks/week_card_list.h"
-#include "tasks/week_column_head.h"
-#include "tasks/week_day_column.h"
 #include "tasks/week_view.h"
 
 #include <QLineEdit>

@@ -9,13 +9,13 @@
 #include "real_window.h"
 
 #include "model/project_task.h"
+#include "tasks/day_column.h"
+#include "tasks/plan_pool.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
 #include "tasks/task_card.h"
 #include "tasks/week_card.h"
 #include "tasks/week_card_list.h"
-#include "tasks/week_day_column.h"
-#include "tasks/week_plan_pool.h"
 #include "tasks/week_view.h"
 
 using namespace Qt::StringLiterals;

@@ -3,9 +3,9 @@
 
 #include "real_window.h"
 
+#include "tasks/day_column.h"
+#include "tasks/plan_pool.h"
 #include "tasks/week_card_list.h"
-#include "tasks/week_day_column.h"
-#include "tasks/week_plan_pool.h"
 #include "tasks/week_view.h"
 
 using namespace Qt::StringLiterals;

@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -192,6 +194,31 @@ TEST_F(GitLabClientTest, RenewsARefusedTokenOnceAndKeepsTheFreshOne)
     EXPECT_EQ(login().error(), ClientError::renewalRefused(403, QStringLiteral("GitLab link removed")));
     EXPECT_EQ(gitlab.requests().size(), 6);
     EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("t-also-refused"));
+}
+
+// A renewal may answer after the caller is gone: the request then ends there,
+// sending nothing again and answering no one.
+TEST_F(GitLabClientTest, ACallerGoneDuringTheRenewalGetsNoAnswerAndNothingIsResent)
+{
+    token = QStringLiteral("t-old");
+    gitlab.addToken(QStringLiteral("t-fresh"), QStringLiteral("octo"));
+    Forge::Done<QString> renewed;
+    GitLabClient::tokenRenewal = [&renewed](const QObject*, Forge::Done<QString> done) { renewed = std::move(done); };
+    bool answered = false;
+    auto caller = std::make_unique<QObject>();
+    client.login(caller.get(), [&answered](const Forge::Result<std::optional<QString>>&) { answered = true; });
+    waitUntil([&] { return bool(renewed); });
+    ASSERT_TRUE(renewed);
+    caller.reset();
+    renewed(QStringLiteral("t-fresh"));
+
+    // A later call with the fresh token is answered, so the first had its turn.
+    GitLabClient::tokenRenewal = nullptr;
+    token = QStringLiteral("t-fresh");
+    EXPECT_EQ(login().value_or(std::nullopt), QStringLiteral("octo"));
+    EXPECT_FALSE(answered);
+    ASSERT_EQ(gitlab.requests().size(), 2);
+    EXPECT_EQ(gitlab.requests()[0].headers.value("authorization"), "Bearer t-old");
 }
 
 TEST_F(GitLabClientTest, TellsOfflineAndUnreadableAnswersApart)

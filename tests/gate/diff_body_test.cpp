@@ -1,11 +1,11 @@
 #include "gate/diff_body.h"
 #include "gate/diff_body_canvas.h"
 #include "gate/diff_body_notice_view.h"
-#include "gate/patch_file.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"
 #include "ui/status_colors.h"
 
+#include "patch_file.h"
 #include "support/git_fixture.h"
 #include "support/wait_until.h"
 

@@ -1,5 +1,6 @@
 #include "gate/diff_hunk.h"
-#include "gate/patch_file.h"
+
+#include "patch_file.h"
 
 #include "support/git_fixture.h"
 

@@ -12,12 +12,12 @@
 #include <functional>
 #include <optional>
 
-// The editor's help for one open document, from the language server that
-// serves it: completions, their details, signature help, hover text and the
-// jump to a definition. It owns no server and no document: every question
-// asks `target` anew for the server that runs with the document open, so help
-// follows the servers, the trust answer and the document without being told.
-// Every failure ends in a neutral answer, never in a message to the user.
+// The editor's assist source for one open document, backed by the language
+// server that serves it: completions, their details, signature help, hover text
+// and the jump to a definition. It owns no server and no document: every
+// question asks `target` anew for the server that runs with the document open,
+// so help follows the servers, the trust answer and the document without being
+// told. Every failure ends in a neutral answer, never in a message to the user.
 // Offsets are UTF-16 units into the document's text. Interface thread only.
 class LanguageAssist final {
 public:

@@ -1,4 +1,4 @@
-#include "tasks/week_agent_work_list.h"
+#include "tasks/agent_work_list.h"
 
 #include "screenkit/board_text.h"
 #include "ui/look_scope.h"

@@ -1,9 +1,9 @@
-#include "tasks/week_plan_pool.h"
+#include "tasks/plan_pool.h"
 
 #include "app/app_state.h"
 #include "screenkit/board_text.h"
+#include "tasks/column_head.h"
 #include "tasks/week_card_list.h"
-#include "tasks/week_column_head.h"
 #include "tasks/week_drop.h"
 #include "tasks/week_glyph_button.h"
 #include "tasks/week_pool.h"

@@ -1,4 +1,4 @@
-#include "tasks/week_column_head.h"
+#include "tasks/column_head.h"
 
 #include "screenkit/board_text.h"
 #include "tasks/week_glyph_button.h"

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringView>
 
-// One file's part of a patch of several files, as git writes them.
+// One file's part of a patch of several files, as git writes them: the tests
+// cut a real git diff into the per-file patches a forge sends.
 struct PatchFile {
     // What the file's part holds: hunks of text; a binary change, which git
     // names but does not show as text; or nothing beyond its header, as for a

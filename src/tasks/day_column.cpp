@@ -1,10 +1,10 @@
-#include "tasks/week_day_column.h"
+#include "tasks/day_column.h"
 
 #include "app/app_state.h"
 #include "model/week.h"
 #include "platform/date_template_formatter.h"
+#include "tasks/column_head.h"
 #include "tasks/week_card_list.h"
-#include "tasks/week_column_head.h"
 #include "tasks/week_drop.h"
 
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "gate/patch_file.h"
+#include "patch_file.h"
 
 #include <optional>
 
