@@ -158,6 +158,8 @@ void firstScan(benchmark::State& state)
         holds.add("first_scan", watch.longestMilliseconds());
         watch.stop();
         state.counters["files"] = double(workspace.checkoutScan().scan()->files.size());
+        // The scan alone, on the pool, beside the rest of the opening.
+        state.counters["scan_ms"] = workspace.checkoutScan().lastDuration() * 1e3;
     }
 }
 

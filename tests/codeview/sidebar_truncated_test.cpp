@@ -1,6 +1,7 @@
 #include "code/truncated_scan_fixture.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/file_tree_list.h"
+#include "support/render_screens.h"
 #include "ui/segment_track.h"
 #include "ui/styled_label.h"
 
@@ -28,6 +29,7 @@ TEST_F(TruncatedSidebarTest, ACutScanIsNotedUnderTheListInBothScopes)
     const qsizetype changed = workspace->checkoutScan().changedFiles().size();
     ASSERT_GT(changed, 20000);
     EXPECT_EQ(sidebar.scopeTrack().segments()[0].badge, QString::number(changed) + u'+');
+    renderScreens(sidebar, u"code"_s, u"sidebar-truncated"_s);
 
     // The big folder, on the way to new files, opens with the scope and
     // lists its files in the order of their numbers.

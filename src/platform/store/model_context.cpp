@@ -193,28 +193,27 @@ QHash<QString, QSet<QString>> ModelContext::existingColumns(Store& store, const 
 
 std::expected<void, StoreError> ModelContext::findNextRows(Store& store, const QHash<QString, QSet<QString>>& existing)
 {
-    // One row for every stored type at once: a column per type, in the
-    // order of the configuration. Reading each table's last rows also finds
-    // damage in them while the store opens.
+    // One statement for every stored type, each row naming its type by its
+    // place in the configuration.
     QStringList parts;
-    QList<EntityState*> stored;
-    for (const EntityDescription* description : store.configuration.entities) {
-        if (existing.value(description->name()).isEmpty()) // a new type has nothing stored yet
-            continue;
-        parts << QStringLiteral("(SELECT max(rowid) FROM %1)").arg(sqlIdentifier(description->name()));
-        stored << entities_.value(description->name());
-    }
+    const auto& entities = store.configuration.entities;
+    for (qsizetype i = 0; i < entities.size(); ++i)
+        if (!existing.value(entities[i]->name()).isEmpty()) // a new type has nothing stored yet
+            parts << QStringLiteral("SELECT %1, max(rowid) FROM %2").arg(i).arg(sqlIdentifier(entities[i]->name()));
     if (parts.isEmpty())
         return {};
-    auto last = store.db->prepare(QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")));
+    auto last = store.db->prepare(parts.join(QStringLiteral(" UNION ALL ")));
     if (!last)
         return std::unexpected(last.error());
-    auto row = last->step();
-    if (!row)
-        return std::unexpected(row.error());
-    for (qsizetype i = 0; *row && i < stored.size(); ++i)
-        if (!last->columnIsNull(int(i)))
-            stored[i]->nextRowId = rowAfter(last->columnInt64(int(i)));
+    for (;;) {
+        auto row = last->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            break;
+        if (!last->columnIsNull(1))
+            entities_.value(entities[last->columnInt64(0)]->name())->nextRowId = rowAfter(last->columnInt64(1));
+    }
     return {};
 }
 
