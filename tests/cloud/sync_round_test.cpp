@@ -289,8 +289,11 @@ TEST_F(SyncRound, ADatabaseBehindFailsTheRoundUntilItIsMigrated)
 // copy taken before the last round, is read again from the account in full.
 TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
 {
-    enum class Loss { emptied, restored };
-    for (const auto& [name, loss] : {std::pair{"emptied", Loss::emptied}, std::pair{"restored", Loss::restored}}) {
+    enum class Loss { emptied, restored, keptBeforeStoresHadMarks };
+    const std::pair<const char*, Loss> losses[] = {{"emptied", Loss::emptied},
+                                                   {"restored", Loss::restored},
+                                                   {"kept by a version before stores had marks", Loss::keptBeforeStoresHadMarks}};
+    for (const auto& [name, loss] : losses) {
         SCOPED_TRACE(name);
         for (const char* table : {"tasks", "projects", "tombstones"})
             sql(QByteArray("delete from tavrbench.") + table);
@@ -316,8 +319,24 @@ TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
             mark = mark.addSecs(60);
         here.keepMarks(later);
 
-        here.bench = loss == Loss::emptied ? openBench() : openBench(older);
-        ASSERT_TRUE(round(here));
+        switch (loss) {
+        case Loss::emptied:
+            here.bench = openBench();
+            break;
+        case Loss::restored:
+            here.bench = openBench(older);
+            break;
+        case Loss::keptBeforeStoresHadMarks:
+            for (StoredSyncMarks* kept : here.bench->fetch<StoredSyncMarks>().value())
+                here.bench->remove(kept);
+            ASSERT_TRUE(here.bench->save());
+            break;
+        }
+        const auto refilled = round(here);
+        ASSERT_TRUE(refilled);
+        // Only a loss is told of; a store that never kept marks holds what it held.
+        EXPECT_EQ(refilled->refill, loss == Loss::keptBeforeStoresHadMarks ? CloudStore::Refill::none
+                                                                           : CloudStore::Refill::storeHeldLess);
         EXPECT_EQ(here.tasks().size(), 2);
         const std::string account = rowsText(comparable(CloudAccount::accountRows()));
         EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*here.bench))), account);
