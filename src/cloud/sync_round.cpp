@@ -70,22 +70,34 @@ struct TiedMarks {
     Refill refill = Refill::none;
 };
 
+// Whether the settings' marks say some table was read further than the
+// store's own marks do.
+bool readFurther(const Marks& settings, const Marks& store)
+{
+    for (auto it = settings.received.cbegin(); it != settings.received.cend(); ++it)
+        if (!store.received.contains(it.key()) || store.received.value(it.key()) < it.value())
+            return true;
+    return false;
+}
+
 // The marks a round starts from: the settings' own while the store holds the
 // same, else only the account they name, so that the round reads the account
 // in full: the store may hold less than the settings' marks say (a copy
-// restored from before them, or a store emptied or made afresh). A store
-// that holds content but no marks at all only comes from a version that kept
-// them in the settings alone: that is no loss to tell of.
+// restored from before them, or a store emptied or made afresh). Only such a
+// loss is told of; a store that holds content but no marks comes from a
+// version that kept them in the settings alone, and one whose marks the
+// settings only set back (an import sends everything again) lost nothing.
 TiedMarks tiedToStore(const Marks& marks, const ModelContext& bench)
 {
     const std::optional<QByteArray> stored = StoredSyncMarks::read(bench);
     if (stored == marks.encoded())
         return {.marks = marks};
     const Marks whole{.received = {}, .pushedFrom = std::nullopt, .user = marks.user};
-    if (marks == whole)
-        return {.marks = whole};
-    const bool holdsAny = bench.count<Project>().value_or(0) > 0 || bench.count<Category>().value_or(0) > 0;
-    if (!stored && holdsAny)
+    const std::optional<Marks> kept = stored ? Marks::decode(*stored) : std::nullopt;
+    const bool lost = kept ? readFurther(marks, *kept)
+                           : !(marks == whole) && bench.count<Project>().value_or(0) == 0 &&
+                                 bench.count<Category>().value_or(0) == 0;
+    if (!lost)
         return {.marks = whole};
     qCWarning(lcCloud, "The bench holds less than its sync marks say: reading the account in full");
     return {.marks = whole, .refill = Refill::storeHeldLess};

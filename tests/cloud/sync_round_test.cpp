@@ -289,10 +289,11 @@ TEST_F(SyncRound, ADatabaseBehindFailsTheRoundUntilItIsMigrated)
 // copy taken before the last round, is read again from the account in full.
 TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
 {
-    enum class Loss { emptied, restored, keptBeforeStoresHadMarks };
+    enum class Loss { emptied, restored, keptBeforeStoresHadMarks, marksSetBack };
     const std::pair<const char*, Loss> losses[] = {{"emptied", Loss::emptied},
                                                    {"restored", Loss::restored},
-                                                   {"kept by a version before stores had marks", Loss::keptBeforeStoresHadMarks}};
+                                                   {"kept by a version before stores had marks", Loss::keptBeforeStoresHadMarks},
+                                                   {"marks set back, as an import does", Loss::marksSetBack}};
     for (const auto& [name, loss] : losses) {
         SCOPED_TRACE(name);
         for (const char* table : {"tasks", "projects", "tombstones"})
@@ -331,12 +332,15 @@ TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
                 here.bench->remove(kept);
             ASSERT_TRUE(here.bench->save());
             break;
+        case Loss::marksSetBack:
+            here.marks.pushedFrom.reset();
+            break;
         }
         const auto refilled = round(here);
         ASSERT_TRUE(refilled);
-        // Only a loss is told of; a store that never kept marks holds what it held.
-        EXPECT_EQ(refilled->refill, loss == Loss::keptBeforeStoresHadMarks ? CloudStore::Refill::none
-                                                                           : CloudStore::Refill::storeHeldLess);
+        // Only a loss is told of.
+        const bool lost = loss == Loss::emptied || loss == Loss::restored;
+        EXPECT_EQ(refilled->refill, lost ? CloudStore::Refill::storeHeldLess : CloudStore::Refill::none);
         EXPECT_EQ(here.tasks().size(), 2);
         const std::string account = rowsText(comparable(CloudAccount::accountRows()));
         EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*here.bench))), account);
