@@ -19,7 +19,8 @@ QList<std::function<void()>> prepareBenchSteps(ModelContext& context, Defaults& 
     QList<std::function<void()>> steps{
         [&context, &defaults] {
             const QDateTime seedTime = QDateTime::currentDateTimeUtc();
-            auto categories = SeedData::categoriesByName(context);
+            auto categories = SeedData::categoriesByName(
+                context, StoreContainer::syncedAccount(defaults) ? SeedData::MakeDefaults::no : SeedData::MakeDefaults::yes);
             if (!categories)
                 qCCritical(lcStore, "Could not read the categories: %s", qPrintable(categories.error().message()));
             else if (auto seeded = SeedData::seedIfNeeded(context, defaults, *categories, seedTime); !seeded)

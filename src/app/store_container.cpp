@@ -1,5 +1,7 @@
 #include "app/store_container.h"
 
+#include "cloud/cloud_marks.h"
+
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
 #include "platform/data_folder.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace StoreContainer {
 namespace {
@@ -37,6 +40,17 @@ std::expected<std::unique_ptr<ModelContext>, StoreError> openOnDisk(const QStrin
     });
 }
 
+// The store file the last launch left. One that lost all its bytes would
+// open as a new, empty bench without a word: it is as damaged as one that
+// cannot be read.
+std::expected<std::unique_ptr<ModelContext>, StoreError> openKept(const QString& dataFolder)
+{
+    const QFileInfo file(QDir(dataFolder).filePath(QString::fromLatin1(storeFileName)));
+    if (file.exists() && file.size() == 0)
+        return std::unexpected(StoreError(StoreError::Kind::corrupt, QStringLiteral("the store file is empty")));
+    return openOnDisk(dataFolder);
+}
+
 } // namespace
 
 QString setAsideName(const QString& fileName, const QDateTime& now)
@@ -46,10 +60,24 @@ QString setAsideName(const QString& fileName, const QDateTime& now)
     return fileName + QLatin1Char('.') + stamp + QStringLiteral(".bak");
 }
 
+std::optional<QUuid> syncedAccount(const Defaults& defaults)
+{
+    const std::optional<QByteArray> stored = defaults.dataValue(DefaultsKeys::cloudMarks);
+    const std::optional<CloudStore::Marks> marks = stored ? CloudStore::Marks::decode(*stored) : std::nullopt;
+    return marks ? marks->user : std::nullopt;
+}
+
 void setStoreAside(const QString& dataFolder, Defaults& defaults, const QDateTime& now)
 {
-    defaults.setBool(DefaultsKeys::didSeedStore, false);
-    defaults.remove(DefaultsKeys::cloudMarks);
+    // A bench that synced comes back from its account: the new store gets no
+    // demo, and the marks keep only that account, so that the next round
+    // reads it in full and into no other.
+    const std::optional<QUuid> account = syncedAccount(defaults);
+    defaults.setBool(DefaultsKeys::didSeedStore, account.has_value());
+    if (account)
+        defaults.setData(DefaultsKeys::cloudMarks, CloudStore::Marks{.received = {}, .pushedFrom = {}, .user = account}.encoded());
+    else
+        defaults.remove(DefaultsKeys::cloudMarks);
     defaults.remove(DefaultsKeys::lastCloudSyncAt);
     defaults.setDate(DefaultsKeys::storeSetAsideAt, now);
 
@@ -66,7 +94,7 @@ void setStoreAside(const QString& dataFolder, Defaults& defaults, const QDateTim
 
 Opened openIn(const QString& dataFolder, Defaults& defaults)
 {
-    auto opened = openOnDisk(dataFolder);
+    auto opened = openKept(dataFolder);
     if (opened)
         return {std::move(*opened), Origin::kept};
     qCCritical(lcStore, "Could not open the store: %s", qPrintable(opened.error().message()));

@@ -3,8 +3,10 @@
 #include "platform/store/model_context.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 #include <memory>
+#include <optional>
 
 class Defaults;
 
@@ -41,8 +43,13 @@ Opened makeContainer();
 // outside the test host).
 Opened openIn(const QString& dataFolder, Defaults& defaults);
 
+// The account the bench on this computer was synced as, by the settings'
+// marks; none for a bench that never synced.
+std::optional<QUuid> syncedAccount(const Defaults& defaults);
+
 // Moves "default.store" and its companion files aside under one dated ".bak"
-// name and resets the settings that describe the old store's history.
+// name and resets the settings that describe the old store's history, but
+// for the account a synced bench belongs to.
 void setStoreAside(const QString& dataFolder, Defaults& defaults, const QDateTime& now);
 
 // The name a set-aside gives a store file: "default.store.2026-12-15T05-32-40Z.bak".

@@ -239,7 +239,16 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
     m_wide.setLastCloudSyncFinishedAt(now);
     m_wide.setBenchBelongsToAnotherAccount(false);
     m_wide.setSyncTrouble(std::nullopt);
-    m_wide.setCloudStatus(syncSummary(result->outcome.pulled, result->outcome.removed), AppWide::Sticky::no);
+    const QString summary = syncSummary(result->outcome.pulled, result->outcome.removed);
+    switch (result->refill) {
+    case CloudStore::Refill::none:
+        return m_wide.setCloudStatus(summary, AppWide::Sticky::no);
+    case CloudStore::Refill::storeHeldLess:
+        return m_wide.setCloudStatus(
+            QStringLiteral("The bench on this computer held less than its last sync, so it was read again in full "
+                           "from your account. ") + summary,
+            AppWide::Sticky::yes);
+    }
 }
 
 QString BenchBackground::syncSummary(qint64 pulled, qint64 removed)

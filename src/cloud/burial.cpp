@@ -36,11 +36,9 @@ void Burial::release(const QList<Syncable*>& taken, const QUuid& id)
         m_surviving = AwaitedParents::survivors(m_context);
     QList<Syncable*> survivors = m_surviving->value(id);
     for (Syncable* member : taken)
-        for (const InverseDescription& inverse : member->entity().inverses())
-            if (inverse.deleteRule == DeleteRule::nullify && m_context.loadRelationships({member}, inverse.name))
-                for (ModelObject* child : inverse.children(*member))
-                    if (auto* synced = dynamic_cast<Syncable*>(child))
-                        survivors.append(synced);
+        for (ModelObject* child : m_context.nullifiedBy(*member))
+            if (auto* synced = dynamic_cast<Syncable*>(child))
+                survivors.append(synced);
     for (Syncable* survivor : survivors) {
         if (survivor->isDeleted())
             continue;

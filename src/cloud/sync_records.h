@@ -54,11 +54,16 @@ struct ElsewhereClock {
 // What a successful sync hands back. In `openElsewhere` an absent value tells
 // the caller to forget that session's clock; sessions not named stay as they
 // are. `policy` is the account's settings row when it is to be adopted here.
+// Whether a round found the store holding less than its marks said (emptied,
+// or restored from a copy older than them) and so read the account in full.
+enum class Refill { none, storeHeldLess };
+
 struct Result {
     Outcome outcome;
     Marks marks;
     QHash<QUuid, std::optional<ElsewhereClock>> openElsewhere;
     std::optional<CloudRows::SettingsRow> policy;
+    Refill refill = Refill::none;
 };
 
 } // namespace CloudStore

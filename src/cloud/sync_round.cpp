@@ -10,6 +10,8 @@
 #include "cloud/push.h"
 #include "cloud/table_read.h"
 #include "cloud/table_upkeep.h"
+#include "model/category.h"
+#include "model/project.h"
 #include "model/stored_sync_marks.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
@@ -63,18 +65,42 @@ Marks movedMarks(Marks marks, const QUuid& user, const QDateTime& pushStart, con
     return marks;
 }
 
+struct TiedMarks {
+    Marks marks;
+    Refill refill = Refill::none;
+};
+
+// Whether the settings' marks say some table was read further than the
+// store's own marks do.
+bool readFurther(const Marks& settings, const Marks& store)
+{
+    for (auto it = settings.received.cbegin(); it != settings.received.cend(); ++it)
+        if (!store.received.contains(it.key()) || store.received.value(it.key()) < it.value())
+            return true;
+    return false;
+}
+
 // The marks a round starts from: the settings' own while the store holds the
 // same, else only the account they name, so that the round reads the account
 // in full: the store may hold less than the settings' marks say (a copy
-// restored from before them, or a store emptied or made afresh).
-Marks tiedToStore(const Marks& marks, const ModelContext& bench)
+// restored from before them, or a store emptied or made afresh). Only such a
+// loss is told of; a store that holds content but no marks comes from a
+// version that kept them in the settings alone, and one whose marks the
+// settings only set back (an import sends everything again) lost nothing.
+TiedMarks tiedToStore(const Marks& marks, const ModelContext& bench)
 {
-    if (StoredSyncMarks::read(bench) == marks.encoded())
-        return marks;
+    const std::optional<QByteArray> stored = StoredSyncMarks::read(bench);
+    if (stored == marks.encoded())
+        return {.marks = marks};
     const Marks whole{.received = {}, .pushedFrom = std::nullopt, .user = marks.user};
-    if (!(marks == whole))
-        qCInfo(lcCloud, "The bench holds other sync marks than the settings: reading the account in full");
-    return whole;
+    const std::optional<Marks> kept = stored ? Marks::decode(*stored) : std::nullopt;
+    const bool lost = kept ? readFurther(marks, *kept)
+                           : !(marks == whole) && bench.count<Project>().value_or(0) == 0 &&
+                                 bench.count<Category>().value_or(0) == 0;
+    if (!lost)
+        return {.marks = whole};
+    qCWarning(lcCloud, "The bench holds less than its sync marks say: reading the account in full");
+    return {.marks = whole, .refill = Refill::storeHeldLess};
 }
 
 struct Round {
@@ -93,6 +119,7 @@ struct Round {
     QList<QUuid> revived;
     QSet<QUuid> behind;
     Marks moved;
+    Refill refill = Refill::none;
 };
 
 void finish(const std::shared_ptr<Round>& round)
@@ -100,7 +127,8 @@ void finish(const std::shared_ptr<Round>& round)
     Result result{.outcome = round->outcome,
                   .marks = round->moved,
                   .openElsewhere = openElsewhere(round->pulled.batch, *round->bench, round->now, round->thisComputer),
-                  .policy = round->pulled.settings};
+                  .policy = round->pulled.settings,
+                  .refill = round->refill};
     const std::optional<Policy>& policy = round->policy;
     if (result.policy && policy && policy->chosenAt && result.policy->updated_at <= *policy->chosenAt)
         result.policy.reset();
@@ -165,14 +193,16 @@ void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
 void sync(const Handle& store, ModelContext& bench, const Marks& marks, const std::optional<Policy>& policy,
           const QDateTime& now, const QUuid& thisComputer, const QObject* context, Done<Result> done)
 {
+    const TiedMarks tied = tiedToStore(marks, bench);
     auto round = std::make_shared<Round>(Round{.store = store,
                                                .bench = &bench,
-                                               .marks = tiedToStore(marks, bench),
+                                               .marks = tied.marks,
                                                .policy = policy,
                                                .now = now,
                                                .thisComputer = thisComputer,
                                                .context = context,
-                                               .done = std::move(done)});
+                                               .done = std::move(done),
+                                               .refill = tied.refill});
     store.auth->bearerToken(context, [round](std::expected<QString, SupabaseError> token) {
         if (!token)
             return round->done(std::unexpected(SyncError{token.error()}));

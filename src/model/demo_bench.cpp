@@ -33,7 +33,7 @@ std::unexpected<StoreError> skipSeeding(const char* what, const StoreError& erro
 
 } // namespace
 
-std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& context)
+std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& context, MakeDefaults make)
 {
     const auto fetched = context.fetch<Category>();
     if (!fetched)
@@ -43,7 +43,7 @@ std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& conte
     for (Category* category : *fetched)
         if (!byName.contains(category->name()))
             byName.insert(category->name(), category);
-    if (!fetched->isEmpty() || storeIsTemporary())
+    if (!fetched->isEmpty() || storeIsTemporary() || make == MakeDefaults::no)
         return byName;
 
     const QList<CategorySpec>& specs = categories();

@@ -65,11 +65,16 @@ const QSet<QString>& demoProjectNames();
 
 using CategoriesByName = QHash<QString, Category*>;
 
+// Whether a store without any category gets the defaults: a bench that
+// synced before gets its categories back from its account instead.
+enum class MakeDefaults { yes, no };
+
 // The store's categories by name (the first fetched wins a shared name). A store
-// without any category gets the seven defaults inserted and saved, with the
+// without any category gets the seven defaults (unless `make` is no) inserted and saved, with the
 // ids and time every computer gives them. Fails, inserting nothing, when the
 // categories cannot be read.
-std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& context);
+std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& context,
+                                                             MakeDefaults make = MakeDefaults::yes);
 
 // Inserts the demo projects the first time a store is offered them (the flag
 // "didSeedStore" in `defaults`), and only into a store without projects; the flag

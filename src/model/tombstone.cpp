@@ -45,11 +45,9 @@ void Tombstone::stampPendingChanges(ModelContext& context, const QDateTime& now)
             stamped.append(synced);
     // Children that lose a parent deleted in this save lose its id from their row.
     for (ModelObject* object : context.deletedObjects())
-        for (const InverseDescription& inverse : object->entity().inverses())
-            if (inverse.deleteRule == DeleteRule::nullify && context.loadRelationships({object}, inverse.name))
-                for (ModelObject* child : inverse.children(*object))
-                    if (auto* synced = dynamic_cast<Syncable*>(child); synced && !child->isDeleted())
-                        stamped.append(synced);
+        for (ModelObject* child : context.nullifiedBy(*object))
+            if (auto* synced = dynamic_cast<Syncable*>(child))
+                stamped.append(synced);
     for (Syncable* synced : stamped) {
         // A time entry keeps the name of its project as of its own last change.
         if (auto* entry = dynamic_cast<TimeEntry*>(synced); entry && entry->project())

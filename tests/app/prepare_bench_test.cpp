@@ -1,6 +1,8 @@
 #include "app/prepare_bench.h"
 #include "app/store_container.h"
 
+#include "cloud/cloud_marks.h"
+
 #include "model/category.h"
 #include "model/demo_bench.h"
 #include "model/planned_day.h"
@@ -64,6 +66,19 @@ TEST_F(StartupWork, AFirstLaunchSeedsOnceAndSetsBothOnceOnlyFlags)
     prepareBench(*context, defaults, StartupHost::app, StoreContainer::Origin::kept);
     EXPECT_EQ(context->count<Project>().value(), 0);
     EXPECT_EQ(context->count<Category>().value(), SeedData::categories().size());
+}
+
+// A bench that synced before gets its categories back from its account: a
+// launch that finds it without any makes no defaults over it.
+TEST_F(StartupWork, ABenchThatSyncedBeforeGetsNoDefaultsOverIt)
+{
+    defaults.setBool(DefaultsKeys::didSeedStore, true);
+    defaults.setData(DefaultsKeys::cloudMarks,
+                     CloudStore::Marks{.received = {}, .pushedFrom = {}, .user = QUuid::createUuid()}.encoded());
+    auto context = open();
+    prepareBench(*context, defaults, StartupHost::app, StoreContainer::Origin::kept);
+    EXPECT_EQ(context->count<Category>().value(), 0);
+    EXPECT_EQ(context->count<Project>().value(), 0);
 }
 
 TEST_F(StartupWork, BacklogIsFoldedAtEveryLaunchButPlansAreCarriedOnlyOnce)

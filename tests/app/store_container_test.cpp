@@ -1,5 +1,7 @@
 #include "app/store_container.h"
 
+#include "cloud/cloud_marks.h"
+
 #include "model/category.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
@@ -89,6 +91,48 @@ TEST_F(StoreContainerTest, ADamagedStoreIsSetAsideWithItsCompanionsAndAFreshOneM
     EXPECT_FALSE(defaults.contains(DefaultsKeys::cloudMarks));
     EXPECT_FALSE(defaults.contains(DefaultsKeys::lastCloudSyncAt));
     EXPECT_TRUE(defaults.dateValue(DefaultsKeys::storeSetAsideAt).has_value());
+}
+
+// A store file that lost every byte would open as a new, empty bench without
+// a word: it is set aside and said like a damaged one. A bench that had synced
+// keeps its account in the marks, which read it in full, and gets no demo.
+TEST_F(StoreContainerTest, AnEmptiedStoreFileIsSetAsideAndASyncedBenchKeepsItsAccount)
+{
+    const QUuid account = QUuid::createUuid();
+    const CloudStore::Marks synced{.received = {{QStringLiteral("projects"), QDateTime::currentDateTimeUtc()}},
+                                   .pushedFrom = QDateTime::currentDateTimeUtc(),
+                                   .user = account};
+    struct Case {
+        const char* name;
+        std::optional<CloudStore::Marks> marks;
+    };
+    for (const Case& c : {Case{"synced", synced}, Case{"never synced", std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : backups())
+            ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+        QFile store(storePath());
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        store.close();
+        defaults.setBool(DefaultsKeys::didSeedStore, true);
+        if (c.marks)
+            defaults.setData(DefaultsKeys::cloudMarks, c.marks->encoded());
+        else
+            defaults.remove(DefaultsKeys::cloudMarks);
+
+        auto [context, origin] = StoreContainer::openIn(dir.path(), defaults);
+        ASSERT_TRUE(context);
+        EXPECT_EQ(origin, StoreContainer::Origin::replacedDamaged);
+        EXPECT_EQ(backups().size(), 1) << qPrintable(backups().join(' '));
+        EXPECT_TRUE(defaults.dateValue(DefaultsKeys::storeSetAsideAt).has_value());
+        EXPECT_EQ(StoreContainer::syncedAccount(defaults), c.marks ? std::optional(account) : std::nullopt);
+        EXPECT_EQ(defaults.boolValue(DefaultsKeys::didSeedStore), c.marks.has_value()) << "no demo over a synced bench";
+        if (c.marks)
+            EXPECT_EQ(CloudStore::Marks::decode(*defaults.dataValue(DefaultsKeys::cloudMarks)),
+                      (CloudStore::Marks{.received = {}, .pushedFrom = {}, .user = account}));
+        context.reset();
+        for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(storePath() + suffix);
+    }
 }
 
 TEST_F(StoreContainerTest, AStoreThatIsOnlyUnavailableIsNeverSetAside)

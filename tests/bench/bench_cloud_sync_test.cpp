@@ -123,6 +123,18 @@ TEST_F(BenchCloudSync, FailuresAreShownAndKeepTheMarks)
     EXPECT_EQ(rounds.started, 2);
 }
 
+TEST_F(BenchCloudSync, ARoundThatRefilledAStoreHoldingLessSaysSo)
+{
+    askForSync();
+    rounds.finish(CloudStore::Result{.outcome = {.pushed = 0, .pulled = 3, .removed = 0},
+                                     .marks = {},
+                                     .openElsewhere = {},
+                                     .policy = std::nullopt,
+                                     .refill = CloudStore::Refill::storeHeldLess});
+    EXPECT_EQ(wide.cloudStatus(), u"The bench on this computer held less than its last sync, so it was read again "
+                                  u"in full from your account. Brought in 3 changes."_s);
+}
+
 TEST_F(BenchCloudSync, TheAccountsNewerSettingsAreAdoptedWithTheirTime)
 {
     const QDateTime chosen = QDateTime(QDate(2026, 3, 4), QTime(5, 6), Qt::UTC);

@@ -275,8 +275,12 @@ TEST_F(SyncRound, ADatabaseBehindFailsTheRoundUntilItIsMigrated)
 // copy taken before the last round, is read again from the account in full.
 TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
 {
-    enum class Loss { emptied, restored };
-    for (const auto& [name, loss] : {std::pair{"emptied", Loss::emptied}, std::pair{"restored", Loss::restored}}) {
+    enum class Loss { emptied, restored, keptBeforeStoresHadMarks, marksSetBack };
+    const std::pair<const char*, Loss> losses[] = {{"emptied", Loss::emptied},
+                                                   {"restored", Loss::restored},
+                                                   {"kept by a version before stores had marks", Loss::keptBeforeStoresHadMarks},
+                                                   {"marks set back, as an import does", Loss::marksSetBack}};
+    for (const auto& [name, loss] : losses) {
         SCOPED_TRACE(name);
         for (const char* table : {"tasks", "projects", "tombstones"})
             sql(QByteArray("delete from tavrbench.") + table);
@@ -302,8 +306,27 @@ TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
             mark = mark.addSecs(60);
         here.keepMarks(later);
 
-        here.bench = loss == Loss::emptied ? openBench() : openBench(older);
-        ASSERT_TRUE(round(here));
+        switch (loss) {
+        case Loss::emptied:
+            here.bench = openBench();
+            break;
+        case Loss::restored:
+            here.bench = openBench(older);
+            break;
+        case Loss::keptBeforeStoresHadMarks:
+            for (StoredSyncMarks* kept : here.bench->fetch<StoredSyncMarks>().value())
+                here.bench->remove(kept);
+            ASSERT_TRUE(here.bench->save());
+            break;
+        case Loss::marksSetBack:
+            here.marks.pushedFrom.reset();
+            break;
+        }
+        const auto refilled = round(here);
+        ASSERT_TRUE(refilled);
+        // Only a loss is told of.
+        const bool lost = loss == Loss::emptied || loss == Loss::restored;
+        EXPECT_EQ(refilled->refill, lost ? CloudStore::Refill::storeHeldLess : CloudStore::Refill::none);
         EXPECT_EQ(here.tasks().size(), 2);
         const std::string account = rowsText(comparable(CloudAccount::accountRows()));
         EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*here.bench))), account);

@@ -336,6 +336,18 @@ QList<ModelObject*> ModelContext::cascadeOf(ModelObject& object)
     return taken;
 }
 
+QList<ModelObject*> ModelContext::nullifiedBy(ModelObject& object)
+{
+    QList<ModelObject*> kept;
+    const auto& inverses = object.entity().inverses();
+    for (qsizetype i = 0; i < inverses.size(); ++i)
+        if (inverses[i].deleteRule == DeleteRule::nullify)
+            for (ModelObject* child : childrenOf(object, i))
+                if (!child->deleted_)
+                    kept.append(child);
+    return kept;
+}
+
 void ModelContext::objectChanged(ModelObject& object)
 {
     if (object.deleted_)

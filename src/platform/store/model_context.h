@@ -64,6 +64,9 @@ public:
     // The objects not marked deleted that removing `object` would take along
     // by the cascade rules, each child before its own.
     QList<ModelObject*> cascadeOf(ModelObject& object);
+    // The objects not marked deleted that outlive `object` by the nullify
+    // rules: removing it clears their reference to it.
+    QList<ModelObject*> nullifiedBy(ModelObject& object);
 
     // Every object of the type that is not marked deleted, in stored order, newly
     // inserted ones last. Fails when the type is in none of the open stores.
