@@ -619,6 +619,10 @@ namespace {
 // accepted property replaces all of it. The server's range is the word as it
 // was when the list was asked for: letters typed into it while the list is
 // open belong to it, so none of the word stays behind the accepted property.
+// The server reads the document only when it gets round to a question, so a
+// letter that reaches it first changes its answer (the range, and whether a
+// ";" follows a property at the caret); the letters after a question go in
+// once its list shows, and the answer is always the one for the word asked.
 TEST(EditorAssistant, StyleSheetWordsAreReplacedWhole)
 {
     const QString program = peerLanguageServer(u"vscode-css-language-server"_s);
@@ -643,7 +647,7 @@ TEST(EditorAssistant, StyleSheetWordsAreReplacedWhole)
         QString expected;
     };
     const Row rows[] = {
-        {u"  |"_s, u"background-co"_s, {}, u"background-color"_s, u"  background-color: "_s},
+        {u"  |"_s, u"background-"_s, u"co"_s, u"background-color"_s, u"  background-color: ;"_s},
         {u"  |r"_s, u"c"_s, u"ol"_s, u"color"_s, u"  color: "_s},
     };
     int version = 0;
