@@ -60,12 +60,19 @@ protected:
 };
 
 // Every fresh store makes the same defaults, so two benches signed in one
-// after the other hold them once, as does the account: also when the first
-// had removed the demo, which leaves the account no project to match by.
+// after the other hold them once, as does the account. Removing the demo on
+// the first takes the defaults it used with it, and the second's fresh copies
+// of them, being older than that removal, do not bring them back.
 TEST_F(DefaultCategories, TwoBenchesSignedInOneAfterTheOtherHoldTheDefaultsOnce)
 {
     enum class Demo { kept, removed };
-    for (const auto& [name, demo] : {std::pair{"demo kept", Demo::kept}, std::pair{"demo removed", Demo::removed}}) {
+    struct Row {
+        const char* name;
+        Demo demo;
+        qsizetype categories;
+    };
+    for (const auto& [name, demo, categories] :
+         {Row{"demo kept", Demo::kept, SeedData::categories().size()}, Row{"demo removed", Demo::removed, 0}}) {
         SCOPED_TRACE(name);
         for (const char* table : {"tasks", "projects", "categories", "tombstones"})
             sql(QByteArray("delete from tavrbench.") + table);
@@ -77,9 +84,9 @@ TEST_F(DefaultCategories, TwoBenchesSignedInOneAfterTheOtherHoldTheDefaultsOnce)
         round(second);
         round(first);
 
-        EXPECT_EQ(accountRows().categories.size(), SeedData::categories().size());
+        EXPECT_EQ(accountRows().categories.size(), categories);
         for (const FreshComputer* computer : {&first, &second})
-            EXPECT_EQ(computer->categories().size(), SeedData::categories().size());
+            EXPECT_EQ(computer->categories().size(), categories);
         expectAlike({&first, &second});
     }
 }

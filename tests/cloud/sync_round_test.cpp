@@ -313,11 +313,14 @@ TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
         case Loss::restored:
             here.bench = openBench(older);
             break;
-        case Loss::keptBeforeStoresHadMarks:
-            for (StoredSyncMarks* kept : here.bench->fetch<StoredSyncMarks>().value())
-                here.bench->remove(kept);
+        case Loss::keptBeforeStoresHadMarks: {
+            // Held here: a range over the fetch's own answer would outlive it.
+            const QList<StoredSyncMarks*> kept = here.bench->fetch<StoredSyncMarks>().value();
+            for (StoredSyncMarks* each : kept)
+                here.bench->remove(each);
             ASSERT_TRUE(here.bench->save());
             break;
+        }
         case Loss::marksSetBack:
             here.marks.pushedFrom.reset();
             break;
