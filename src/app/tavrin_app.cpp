@@ -285,6 +285,14 @@ void TavrinApp::followMenuBarClockSetting()
         TimePanel::Actions{
             .openLog = [this] { openTimeLog(); }, .showBench = [this] { showBench(); }, .quit = [this] { quit(); }},
         [wide = wide_.get()](QWidget& window) { new TavrinSceneRoot(window, *wide); }, wide_->systemTheme());
+    // The linked repositories, as the desktop's menu of the app lists them.
+    menuBarClock_->repositories = [] {
+        QList<MenuBarClock::Repository> repositories;
+        for (const TavrinAppDelegate::DockEntry& entry : TavrinAppDelegate::dockEntries())
+            repositories.append({entry.name, entry.path});
+        return repositories;
+    };
+    menuBarClock_->openRepository = [this](const QString& path) { outside_->openAll({path}); };
 }
 
 void TavrinApp::openTimeLog()

@@ -1,8 +1,11 @@
 #include "app/tavrin_app_delegate.h"
 
 #include "app/outside_requests.h"
+#include "code/workspace/code_workspace.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace TavrinAppDelegate {
 
@@ -28,6 +31,18 @@ bool confirmQuit(const Questions& questions)
         return false;
     const int agents = runningAgents();
     return agents <= 0 || questions.confirmAgents(agentsPrompt(agents));
+}
+
+QList<DockEntry> dockEntries()
+{
+    const QList<CodeWorkspace*>& workspaces = CodeWorkspace::live();
+    if (workspaces.isEmpty())
+        return {};
+    const QList<CodeRepoLink>& links = workspaces.constFirst()->repoLinks().links();
+    QList<DockEntry> entries;
+    for (const CodeRepoLink& link : links.first(std::min<qsizetype>(dockEntryLimit, links.size())))
+        entries.append({link.name, link.path});
+    return entries;
 }
 
 QStringList outsideRequests(const QStringList& arguments)

@@ -34,6 +34,20 @@ AgentsPrompt agentsPrompt(int count);
 // Unsaved edits first (a cancel there stops at once), then running agents.
 bool confirmQuit(const Questions& questions);
 
+// A linked repository the app's menu outside its windows lists: its name and
+// folder.
+struct DockEntry {
+    QString name;
+    QString path;
+
+    friend bool operator==(const DockEntry&, const DockEntry&) = default;
+};
+// The most the menu lists.
+inline constexpr int dockEntryLimit = 12;
+// The linked repositories of the first live code workspace, in their order,
+// at most `dockEntryLimit`; none without a workspace.
+QList<DockEntry> dockEntries();
+
 // The process's arguments that name links or files: options are dropped and
 // relative paths made absolute, so that another start can forward them.
 QStringList outsideRequests(const QStringList& arguments);

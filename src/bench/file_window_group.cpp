@@ -9,6 +9,7 @@
 #include "lsp/language_trust.h"
 #include "platform/data_folder.h"
 #include "platform/defaults.h"
+#include "platform/test_host.h"
 
 #include <QPointer>
 
@@ -29,9 +30,10 @@ FileWindowHooks FileWindowGroup::install(TavrinApp& app, LooseFileWindows& windo
         }
         return LooseFileWindows::Answer::cancel;
     };
-    // Made when the first draft is read or kept, so a start that opens no
-    // file touches nothing on disk.
-    windows.drafts = Drafts(dataFolderLocation() + QStringLiteral("/drafts/windows"));
+    // As the list of open files, the drafts are kept only outside the test
+    // host, which leaves the user's data folder alone.
+    if (!TestHost::isRunning())
+        windows.drafts = Drafts(dataFolder() + QStringLiteral("/drafts/windows"));
     windows.options = [&app] {
         LooseFile::Options options;
         options.trust = LanguageTrust(Defaults::standard(), *app.wide().grants());

@@ -110,6 +110,14 @@ void ChatView::setOpener(AddressOpener opener)
     m_transcript->setOpener(std::move(opener));
 }
 
+void ChatView::setChatOnlyOn(const std::optional<QString>& chatOnlyOn)
+{
+    if (chatOnlyOn == m_chatOnlyOn)
+        return;
+    m_chatOnlyOn = chatOnlyOn;
+    follow();
+}
+
 void ChatView::follow()
 {
     const HeadlessSession* shown = session();

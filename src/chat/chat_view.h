@@ -44,6 +44,10 @@ public:
              QWidget* parent = nullptr);
     ~ChatView() override;
 
+    // The checkout moved to another branch: an empty chat says what the
+    // agent does on this one.
+    void setChatOnlyOn(const std::optional<QString>& chatOnlyOn);
+
     HeadlessSessions& sessions() const { return m_sessions; }
     const QString& checkout() const { return m_checkout; }
     // The session shown for the checkout, read anew; none before the first

@@ -316,8 +316,11 @@ void AgentPlace::showMain(const std::optional<QString>& checkout, const AgentPan
         checkout ? std::optional(ClaudeSessions::key(*checkout) + u'\n' + agentPaneModeName(main) +
                                  (main == AgentPaneRules::Main::terminal && !hasSession ? u"-none"_s : QString()))
                  : std::nullopt;
-    if (key == m_shownKey)
+    if (key == m_shownKey) {
+        if (m_chat)
+            m_chat->setChatOnlyOn(rules.handOffBranch);
         return;
+    }
     m_shownKey = key;
     delete m_view.data();
     delete m_chat.data();

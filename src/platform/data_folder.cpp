@@ -6,13 +6,8 @@
 
 QString dataFolder()
 {
-    const QString folder = dataFolderLocation();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/com.brindlecove.Tavrin");
     makePrivateFolder(folder);
     return folder;
-}
-
-QString dataFolderLocation()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/com.brindlecove.Tavrin");
 }

@@ -8,6 +8,3 @@
 // anew and makes the folder (mode 0700, with missing parents) when it is
 // missing; a failure to make it is left for whoever opens a file in it.
 QString dataFolder();
-// The same place, looked up without making it: for a path kept for later,
-// whose user makes its own folders when it first writes there.
-QString dataFolderLocation();

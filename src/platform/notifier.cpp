@@ -1,5 +1,7 @@
 #include "platform/notifier.h"
 
+#include "platform/background_work.h"
+#include "platform/desktop_notification_switch.h"
 #include "platform/log.h"
 
 #include <QDBusMessage>
@@ -57,9 +59,14 @@ void Notifier::askIfOff(QObject* context, std::function<void(bool off)> answer)
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call(u"GetCapabilities"_s)), context);
-    connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, answer = std::move(answer)] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, context, answer = std::move(answer)] {
         watcher->deleteLater();
-        answer(QDBusPendingReply<QStringList>(*watcher).isError());
+        if (QDBusPendingReply<QStringList>(*watcher).isError())
+            return answer(true);
+        // A server answers, but the desktop may have turned this app off.
+        runInBackground(
+            context, [] { return DesktopNotificationSwitch::enabled(DesktopNotificationSwitch::appDesktopID); },
+            [answer](std::optional<bool> enabled) { answer(enabled == false); });
     });
 }
 
@@ -93,7 +100,7 @@ void Notifier::send(const Post& post)
     QStringList actions;
     if (post.destination && *m_hasActions)
         actions = {defaultAction, u"Open"_s};
-    const QVariantMap hints{{u"desktop-entry"_s, u"com.brindlecove.Tavrin"_s}};
+    const QVariantMap hints{{u"desktop-entry"_s, DesktopNotificationSwitch::appDesktopID}};
     notify << u"Tavrin"_s << uint(0) << QString() << post.title << post.body << actions << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, destination = post.destination] {

@@ -37,7 +37,7 @@ public:
 
     // Asks the notification service afresh whether notifications reach the
     // user: `answer` gets true when none do, as no service answers or the
-    // one there refuses the app. Runs `answer` once, unless `context` goes
+    // desktop's own switch for the app is off. Runs `answer` once, unless `context` goes
     // first.
     void askIfOff(QObject* context, std::function<void(bool off)> answer);
 

@@ -105,6 +105,11 @@ void MenuBarClock::fillMenu()
     }
     if (!projects.isEmpty())
         m_menu->addSeparator();
+    const QList<Repository> linked = repositories && openRepository ? repositories() : QList<Repository>{};
+    for (const Repository& repository : linked)
+        m_menu->addAction(repository.name, this, [this, path = repository.path] { openRepository(path); });
+    if (!linked.isEmpty())
+        m_menu->addSeparator();
     if (runningEntry) {
         m_menu->addAction(QStringLiteral("Pause"), this, [this] { m_clock.stopAndSave(); });
     } else if (TimeEntry* current = m_clock.currentEntry(); current && current->project()) {

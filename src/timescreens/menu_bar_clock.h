@@ -3,10 +3,13 @@
 #include "timescreens/time_panel.h"
 #include "ui/theme.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +38,16 @@ public:
     // Draws the stopwatch to read on the panel of a desktop in `theme`.
     void setDesktopTheme(Theme theme);
     QMenu& menu() const { return *m_menu; }
+
+    // A linked repository the menu lists: its name, and its folder.
+    struct Repository {
+        QString name;
+        QString path;
+    };
+    // The repositories the menu lists, in order, and what opens one's folder;
+    // set by the app. Without them the menu lists none.
+    std::function<QList<Repository>()> repositories;
+    std::function<void(const QString& path)> openRepository;
     // Opens the panel, or closes it when open.
     void togglePanel();
     QWidget* panelWindow() const { return m_panel; }

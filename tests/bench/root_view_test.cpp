@@ -543,6 +543,7 @@ TEST_F(RootViewTest, StackCountsReachThePageTheQuickLookAndTheListOnceThePackage
     ASSERT_TRUE(waitUntil([&] { return stackIcon() != nullptr && peekIcon() != nullptr; }));
     EXPECT_EQ(stackIcon()->toolTip(), u"Open in Stack \u2014 1 ready"_s);
     EXPECT_EQ(peekIcon()->toolTip(), u"Open in Stack \u2014 1 ready"_s);
+    renderScreens(*view, u"bench"_s, u"project-peek-stack"_s);
     state().looks().setPeekProjectID(std::nullopt);
 
     state().place().setOpenProjectID(std::nullopt);

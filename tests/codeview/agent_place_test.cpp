@@ -8,6 +8,7 @@
 #include "app/app_wide.h"
 #include "chat/approval_card.h"
 #include "chat/chat_composer.h"
+#include "chat/chat_transcript.h"
 #include "chat/chat_view.h"
 #include "code_view_fixture.h"
 #include "codeview/agent_pane_header.h"
@@ -247,6 +248,28 @@ TEST_F(AgentPlaceTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFro
     place.historyMenu()->actions().first()->trigger();
     EXPECT_TRUE(waitUntil([&] { return old->status == AgentSessionStatus::ended; }));
     EXPECT_EQ(m_chats.session(*m_workspace.claudeCheckout()), nullptr);
+}
+
+// An empty chat says what the agent does on the branch the checkout is on
+// now: moving off the default branch drops "On main", and coming back brings
+// it again, with the same chat view.
+TEST_F(AgentPlaceTest, AnEmptyChatFollowsTheCheckoutsBranchBothWays)
+{
+    AgentPlace& place = pane(true);
+    ASSERT_TRUE(place.chatView());
+    const ChatView* chat = place.chatView();
+    const auto onMain = [&] {
+        const auto& empty = place.chatView()->transcript().emptyState();
+        return empty && empty->text.startsWith(u"On main"_s);
+    };
+    ASSERT_TRUE(waitUntil(onMain));
+
+    m_git.git(u"repo"_s, {u"checkout"_s, u"-q"_s, u"-b"_s, u"glaze"_s});
+    ASSERT_TRUE(waitUntil([&] { return place.chatView() && place.chatView()->transcript().emptyState() && !onMain(); }))
+        << place.chatView()->transcript().emptyState()->text.toStdString();
+    m_git.git(u"repo"_s, {u"checkout"_s, u"-q"_s, u"main"_s});
+    ASSERT_TRUE(waitUntil(onMain));
+    EXPECT_EQ(place.chatView(), chat);
 }
 
 TEST_F(AgentPlaceTest, TheHeaderSwitchesModesAndTheHistoryStartsANewChat)

@@ -4,6 +4,7 @@
 #include "forge/github_client.h"
 #include "forge/gitlab_client.h"
 #include "platform/defaults_keys.h"
+#include "platform/desktop_notification_switch.h"
 #include "platform/http_transport.h"
 #include "platform/notifier.h"
 #include "settings/forge_page.h"
@@ -24,7 +25,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 namespace {
 
@@ -237,6 +240,51 @@ TEST_F(ConnectionsTest, SaysNotificationsAreOffOnlyWhileNoServerTakesThem)
     EXPECT_TRUE(shows(warning));
     EXPECT_EQ(connections->findChild<StyledLabel*>(u"notifications-off"_qs)->colour(), QColor(232, 160, 32));
     render(u"connections-notifications-off"_qs);
+}
+
+// A server takes notifications, but the user switched Tavrin's off in the
+// desktop's notification settings (GNOME's per-app "enable", written here
+// through its settings service on a private bus of its own): the warning
+// shows, and switched on again it goes.
+TEST_F(ConnectionsTest, SaysNotificationsAreOffWhenTheDesktopSwitchedTheAppOff)
+{
+    if (QStandardPaths::findExecutable(u"gsettings"_qs).isEmpty() ||
+        QStandardPaths::findExecutable(u"dbus-run-session"_qs).isEmpty())
+        GTEST_SKIP() << "the desktop's gsettings and dbus-run-session are needed";
+    const auto switchTo = [this](const QString& value) {
+        QProcess write;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CONFIG_HOME"_qs, home.path(u"config"_qs));
+        write.setProcessEnvironment(environment);
+        write.start(u"dbus-run-session"_qs,
+                    {u"--"_qs, u"gsettings"_qs, u"set"_qs,
+                     u"org.gnome.desktop.notifications.application:"_qs +
+                         DesktopNotificationSwitch::settingsPath(DesktopNotificationSwitch::appDesktopID),
+                     u"enable"_qs, value});
+        ASSERT_TRUE(write.waitForFinished(30000));
+        ASSERT_EQ(write.exitCode(), 0) << write.readAllStandardError().toStdString();
+    };
+    const auto off = [this] {
+        std::optional<bool> answer;
+        Notifier::shared().askIfOff(&window, [&answer](bool given) { answer = given; });
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(false);
+    };
+    NotificationServerStandIn server(NotificationServerStandIn::Actions::none);
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_NO_FATAL_FAILURE(switchTo(u"false"_qs));
+    EXPECT_TRUE(off());
+    connections = section();
+    EXPECT_TRUE(shows(u"Notifications are off for Tavrin, so deploys finishing, services going down and agents "
+                      u"asking for you go unsaid."_qs));
+    ASSERT_NO_FATAL_FAILURE(switchTo(u"true"_qs));
+    EXPECT_FALSE(off());
+}
+
+TEST(DesktopNotificationSwitch, NamesTheAppsSettingsPathAsTheDesktopDoes)
+{
+    EXPECT_EQ(DesktopNotificationSwitch::settingsPath(u"com.brindlecove.Tavrin"_qs),
+              u"/org/gnome/desktop/notifications/application/com-brindlecove-tavrin/"_qs);
 }
 
 TEST_F(ConnectionsTest, SignsInToGitLabAndShowsARefusalPlainly)

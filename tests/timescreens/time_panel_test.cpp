@@ -6,6 +6,7 @@
 #include "timescreens/time_panel.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -185,5 +186,30 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"CharactersAsSeen", u"Caf\u0065\u0301 Cre\u0300me Bru\u0302le\u0301e!"_s, 60,
                               u"Caf\u0065\u0301 Cre\u0300me Bru\u0302l\u2026  0:01"_s}),
     CaseName{});
+
+// The tray's menu lists the linked repositories it is given, and one chosen
+// opens its folder.
+TEST_F(TimePanelTest, TheTrayMenuListsTheLinkedRepositoriesAndOpensOne)
+{
+    MenuBarClock tray(*keeper, TimePanel::Actions{}, [](QWidget&) {}, Theme::dark);
+    QStringList opened;
+    tray.repositories = [] {
+        return QList<MenuBarClock::Repository>{{u"kiln"_s, u"/src/kiln"_s}, {u"loom"_s, u"/src/loom"_s}};
+    };
+    tray.openRepository = [&opened](const QString& path) { opened << path; };
+    Q_EMIT tray.menu().aboutToShow();
+    QStringList texts;
+    QAction* loom = nullptr;
+    for (QAction* action : tray.menu().actions()) {
+        texts << action->text();
+        if (action->text() == u"loom"_s)
+            loom = action;
+    }
+    EXPECT_EQ(texts, (QStringList{u"Open Clock"_s, QString(), u"Start the Clock on Kiln"_s, u"Start the Clock on Loom"_s,
+                                  QString(), u"kiln"_s, u"loom"_s, QString()}));
+    ASSERT_TRUE(loom);
+    loom->trigger();
+    EXPECT_EQ(opened, QStringList{u"/src/loom"_s});
+}
 
 } // namespace
