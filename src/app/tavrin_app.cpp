@@ -13,6 +13,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/bench_agent_window.h"
+#include "app/desktop_entry_actions.h"
 #include "app/endpoint_file_keeper.h"
 #include "app/login_item.h"
 #include "app/menu_commands.h"
@@ -26,6 +27,7 @@
 #include "app/updates.h"
 #include "app/window_memory.h"
 #include "code/workspace/handoff_store.h"
+#include "code/workspace/repo_links.h"
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/notifier.h"
@@ -106,6 +108,11 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         AgentSignal::clearActiveFiles();
         if (const auto& endpoint = apiServer_->endpoint())
             endpointFile_ = std::make_unique<EndpointFileKeeper>(*endpoint);
+    }
+    if (!underTestHost_) {
+        repoLinks_ = std::make_unique<RepoLinks>(defaults);
+        desktopActions_ = std::make_unique<DesktopEntryActions>(*repoLinks_, DesktopEntryActions::installedPath(),
+                                                                QCoreApplication::applicationFilePath());
     }
     updates_ = std::make_unique<Updates>(defaults, wide_->transport(), startupHost());
     connect(wide_.get(), &AppWide::changed, this, [this](AppWide::Field field) {

@@ -18,6 +18,7 @@
 class AgentWindow;
 class AppState;
 class AppWide;
+class DesktopEntryActions;
 class EndpointFileKeeper;
 class HeadlessSessions;
 class LocalAPIServer;
@@ -26,6 +27,7 @@ class NotificationRouter;
 class OutsideRequests;
 class ModelContext;
 class QWidget;
+class RepoLinks;
 class SignedGrants;
 class TimeKeeper;
 class Updates;
@@ -178,6 +180,10 @@ private:
     FileWindowHooks fileWindows_;
     std::unique_ptr<OutsideRequests> outside_;
     std::unique_ptr<MenuBarClock> menuBarClock_;
+    // Outside the test host only: the linked repositories, as the actions of
+    // the app's desktop entry.
+    std::unique_ptr<RepoLinks> repoLinks_;
+    std::unique_ptr<DesktopEntryActions> desktopActions_;
     // Outside the test host only: opens what a clicked notification is about.
     std::unique_ptr<NotificationRouter> notificationRouter_;
     QPointer<QWidget> timeLog_;

@@ -38,7 +38,12 @@ QList<DockEntry> dockEntries()
     const QList<CodeWorkspace*>& workspaces = CodeWorkspace::live();
     if (workspaces.isEmpty())
         return {};
-    const QList<CodeRepoLink>& links = workspaces.constFirst()->repoLinks().links();
+    return dockEntries(workspaces.constFirst()->repoLinks());
+}
+
+QList<DockEntry> dockEntries(const RepoLinks& repoLinks)
+{
+    const QList<CodeRepoLink>& links = repoLinks.links();
     QList<DockEntry> entries;
     for (const CodeRepoLink& link : links.first(std::min<qsizetype>(dockEntryLimit, links.size())))
         entries.append({link.name, link.path});

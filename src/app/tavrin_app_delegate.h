@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class RepoLinks;
+
 // What the app answers that its windows do not: whether a quit may go on, and
 // which arguments name links and files handed in from outside.
 namespace TavrinAppDelegate {
@@ -47,6 +49,8 @@ inline constexpr int dockEntryLimit = 12;
 // The linked repositories of the first live code workspace, in their order,
 // at most `dockEntryLimit`; none without a workspace.
 QList<DockEntry> dockEntries();
+// The same of `links`.
+QList<DockEntry> dockEntries(const RepoLinks& links);
 
 // The process's arguments that name links or files: options are dropped and
 // relative paths made absolute, so that another start can forward them.

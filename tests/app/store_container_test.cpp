@@ -126,11 +126,12 @@ TEST_F(StoreContainerTest, AnEmptiedStoreFileIsSetAsideAndASyncedBenchKeepsItsAc
         EXPECT_TRUE(defaults.dateValue(DefaultsKeys::storeSetAsideAt).has_value());
         EXPECT_EQ(StoreContainer::syncedAccount(defaults), c.marks ? std::optional(account) : std::nullopt);
         EXPECT_EQ(defaults.boolValue(DefaultsKeys::didSeedStore), c.marks.has_value()) << "no demo over a synced bench";
-        if (c.marks)
+        if (c.marks) {
             EXPECT_EQ(CloudStore::Marks::decode(*defaults.dataValue(DefaultsKeys::cloudMarks)),
                       (CloudStore::Marks{.received = {}, .pushedFrom = {}, .user = account}));
+        }
         context.reset();
-        for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(storePath() + suffix);
     }
 }
