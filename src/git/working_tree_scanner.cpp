@@ -346,7 +346,10 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}),
                                  attributes ? GitAttributes::parseRules(*attributes, {})
                                             : std::vector<GitAttributes::Rule>{},
-                                 letterCase};
+                                 letterCase,
+                                 config.value(u"status.showUntrackedFiles") == u"no"
+                                     ? WorkingTreeWalk::Rules::Untracked::hidden
+                                     : WorkingTreeWalk::Rules::Untracked::listed};
     for (const auto& text : {GitIgnore::globalRules(config.value(u"core.excludesFile"), m_root, u"ignore"),
                              GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
         if (!text)

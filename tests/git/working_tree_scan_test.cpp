@@ -82,7 +82,10 @@ struct GitChanges {
 
 GitChanges gitChanges(const GitFixture& fixture)
 {
-    const QString out = fixture.git(fixture.root(), {"status", "--porcelain=v2", "-z", "--untracked-files=all"});
+    // Every untracked file, unless the repository's setting hides them.
+    const bool hidden = fixture.run(fixture.root(), {"config", "status.showUntrackedFiles"}).stdout == u"no\n";
+    const QString out = fixture.git(fixture.root(), QStringList{"status", "--porcelain=v2", "-z"} +
+                                                        (hidden ? QStringList{} : QStringList{"--untracked-files=all"}));
     const QStringList records = out.split(u'\0', Qt::SkipEmptyParts);
     const QString zero(40, u'0');
     GitChanges changes;
@@ -898,6 +901,18 @@ const SettingsRow settingsRows[] = {
          fixture.write("retargeted", "b.txt");
      },
      "modified retargeted"},
+    {"UntrackedFilesHidden",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("kept/a.txt", "a\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "status.showUntrackedFiles", "no"});
+         for (const char* file : {"new.txt", "kept/new.txt", "fresh/new.txt", ".env"})
+             fixture.write(file, "new\n");
+         fixture.write("kept/a.txt", "edited\n");
+         fixture.write("staged.txt", "staged\n");
+         fixture.git(fixture.root(), {"add", "staged.txt"});
+     },
+     "added staged.txt,modified kept/a.txt"},
     // A ".git" that is no repository leaves its folder an ordinary one; a
     // nested repository and a ".git" file naming one are not walked.
     {"FoldersHoldingAGitEntryThatIsNoRepository",
