@@ -1,5 +1,7 @@
 #include "codeview/git_panel_texts.h"
 
+#include "platform/file_name_bytes.h"
+
 namespace GitPanelTexts {
 
 namespace {
@@ -224,13 +226,13 @@ QString distance(const GitState& state)
 
 QString fileName(const QString& path)
 {
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    return FileNameBytes::shown(path.mid(path.lastIndexOf(u'/') + 1));
 }
 
 QString folderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash);
+    return slash < 0 ? QString() : FileNameBytes::shown(path.left(slash));
 }
 
 } // namespace GitPanelTexts
