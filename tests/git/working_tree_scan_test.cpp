@@ -858,7 +858,7 @@ const SettingsRow settingsRows[] = {
     {"BytesThatAreNotUtf8InIgnoreAndAttributesFiles",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write(".gitignore", "# Ren\xe9's build products\n*.log\n");
-         fixture.write(".gitattributes", "# donn\xe9es\n*.txt text\n");
+         fixture.write(".gitattributes", "# donn\xe9" "es\n*.txt text\n");
          fixture.write("a.txt", "a\nsecond line\n");
          fixture.commit(fixture.root(), "base");
          fixture.write(".git/info/exclude", "# \xe9t\xe9\n*.exc\ncaf\xe9.tmp\n");
