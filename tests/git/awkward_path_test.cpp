@@ -30,15 +30,9 @@ struct AwkwardName {
 const QList<AwkwardName>& awkwardNames()
 {
     static const QList<AwkwardName> names{
-        {"Brackets", "f[1].txt"},
-        {"Star", "f*"},
-        {"Question", "f?"},
-        {"PathspecMagic", ":!f1.txt"},
-        {"Dash", "-"},
-        {"ShortOption", "-q"},
-        {"LongOption", "--force"},
-        {"NotUTF8", "bad\xff"},
-        {"ReplacementCharacter", "bad\xef\xbf\xbd"},
+        {"Brackets", "f[1].txt"},      {"Star", "f*"},         {"Question", "f?"},
+        {"PathspecMagic", ":!f1.txt"}, {"Dash", "-"},          {"ShortOption", "-q"},
+        {"LongOption", "--force"},     {"NotUTF8", "bad\xff"}, {"ReplacementCharacter", "bad\xef\xbf\xbd"},
     };
     return names;
 }

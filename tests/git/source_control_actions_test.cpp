@@ -1,7 +1,7 @@
 #include "git/source_control.h"
 
-#include "source_control_environment.h"
 #include "platform/file_name_bytes.h"
+#include "source_control_environment.h"
 #include "support/git_fixture.h"
 
 #include <QDir>

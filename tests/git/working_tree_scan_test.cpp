@@ -913,6 +913,17 @@ const SettingsRow settingsRows[] = {
          fixture.git(fixture.root(), {"add", "staged.txt"});
      },
      "added staged.txt,modified kept/a.txt"},
+    // HEAD's commit replaced by its parent: the base is the parent's tree.
+    {"ReplacedHeadCommit",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "first\n");
+         fixture.commit(fixture.root(), "first");
+         fixture.write("a.txt", "second\n");
+         fixture.write("b.txt", "b\n");
+         fixture.commit(fixture.root(), "second");
+         fixture.git(fixture.root(), {"replace", "HEAD", "HEAD~1"});
+     },
+     "added b.txt,modified a.txt"},
     // A ".git" that is no repository leaves its folder an ordinary one; a
     // nested repository and a ".git" file naming one are not walked.
     {"FoldersHoldingAGitEntryThatIsNoRepository",
