@@ -19,7 +19,10 @@
 //     (`core.untrackedCache`), refreshed before measuring; and the first
 //     scan of a fresh process (this program started again with
 //     `--first-scan=FOLDER`, timing that one scan), the scan a user waits
-//     for after starting the workbench, against a fresh `git status`.
+//     for after starting the workbench, against a fresh `git status`;
+//   - a worktree of the long history on "far": scanning it warm against the
+//     branch point, which parted from main early, against git's diff of the
+//     working tree with the merge base (`git diff --merge-base main`).
 // Both sides run under Google Benchmark, each case ours first and git right
 // after, five times each, and the medians are compared; a git command is timed
 // end to end around its process. Prints a table of the ratios at the end.
@@ -525,6 +528,8 @@ int main(int argc, char** argv)
     makeHistoryVariants();
     makeCheckout(checkoutFolder);
     makeUntrackedCacheCheckout();
+    const QString farFolder = dir.filePath(u"history-far"_s);
+    runGit(historyFolder, {u"worktree"_s, u"add"_s, u"--quiet"_s, farFolder, u"far"_s});
 
     // Each case is measured on our side and then with git, one right after
     // the other, so both see the same load on the machine.
@@ -558,6 +563,8 @@ int main(int argc, char** argv)
         {"scan_warm", scanWarm, checkoutFolder, untrackedCacheFolder, status},
         {"scan_warm_branch_point", scanWarmBranchPoint, checkoutFolder, untrackedCacheFolder, status},
         {"scan_first_in_process", scanInFreshProcess, checkoutFolder, checkoutFolder, status, Timing::reported},
+        {"scan_warm_branch_point_far", scanWarmBranchPoint, farFolder, farFolder,
+         {u"diff"_s, u"--name-status"_s, u"--merge-base"_s, u"refs/heads/main"_s}},
     };
     for (const Case& each : cases) {
         auto* ours = benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours, each.folder)
