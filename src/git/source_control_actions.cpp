@@ -107,6 +107,9 @@ GitCommand::Result SourceControl::commit(const QString& message, Scope scope, co
 
 GitCommand::Result SourceControl::abort(GitOperation::Kind kind, const QString& checkout)
 {
+    // A bisect ends by going back to where it started.
+    if (kind == GitOperation::Kind::bisect)
+        return git({GitOperation::text(kind), QStringLiteral("reset")}, checkout, fetchLimit);
     return git({GitOperation::text(kind), QStringLiteral("--abort")}, checkout, fetchLimit);
 }
 

@@ -104,6 +104,14 @@ TEST(GitPanelTexts, TheCommitOfferedIsTheFirstRuleThatHolds)
     }
 }
 
+TEST(GitPanelTexts, ABisectIsEndedRatherThanAborted)
+{
+    EXPECT_EQ(GitPanelTexts::bannerTitle(GitOperation::Kind::bisect), u"BISECTING"_s);
+    EXPECT_EQ(GitPanelTexts::abortButton(GitOperation::Kind::bisect), u"End Bisect"_s);
+    EXPECT_TRUE(GitPanelTexts::bannerExplanation(GitOperation::Kind::bisect, 0).contains(u"git bisect"_s));
+    EXPECT_EQ(GitPanelTexts::abortQuestion(GitOperation::Kind::bisect).title, u"End the bisect?"_s);
+}
+
 TEST(GitPanelTexts, NamesShowTheirBytesThatAreNotUtf8)
 {
     const QString path = FileNameBytes::text("caf\xc3\xa9 \xff/lat\xe9.txt");
