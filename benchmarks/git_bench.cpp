@@ -19,7 +19,11 @@
 //     (`core.untrackedCache`), refreshed before measuring; and the first
 //     scan of a fresh process (this program started again with
 //     `--first-scan=FOLDER`, timing that one scan), the scan a user waits
-//     for after starting the workbench, against a fresh `git status`.
+//     for after starting the workbench, against a fresh `git status`;
+//   - a worktree of the long history on "far": scanning it warm against the
+//     branch point, which parted from main early, against git's diff of the
+//     working tree with the merge base (`git diff --merge-base main`), and
+//     its first scan in a fresh process against a fresh `git status`.
 // Both sides run under Google Benchmark, each case ours first and git right
 // after, five times each, and the medians are compared; a git command is timed
 // end to end around its process. Prints a table of the ratios at the end.
@@ -306,6 +310,20 @@ void makeHistoryVariants()
 
 // About 25,000 files in 250 folders, committed, then a few changed, deleted
 // and added, with an ignored build folder beside them.
+// git takes a file changed in the second its index was written as maybe
+// changed since ("racily clean") and reads it again, and its status then
+// writes the index anew. Once that second is over, the index git writes
+// stands for every file, as a checkout's index does once its files have
+// settled; otherwise the first side timed would read thousands of files for
+// the second.
+void settleIndex(const QString& folder)
+{
+    const qint64 lastWrite = QDateTime::currentSecsSinceEpoch();
+    while (QDateTime::currentSecsSinceEpoch() <= lastWrite)
+        QThread::msleep(20);
+    runGit(folder, {u"status"_s, u"--porcelain=v2"_s});
+}
+
 void makeCheckout(const QString& folder)
 {
     std::fprintf(stderr, "Writing a checkout of 24,800 files...\n");
@@ -331,16 +349,7 @@ void makeCheckout(const QString& folder)
     QDir().mkpath(folder + u"/build"_s);
     for (int n = 0; n < 500; ++n)
         writeFile(folder + u"/build/out%1.o"_s.arg(n), "object");
-    // git takes a file changed in the second its index was written as maybe
-    // changed since ("racily clean") and reads it again, and its status then
-    // writes the index anew. Once that second is over, the index git writes
-    // stands for every file, as a checkout's index does once its files have
-    // settled; otherwise the first side timed would read thousands of files
-    // for the second.
-    const qint64 lastWrite = QDateTime::currentSecsSinceEpoch();
-    while (QDateTime::currentSecsSinceEpoch() <= lastWrite)
-        QThread::msleep(20);
-    runGit(folder, {u"status"_s, u"--porcelain=v2"_s});
+    settleIndex(folder);
 }
 
 // The checkout again (file times kept), with git's untracked cache on and
@@ -525,6 +534,9 @@ int main(int argc, char** argv)
     makeHistoryVariants();
     makeCheckout(checkoutFolder);
     makeUntrackedCacheCheckout();
+    const QString farFolder = dir.filePath(u"history-far"_s);
+    runGit(historyFolder, {u"worktree"_s, u"add"_s, u"--quiet"_s, farFolder, u"far"_s});
+    settleIndex(farFolder);
 
     // Each case is measured on our side and then with git, one right after
     // the other, so both see the same load on the machine.
@@ -558,6 +570,9 @@ int main(int argc, char** argv)
         {"scan_warm", scanWarm, checkoutFolder, untrackedCacheFolder, status},
         {"scan_warm_branch_point", scanWarmBranchPoint, checkoutFolder, untrackedCacheFolder, status},
         {"scan_first_in_process", scanInFreshProcess, checkoutFolder, checkoutFolder, status, Timing::reported},
+        {"scan_warm_branch_point_far", scanWarmBranchPoint, farFolder, farFolder,
+         {u"diff"_s, u"--name-status"_s, u"--merge-base"_s, u"refs/heads/main"_s}},
+        {"scan_first_in_process_far", scanInFreshProcess, farFolder, farFolder, status, Timing::reported},
     };
     for (const Case& each : cases) {
         auto* ours = benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours, each.folder)

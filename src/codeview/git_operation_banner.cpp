@@ -62,7 +62,11 @@ void GitOperationBanner::showOperation(const GitOperation& operation, qsizetype 
     m_detail->setText(detailed ? *operation.detail : QString());
     m_detail->setVisible(detailed);
     m_explanation->setText(GitPanelTexts::bannerExplanation(operation.kind, conflicts));
+    // A bisect has no step to continue, only its end.
+    const bool bisecting = operation.kind == GitOperation::Kind::bisect;
+    m_abort->setTitle(bisecting ? QStringLiteral("End") : QStringLiteral("Abort"));
     m_abort->setEnabled(!busy);
+    m_continue->setVisible(!bisecting);
     m_continue->setEnabled(conflicts == 0 && !busy);
     m_continue->setToolTip(conflicts > 0
                                ? QStringLiteral("Resolve every conflict first")

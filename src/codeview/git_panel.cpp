@@ -265,9 +265,11 @@ void GitPanel::refresh()
     m_problemRow->setVisible(git.problem().has_value());
 
     const bool empty = state->conflicted.isEmpty() && state->staged.isEmpty() && state->unstaged.isEmpty();
-    m_empty->setText(!empty             ? QString()
-                     : state->operation ? QStringLiteral("Nothing left to resolve.")
-                                        : QStringLiteral("No changes. Everything here is committed."));
+    // A bisect has nothing to resolve.
+    const bool resolving = state->operation && state->operation->kind != GitOperation::Kind::bisect;
+    m_empty->setText(!empty      ? QString()
+                     : resolving ? QStringLiteral("Nothing left to resolve.")
+                                 : QStringLiteral("No changes. Everything here is committed."));
     m_empty->setVisible(empty);
     placeEmpty();
 }

@@ -1,5 +1,7 @@
 #include "codeview/git_panel_texts.h"
 
+#include "platform/file_name_bytes.h"
+
 namespace GitPanelTexts {
 
 namespace {
@@ -99,6 +101,8 @@ QString bannerTitle(GitOperation::Kind kind)
         return QStringLiteral("REBASING");
     case GitOperation::Kind::cherryPick:
         return QStringLiteral("CHERRY-PICKING");
+    case GitOperation::Kind::bisect:
+        return QStringLiteral("BISECTING");
     case GitOperation::Kind::revert:
         break;
     }
@@ -107,6 +111,9 @@ QString bannerTitle(GitOperation::Kind kind)
 
 QString bannerExplanation(GitOperation::Kind kind, qsizetype conflicts)
 {
+    if (kind == GitOperation::Kind::bisect)
+        return QStringLiteral("Mark commits good or bad with git bisect in a terminal until it names the first bad "
+                              "one, then end the bisect to go back to where it started.");
     if (conflicts == 0)
         return QStringLiteral("Every conflict is resolved. Continue to finish the %1.").arg(operationWord(kind));
     return countedFiles(conflicts, QStringLiteral("1 file is in conflict."),
@@ -116,6 +123,8 @@ QString bannerExplanation(GitOperation::Kind kind, qsizetype conflicts)
 
 QString abortButton(GitOperation::Kind kind)
 {
+    if (kind == GitOperation::Kind::bisect)
+        return QStringLiteral("End Bisect");
     // Every word of the operation's name capitalised: "Cherry-Pick".
     QString word = operationWord(kind);
     bool starts = true;
@@ -150,6 +159,10 @@ Question discardQuestion(const QList<GitChange>& changes)
 Question abortQuestion(GitOperation::Kind kind)
 {
     const QString word = operationWord(kind);
+    if (kind == GitOperation::Kind::bisect)
+        return {QStringLiteral("End the bisect?"),
+                QStringLiteral("The checkout goes back to the commit it was on before the bisect started."),
+                abortButton(kind), false};
     return {QStringLiteral("Abort the %1?").arg(word),
             QStringLiteral("Everything goes back to how it was before the %1 started, including any conflicts "
                            "you've resolved.")
@@ -224,13 +237,13 @@ QString distance(const GitState& state)
 
 QString fileName(const QString& path)
 {
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    return FileNameBytes::shown(path.mid(path.lastIndexOf(u'/') + 1));
 }
 
 QString folderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash);
+    return slash < 0 ? QString() : FileNameBytes::shown(path.left(slash));
 }
 
 } // namespace GitPanelTexts

@@ -65,7 +65,8 @@ QString commitRefusal(const GitState& state);
 // "↓3 ↑2"; empty without an upstream or when level with it.
 QString distance(const GitState& state);
 
-// The last path component, and the path without it ("" at the top).
+// The last path component, and the path without it ("" at the top), as
+// people read them: a byte of a name that is not UTF-8 written as "\xNN".
 QString fileName(const QString& path);
 QString folderOf(const QString& path);
 

@@ -89,9 +89,11 @@ std::expected<Tools::Output, GitError> run(const Options& options)
         arguments << QStringLiteral("-C") << options.folder;
     arguments += options.arguments;
 
-    auto ran = Tools::run(
-        program,
-        {.arguments = arguments, .environment = environment(options), .limit = options.limit, .stop = options.stop});
+    auto ran = Tools::run(program, {.arguments = arguments,
+                                    .environment = environment(options),
+                                    .limit = options.limit,
+                                    .stop = options.stop,
+                                    .decoding = options.decoding});
     if (ran)
         return *std::move(ran);
     if (ran.error().kind() == Tools::RunError::Kind::timedOut)

@@ -32,6 +32,8 @@ struct Options {
     QString program;
     // Asked to stop, git is stopped with what it started.
     std::stop_token stop;
+    // How git's standard output is decoded.
+    Tools::RunOptions::Decoding decoding = Tools::RunOptions::Decoding::utf8;
 };
 
 // A run condensed for the user: success, or one short message.

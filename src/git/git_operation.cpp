@@ -59,6 +59,8 @@ QString GitOperation::text(Kind kind)
         return QStringLiteral("cherry-pick");
     case Kind::revert:
         return QStringLiteral("revert");
+    case Kind::bisect:
+        return QStringLiteral("bisect");
     }
     return {};
 }
@@ -75,6 +77,9 @@ std::optional<GitOperation> GitOperation::current(const QString& gitDir)
         return GitOperation{Kind::cherryPick};
     if (exists(gitDir, QStringLiteral("REVERT_HEAD")))
         return GitOperation{Kind::revert};
+    // Started by "git bisect start", gone with "git bisect reset".
+    if (exists(gitDir, QStringLiteral("BISECT_LOG")))
+        return GitOperation{Kind::bisect};
     return std::nullopt;
 }
 

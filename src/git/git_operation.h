@@ -4,10 +4,10 @@
 
 #include <optional>
 
-// A merge, rebase, cherry-pick or revert that git left under way in a
-// checkout, found from the marker files in its git directory.
+// A merge, rebase, cherry-pick, revert or bisect that git left under way in
+// a checkout, found from the marker files in its git directory.
 struct GitOperation {
-    enum class Kind { merge, rebase, cherryPick, revert };
+    enum class Kind { merge, rebase, cherryPick, revert, bisect };
 
     Kind kind = Kind::merge;
     // Shown beside the operation's name: the branch and step of a rebase, the
@@ -17,7 +17,8 @@ struct GitOperation {
     friend bool operator==(const GitOperation&, const GitOperation&) = default;
 
     // The operation's text, which is also the git command that aborts or
-    // continues it: "merge", "rebase", "cherry-pick", "revert".
+    // continues it: "merge", "rebase", "cherry-pick", "revert"; "bisect",
+    // which is ended with "git bisect reset" and has nothing to continue.
     static QString text(Kind kind);
 
     // The operation under way in the checkout whose (per-worktree) git

@@ -25,6 +25,7 @@
 
 // The pack files of a repository, found on first need.
 struct PackSet;
+struct HistoryRewrites;
 class PackedRefs;
 class CommitGraph;
 
@@ -105,7 +106,9 @@ public:
 
     // The object with this id: from the cache, else the packs, else the loose
     // files (also when the packed copy is damaged), of the own objects folder
-    // and of those it borrows from. Fails with `missingObject` when none
+    // and of those it borrows from. Where the repository replaces the object
+    // its replacement is read, and a grafted commit reads with its grafted
+    // parents, as git reads them. Fails with `missingObject` when none
     // holds it, or with `missingAlternate` when a folder it borrows from is
     // gone, and with `corrupt` for damaged data.
     std::expected<GitObject, GitError> object(const ObjectID& id) const;
@@ -143,7 +146,8 @@ public:
     std::optional<ObjectID> mergeBase(const ObjectID& a, const ObjectID& b) const;
     // git's commit-graph of the repository, read on first need and kept for
     // the life of this object; nullptr when there is none or it is damaged
-    // (which is logged), and history is then read from the commits alone.
+    // (which is logged), or when replacements or grafts change what the
+    // commits say, and history is then read from the commits alone.
     const CommitGraph* commitGraph() const;
     // Whether HEAD holds commits the branch (origin's, else the local one)
     // lacks; absent when either does not resolve (damaged refs included) or
@@ -161,6 +165,8 @@ private:
     std::expected<std::optional<GitObject>, GitError> packedObject(const ObjectID& id, int depth) const;
     // The packs of the objects folder, loaded on the first call.
     const PackSet& loadPacks() const;
+    // The replacements and grafts, read on the first call.
+    const HistoryRewrites& rewrites() const;
 
     const QString m_gitDir;
     const QString m_commonDir;
@@ -174,6 +180,8 @@ private:
     // after. Shared so this header need not see the pack types.
     mutable std::once_flag m_packsLoaded;
     mutable std::shared_ptr<PackSet> m_packs;
+    mutable std::once_flag m_rewritesLoaded;
+    mutable std::shared_ptr<const HistoryRewrites> m_rewrites;
     // Recently read objects, fully resolved, in shards by the id's first
     // byte. Threads reading many objects at once (a log's commits) insert
     // one each, so with a single lock they would take turns; each shard's

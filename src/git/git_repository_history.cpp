@@ -1,6 +1,7 @@
 #include "git/git_repository.h"
 
 #include "git/commit_graph.h"
+#include "git/history_rewrites.h"
 #include "git/piece_workers.h"
 #include "platform/log.h"
 
@@ -391,6 +392,9 @@ std::optional<ObjectID> GitRepository::mergeBase(const ObjectID& a, const Object
 const CommitGraph* GitRepository::commitGraph() const
 {
     // Held while reading, so concurrent first walks share one load.
+    // The graph holds the parents as stored.
+    if (!rewrites().isEmpty())
+        return nullptr;
     const std::lock_guard guard(m_lock);
     if (!m_graph) {
         auto opened = CommitGraph::open(m_commonDir + QStringLiteral("/objects"));

@@ -1,5 +1,6 @@
 #include "git/git_repository.h"
 
+#include "git/history_rewrites.h"
 #include "git/loose_object.h"
 #include "git/pack_file.h"
 #include "git/whole_file.h"
@@ -27,7 +28,22 @@ constexpr qsizetype cacheShardLimit = 16;
 
 std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id) const
 {
-    return object(id, 0);
+    const HistoryRewrites& rewritten = rewrites();
+    if (rewritten.isEmpty())
+        return object(id, 0);
+    // Delta bases are read below this, as they are stored.
+    auto found = object(rewritten.replacements.value(id, id), 0);
+    if (const auto graft = rewritten.grafts.constFind(id);
+        found && found->kind == GitObjectKind::commit && graft != rewritten.grafts.cend())
+        found->content = HistoryRewrites::grafted(found->content, *graft);
+    return found;
+}
+
+const HistoryRewrites& GitRepository::rewrites() const
+{
+    std::call_once(m_rewritesLoaded,
+                   [this] { m_rewrites = std::make_shared<const HistoryRewrites>(HistoryRewrites::of(m_commonDir)); });
+    return *m_rewrites;
 }
 
 std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int depth) const

@@ -48,7 +48,11 @@ std::optional<QByteArray> unquoted(QByteArrayView line)
 
 class Gathering {
 public:
-    explicit Gathering(const QString& objects) { m_folders.found.append(objects); m_seen.append(real(objects)); }
+    explicit Gathering(const QString& objects)
+    {
+        m_folders.found.append(objects);
+        m_seen.append(real(objects));
+    }
 
     // Adds the folder one entry names, `base` being what a relative name is
     // taken from, then the folders it names itself. Comments and empty
@@ -75,8 +79,8 @@ public:
     {
         if (depth > alternatesDepthLimit)
             return;
-        const std::optional<QByteArray> text = readWholeFile(
-            AT_FDCWD, FileNameBytes::bytes(objects + QStringLiteral("/info/alternates")), Link::follow);
+        const std::optional<QByteArray> text =
+            readWholeFile(AT_FDCWD, FileNameBytes::bytes(objects + QStringLiteral("/info/alternates")), Link::follow);
         if (!text)
             return;
         for (const QByteArray& line : text->split('\n'))

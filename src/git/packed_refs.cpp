@@ -210,6 +210,25 @@ std::expected<std::optional<PackedRefs::Ref>, GitError> PackedRefs::find(QByteAr
     return *found;
 }
 
+std::vector<std::pair<QByteArrayView, ObjectID>> PackedRefs::under(QByteArrayView prefix) const
+{
+    std::vector<std::pair<QByteArrayView, ObjectID>> refs;
+    const QByteArrayView text = bytes();
+    const QByteArray marker = ' ' + prefix.toByteArray();
+    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+        // A ref's line: 40 hex digits, a space, the name, a line end.
+        const qsizetype start = at - 40;
+        if (start < 0 || (start > 0 && text[start - 1] != '\n'))
+            continue;
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        if (const auto id = ObjectID::fromHex(text.sliced(start, 40)))
+            refs.emplace_back(text.sliced(at + 1, end - at - 1), *id);
+    }
+    return refs;
+}
+
 std::expected<std::optional<PackedRefs::Ref>, GitError> PackedRefs::search(QByteArrayView name) const
 {
     const QByteArrayView text = bytes();

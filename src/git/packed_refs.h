@@ -10,6 +10,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The refs of a packed-refs file as git writes it: a "# pack-refs with:"
@@ -42,6 +43,11 @@ public:
     // The ref of that full name; of several lines for one name, the last.
     // Fails like `of` for a damaged line the search reads.
     std::expected<std::optional<Ref>, GitError> find(QByteArrayView name) const;
+    // The names and ids of the refs whose names begin with `prefix`, in
+    // file order; the file is searched for the prefix first, so a prefix no
+    // ref has costs one pass over the bytes. Lines that do not read as refs
+    // are passed over.
+    std::vector<std::pair<QByteArrayView, ObjectID>> under(QByteArrayView prefix) const;
 
 private:
     explicit PackedRefs(std::unique_ptr<const MappedFile> file) : m_file(std::move(file)) {}

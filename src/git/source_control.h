@@ -67,8 +67,7 @@ public:
     static std::optional<GitState> readStatus(const QString& checkout);
 
     // Source-control actions. Each blocks until git ends: run them as the work
-    // of `perform`. Discard and unstage refuse a path holding U+FFFD, which may
-    // stand for a name that isn't UTF-8 and so for another file.
+    // of `perform`.
     static GitCommand::Result discard(const QList<GitChange>& changes, const QString& checkout);
     // Stages the paths as they are, resolved conflicts included.
     static GitCommand::Result stage(const QStringList& paths, const QString& checkout);

@@ -25,21 +25,6 @@ GitCommand::Result git(const QStringList& arguments, const QString& checkout, st
         GitCommand::run({.arguments = arguments, .folder = checkout, .limit = limit, .stop = std::move(stop)}));
 }
 
-// A name that isn't UTF-8 reads back with U+FFFD in place of its stray bytes,
-// so such a path may stand for a different file than the one of that name:
-// acting on it could discard or unstage the wrong file. Gives the refusal for
-// the first such path, if any.
-std::optional<GitCommand::Result> inexactPath(const QString& verb, const QStringList& paths)
-{
-    for (const QString& path : paths) {
-        if (path.contains(QChar::ReplacementCharacter))
-            return GitCommand::Result::failure(QStringLiteral("Couldn't %1 %2: its name isn't valid UTF-8, so it can't "
-                                                              "be told apart from other files.")
-                                                   .arg(verb, path));
-    }
-    return std::nullopt;
-}
-
 QStringList withPaths(QStringList arguments, const QStringList& paths)
 {
     arguments.append(QStringLiteral("--"));
@@ -51,12 +36,6 @@ QStringList withPaths(QStringList arguments, const QStringList& paths)
 
 GitCommand::Result SourceControl::discard(const QList<GitChange>& changes, const QString& checkout)
 {
-    QStringList paths;
-    for (const GitChange& change : changes)
-        paths.append(change.path);
-    if (auto refusal = inexactPath(QStringLiteral("discard"), paths))
-        return *refusal;
-
     std::optional<QString> trashProblem;
     QStringList tracked;
     for (const GitChange& change : changes) {
@@ -81,8 +60,6 @@ GitCommand::Result SourceControl::discard(const QList<GitChange>& changes, const
 
 GitCommand::Result SourceControl::stage(const QStringList& paths, const QString& checkout)
 {
-    if (auto refusal = inexactPath(QStringLiteral("stage"), paths))
-        return *refusal;
     return git(withPaths({QStringLiteral("add")}, paths), checkout, quickLimit);
 }
 
@@ -90,8 +67,6 @@ GitCommand::Result SourceControl::stageChanges(const QStringList& paths, const Q
 {
     if (paths.isEmpty())
         return git({QStringLiteral("add"), QStringLiteral("-A")}, checkout, quickLimit);
-    if (auto refusal = inexactPath(QStringLiteral("stage"), paths))
-        return *refusal;
     return git(withPaths({QStringLiteral("add"), QStringLiteral("-A")}, paths), checkout, quickLimit);
 }
 
@@ -106,16 +81,12 @@ GitCommand::Result SourceControl::unstageAll(GitState::Head head, const QString&
 
 GitCommand::Result SourceControl::takeSide(Side side, const QString& path, const QString& checkout)
 {
-    if (auto refusal = inexactPath(QStringLiteral("check out"), {path}))
-        return *refusal;
     const QString which = side == Side::current ? QStringLiteral("--ours") : QStringLiteral("--theirs");
     return git(withPaths({QStringLiteral("checkout"), which}, {path}), checkout, quickLimit);
 }
 
 GitCommand::Result SourceControl::unstage(const QStringList& paths, GitState::Head head, const QString& checkout)
 {
-    if (auto refusal = inexactPath(QStringLiteral("unstage"), paths))
-        return *refusal;
     // Before the first commit there is no HEAD to restore the index from.
     const QStringList command =
         head == GitState::Head::unborn
@@ -136,6 +107,9 @@ GitCommand::Result SourceControl::commit(const QString& message, Scope scope, co
 
 GitCommand::Result SourceControl::abort(GitOperation::Kind kind, const QString& checkout)
 {
+    // A bisect ends by going back to where it started.
+    if (kind == GitOperation::Kind::bisect)
+        return git({GitOperation::text(kind), QStringLiteral("reset")}, checkout, fetchLimit);
     return git({GitOperation::text(kind), QStringLiteral("--abort")}, checkout, fetchLimit);
 }
 

@@ -10,7 +10,8 @@ std::optional<GitState> SourceControl::readStatus(const QString& checkout)
                                                        QStringLiteral("--porcelain=v2"), QStringLiteral("--branch"),
                                                        QStringLiteral("-z"), QStringLiteral("--untracked-files=all")},
                                          .folder = checkout,
-                                         .limit = std::chrono::seconds(20)});
+                                         .limit = std::chrono::seconds(20),
+                                         .decoding = Tools::RunOptions::Decoding::fileNames});
     if (!output || output->status != 0)
         return std::nullopt;
     GitState state = GitState::parse(output->stdout);

@@ -112,7 +112,7 @@ QStringList WorkingTreeScanner::hexParts(QByteArrayView digest)
 
 std::expected<WorkingTreeScanner::ChosenBase, GitError>
 WorkingTreeScanner::chooseBase(const CodeBase& base, const std::optional<ObjectID>& head,
-                               const GitRepository& repository)
+                               const GitRepository& repository, MergeBaseMemo* memo)
 {
     const ChosenBase fallback = head ? ChosenBase{head, QStringLiteral("last commit \u00b7 ") + head->shortHex()}
                                      : ChosenBase{std::nullopt, QStringLiteral("no commits yet")};
@@ -131,7 +131,8 @@ WorkingTreeScanner::chooseBase(const CodeBase& base, const std::optional<ObjectI
             return std::unexpected(tip.error());
         if (!*tip)
             return fallback;
-        const std::optional<ObjectID> merged = repository.mergeBase(*head, **tip);
+        const std::optional<ObjectID> merged =
+            memo ? memo->of(repository, *head, **tip) : repository.mergeBase(*head, **tip);
         if (!merged)
             return fallback;
         return ChosenBase{merged, QStringLiteral("branch left ") + **name + QStringLiteral(" \u00b7 ") +
@@ -346,7 +347,10 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}),
                                  attributes ? GitAttributes::parseRules(*attributes, {})
                                             : std::vector<GitAttributes::Rule>{},
-                                 letterCase};
+                                 letterCase,
+                                 config.value(u"status.showUntrackedFiles") == u"no"
+                                     ? WorkingTreeWalk::Rules::Untracked::hidden
+                                     : WorkingTreeWalk::Rules::Untracked::listed};
     for (const auto& text : {GitIgnore::globalRules(config.value(u"core.excludesFile"), m_root, u"ignore"),
                              GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
         if (!text)
@@ -362,7 +366,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     const auto head = repository.resolve(QStringLiteral("HEAD"));
     if (!head)
         return std::unexpected(head.error());
-    const auto picked = chooseBase(base, *head, repository);
+    const auto picked = chooseBase(base, *head, repository, &m_mergeBase);
     if (!picked)
         return std::unexpected(picked.error());
     const ChosenBase& chosen = *picked;

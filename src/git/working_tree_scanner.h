@@ -8,6 +8,7 @@
 #include "git/git_error.h"
 #include "git/git_ignore.h"
 #include "git/git_index.h"
+#include "git/merge_base_memo.h"
 #include "git/object_id.h"
 #include "git/tree_scan.h"
 #include "git/working_tree_walk.h"
@@ -78,8 +79,10 @@ public:
         std::optional<ObjectID> commit;
         QString label;
     };
+    // `memo` keeps the merge base of the branch point between calls.
     static std::expected<ChosenBase, GitError> chooseBase(const CodeBase& base, const std::optional<ObjectID>& head,
-                                                          const GitRepository& repository);
+                                                          const GitRepository& repository,
+                                                          MergeBaseMemo* memo = nullptr);
 
     // The files of a commit (path -> entry: blob id and mode) and every folder
     // above them.
@@ -181,6 +184,8 @@ private:
     std::mutex m_lock;
     // Per relative path: the stamp when its blob id was computed, and the id.
     QHash<QString, std::pair<Stamp, ObjectID>> m_hashes;
+    // The branch point last found.
+    MergeBaseMemo m_mergeBase;
     // The last base commit with its files and folders.
     std::optional<std::pair<ObjectID, BaseFiles>> m_baseFiles;
     // Per base blob: its pointer, or nothing when the blob is not one.

@@ -218,7 +218,7 @@ public:
                 std::make_shared<const std::vector<GitAttributes::Rule>>(std::move(rules.attributes)),
                 {},
                 false,
-                false},
+                rules.untracked == Rules::Untracked::hidden},
           m_letterCase(rules.letterCase), m_budget(budget)
     {
         m_parallel = true;

@@ -82,6 +82,11 @@ public:
         std::vector<GitAttributes::Rule> attributes;
         // How the tree's own ignore files are read.
         GitIgnore::Case letterCase = GitIgnore::Case::sensitive;
+        // Whether untracked files are walked at all; where
+        // "status.showUntrackedFiles" is "no" the whole tree is taken as
+        // ignored, so only folders holding tracked files are walked.
+        enum class Untracked { listed, hidden };
+        Untracked untracked = Untracked::listed;
     };
 
     // The names in each folder as a walk read them, kept from one walk to

@@ -1,5 +1,7 @@
 #include "platform/process_launch.h"
 
+#include "platform/file_name_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,8 +153,9 @@ std::expected<pid_t, RunError> spawn(const Launch& launch, Streams streams)
     // Absolute, since the program's own folder is entered before it starts.
     const QByteArray path = QFile::encodeName(QFileInfo(launch.program).absoluteFilePath());
     QList<QByteArray> arguments{path};
+    // A name read with the bytes UTF-8 lacks goes back as those bytes.
     for (const QString& argument : launch.arguments)
-        arguments.append(argument.toUtf8());
+        arguments.append(FileNameBytes::bytes(argument));
     QList<QByteArray> variables;
     if (launch.environment) {
         for (const auto& [name, value] : launch.environment->asKeyValueRange())

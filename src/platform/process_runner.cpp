@@ -1,5 +1,6 @@
 #include "platform/process_runner.h"
 
+#include "platform/file_name_bytes.h"
 #include "platform/process_leader.h"
 
 #include <algorithm>
@@ -73,7 +74,16 @@ public:
             end.fd.reset();
     }
 
-    QString text(int stream) const { return QString::fromUtf8(m_ends[stream].bytes); }
+    QString text(int stream, RunOptions::Decoding decoding = RunOptions::Decoding::utf8) const
+    {
+        switch (decoding) {
+        case RunOptions::Decoding::utf8:
+            return QString::fromUtf8(m_ends[stream].bytes);
+        case RunOptions::Decoding::fileNames:
+            return FileNameBytes::text(m_ends[stream].bytes);
+        }
+        return {};
+    }
 
     // The name of an output that has passed the limit, if one has.
     std::optional<QString> overflow() const
@@ -156,9 +166,9 @@ private:
     std::jthread m_thread;
 };
 
-Output runOutput(const OutputReader& reader, ProcessExit exit)
+Output runOutput(const OutputReader& reader, ProcessExit exit, RunOptions::Decoding decoding)
 {
-    return {.stdout = reader.text(0), .stderr = reader.text(1), .status = exit.status, .signal = exit.signal};
+    return {.stdout = reader.text(0, decoding), .stderr = reader.text(1), .status = exit.status, .signal = exit.signal};
 }
 
 } // namespace
@@ -229,7 +239,7 @@ std::expected<Output, RunError> run(const QString& executable, const RunOptions&
         if (const auto stream = reader.overflow())
             return abandon(RunError::Kind::outputTooLarge, *stream);
     }
-    return runOutput(reader, child.reap());
+    return runOutput(reader, child.reap(), options.decoding);
 }
 
 } // namespace Tools

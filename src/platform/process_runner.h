@@ -39,12 +39,17 @@ struct RunOptions {
     std::chrono::milliseconds limit{};
     // Asked to stop, the run ends as a time-out does, with its own kind.
     std::stop_token stop;
+    // How standard output is decoded: as UTF-8, or, for output that lists
+    // file names, keeping bytes that are not UTF-8 as `FileNameBytes` does.
+    enum class Decoding { utf8, fileNames };
+    Decoding decoding = Decoding::utf8;
 };
 
 // What a program that ran to its end wrote, and how it ended.
 struct Output {
     // Standard output and standard error, decoded as UTF-8 with every invalid
-    // sequence replaced by U+FFFD.
+    // sequence replaced by U+FFFD (standard output as the run's `decoding`
+    // asks).
     QString stdout;
     QString stderr;
     // The exit status; -1 when a signal ended the program.

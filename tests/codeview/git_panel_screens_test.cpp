@@ -59,4 +59,17 @@ TEST_F(GitPanelScreensTest, EmptyBusyProblemAndFull)
     render(u"git-panel-full"_s);
 }
 
+TEST_F(GitPanelScreensTest, Bisecting)
+{
+    const QString start = m_git.git(checkout(), {u"rev-parse"_s, u"HEAD"_s});
+    for (const char* message : {"second", "third", "fourth"}) {
+        write(u"notes.txt"_s, message);
+        m_git.commit(u"repo"_s, QString::fromUtf8(message));
+    }
+    m_git.git(checkout(), {u"bisect"_s, u"start"_s, u"HEAD"_s, start});
+    openPanel();
+    ASSERT_TRUE(settle([](const GitState& state) { return state.operation.has_value(); }));
+    render(u"git-panel-bisect"_s);
+}
+
 } // namespace

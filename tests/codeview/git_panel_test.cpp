@@ -239,6 +239,30 @@ TEST_F(GitPanelTest, AbortAsksAndPutsEverythingBack)
     EXPECT_EQ(read(u"notes.txt"_s), "# ours\n");
 }
 
+TEST_F(GitPanelTest, ABisectIsShownWithItsWayOut)
+{
+    const QString start = m_git.git(checkout(), {u"rev-parse"_s, u"HEAD"_s});
+    for (const char* message : {"second", "third", "fourth"}) {
+        write(u"notes.txt"_s, message);
+        m_git.commit(u"repo"_s, QString::fromUtf8(message));
+    }
+    const QString last = m_git.git(checkout(), {u"rev-parse"_s, u"HEAD"_s});
+    m_git.git(checkout(), {u"bisect"_s, u"start"_s, u"HEAD"_s, start});
+    openPanel();
+    ASSERT_TRUE(settle([](const GitState& state) { return state.operation.has_value(); }));
+    GitOperationBanner& banner = m_panel->banner();
+    EXPECT_TRUE(banner.isVisibleTo(m_panel));
+    EXPECT_FALSE(banner.continueButton().isVisibleTo(m_panel));
+    EXPECT_EQ(banner.abortButton().title(), u"End"_s);
+
+    QTest::mouseClick(&banner.abortButton(), Qt::LeftButton);
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked[0].action, u"End Bisect"_s);
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(settle([](const GitState& state) { return !state.operation; }));
+    EXPECT_EQ(m_git.git(checkout(), {u"rev-parse"_s, u"HEAD"_s}), last);
+}
+
 TEST_F(GitPanelTest, ARebaseShowsItsBranchAndStepAndCommitsOnlyWithAMessage)
 {
     conflictedMerge();

@@ -1,5 +1,7 @@
 #include "codeview/git_panel_texts.h"
 
+#include "platform/file_name_bytes.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +102,21 @@ TEST(GitPanelTexts, TheCommitOfferedIsTheFirstRuleThatHolds)
             EXPECT_EQ(GitPanelTexts::commitRefusal(each.state), QString::fromUtf8(each.refusal)) << each.name;
         }
     }
+}
+
+TEST(GitPanelTexts, ABisectIsEndedRatherThanAborted)
+{
+    EXPECT_EQ(GitPanelTexts::bannerTitle(GitOperation::Kind::bisect), u"BISECTING"_s);
+    EXPECT_EQ(GitPanelTexts::abortButton(GitOperation::Kind::bisect), u"End Bisect"_s);
+    EXPECT_TRUE(GitPanelTexts::bannerExplanation(GitOperation::Kind::bisect, 0).contains(u"git bisect"_s));
+    EXPECT_EQ(GitPanelTexts::abortQuestion(GitOperation::Kind::bisect).title, u"End the bisect?"_s);
+}
+
+TEST(GitPanelTexts, NamesShowTheirBytesThatAreNotUtf8)
+{
+    const QString path = FileNameBytes::text("caf\xc3\xa9 \xff/lat\xe9.txt");
+    EXPECT_EQ(GitPanelTexts::fileName(path), u"lat\\xe9.txt"_s);
+    EXPECT_EQ(GitPanelTexts::folderOf(path), u"caf\u00e9 \\xff"_s);
 }
 
 TEST(GitPanelTexts, TheDistanceNamesOnlyWhatIsOff)

@@ -17,14 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A file name as the file system holds it, and whether git's command line can
-// be handed it exactly: its output reads back with U+FFFD in place of a
-// name's stray bytes, so such a name and one that really holds U+FFFD look
-// the same there. The scan reads names itself and keeps every byte.
+// A file name as the file system holds it. git's output is read, and its
+// arguments written, keeping the bytes of a name that are not UTF-8, so such
+// a name and one that really holds U+FFFD stay apart, as the scan keeps them.
 struct AwkwardName {
     std::string name;
     QByteArray bytes;
-    bool exact = true;
 
     friend void PrintTo(const AwkwardName& name, std::ostream* out) { *out << name.name; }
 };
@@ -32,15 +30,9 @@ struct AwkwardName {
 const QList<AwkwardName>& awkwardNames()
 {
     static const QList<AwkwardName> names{
-        {"Brackets", "f[1].txt"},
-        {"Star", "f*"},
-        {"Question", "f?"},
-        {"PathspecMagic", ":!f1.txt"},
-        {"Dash", "-"},
-        {"ShortOption", "-q"},
-        {"LongOption", "--force"},
-        {"NotUTF8", "bad\xff", false},
-        {"ReplacementCharacter", "bad\xef\xbf\xbd", false},
+        {"Brackets", "f[1].txt"},      {"Star", "f*"},         {"Question", "f?"},
+        {"PathspecMagic", ":!f1.txt"}, {"Dash", "-"},          {"ShortOption", "-q"},
+        {"LongOption", "--force"},     {"NotUTF8", "bad\xff"}, {"ReplacementCharacter", "bad\xef\xbf\xbd"},
     };
     return names;
 }
@@ -114,7 +106,7 @@ protected:
         return names;
     }
 
-    static QString shown(const QByteArray& name) { return QString::fromUtf8(name); }
+    static QString shown(const QByteArray& name) { return FileNameBytes::text(name); }
 
     SourceControlEnvironment environment;
     GitFixture fixture;
@@ -144,8 +136,8 @@ TEST_P(AwkwardPath, DiscardReachesThatFileAlone)
 {
     const AwkwardName& name = GetParam();
     const auto result = SourceControl::discard({{shown(name.bytes), std::nullopt, {}}}, repo);
-    EXPECT_EQ(result.succeeded, name.exact) << result.message.value_or(QString()).toStdString();
-    EXPECT_EQ(namesHolding("base\n"), name.exact ? QList{name.bytes} : QList<QByteArray>{});
+    EXPECT_TRUE(result.succeeded) << result.message.value_or(QString()).toStdString();
+    EXPECT_EQ(namesHolding("base\n"), QList{name.bytes});
 }
 
 TEST_P(AwkwardPath, UnstageReachesThatFileAlone)
@@ -153,13 +145,12 @@ TEST_P(AwkwardPath, UnstageReachesThatFileAlone)
     const AwkwardName& name = GetParam();
     fixture.git(repo, {u"add"_s, u"--all"_s});
     const auto result = SourceControl::unstage({shown(name.bytes)}, GitState::Head::born, repo);
-    EXPECT_EQ(result.succeeded, name.exact) << result.message.value_or(QString()).toStdString();
+    EXPECT_TRUE(result.succeeded) << result.message.value_or(QString()).toStdString();
 
     const auto state = SourceControl::readStatus(repo);
     ASSERT_TRUE(state);
-    EXPECT_EQ(state->staged.size(), allNames().size() - (name.exact ? 1 : 0));
-    EXPECT_EQ(std::ranges::count(state->staged, shown(name.bytes), &GitChange::path),
-              name.exact ? 0 : std::ranges::count(allNames(), shown(name.bytes), shown));
+    EXPECT_EQ(state->staged.size(), allNames().size() - 1);
+    EXPECT_EQ(std::ranges::count(state->staged, shown(name.bytes), &GitChange::path), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AwkwardPath, testing::ValuesIn(awkwardNames()), CaseName());

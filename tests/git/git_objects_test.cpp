@@ -192,13 +192,14 @@ const BorrowingCase borrowingCases[] = {
     {"CloneShared",
      [](GitFixture& fixture) {
          fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--shared"),
-                          QStringLiteral("repo"), QStringLiteral("clone")});
+                                      QStringLiteral("repo"), QStringLiteral("clone")});
      }},
     {"CloneReference",
      [](GitFixture& fixture) {
-         fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--reference"),
-                          QStringLiteral("repo"), QStringLiteral("file://") + fixture.path(QStringLiteral("repo")),
-                          QStringLiteral("clone")});
+         fixture.git(fixture.root(),
+                     {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--reference"),
+                      QStringLiteral("repo"), QStringLiteral("file://") + fixture.path(QStringLiteral("repo")),
+                      QStringLiteral("clone")});
      }},
     // Taken from the objects folder holding the file, among comments and
     // blank lines.
@@ -215,11 +216,11 @@ const BorrowingCase borrowingCases[] = {
     {"Chained",
      [](GitFixture& fixture) {
          fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--shared"),
-                          QStringLiteral("repo"), QStringLiteral("middle")});
+                                      QStringLiteral("repo"), QStringLiteral("middle")});
          fixture.write(QStringLiteral("middle/middle.txt"), "middle\n");
          fixture.commit(QStringLiteral("middle"), QStringLiteral("in the middle"));
          fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--shared"),
-                          QStringLiteral("middle"), QStringLiteral("clone")});
+                                      QStringLiteral("middle"), QStringLiteral("clone")});
      }},
     {"EnvironmentVariable",
      [](GitFixture& fixture) {
@@ -249,7 +250,8 @@ TEST_P(BorrowedObjects, ReadLikeGit)
     QStringList log;
     for (const GitRepository::LogEntry& entry : (*repository)->log(*ObjectID::fromHex(QStringView(head)), 200))
         log << entry.id.hex();
-    EXPECT_EQ(log.join(u'\n'), fixture.git(QStringLiteral("clone"), {QStringLiteral("log"), QStringLiteral("--format=%H")}));
+    EXPECT_EQ(log.join(u'\n'),
+              fixture.git(QStringLiteral("clone"), {QStringLiteral("log"), QStringLiteral("--format=%H")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(GitObjects, BorrowedObjects, testing::ValuesIn(borrowingCases),
@@ -264,7 +266,7 @@ TEST(GitObjects, AGoneFolderItBorrowsFromIsSaidAsSuch)
     fixture.write(QStringLiteral("repo/a.txt"), "a\n");
     const QString head = fixture.commit(QStringLiteral("repo"));
     fixture.git(fixture.root(), {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--shared"),
-                     QStringLiteral("repo"), QStringLiteral("clone")});
+                                 QStringLiteral("repo"), QStringLiteral("clone")});
     const QString objects = fixture.path(QStringLiteral("repo/.git/objects"));
     ASSERT_TRUE(QDir().rename(objects, objects + QStringLiteral(" moved")));
     const GitFixture::Output git = fixture.run(QStringLiteral("clone"), {QStringLiteral("log")});
@@ -276,9 +278,8 @@ TEST(GitObjects, AGoneFolderItBorrowsFromIsSaidAsSuch)
     const auto commit = (*repository)->object(*ObjectID::fromHex(QStringView(head)));
     ASSERT_FALSE(commit.has_value());
     EXPECT_EQ(commit.error(), GitError::missingAlternate(objects));
-    EXPECT_EQ(commit.error().message(),
-              QStringLiteral("Could not read the repository: it borrows objects from ") + objects +
-                  QStringLiteral(", which does not exist."));
+    EXPECT_EQ(commit.error().message(), QStringLiteral("Could not read the repository: it borrows objects from ") +
+                                            objects + QStringLiteral(", which does not exist."));
 }
 
 TEST(GitObjects, MissingObjectNamesItsShortId)

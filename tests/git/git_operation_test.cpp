@@ -161,13 +161,21 @@ TEST_F(GitOperationInProgress, Revert)
     EXPECT_EQ(operation(), GitOperation{Kind::revert});
 }
 
-TEST_F(GitOperationInProgress, BisectIsNotAnOperationToAbortOrContinue)
+// A bisect moves HEAD from commit to commit; its way out is back to where
+// it started.
+TEST_F(GitOperationInProgress, BisectIsAnOperationToEnd)
 {
-    fixture.commit(repo, u"second"_s);
-    fixture.commit(repo, u"third"_s);
-    fixture.git(repo, {u"bisect"_s, u"start"_s, u"HEAD"_s, u"HEAD~2"_s});
-    ASSERT_TRUE(QFileInfo::exists(fixture.path(u"repo/.git/BISECT_LOG"_s)));
+    const QString start = fixture.git(repo, {u"rev-parse"_s, u"HEAD"_s});
+    for (const QString& message : {u"second"_s, u"third"_s, u"fourth"_s})
+        fixture.commit(repo, message);
+    const QString last = fixture.git(repo, {u"rev-parse"_s, u"HEAD"_s});
+    fixture.git(repo, {u"bisect"_s, u"start"_s, u"HEAD"_s, start});
+    ASSERT_NE(fixture.git(repo, {u"rev-parse"_s, u"HEAD"_s}), last);
+    EXPECT_EQ(operation(), GitOperation{Kind::bisect});
+
+    EXPECT_TRUE(SourceControl::abort(Kind::bisect, repo).succeeded);
     EXPECT_EQ(operation(), std::nullopt);
+    EXPECT_EQ(fixture.git(repo, {u"rev-parse"_s, u"HEAD"_s}), last);
 }
 
 TEST_F(GitOperationInProgress, ALinkedWorktreeReportsItsOwnOperation)

@@ -90,8 +90,8 @@ TEST(GitRepositoryDiscovery, ARepositoryWithSHA256IdsIsSaidToBeUnreadable)
               QStringLiteral("This repository uses SHA-256 object ids, which Tavrin cannot read yet."));
     // An explicit SHA-1 is the usual repository.
     fixture.init(QStringLiteral("one"));
-    fixture.git(QStringLiteral("one"), {QStringLiteral("config"), QStringLiteral("extensions.objectFormat"),
-                                        QStringLiteral("sha1")});
+    fixture.git(QStringLiteral("one"),
+                {QStringLiteral("config"), QStringLiteral("extensions.objectFormat"), QStringLiteral("sha1")});
     EXPECT_TRUE(GitRepository::open(fixture.path(QStringLiteral("one"))).has_value());
 }
 

@@ -461,3 +461,59 @@ TEST_F(HistoryWalks, IsAheadComparesHeadWithTheBranch)
 }
 
 } // namespace
+
+namespace {
+
+// What a repository says to read in place of its history: a commit given
+// other parents by a graft, by a replacement made with "git replace
+// --graft", and a commit replaced by another, packed or loose. The log
+// follows them as git's does.
+struct RewriteRow {
+    const char* name;
+    // Rewrites the history of "repo", whose commits are c[0] to c[4], oldest
+    // first.
+    void (*rewrite)(const GitFixture&, const QStringList& c);
+};
+
+const RewriteRow rewriteRows[] = {
+    {"Graft", [](const GitFixture& f,
+                 const QStringList& c) { f.write("repo/.git/info/grafts", (c[3] + ' ' + c[1] + '\n').toUtf8()); }},
+    {"GraftedRoot",
+     [](const GitFixture& f, const QStringList& c) { f.write("repo/.git/info/grafts", (c[2] + '\n').toUtf8()); }},
+    {"ReplacedByAGraft",
+     [](const GitFixture& f, const QStringList& c) {
+         f.git("repo", {"replace", "--graft", c[3], c[0]});
+     }},
+    {"ReplacedAndPacked",
+     [](const GitFixture& f, const QStringList& c) {
+         f.git("repo", {"replace", c[2], c[0]});
+         f.git("repo", {"pack-refs", "--all"});
+     }},
+};
+
+class HistoryRewrite : public testing::TestWithParam<RewriteRow> {};
+
+TEST_P(HistoryRewrite, LogFollowsItAsGitDoes)
+{
+    GitFixture fixture;
+    fixture.init("repo");
+    QStringList c;
+    for (int n = 0; n < 5; ++n) {
+        fixture.write("repo/a.txt", QByteArray::number(n) + '\n');
+        c << fixture.commit("repo", QStringLiteral("c%1").arg(n));
+    }
+    GetParam().rewrite(fixture, c);
+    const QString git = fixture.git("repo", {"log", "--format=%H %s", c[4]});
+    const auto repository = open(fixture.path("repo"));
+    ASSERT_TRUE(repository);
+    QStringList ours;
+    for (const GitRepository::LogEntry& entry : repository->log(id(c[4]), 50))
+        ours << entry.id.hex() + u' ' + entry.headline;
+    EXPECT_EQ(ours.join(u'\n'), git);
+    EXPECT_NE(ours.size(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(GitHistory, HistoryRewrite, testing::ValuesIn(rewriteRows),
+                         [](const testing::TestParamInfo<RewriteRow>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "git/source_control.h"
 
+#include "platform/file_name_bytes.h"
 #include "source_control_environment.h"
 #include "support/git_fixture.h"
 
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +122,23 @@ TEST_F(SourceControlActions, DiscardAndUnstageTakeNamesLiterallyNotAsPatterns)
     for (const GitChange& entry : status().staged)
         staged.append(entry.path);
     EXPECT_EQ(staged.join(u' ').toStdString(), "s1");
+}
+
+// A name that is not UTF-8 is listed by its bytes, and staging it reaches
+// the file.
+TEST_F(SourceControlActions, NamesThatAreNotUtf8AreListedAndStagedByTheirBytes)
+{
+    const QByteArray name = "lat\xe9.txt";
+    const int fd = ::open((QFile::encodeName(repo) + '/' + name).constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "new\n", 4), 4);
+    ::close(fd);
+
+    const QList<GitChange> unstaged = status().unstaged;
+    ASSERT_EQ(unstaged.size(), 1);
+    EXPECT_EQ(unstaged.first().path, FileNameBytes::text(name));
+    EXPECT_TRUE(SourceControl::stage({unstaged.first().path}, repo).succeeded);
+    EXPECT_EQ(fixture.gitBytes(repo, {u"diff"_s, u"--cached"_s, u"--name-only"_s, u"-z"_s}), name + '\0');
 }
 
 TEST_F(SourceControlActions, UnstageWithAndWithoutCommits)

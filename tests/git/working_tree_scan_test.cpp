@@ -82,7 +82,10 @@ struct GitChanges {
 
 GitChanges gitChanges(const GitFixture& fixture)
 {
-    const QString out = fixture.git(fixture.root(), {"status", "--porcelain=v2", "-z", "--untracked-files=all"});
+    // Every untracked file, unless the repository's setting hides them.
+    const bool hidden = fixture.run(fixture.root(), {"config", "status.showUntrackedFiles"}).stdout == u"no\n";
+    const QString out = fixture.git(fixture.root(), QStringList{"status", "--porcelain=v2", "-z"} +
+                                                        (hidden ? QStringList{} : QStringList{"--untracked-files=all"}));
     const QStringList records = out.split(u'\0', Qt::SkipEmptyParts);
     const QString zero(40, u'0');
     GitChanges changes;
@@ -855,7 +858,7 @@ const SettingsRow settingsRows[] = {
     {"BytesThatAreNotUtf8InIgnoreAndAttributesFiles",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write(".gitignore", "# Ren\xe9's build products\n*.log\n");
-         fixture.write(".gitattributes", "# donn\xe9es\n*.txt text\n");
+         fixture.write(".gitattributes", "# donn\xe9" "es\n*.txt text\n");
          fixture.write("a.txt", "a\nsecond line\n");
          fixture.commit(fixture.root(), "base");
          fixture.write(".git/info/exclude", "# \xe9t\xe9\n*.exc\ncaf\xe9.tmp\n");
@@ -898,6 +901,29 @@ const SettingsRow settingsRows[] = {
          fixture.write("retargeted", "b.txt");
      },
      "modified retargeted"},
+    {"UntrackedFilesHidden",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("kept/a.txt", "a\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "status.showUntrackedFiles", "no"});
+         for (const char* file : {"new.txt", "kept/new.txt", "fresh/new.txt", ".env"})
+             fixture.write(file, "new\n");
+         fixture.write("kept/a.txt", "edited\n");
+         fixture.write("staged.txt", "staged\n");
+         fixture.git(fixture.root(), {"add", "staged.txt"});
+     },
+     "added staged.txt,modified kept/a.txt"},
+    // HEAD's commit replaced by its parent: the base is the parent's tree.
+    {"ReplacedHeadCommit",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "first\n");
+         fixture.commit(fixture.root(), "first");
+         fixture.write("a.txt", "second\n");
+         fixture.write("b.txt", "b\n");
+         fixture.commit(fixture.root(), "second");
+         fixture.git(fixture.root(), {"replace", "HEAD", "HEAD~1"});
+     },
+     "added b.txt,modified a.txt"},
     // A ".git" that is no repository leaves its folder an ordinary one; a
     // nested repository and a ".git" file naming one are not walked.
     {"FoldersHoldingAGitEntryThatIsNoRepository",
