@@ -2,6 +2,7 @@
 #include "git/git_repository.h"
 #include "object_ids.h"
 #include "platform/file_name_bytes.h"
+#include "raw_name_file.h"
 #include "support/git_fixture.h"
 
 #include <QFile>
@@ -21,15 +22,6 @@ std::unique_ptr<GitRepository> open(const QString& folder)
     return repository ? std::move(*repository) : nullptr;
 }
 
-// A file whose name is raw bytes, which need not be UTF-8.
-void writeRawName(const QString& folder, const QByteArray& name)
-{
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "raw\n", 4), 4);
-    ::close(fd);
-}
 
 // A commit holding every kind of tree entry: names with spaces and invalid
 // UTF-8, an executable, a symbolic link, a nested folder and a submodule.
@@ -45,7 +37,7 @@ protected:
         QFile::setPermissions(fixture.path(QStringLiteral("repo/run.sh")),
                               QFile::permissions(fixture.path(QStringLiteral("repo/run.sh"))) | QFile::ExeOwner);
         ASSERT_TRUE(QFile::link(QStringLiteral("with space.txt"), fixture.path(QStringLiteral("repo/link"))));
-        writeRawName(fixture.path(QStringLiteral("repo")), "caf\xe9 \xff.txt");
+        writeRawName(fixture.path(QStringLiteral("repo")), "caf\xe9 \xff.txt", "raw\n");
         fixture.git(QStringLiteral("repo"), {QStringLiteral("add"), QStringLiteral("--all")});
         fixture.git(QStringLiteral("repo"),
                     {QStringLiteral("update-index"), QStringLiteral("--add"), QStringLiteral("--cacheinfo"),

@@ -292,7 +292,7 @@ const QStringList gitStatus{s("status"), s("--porcelain=v2")};
 const QStringList gitMergeBase{s("merge-base"), s("HEAD"), s("main")};
 // git's status reads a broken branch as one without commits; its log says
 // the branch is broken.
-const QStringList gitLog{s("log"), s("-1")};
+const QStringList gitLastCommit{s("log"), s("-1")};
 
 // A newer commit on main than its packed ref, whose loose file then holds
 // `bytes`, as a crash can leave it.
@@ -311,10 +311,10 @@ const DamagedRefs damagedRefs[] = {
      gitStatus, s("HEAD names neither a commit nor a branch")},
     {"HeadEmptied", [](const GitFixture& f) { f.write(s("repo/.git/HEAD"), ""); }, CodeBase::lastCommit(), gitStatus,
      s("HEAD names neither a commit nor a branch")},
-    {"LooseBranchEmptied", [](const GitFixture& f) { overwriteLooseBranch(f, ""); }, CodeBase::lastCommit(), gitLog,
+    {"LooseBranchEmptied", [](const GitFixture& f) { overwriteLooseBranch(f, ""); }, CodeBase::lastCommit(), gitLastCommit,
      s("refs/heads/main holds neither a commit id nor a ref")},
     {"LooseBranchOfJunk", [](const GitFixture& f) { overwriteLooseBranch(f, "junk\n"); }, CodeBase::lastCommit(),
-     gitLog, s("refs/heads/main holds neither a commit id nor a ref")},
+     gitLastCommit, s("refs/heads/main holds neither a commit id nor a ref")},
     {"PackedIdOfJunk",
      [](const GitFixture& f) {
          packAll(f);

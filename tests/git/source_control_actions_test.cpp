@@ -386,6 +386,9 @@ protected:
             fixture.commit(clone, u"again"_s);
             command = {u"revert"_s, u"HEAD~1"_s};
             break;
+        case GitOperation::Kind::bisect:
+            ADD_FAILURE() << "a bisect stops on no conflict";
+            break;
         }
         EXPECT_NE(fixture.run(clone, command).status, 0);
         const auto state = SourceControl::readStatus(clone);

@@ -2,6 +2,7 @@
 #include "git/working_tree_scanner.h"
 
 #include "platform/log_ring.h"
+#include "raw_name_file.h"
 #include "support/git_fixture.h"
 #include "support/scoped_home.h"
 
@@ -662,15 +663,6 @@ void addSubmodules(const GitFixture& fixture, const ScopedHome& home, SubmoduleB
         fixture.git(fixture.root(), {"-c", "protocol.file.allow=always", "submodule", "add", "--quiet", origin, "new"});
         fixture.git(fixture.root(), {"commit", "--quiet", "-m", "moved"});
     }
-}
-
-// Writes a file whose name is raw bytes, which need not be UTF-8.
-void writeRawName(const QString& folder, const QByteArray& name, const QByteArray& contents)
-{
-    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, contents.constData(), size_t(contents.size())), contents.size());
-    ::close(fd);
 }
 
 const SettingsRow settingsRows[] = {
