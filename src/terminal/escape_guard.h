@@ -24,8 +24,11 @@
 // list of modes set or reset at once (CSI ? 1006;1000 h), of which the engine
 // applies only the first, is passed on as one sequence per mode. After a full
 // reset the cursor is saved, as it is when the screen starts, so that bringing
-// back one never saved gives the reset's pen and place. Everything else passes
-// unchanged and in order.
+// back one never saved gives the reset's pen and place. Bringing back a saved
+// cursor brings back its character sets, which the engine does not save; the
+// line graphics' y and z are written as xterm draws them; marks past those
+// the engine keeps on a character are held back for the screen. Everything
+// else passes unchanged and in order, in pieces the engine can take.
 //
 // It follows the engine's parser only as far as it must to see every control
 // sequence the engine would: an escape may be followed by anything it keeps

@@ -5,7 +5,7 @@
 
 TerminalGrid::TerminalGrid(int rows, int columns)
     : m_rows(rows), m_columns(columns), m_mainRows(std::size_t(rows), Row(std::size_t(columns))),
-      m_alternateRows(m_mainRows), m_mainMarks(std::size_t(rows)), m_alternateMarks(std::size_t(rows))
+      m_alternateRows(m_mainRows)
 {
 }
 
@@ -27,6 +27,8 @@ void TerminalGrid::resize(int rows, int columns)
             row.resize(std::size_t(columns), added);
     }
     for (std::vector<RowMarks>* rowMarks : {&m_mainMarks, &m_alternateMarks}) {
+        if (rowMarks->empty())
+            continue;
         rowMarks->resize(std::size_t(rows));
         for (RowMarks& marks : *rowMarks)
             std::erase_if(marks, [columns](const auto& mark) { return mark.first >= columns; });
@@ -146,6 +148,8 @@ void TerminalGrid::mendWide(int row, int column)
 
 void TerminalGrid::dropMarks(int row, int first, int end)
 {
+    if (marks().empty())
+        return;
     RowMarks& rowMarks = marks()[std::size_t(row)];
     if (!rowMarks.empty())
         std::erase_if(rowMarks, [first, end](const auto& mark) { return mark.first >= first && mark.first < end; });
@@ -153,7 +157,10 @@ void TerminalGrid::dropMarks(int row, int first, int end)
 
 QString TerminalGrid::moreMarks(int row, int column) const
 {
-    const RowMarks& rowMarks = (m_alternate ? m_alternateMarks : m_mainMarks)[std::size_t(row)];
+    const std::vector<RowMarks>& all = m_alternate ? m_alternateMarks : m_mainMarks;
+    if (all.empty())
+        return {};
+    const RowMarks& rowMarks = all[std::size_t(row)];
     for (const auto& [at, text] : rowMarks)
         if (at == column)
             return text;
@@ -164,6 +171,8 @@ void TerminalGrid::addMarks(int row, int column, const QString& more)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         return;
+    if (marks().empty())
+        marks().resize(std::size_t(m_rows));
     RowMarks& rowMarks = marks()[std::size_t(row)];
     for (auto& [at, text] : rowMarks) {
         if (at == column) {
@@ -186,13 +195,14 @@ void TerminalGrid::move(VTermRect to, VTermRect from)
                 std::rotate(list.begin() + from.start_row, list.begin() + from.end_row, list.begin() + to.end_row);
         };
         rotate(rows);
-        rotate(marks());
+        if (!marks().empty())
+            rotate(marks());
         return;
     }
     // A row's marks go with its cells; those where the cells land go.
     const auto moveMarks = [&](int target, int source) {
         std::vector<RowMarks>& all = marks();
-        if (all[std::size_t(source)].empty() && all[std::size_t(target)].empty())
+        if (all.empty() || all[std::size_t(source)].empty() && all[std::size_t(target)].empty())
             return;
         const RowMarks moved = all[std::size_t(source)];
         dropMarks(target, to.start_col, to.end_col);
@@ -223,7 +233,8 @@ void TerminalGrid::setRow(int row, const VTermScreenCell* cells)
     Row& target = screen()[std::size_t(row)];
     for (int column = 0; column < m_columns; ++column)
         target[std::size_t(column)] = Cell{.shown = cells[column]};
-    marks()[std::size_t(row)].clear();
+    if (!marks().empty())
+        marks()[std::size_t(row)].clear();
 }
 
 void TerminalGrid::resetPens(const VTermColor& foreground, const VTermColor& background)

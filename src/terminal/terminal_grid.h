@@ -67,7 +67,8 @@ public:
 
 private:
     using Row = std::vector<Cell>;
-    // A row's marks past the engine's, by column.
+    // A row's marks past the engine's, by column; a screen that never had
+    // any keeps no rows of them, and its scrolls move none.
     using RowMarks = std::vector<std::pair<int, QString>>;
 
     std::vector<Row>& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
