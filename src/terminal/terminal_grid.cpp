@@ -202,7 +202,7 @@ void TerminalGrid::move(VTermRect to, VTermRect from)
     // A row's marks go with its cells; those where the cells land go.
     const auto moveMarks = [&](int target, int source) {
         std::vector<RowMarks>& all = marks();
-        if (all.empty() || all[std::size_t(source)].empty() && all[std::size_t(target)].empty())
+        if (all.empty() || (all[std::size_t(source)].empty() && all[std::size_t(target)].empty()))
             return;
         const RowMarks moved = all[std::size_t(source)];
         dropMarks(target, to.start_col, to.end_col);
