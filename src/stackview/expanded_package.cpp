@@ -4,6 +4,7 @@
 #include "platform/store/model_context.h"
 #include "screenkit/blocker_lines.h"
 #include "screenkit/verdict_pill.h"
+#include "stack/backend_address.h"
 #include "stack/stack_color.h"
 #include "stackview/briefing_view.h"
 #include "stackview/confirm_badge.h"
@@ -67,10 +68,10 @@ void ExpandedPackage::fillFooter()
         auto* homepage = new OutlineButton(QStringLiteral("Homepage"), detailButtonStyle, 14, 8, 5);
         homepage->setObjectName(QStringLiteral("packageHomepage"));
         const QString address = m_state.snapshot()->homepage;
+        // The account sent the address: only a web page with a host opens.
         connect(homepage, &KitButton::clicked, this, [this, address] {
-            const QUrl url(address, QUrl::StrictMode);
-            if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http"))
-                m_openLink(url);
+            if (const std::optional<QUrl> url = openableAddress(address))
+                m_openLink(*url);
         });
         footer()->addWidget(homepage);
     }

@@ -6,6 +6,7 @@
 #include "platform/calendar.h"
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
+#include "stack/backend_address.h"
 #include "stackview/account_add.h"
 #include "stackview/stack_box.h"
 #include "status/service_def.h"
@@ -317,9 +318,8 @@ QWidget* ExpandedService::projectsBlock(const ServiceSnapshot& shown, QWidget* p
 void ExpandedService::openLink(const QString& address) const
 {
     // Only web pages: a status feed's text never opens a file or a program.
-    const QUrl url(address, QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == "https"_L1 || url.scheme() == "http"_L1) && !url.host().isEmpty())
-        m_openLink(url);
+    if (const std::optional<QUrl> url = openableAddress(address))
+        m_openLink(*url);
 }
 
 void ExpandedService::toggleAdding()

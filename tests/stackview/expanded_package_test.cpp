@@ -37,7 +37,8 @@ protected:
 
     std::unique_ptr<ExpandedPackage> open()
     {
-        auto detail = std::make_unique<ExpandedPackage>(sectionEnvironment(), *bench, [](const QUrl&) {}, packageID,
+        auto detail = std::make_unique<ExpandedPackage>(sectionEnvironment(), *bench,
+                                                        [this](const QUrl& url) { opened.append(url); }, packageID,
                                                         dismisser(), &window);
         window.show();
         return detail;
@@ -47,7 +48,34 @@ protected:
     QStringList accountProjects() { return listOf(u"tavrin_packages"_s, u"projects"_s); }
 
     QUuid packageID;
+    QList<QUrl> opened;
 };
+
+// The homepage the account sent opens only as a web page with a host: never
+// a file, a program or an address that leads nowhere.
+TEST_F(ExpandedPackageTest, TheHomepageOpensOnlyAsAWebPage)
+{
+    struct Row {
+        QString homepage;
+        std::optional<QUrl> opens;
+    };
+    const Row rows[] = {{u"https://react.dev"_s, QUrl(u"https://react.dev"_s)},
+                        {u" http://react.dev/learn "_s, QUrl(u"http://react.dev/learn"_s)},
+                        {u"https:"_s, std::nullopt},
+                        {u"http:///etc/passwd"_s, std::nullopt},
+                        {u"file:///etc/passwd"_s, std::nullopt},
+                        {u"javascript:alert(1)"_s, std::nullopt}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.homepage.toStdString());
+        bench->fetch<TavrinPackage>()->first()->setHomepage(row.homepage);
+        opened.clear();
+        auto detail = open();
+        auto* homepage = detail->findChild<KitButton*>(u"packageHomepage"_s);
+        ASSERT_TRUE(homepage);
+        QTest::mouseClick(homepage, Qt::LeftButton);
+        EXPECT_EQ(opened, row.opens ? QList<QUrl>{*row.opens} : QList<QUrl>{});
+    }
+}
 
 TEST_F(ExpandedPackageTest, TwoQuickAttachesKeepBothProjects)
 {
