@@ -196,7 +196,7 @@ std::expected<QString, HeadlessError> HeadlessSessions::start(const QString& pro
             return std::unexpected(free.error());
     }
     HeadlessSession& session = made(checkout, headlessTitle(trimmed, attachments), resuming);
-    if (auto launched = launch(session); !launched)
+    if (auto launched = launch(session, turn); !launched)
         return std::unexpected(launched.error());
     send(trimmed, attachments, turn, session);
     return session.id;
@@ -233,7 +233,7 @@ HeadlessSession& HeadlessSessions::made(const QString& checkout, const QString& 
     return session;
 }
 
-std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& session)
+std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& session, Turn turn)
 {
     const QString shell = m_host.shell();
     if (!QFileInfo(shell).isExecutable())
@@ -274,8 +274,17 @@ std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& ses
     session.errors.clear();
     session.ending = false;
     session.launched = QDateTime::currentDateTimeUtc();
-    qCInfo(lcRelay).noquote() << "Phone session" << session.id << "started claude in"
-                              << QFileInfo(session.checkout).fileName();
+    // The log says who asked: the phone's sessions belong to the relay's
+    // story, this computer's chat to the agents'.
+    const QString folder = QFileInfo(session.checkout).fileName();
+    switch (turn) {
+    case Turn::phone:
+        qCInfo(lcRelay).noquote() << "Phone session" << session.id << "started claude in" << folder;
+        break;
+    case Turn::desk:
+        qCInfo(lcAgent).noquote() << "Chat session" << session.id << "started claude in" << folder;
+        break;
+    }
     return {};
 }
 
@@ -311,7 +320,7 @@ std::expected<void, HeadlessError> HeadlessSessions::sendMessage(const QString& 
         if (session->stream.claudeID)
             if (auto free = checkConversationFree(*session->stream.claudeID, session->checkout, session); !free)
                 return std::unexpected(free.error());
-        if (auto launched = launch(*session); !launched)
+        if (auto launched = launch(*session, turn); !launched)
             return std::unexpected(launched.error());
     }
     send(trimmed, attachments, turn, *session);

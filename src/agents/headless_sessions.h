@@ -163,7 +163,7 @@ Q_SIGNALS:
 
 private:
     HeadlessSession* find(const QString& id) const;
-    std::expected<void, HeadlessError> launch(HeadlessSession& session);
+    std::expected<void, HeadlessError> launch(HeadlessSession& session, Turn turn);
     void send(const QString& text, const QList<AgentAttachment>& attachments, Turn turn, HeadlessSession& session);
     void write(const QByteArray& line, HeadlessSession& session);
     void endAgent(HeadlessSession& session);
