@@ -172,13 +172,26 @@ bool HeadlessSessions::hasLiveSession(const QString& checkout) const
     });
 }
 
-int HeadlessSessions::runningCount() const
+QStringList HeadlessSessions::busyAgents() const
 {
     QSet<QString> checkouts;
-    for (const auto& [id, session] : m_sessions)
-        if (session->isRunning() && inTurn(session->status))
-            checkouts.insert(TranscriptLines::standardized(session->checkout));
-    return int(checkouts.size());
+    QStringList busy;
+    for (const auto& [id, session] : m_sessions) {
+        if (!session->isRunning() || !inTurn(session->status))
+            continue;
+        const QString checkout = TranscriptLines::standardized(session->checkout);
+        if (checkouts.contains(checkout))
+            continue;
+        checkouts.insert(checkout);
+        busy.append(u"Claude Code in "_s + QFileInfo(session->checkout).fileName() +
+                    (session->status == AgentSessionStatus::waiting ? u" is waiting for you"_s : u" is working"_s));
+    }
+    return busy;
+}
+
+int HeadlessSessions::runningCount() const
+{
+    return int(busyAgents().size());
 }
 
 std::expected<QString, HeadlessError> HeadlessSessions::start(const QString& prompt,
