@@ -10,7 +10,7 @@
 #include "ui/status_colors.h"
 
 #include <QContextMenuEvent>
-#include <QKeySequence>
+#include <QShortcut>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -61,6 +61,13 @@ QString changeDetail(const GitChange& change)
 
 GitChangeList::GitChangeList(QWidget* parent) : KitWidget(parent)
 {
+    // The key guide's stage key, while the list has the keyboard.
+    auto* stageKey = new QShortcut(CommandKeys::keys(CommandKeys::Command::stageFile), this);
+    stageKey->setContext(Qt::WidgetShortcut);
+    connect(stageKey, &QShortcut::activated, this, [this] {
+        if (m_keyed >= 0 && m_keyed < m_lines.size() && m_lines[m_keyed].change && stage)
+            stage(m_lines[m_keyed]);
+    });
     setObjectName(QStringLiteral("gitChangeList"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -420,11 +427,6 @@ void GitChangeList::keyPressEvent(QKeyEvent* event)
         return;
     default:
         break;
-    }
-    if (QKeySequence(event->keyCombination()) == CommandKeys::keys(CommandKeys::Command::stageFile)) {
-        if (m_keyed >= 0 && m_lines[m_keyed].change && stage)
-            stage(m_lines[m_keyed]);
-        return;
     }
     if (KeyboardReach::asksForMenu(*event) && m_keyed >= 0) {
         const QPoint at = bandRect(m_keyed).bottomLeft().toPoint() + QPoint(28, 0);
