@@ -1,4 +1,5 @@
 #include "account/tavrin_client.h"
+#include "platform/counted_text.h"
 
 #include "account/stack_reconcile.h"
 #include "model/tavrin_analysis.h"
@@ -81,8 +82,8 @@ std::expected<TavrinClient::StackCounts, SupabaseError> applyStack(const StackRo
         if (!saved)
             StoreHealth::shared().record(saved.error(), u"a Stack read"_s);
     });
-    qCDebug(lcTavrin, "Read %lld packages, %lld projects", qlonglong(rows.packages.size()),
-            qlonglong(rows.projects.size()));
+    qCDebug(lcTavrin).noquote() << u"Read %1, %2"_s.arg(countedText(rows.packages.size(), u"package", u"packages"),
+                                                         countedText(rows.projects.size(), u"project", u"projects"));
     return TavrinClient::StackCounts{rows.packages.size(), rows.projects.size(), rows.services.size(),
                                      rows.analyses.size(), rows.briefings.size()};
 }

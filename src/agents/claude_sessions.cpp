@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QStringList>
 
 #include <numeric>
 
@@ -52,7 +53,7 @@ ClaudeSession* ClaudeSessions::ensureSession(const QString& checkout, CodingAgen
     if (ClaudeSession* registered = session(checkout))
         return registered;
     const QString path = key(checkout);
-    return adopt(path, new ClaudeSession(path, agent, std::nullopt, prompt, this));
+    return adopt(path, new ClaudeSession(path, agent, std::nullopt, prompt, this), prompt);
 }
 
 ClaudeSession* ClaudeSessions::start(const QString& checkout, std::optional<CodingAgent> agent,
@@ -61,7 +62,7 @@ ClaudeSession* ClaudeSessions::start(const QString& checkout, std::optional<Codi
     const QString path = key(checkout);
     ClaudeSession* before = m_sessions.value(path);
     const CodingAgent chosen = agent.value_or(before ? before->agent() : CodingAgent::claude);
-    ClaudeSession* fresh = adopt(path, new ClaudeSession(path, chosen, resuming, prompt, this));
+    ClaudeSession* fresh = adopt(path, new ClaudeSession(path, chosen, resuming, prompt, this), prompt);
     if (before) {
         before->onStateChange = nullptr;
         before->stop(m_timing.stopPatience, [before] { before->deleteLater(); });
@@ -69,8 +70,18 @@ ClaudeSession* ClaudeSessions::start(const QString& checkout, std::optional<Codi
     return fresh;
 }
 
-ClaudeSession* ClaudeSessions::adopt(const QString& path, ClaudeSession* session)
+ClaudeSession* ClaudeSessions::adopt(const QString& path, ClaudeSession* session, const std::optional<QString>& prompt)
 {
+    // Started with a prompt it works at once; without one it waits at its
+    // prompt until the user gives it something with Return.
+    if (prompt)
+        m_idle.remove(path);
+    else
+        m_idle.insert(path);
+    connect(&session->terminal().process(), &PtyProcess::submitted, this, [this, path, session = QPointer(session)] {
+        if (session && m_sessions.value(path) == session)
+            m_idle.remove(path);
+    });
     // Only the session registered for the checkout reports; one replaced or
     // stopped meanwhile is past.
     session->onStateChange = [this, path, session = QPointer(session)](const ClaudeSession::State& state) {
@@ -115,6 +126,8 @@ void ClaudeSessions::stop(const QString& checkout, std::function<void()> done)
             registered->deleteLater();
         m_states.remove(path);
         m_needsYou.remove(path);
+        m_idle.remove(path);
+        m_lastKind.remove(path);
         m_signals.remove(path);
         m_lastSignal.remove(path);
         Q_EMIT changed(path);
@@ -142,9 +155,28 @@ bool ClaudeSessions::isRunning(const QString& checkout) const
     return recorded && recorded->isRunning();
 }
 
+bool ClaudeSessions::isBusy(const QString& key) const
+{
+    const auto state = m_states.constFind(key);
+    return state != m_states.cend() && state->isRunning() && !m_idle.contains(key);
+}
+
 int ClaudeSessions::runningSessions() const
 {
-    return int(std::ranges::count_if(m_states, &ClaudeSession::State::isRunning));
+    return int(std::ranges::count_if(m_states.keys(), [this](const QString& path) { return isBusy(path); }));
+}
+
+QStringList ClaudeSessions::busyAgents() const
+{
+    QStringList busy;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        if (!isBusy(it.key()))
+            continue;
+        const bool asking = m_lastKind.value(it.key()) == AgentSignal::Kind::asking;
+        busy.append(codingAgentName(it.value()->agent()) + QStringLiteral(" in ") + QFileInfo(it.key()).fileName() +
+                    (asking ? QStringLiteral(" is waiting for you") : QStringLiteral(" is working")));
+    }
+    return busy;
 }
 
 std::optional<AgentSignal::Kind> ClaudeSessions::needsYou(const QString& checkout) const
@@ -201,6 +233,12 @@ void ClaudeSessions::handleSignal(AgentSignal::Kind signal, const QString& check
 {
     const QString path = key(checkout);
     ++m_signals[path];
+    // A finished turn leaves the agent idle; one that asks waits on the user.
+    m_lastKind.insert(path, signal);
+    if (signal == AgentSignal::Kind::finished)
+        m_idle.insert(path);
+    else
+        m_idle.remove(path);
     markAndTell(signal, path, agent, activity);
     // Told once the count and the mark are both in place.
     Q_EMIT changed(path);

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QTimer>
 
@@ -65,8 +67,13 @@ public:
 
     std::optional<ClaudeSession::State> state(const QString& checkout) const;
     bool isRunning(const QString& checkout) const;
-    // The agents still at work, for the quit question.
+    // The agents still at work, for the quit question: running, and not
+    // sitting idle after a finished turn (or at a start without a prompt)
+    // with nothing given them since.
     int runningSessions() const;
+    // Those agents as the quit question names them: "Claude Code in glaze is
+    // working", or "… is waiting for you" while it asks.
+    QStringList busyAgents() const;
     // The signal of a turn the user has not looked at yet.
     std::optional<AgentSignal::Kind> needsYou(const QString& checkout) const;
     // Those signals of every checkout, by key.
@@ -107,7 +114,8 @@ Q_SIGNALS:
     void changed(const QString& checkout);
 
 private:
-    ClaudeSession* adopt(const QString& key, ClaudeSession* session);
+    ClaudeSession* adopt(const QString& key, ClaudeSession* session, const std::optional<QString>& prompt);
+    bool isBusy(const QString& key) const;
     void startSignalWatch();
     // Marks the agent as needing the user and asks to tell them, unless they
     // look at it or were told already.
@@ -119,6 +127,10 @@ private:
     QHash<QString, AgentSignal::Kind> m_needsYou;
     QHash<QString, int> m_signals;
     std::optional<QString> m_watching;
+    // The checkouts whose agent sits at its prompt with nothing to do.
+    QSet<QString> m_idle;
+    // The last turn signal of each checkout's agent.
+    QHash<QString, AgentSignal::Kind> m_lastKind;
     QHash<QString, QDateTime> m_lastSignal;
     QTimer m_signalWatch;
 };

@@ -172,13 +172,26 @@ bool HeadlessSessions::hasLiveSession(const QString& checkout) const
     });
 }
 
-int HeadlessSessions::runningCount() const
+QStringList HeadlessSessions::busyAgents() const
 {
     QSet<QString> checkouts;
-    for (const auto& [id, session] : m_sessions)
-        if (session->isRunning() && inTurn(session->status))
-            checkouts.insert(TranscriptLines::standardized(session->checkout));
-    return int(checkouts.size());
+    QStringList busy;
+    for (const auto& [id, session] : m_sessions) {
+        if (!session->isRunning() || !inTurn(session->status))
+            continue;
+        const QString checkout = TranscriptLines::standardized(session->checkout);
+        if (checkouts.contains(checkout))
+            continue;
+        checkouts.insert(checkout);
+        busy.append(u"Claude Code in "_s + QFileInfo(session->checkout).fileName() +
+                    (session->status == AgentSessionStatus::waiting ? u" is waiting for you"_s : u" is working"_s));
+    }
+    return busy;
+}
+
+int HeadlessSessions::runningCount() const
+{
+    return int(busyAgents().size());
 }
 
 std::expected<QString, HeadlessError> HeadlessSessions::start(const QString& prompt,
@@ -274,13 +287,15 @@ std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& ses
     session.errors.clear();
     session.ending = false;
     session.launched = QDateTime::currentDateTimeUtc();
-    const QString checkoutName = QFileInfo(session.checkout).fileName();
+    // The log says who asked: the phone's sessions belong to the relay's
+    // story, this computer's chat to the agents'.
+    const QString folder = QFileInfo(session.checkout).fileName();
     switch (turn) {
     case Turn::phone:
-        qCInfo(lcRelay).noquote() << "Phone session" << session.id << "started claude in" << checkoutName;
+        qCInfo(lcRelay).noquote() << "Phone session" << session.id << "started claude in" << folder;
         break;
     case Turn::desk:
-        qCInfo(lcAgent).noquote() << "Chat session" << session.id << "started claude in" << checkoutName;
+        qCInfo(lcAgent).noquote() << "Chat session" << session.id << "started claude in" << folder;
         break;
     }
     return {};

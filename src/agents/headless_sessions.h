@@ -131,6 +131,9 @@ public:
     bool hasLiveSession(const QString& checkout) const;
     // The checkouts with an agent in a turn.
     int runningCount() const;
+    // Those checkouts' chats as the quit question names them: "Claude Code in
+    // glaze is working", or "… is waiting for you".
+    QStringList busyAgents() const;
 
     // The agent's environment, made from `inherited`: a terminal's for a
     // program that is no terminal, the file the prompt hook reads, and the

@@ -162,9 +162,9 @@ void TavrinApp::installAgents()
     wide_->setGrants(grants_.get());
     chats_ = std::make_unique<HeadlessSessions>(HeadlessSessions::Host::standard(commandsIn));
     wide_->setChats(chats_.get());
-    TavrinAppDelegate::runningTerminalAgents = [] { return ClaudeSessions::shared().runningSessions(); };
-    TavrinAppDelegate::runningHeadlessAgents = [chats = QPointer(chats_.get())] {
-        return chats ? chats->runningCount() : 0;
+    TavrinAppDelegate::busyTerminalAgents = [] { return ClaudeSessions::shared().busyAgents(); };
+    TavrinAppDelegate::busyHeadlessAgents = [chats = QPointer(chats_.get())] {
+        return chats ? chats->busyAgents() : QStringList();
     };
     // An agent that finished its turn or asks something is told on the
     // desktop; a click leads to its checkout.

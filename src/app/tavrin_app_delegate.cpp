@@ -9,28 +9,29 @@
 
 namespace TavrinAppDelegate {
 
-int runningAgents()
+QStringList busyAgents()
 {
-    return (runningTerminalAgents ? runningTerminalAgents() : 0) +
-           (runningHeadlessAgents ? runningHeadlessAgents() : 0);
+    return (busyTerminalAgents ? busyTerminalAgents() : QStringList()) +
+           (busyHeadlessAgents ? busyHeadlessAgents() : QStringList());
 }
 
-AgentsPrompt agentsPrompt(int count)
+AgentsPrompt agentsPrompt(const QStringList& busy)
 {
-    const bool one = count == 1;
+    const bool one = busy.size() == 1;
     return {one ? QStringLiteral("A coding agent is still running")
-                : QStringLiteral("Coding agents are running in %1 checkouts").arg(count),
-            QStringLiteral("Quitting Tavrin ends %1 wherever %2. Files already saved stay as they are.")
-                .arg(one ? QStringLiteral("it") : QStringLiteral("them"),
-                     one ? QStringLiteral("it is") : QStringLiteral("they are"))};
+                : QStringLiteral("Coding agents are running in %1 checkouts").arg(busy.size()),
+            busy.join(QStringLiteral(".\n")) + QStringLiteral(".\n\n") +
+                QStringLiteral("Quitting Tavrin ends %1 wherever %2. Files already saved stay as they are.")
+                    .arg(one ? QStringLiteral("it") : QStringLiteral("them"),
+                         one ? QStringLiteral("it is") : QStringLiteral("they are"))};
 }
 
 bool confirmQuit(const Questions& questions)
 {
     if (!saveBeforeQuit(questions.askToSave))
         return false;
-    const int agents = runningAgents();
-    return agents <= 0 || questions.confirmAgents(agentsPrompt(agents));
+    const QStringList agents = busyAgents();
+    return agents.isEmpty() || questions.confirmAgents(agentsPrompt(agents));
 }
 
 QList<DockEntry> dockEntries()

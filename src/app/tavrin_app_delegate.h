@@ -25,13 +25,16 @@ struct Questions {
     std::function<bool(const AgentsPrompt&)> confirmAgents;
 };
 
-// The running coding agents, in terminals and headless; each stays empty until
-// its owner installs it, and an empty one counts none.
-inline std::function<int()> runningTerminalAgents;
-inline std::function<int()> runningHeadlessAgents;
+// The coding agents at work or waiting on the user, in terminals and
+// headless, each named with what it is doing ("Claude Code in glaze is
+// working"); each stays empty until its owner installs it, and an empty one
+// names none. An agent idle after its turn is not among them.
+inline std::function<QStringList()> busyTerminalAgents;
+inline std::function<QStringList()> busyHeadlessAgents;
 
-int runningAgents();
-AgentsPrompt agentsPrompt(int count);
+QStringList busyAgents();
+// The question for those agents: how many, then which.
+AgentsPrompt agentsPrompt(const QStringList& busy);
 
 // Unsaved edits first (a cancel there stops at once), then running agents.
 bool confirmQuit(const Questions& questions);

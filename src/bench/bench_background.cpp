@@ -1,4 +1,5 @@
 #include "bench/bench_background.h"
+#include "platform/counted_text.h"
 
 #include "agents/agents_at_work.h"
 #include "app/app_wide.h"
@@ -311,16 +312,13 @@ void BenchBackground::noteRead(AppWide& wide, const ReadResult& result)
         return;
     }
     const StackCounts& counts = *result;
-    const auto counted = [](qint64 count, const QString& one, const QString& many) {
-        return QString::number(count) + u' ' + (count == 1 ? one : many);
-    };
     wide.setPackagesNote(
         counts.packages == 0
             ? QStringLiteral("Nothing watched in Tavrin yet.")
             : QStringLiteral("Read %1, %2, %3, %4, %5.")
-                  .arg(counted(counts.packages, QStringLiteral("package"), QStringLiteral("packages")),
-                       counted(counts.projects, QStringLiteral("project"), QStringLiteral("projects")),
-                       counted(counts.platforms, QStringLiteral("service"), QStringLiteral("services")),
-                       counted(counts.analyses, QStringLiteral("analysis"), QStringLiteral("analyses")),
-                       counted(counts.briefings, QStringLiteral("briefing"), QStringLiteral("briefings"))));
+                  .arg(countedText(counts.packages, QStringLiteral("package"), QStringLiteral("packages")),
+                       countedText(counts.projects, QStringLiteral("project"), QStringLiteral("projects")),
+                       countedText(counts.platforms, QStringLiteral("service"), QStringLiteral("services")),
+                       countedText(counts.analyses, QStringLiteral("analysis"), QStringLiteral("analyses")),
+                       countedText(counts.briefings, QStringLiteral("briefing"), QStringLiteral("briefings"))));
 }

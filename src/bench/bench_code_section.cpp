@@ -22,6 +22,8 @@
 #include "screenkit/link_routing.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -92,10 +94,19 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     workspace.repositories().chooseFolder = [this](const QString& prompt,
                                                    const QString& message) -> std::optional<QString> {
-        QFileDialog dialog(&m_window, message);
+        // A short title the window frame shows whole; the sentence stands
+        // under the folders, where it has the dialog's width.
+        QFileDialog dialog(&m_window, QStringLiteral("Add a Repository"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, prompt);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* explanation = new QLabel(message, &dialog);
+            explanation->setObjectName(QStringLiteral("folderQuestion"));
+            explanation->setWordWrap(true);
+            grid->addWidget(explanation, grid->rowCount(), 0, 1, grid->columnCount());
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();

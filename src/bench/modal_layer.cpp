@@ -235,7 +235,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     case Slot::browser: {
         auto* sheet = new BrowserSheet(
             m_state.looks().webPage().value_or(QUrl()), m_outside,
-            [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [](const QUrl& url) { return QDesktopServices::openUrl(url); },
             [this] { m_state.looks().setWebPage(std::nullopt); }, this);
         sheet->show();
         return sheet;

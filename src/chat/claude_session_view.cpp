@@ -32,6 +32,9 @@ ClaudeSessionView::ClaudeSessionView(ClaudeSessions& sessions, QString checkout,
     header->setContentsMargins(12, 6, 12, 6);
     header->addWidget(m_state, 1);
     layout->addLayout(header, 0, 0);
+    m_terminalRow = new QHBoxLayout;
+    m_terminalRow->setContentsMargins(TerminalView::leadingInset, 0, 0, 0);
+    layout->addLayout(m_terminalRow, 1, 0);
     layout->setRowStretch(1, 1);
     layout->addWidget(m_card, 1, 0, Qt::AlignCenter);
 
@@ -93,7 +96,7 @@ void ClaudeSessionView::refresh()
     if (!m_terminal || m_terminal->terminal() != terminal) {
         delete m_terminal.data();
         m_terminal = new TerminalView(terminal, this);
-        static_cast<QGridLayout*>(layout())->addWidget(m_terminal, 1, 0);
+        m_terminalRow->addWidget(m_terminal);
     }
     m_state->setText(currentState());
     const std::optional<ClaudeSession::State> state = m_sessions.state(m_checkout);

@@ -12,6 +12,7 @@
 class AccentButton;
 class ClaudeSessions;
 class OutlineButton;
+class QHBoxLayout;
 class StyledLabel;
 
 // A checkout's agent session as the user sees it: a line that says whether
@@ -48,6 +49,8 @@ private:
     QString m_checkout;
     StyledLabel* m_state;
     QPointer<TerminalView> m_terminal;
+    // Holds the terminal, set in from the pane's leading edge.
+    QHBoxLayout* m_terminalRow = nullptr;
     QWidget* m_card;
     StyledLabel* m_ended;
     StyledLabel* m_help;

@@ -71,7 +71,8 @@ AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidg
                                   {{question.confirm, QMessageBox::AcceptRole}, {u"Cancel"_s, QMessageBox::RejectRole}},
                                   1) == 0;
     };
-    m_stripText->setWrapping(2);
+    // Every line of it, at every text scale: it says where the work goes.
+    m_stripText->setWrapping(0);
     m_handOff->setToolTip(u"Give an agent a task: it gets a branch and worktree of its own, and comes back as a pull "
                           "request"_s);
     auto* strip = new QHBoxLayout(m_strip);

@@ -161,7 +161,12 @@ void CodeFileHeader::refresh()
     const QString path = tab ? tab->path() : QString();
     m_path->setText(path);
 
-    const StatusWord status = statusWord(tab ? tab->document().status : FileStatus::unchanged);
+    // The word speaks of the text as shown: a file git has as unchanged reads
+    // as changed while unsaved edits give it changes, as its summary counts.
+    FileStatus shown = tab ? tab->document().status : FileStatus::unchanged;
+    if (shown == FileStatus::unchanged && tab && tab->hunkCount() > 0)
+        shown = FileStatus::modified;
+    const StatusWord status = statusWord(shown);
     m_word->setText(status.word);
     m_word->setColour(status.isGreen ? StyledLabel::Colour([](const Look& look) { return themeGreen(look.theme); })
                                      : StyledLabel::role(&Palette::dim));

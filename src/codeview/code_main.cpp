@@ -146,7 +146,9 @@ void CodeMain::refreshQuestion()
     m_questionName = *name;
     m_question = new LanguageToolsQuestion(
         *name, [this](LanguageTrust::Answer answer) { m_workspace.languageTools().setAnswer(answer); }, this);
-    m_column->insertWidget(m_column->indexOf(m_tabBar), m_question);
+    // Under the file, not above the tabs: it comes a moment after a file
+    // opens, and the tab strip and the text must not move under the pointer.
+    m_column->addWidget(m_question);
     m_question->show();
 }
 

@@ -1,6 +1,7 @@
 #include "codeview/git_change_list.h"
 
 #include "codeview/sidebar_row_painter.h"
+#include "ui/command_keys.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/keyboard_reach.h"
@@ -9,11 +10,14 @@
 #include "ui/status_colors.h"
 
 #include <QContextMenuEvent>
+#include <QShortcut>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +67,13 @@ QString changeDetail(const GitChange& change)
 
 GitChangeList::GitChangeList(QWidget* parent) : KitWidget(parent)
 {
+    // The key guide's stage key, while the list has the keyboard.
+    auto* stageKey = new QShortcut(CommandKeys::keys(CommandKeys::Command::stageFile), this);
+    stageKey->setContext(Qt::WidgetShortcut);
+    connect(stageKey, &QShortcut::activated, this, [this] {
+        if (m_keyed >= 0 && m_keyed < m_lines.size() && m_lines[m_keyed].change && stage)
+            stage(m_lines[m_keyed]);
+    });
     setObjectName(QStringLiteral("gitChangeList"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -82,6 +93,13 @@ void GitChangeList::setLines(QList<Line> lines)
     m_keyed = -1;
     if (keyed) {
         m_keyed = lineOf(keyed->section, keyed->change ? std::optional(keyed->change->path) : std::nullopt);
+        // A file just staged or unstaged keeps the keyboard in its new section.
+        if (m_keyed < 0 && keyed->change) {
+            const auto moved = std::ranges::find_if(m_lines, [&](const Line& line) {
+                return line.change && line.change->path == keyed->change->path;
+            });
+            m_keyed = moved == m_lines.end() ? -1 : moved - m_lines.begin();
+        }
         if (m_keyed < 0 && !m_lines.isEmpty())
             m_keyed = 0;
     }

@@ -51,6 +51,9 @@ public:
     std::function<QMenu*(const Line& line)> menuOf;
     std::function<void(Section section)> toggle;
     std::function<void(const QString& path)> open;
+    // Stages a file of the Changes, unstages one of the Staged: the list's
+    // key for the file under the keyboard.
+    std::function<void(const Line& line)> stage;
 
     QRectF lineRect(qsizetype line) const;
     // The place of the line's icon action at `index`.

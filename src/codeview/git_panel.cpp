@@ -134,6 +134,21 @@ GitPanel::GitPanel(CodeWorkspace& workspace, QWidget* parent)
     m_list->menuOf = [this](const Line& line) { return menuOf(line); };
     m_list->toggle = [this](Section section) { toggle(section); };
     m_list->open = [this](const QString& path) { openFile(path); };
+    m_list->stage = [this](const Line& line) {
+        const std::optional<GitState>& state = m_workspace.git().state();
+        if (!line.change || !state)
+            return;
+        switch (line.section) {
+        case Section::changes:
+            stage(line.change->path);
+            return;
+        case Section::staged:
+            unstage(line.change->path, state->head);
+            return;
+        case Section::conflicts:
+            return;
+        }
+    };
 
     SourceControl& git = m_workspace.git();
     connect(&git, &SourceControl::stateChanged, this, [this] {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int panelLeadingPadding = 10;
+constexpr int panelLeadingPadding = TerminalView::leadingInset;
 constexpr int panelTopPadding = 4;
 // What a new shell gets to start before it is typed into.
 constexpr std::chrono::milliseconds panelShellStart{700};

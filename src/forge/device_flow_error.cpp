@@ -13,7 +13,7 @@ QString DeviceFlowError::message(const Defaults& defaults) const
                ForgeApp::of(provider, defaults).registrationHint + u'.';
     if (code == u"unauthorized_client")
         return QStringLiteral("This application is not allowed to use the device flow. On ") + forge +
-               QStringLiteral(" it has to list `device_code` among its grant types.");
+               QStringLiteral(" it has to list \u201Cdevice_code\u201D among its grant types.");
     if (code == u"invalid_scope")
         return forge + QStringLiteral(" refused the scope this asked for.");
     if (code == u"unsupported_grant_type" || code == u"incorrect_device_code")

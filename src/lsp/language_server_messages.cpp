@@ -44,10 +44,15 @@ void LanguageServer::handleNotification(const QString& method, const JSON& param
             onDiagnostics(url, issues(params.find(u"diagnostics"_s), open ? &open->text() : nullptr));
         return;
     }
-    // Nothing is shown to the user: the messages only reach the log.
+    // Nothing is shown to the user, and only a server's errors and warnings
+    // reach the log: its informational and verbose lines (a TypeScript
+    // server writes dozens, raw JSON among them) would crowd out the app's
+    // own in the diagnostics a bug report sends.
     if (method == u"window/logMessage"_s || method == u"window/showMessage"_s) {
-        if (const QString* message = params.stringAt(u"message"_s))
-            qCDebug(lcLsp, "%s: %s", qUtf8Printable(m_command), qUtf8Printable(*message));
+        constexpr qint64 warningType = 2;
+        const std::optional<qint64> type = params.integerAt(u"type"_s);
+        if (const QString* message = params.stringAt(u"message"_s); message && type && *type <= warningType)
+            qCWarning(lcLsp, "%s: %s", qUtf8Printable(m_command), qUtf8Printable(*message));
     }
 }
 

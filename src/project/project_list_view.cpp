@@ -15,6 +15,7 @@
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -188,7 +189,38 @@ bool ProjectListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         fill();
+    if (event->type() == QEvent::KeyPress && watched->parent() == m_rows) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+        if (plain && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            stepFrom(*static_cast<QWidget*>(watched), key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
     return KitWidget::eventFilter(watched, event);
+}
+
+void ProjectListView::stepFrom(QWidget& row, int step)
+{
+    // Up and Down go from row to row as Tab does, making the next rows when
+    // the keyboard reaches the last one made.
+    for (int index = m_rowsLayout->indexOf(&row) + step; index >= 0; index += step) {
+        if (index >= m_rowsLayout->count() && m_made < m_entries.size())
+            makeEntries(rowBatch);
+        QLayoutItem* item = index < m_rowsLayout->count() ? m_rowsLayout->itemAt(index) : nullptr;
+        if (!item)
+            return;
+        QWidget* next = item->widget();
+        // A row just made is not shown until the layout's next turn, but is
+        // not hidden on purpose either.
+        const bool hidden = next && next->isHidden() && next->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (next && !hidden && (next->focusPolicy() & Qt::TabFocus)) {
+            next->show();
+            next->setFocus(Qt::TabFocusReason);
+            m_scroll->ensureWidgetVisible(next, 0, 0);
+            return;
+        }
+    }
 }
 
 void ProjectListView::fill()
@@ -230,6 +262,7 @@ void ProjectListView::makeEntries(qsizetype count)
             });
             made = fold;
         }
+        made->installEventFilter(this);
         m_rowsLayout->insertWidget(int(m_made++), made);
         m_madeHeight += made->sizeHint().height();
     }

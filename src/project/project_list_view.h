@@ -61,6 +61,8 @@ private:
     void makeEntries(qsizetype count);
     // Makes entries until they fill the view's height, or the end.
     void fill();
+    // Moves the keyboard from `row` to the next row or fold `step` away.
+    void stepFrom(QWidget& row, int step);
 
     AppState& m_state;
     ModelContext& m_context;

@@ -24,6 +24,8 @@ QLineEdit* accountField(const QString& name, QLineEdit::EchoMode echo = QLineEdi
 {
     auto* field = new SettingsField;
     field->setObjectName(name);
+    // The typed text stands clear of the field's edge.
+    field->setTextMargins(6, 0, 6, 0);
     field->setEchoMode(echo);
     return field;
 }

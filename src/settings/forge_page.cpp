@@ -37,10 +37,10 @@ QString explanation(Provider provider)
                                          "password \u2014 what comes back is a token, and it goes into the keyring.");
     switch (provider) {
     case Provider::github:
-        return start + QStringLiteral(" It needs the `repo` scope, which is full repository control; there is no "
+        return start + QStringLiteral(" It needs the \u201Crepo\u201D scope, which is full repository control; there is no "
                                       "narrower one that reaches private issues and pull requests.");
     case Provider::gitlab:
-        return start + QStringLiteral(" It needs the `api` scope \u2014 `read_api` covers the reading but cannot "
+        return start + QStringLiteral(" It needs the \u201Capi\u201D scope \u2014 \u201Cread_api\u201D covers the reading but cannot "
                                       "merge, and merging is what the gate is for.");
     }
     return start;

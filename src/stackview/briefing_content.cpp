@@ -1,4 +1,5 @@
 #include "stackview/briefing_content.h"
+#include "platform/counted_text.h"
 
 #include "model/tavrin_briefing.h"
 
@@ -37,7 +38,9 @@ QString BriefingContent::countText() const
 {
     if (releases == 0)
         return {};
-    return QStringLiteral("%1 of %2 releases with notes").arg(releasesWithNotes).arg(releases);
+    return QStringLiteral("%1 of %2 with notes")
+        .arg(releasesWithNotes)
+        .arg(countedText(releases, u"release", u"releases"));
 }
 
 QString BriefingContent::nothingListedText() const

@@ -306,7 +306,7 @@ QWidget* ExpandedProject::servicesSection(QWidget* parent)
     column->addWidget(sectionHeader(u"Services"_s, std::nullopt, block));
     addControls(Table::services, column, block);
     if (m_lists.services.isEmpty()) {
-        auto* empty = new StyledLabel(u"No platform attached. The Status tab is where these are watched."_s,
+        auto* empty = new StyledLabel(u"No platform attached. The Services tab is where these are watched."_s,
                                       GSFont::small, StyledLabel::role(&Palette::dim), block);
         empty->setWrapping(0);
         column->addWidget(empty);

@@ -4,6 +4,7 @@
 #include "model/project.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_project_ref.h"
+#include "platform/counted_text.h"
 #include "platform/store/model_context.h"
 #include "stack/registry_search.h"
 #include "stack/stack_color.h"
@@ -49,11 +50,6 @@ StyledLabel* scanLabel(const QString& text, const GSFont& font, QColor Palette::
     auto* made = new StyledLabel(text, font, StyledLabel::role(role), parent);
     made->setElide(Qt::ElideRight);
     return made;
-}
-
-QString scanPlural(qsizetype count, const QString& word)
-{
-    return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 StackChip* scanProviderBadge(const QString& provider, QWidget* parent)
@@ -275,7 +271,7 @@ QWidget* ScanModal::repositoryColumn()
     wholeLayout->addWidget(new Hairline(Qt::Horizontal, whole));
     auto* scan = new AccentButton(m_state.scanning() ? QStringLiteral("Scanning\u2026")
                                                      : QStringLiteral("Scan ") +
-                                                           scanPlural(m_state.selected().size(), QStringLiteral("repo")) +
+                                                           countedText(m_state.selected().size(), u"repo", u"repos") +
                                                            QStringLiteral(" \u2192"),
                                   GSFont::buttonSmall, 14, 7, 5, whole);
     scan->setObjectName(QStringLiteral("scanButton"));
@@ -341,7 +337,7 @@ QWidget* ScanModal::untrackedColumn()
             for (const ScanState::Finding& finding : findings) {
                 QHBoxLayout* row = scanListRow(group);
                 row->addWidget(scanLabel(finding.name, scanNameStyle, &Palette::ink, list));
-                const QString repos = finding.repos.size() >= 2 ? scanPlural(finding.repos.size(), QStringLiteral("repo"))
+                const QString repos = finding.repos.size() >= 2 ? countedText(finding.repos.size(), u"repo", u"repos")
                                                                 : finding.repos.value(0);
                 row->addWidget(scanLabel(repos, scanMonoSmallStyle, &Palette::dim, list));
                 row->addStretch(1);

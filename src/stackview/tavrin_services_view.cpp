@@ -123,7 +123,7 @@ QWidget* TavrinServicesView::makeEmptyState()
     return StackEmptyState{
         .name = u"servicesEmpty"_s,
         .title = u"No services watched."_s,
-        .note = u"Tavrin's Status tab is where these are chosen. This reads that list and checks each one."_s,
+        .note = u"Watch a platform and Tavrin checks its status page, here and on the projects that use it."_s,
         .action = u"Watch a platform"_s,
         .actionName = u"servicesWatchFirst"_s}
         .make([this] { m_state.setAdding(true); }, this);

@@ -132,6 +132,8 @@ void PtyProcess::write(QByteArrayView bytes)
         return;
     m_pending.append(bytes);
     flushPending();
+    if (bytes.contains('\r'))
+        Q_EMIT submitted();
 }
 
 void PtyProcess::flushPending()

@@ -48,6 +48,8 @@ public:
     // The child's process id, 0 before a start.
     int processId() const { return m_processId; }
     bool isRunning() const { return m_running; }
+    // Sends `bytes` to the program; a carriage return in them (the Return
+    // key) is also told as `submitted`.
     void write(QByteArrayView bytes);
     // Tells the program the terminal's new size (it gets SIGWINCH).
     void resize(int rows, int columns);
@@ -63,6 +65,8 @@ public:
 
 Q_SIGNALS:
     void output(const QByteArray& bytes);
+    // Return was sent: a program reading lines has something to do.
+    void submitted();
     // The program ended: its exit code, none when a signal ended it.
     void finished(std::optional<int> exitCode);
 

@@ -26,6 +26,10 @@ class TerminalView : public KitWidget {
     Q_OBJECT
 
 public:
+    // How far a pane sets the view in from its leading edge, so the first
+    // column's text does not touch the pane's side.
+    static constexpr int leadingInset = 10;
+
     // What the view draws with.
     struct Style {
         QFont font;

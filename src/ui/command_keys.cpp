@@ -85,6 +85,8 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::Key_J;
     case Command::mentionOpenFile:
         return Qt::CTRL | Qt::ALT | Qt::Key_K;
+    case Command::stageFile:
+        return Qt::ALT | Qt::Key_S;
     case Command::settings:
         return Qt::CTRL | Qt::Key_Comma;
     }
@@ -127,6 +129,7 @@ const QList<GuideSection>& guide()
              {{Command::quickOpen}, QStringLiteral("Open a file by its name")},
              {{Command::goToLine}, QStringLiteral("Go to a line")},
              {{Command::searchFiles}, QStringLiteral("Search the files")},
+             {{Command::stageFile}, QStringLiteral("Stage the file the git list is on, or unstage it")},
              {{Command::showFiles, Command::showTerminal, Command::showAgent},
               QStringLiteral("Show or hide the files, the terminals, the agent")},
          }},

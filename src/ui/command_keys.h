@@ -51,6 +51,8 @@ enum class Command {
     showAgent,
     // Types a mention of the open file into the agent's prompt.
     mentionOpenFile,
+    // Stages the git list's file under the keyboard, or unstages a staged one.
+    stageFile,
     settings,
 };
 

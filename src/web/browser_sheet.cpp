@@ -11,7 +11,9 @@
 #include "web/page_escape.h"
 #include "web/web_page.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -25,7 +27,7 @@ constexpr QChar reloadGlyph(0xF01E);
 
 } // namespace
 
-BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, AddressOpener::Launch toDesktop,
+BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, ToDesktop toDesktop,
                            std::function<void()> close, QWidget* parent)
     : ModalShell(QString(), narrowest, [this] { m_close(); }, parent), m_outside(outside),
       m_toDesktop(std::move(toDesktop)), m_close(std::move(close))
@@ -47,6 +49,19 @@ BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, AddressOpener
 
     m_loading = new StyledLabel(QStringLiteral("Loading…"), GSFont::small, StyledLabel::role(&Palette::dim));
     footer()->addWidget(m_loading);
+    m_noBrowser = new StyledLabel(QStringLiteral("No browser could be started on this computer."), GSFont::small,
+                                  StyledLabel::role(&Palette::danger));
+    m_noBrowser->setObjectName(QStringLiteral("noBrowser"));
+    m_noBrowser->hide();
+    footer()->addWidget(m_noBrowser);
+    m_copy = new QuietButton(QStringLiteral("Copy Address"), GSFont::small);
+    m_copy->setObjectName(QStringLiteral("copyAddress"));
+    m_copy->hide();
+    connect(m_copy, &KitButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_page->url().toString());
+        m_noBrowser->setText(QStringLiteral("The address is copied: paste it where it can be opened."));
+    });
+    footer()->addWidget(m_copy);
     footer()->addStretch(1);
     auto* openOutside = new QuietButton(QStringLiteral("Open in Browser"), GSFont::small);
     openOutside->setObjectName(QStringLiteral("openInBrowser"));
@@ -214,7 +229,12 @@ void BrowserSheet::keyPressEvent(QKeyEvent* event)
 void BrowserSheet::openInBrowser()
 {
     const QUrl url = m_page->url();
-    if (!url.isEmpty() && m_toDesktop)
-        m_toDesktop(url);
-    m_close();
+    if (url.isEmpty() || !m_toDesktop || m_toDesktop(url)) {
+        m_close();
+        return;
+    }
+    // The sheet stays, so the address is not lost with it.
+    m_noBrowser->setText(QStringLiteral("No browser could be started on this computer."));
+    m_noBrowser->show();
+    m_copy->show();
 }

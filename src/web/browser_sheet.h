@@ -14,14 +14,15 @@ class QuietButton;
 class StyledLabel;
 class WebPage;
 
-// The in-app browser, a modal sheet: one page over a bench window, under the
-// back, forward and reload buttons, the page's title and address; a failed load
-// covers the page with the reason and a way to try again. A signed-in page sent
-// to another site is replaced by a fresh page of its own store, so the sign-in
-// never travels with it. Done, Escape and the backdrop close the sheet; Open in
-// Browser hands the address to the desktop's browser and closes it. Where the
-// engine may not start, the sheet says why and offers Open in Browser where Try
-// again would be.
+// The in-app browser, a modal sheet: one page over a bench window, under the back, forward
+// and reload buttons, the page's title and address; a failed load covers the
+// page with the reason and a way to try again. A signed-in page sent to
+// another site is replaced by a fresh page of its own store, so the
+// sign-in never travels with it. Done, Escape and the backdrop close the
+// sheet; Open in Browser hands the address to the desktop's browser and
+// closes it, or, when no browser could be started, says so and offers to
+// copy the address. Where the engine may not start, the sheet says why and
+// offers Open in Browser where Try again would be.
 class BrowserSheet : public ModalShell {
     Q_OBJECT
 public:
@@ -33,7 +34,10 @@ public:
     static constexpr double chromeHeight = 260;
     static constexpr double lowestPage = 240;
 
-    BrowserSheet(const QUrl& url, OutsideLinks& outside, AddressOpener::Launch toDesktop, std::function<void()> close,
+    // Hands an address to the desktop's browser; false when none started.
+    using ToDesktop = std::function<bool(const QUrl&)>;
+
+    BrowserSheet(const QUrl& url, OutsideLinks& outside, ToDesktop toDesktop, std::function<void()> close,
                  QWidget* parent = nullptr);
     ~BrowserSheet() override;
 
@@ -56,7 +60,7 @@ private:
     void openInBrowser();
 
     OutsideLinks& m_outside;
-    AddressOpener::Launch m_toDesktop;
+    ToDesktop m_toDesktop;
     std::function<void()> m_close;
     std::unique_ptr<WebPage> m_page;
     QWidget* m_back = nullptr;
@@ -68,4 +72,7 @@ private:
     StyledLabel* m_problem = nullptr;
     AccentButton* m_again = nullptr;
     StyledLabel* m_loading = nullptr;
+    // Shown once no browser could be started: why, and the way to the address.
+    StyledLabel* m_noBrowser = nullptr;
+    QuietButton* m_copy = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,30 @@ TEST_F(ClaudeSessionsTest, TheAgentStartsInItsCheckoutWithItsPromptAndFiles)
     m_sessions.poll(ClaudeSessions::Activity::active);
     EXPECT_EQ(m_sessions.signalCount(m_checkout), 0);
     EXPECT_TRUE(m_sessions.isRunning(m_checkout));
+    EXPECT_EQ(m_sessions.runningSessions(), 1);
+}
+
+// The quit question asks about an agent only while it works or waits on the
+// user: one idle after its turn, or started without a prompt, is left out
+// until Return gives it something again.
+TEST_F(ClaudeSessionsTest, OnlyAgentsAtWorkOrAskingAreBusy)
+{
+    agent("exec tail -f /dev/null\n");
+    ClaudeSession* session = m_sessions.ensureSession(m_checkout, CodingAgent::claude, u"Glaze the gears"_s);
+    ASSERT_TRUE(waitUntil([&] { return m_sessions.isRunning(m_checkout); }));
+    const QString name = u"Claude Code in "_s + QFileInfo(m_checkout).fileName();
+    EXPECT_EQ(m_sessions.busyAgents(), QStringList{name + u" is working"_s});
+
+    m_sessions.handleSignal(AgentSignal::Kind::finished, m_checkout, CodingAgent::claude,
+                            ClaudeSessions::Activity::active);
+    EXPECT_TRUE(m_sessions.busyAgents().isEmpty()) << "idle after its turn";
+    EXPECT_EQ(m_sessions.runningSessions(), 0);
+
+    session->terminal().process().write("and the springs\r");
+    EXPECT_EQ(m_sessions.busyAgents(), QStringList{name + u" is working"_s});
+    m_sessions.handleSignal(AgentSignal::Kind::asking, m_checkout, CodingAgent::claude,
+                            ClaudeSessions::Activity::active);
+    EXPECT_EQ(m_sessions.busyAgents(), QStringList{name + u" is waiting for you"_s});
     EXPECT_EQ(m_sessions.runningSessions(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/log_ring.h"
 #include "platform/process_groups.h"
 #include "stub_program.h"
+#include "support/log_lines.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -191,7 +192,9 @@ TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
         {"question", CommandsAllowed::Commands::runWithoutAsking, HeadlessSessions::Turn::desk, question, true},
     };
     m_stubs.addAgent(u"claude"_s, replayingAgent);
+    const LogLines log;
     for (const Case& c : cases) {
+        LogLines::lines().clear();
         QFile::remove(m_stubs.root() + u"/stdin"_s);
         m_told.clear();
         m_commands = c.commands;
@@ -203,6 +206,12 @@ TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
                  "\n");
         const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, c.turn, checkout());
         ASSERT_TRUE(id);
+        // The log tells this computer's chat from the phone's.
+        const QStringList started = LogLines::lines().filter(u"started claude"_s);
+        ASSERT_EQ(started.size(), 1) << c.name;
+        EXPECT_TRUE(started.first().startsWith(c.turn == HeadlessSessions::Turn::desk ? u"Chat session"_s
+                                                                                      : u"Phone session"_s))
+            << c.name << ": " << started.first().toStdString();
         const HeadlessSession* session = m_sessions.sessionWithID(*id);
         if (c.asked) {
             ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::waiting); })) << c.name;

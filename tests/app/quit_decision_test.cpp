@@ -18,8 +18,8 @@ protected:
     {
         SaveBeforeQuit::codeTabs = nullptr;
         SaveBeforeQuit::fileWindows = nullptr;
-        TavrinAppDelegate::runningTerminalAgents = nullptr;
-        TavrinAppDelegate::runningHeadlessAgents = nullptr;
+        TavrinAppDelegate::busyTerminalAgents = nullptr;
+        TavrinAppDelegate::busyHeadlessAgents = nullptr;
     }
 
     UnsavedEdit edit(const QString& name, UnsavedEdit::Place place, bool saveWorks = true)
@@ -92,7 +92,7 @@ TEST_F(QuitWithUnsavedWork, CancelOnTheFirstStopsWithNothingWrittenAndNoFurtherQ
     const QList<UnsavedEdit> windows{edit(QStringLiteral("c.txt"), UnsavedEdit::Place::fileWindow)};
     SaveBeforeQuit::codeTabs = [tabs] { return tabs; };
     SaveBeforeQuit::fileWindows = [windows] { return windows; };
-    TavrinAppDelegate::runningTerminalAgents = [] { return 1; };
+    TavrinAppDelegate::busyTerminalAgents = [] { return QStringList{QStringLiteral("Claude Code in a is working")}; };
     bool agentsAsked = false;
 
     EXPECT_FALSE(TavrinAppDelegate::confirmQuit({.askToSave = answering({SaveAnswer::cancel}),
@@ -111,10 +111,12 @@ TEST_F(QuitWithUnsavedWork, AFailedSaveStopsTheQuit)
     EXPECT_EQ(asked.size(), 1);
 }
 
-TEST_F(QuitWithUnsavedWork, RunningAgentsAreCountedAndConfirmedAfterTheEdits)
+TEST_F(QuitWithUnsavedWork, BusyAgentsAreNamedAndConfirmedAfterTheEdits)
 {
-    TavrinAppDelegate::runningTerminalAgents = [] { return 1; };
-    TavrinAppDelegate::runningHeadlessAgents = [] { return 1; };
+    TavrinAppDelegate::busyTerminalAgents = [] { return QStringList{QStringLiteral("Codex in glaze is working")}; };
+    TavrinAppDelegate::busyHeadlessAgents = [] {
+        return QStringList{QStringLiteral("Claude Code in kiln is waiting for you")};
+    };
     QList<TavrinAppDelegate::AgentsPrompt> prompts;
     auto confirm = [&](bool answer) {
         return TavrinAppDelegate::Questions{.askToSave = answering({}),
@@ -128,11 +130,18 @@ TEST_F(QuitWithUnsavedWork, RunningAgentsAreCountedAndConfirmedAfterTheEdits)
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_EQ(prompts[0].message, QStringLiteral("Coding agents are running in 2 checkouts"));
     EXPECT_EQ(prompts[0].informativeText,
-              QStringLiteral("Quitting Tavrin ends them wherever they are. Files already saved stay as they are."));
-    const auto one = TavrinAppDelegate::agentsPrompt(1);
+              QStringLiteral("Codex in glaze is working.\nClaude Code in kiln is waiting for you.\n\n"
+                             "Quitting Tavrin ends them wherever they are. Files already saved stay as they are."));
+    const auto one = TavrinAppDelegate::agentsPrompt({QStringLiteral("Codex in glaze is working")});
     EXPECT_EQ(one.message, QStringLiteral("A coding agent is still running"));
-    EXPECT_EQ(one.informativeText,
-              QStringLiteral("Quitting Tavrin ends it wherever it is. Files already saved stay as they are."));
+    EXPECT_EQ(one.informativeText, QStringLiteral("Codex in glaze is working.\n\nQuitting Tavrin ends it wherever "
+                                                  "it is. Files already saved stay as they are."));
+
+    // Agents idle after their turn are not asked about.
+    TavrinAppDelegate::busyTerminalAgents = [] { return QStringList(); };
+    TavrinAppDelegate::busyHeadlessAgents = [] { return QStringList(); };
+    EXPECT_TRUE(TavrinAppDelegate::confirmQuit(confirm(false)));
+    EXPECT_EQ(prompts.size(), 2);
 }
 
 } // namespace

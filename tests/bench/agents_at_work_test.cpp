@@ -250,6 +250,7 @@ TEST_F(AgentsAtWorkTest, AChatAgentInATurnIsRunningUntilItEnds)
     CodeLocationPicker& picker = *view().locationPicker();
     // The user is asked before the switch and cancels it.
     QString asked;
+    QString said;
     QTimer::singleShot(0, qApp, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -317,11 +318,11 @@ protected:
 };
 
 // Quitting while Claude Code works in a terminal in one checkout and behind
-// the chat, mid-turn, in another asks first, counting both.
+// the chat, mid-turn, in another asks first, counting both and naming each.
 TEST_F(AgentsAppTest, QuittingCountsTheAgentsInTerminalsAndBehindTheChat)
 {
     m_stubs.addAgent(u"claude"_s, chatAgent);
-    ClaudeSessions::shared().ensureSession(folder(u"kiln"_s), CodingAgent::claude, std::nullopt);
+    ClaudeSessions::shared().ensureSession(folder(u"kiln"_s), CodingAgent::claude, u"Fire the kiln"_s);
     HeadlessSessions& chats = *app.wide().chats();
     ASSERT_TRUE(chats.start(u"Glaze the gears"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, folder(u"glaze"_s)));
     ASSERT_TRUE(waitUntil([&] {
@@ -329,6 +330,7 @@ TEST_F(AgentsAppTest, QuittingCountsTheAgentsInTerminalsAndBehindTheChat)
     }));
 
     QString asked;
+    QString said;
     QTimer::singleShot(0, qApp, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
@@ -336,12 +338,15 @@ TEST_F(AgentsAppTest, QuittingCountsTheAgentsInTerminalsAndBehindTheChat)
             return;
         }
         asked = box->text();
+        said = box->informativeText();
         for (QAbstractButton* button : box->buttons())
             if (button->text() == u"Cancel"_s)
                 QTest::mouseClick(button, Qt::LeftButton);
     });
     EXPECT_FALSE(app.quit());
     EXPECT_EQ(asked, u"Coding agents are running in 2 checkouts"_s);
+    EXPECT_TRUE(said.contains(u"Claude Code in kiln is working"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"Claude Code in glaze is working"_s)) << said.toStdString();
     EXPECT_EQ(group.windows().size(), 1) << "the windows stay";
 }
 

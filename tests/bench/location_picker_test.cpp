@@ -22,7 +22,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QSemaphore>
 #include <QTest>
@@ -224,6 +226,30 @@ TEST_F(LocationPickerTest, SwitchesMakesAndDeletesBranchesAndWorktreesFromItsMen
 
 // The keyboard alone opens both menus: Space on a focused menu button shows
 // its menu, and Escape closes it.
+// Add a Repository… asks for the folder under a title the window frame shows
+// whole, with what to choose said inside the dialog.
+TEST_F(LocationPickerTest, AddARepositoryAsksUnderAShortTitle)
+{
+    std::optional<QString> title;
+    std::optional<QString> question;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        if (auto* label = dialog->findChild<QLabel*>(u"folderQuestion"_s))
+            question = label->text();
+        const QString folder = QCoreApplication::applicationDirPath() + u"/screens/code"_s;
+        QDir().mkpath(folder);
+        dialog->grab().save(folder + u"/add-repository-dialog.png"_s);
+        dialog->reject();
+    });
+    std::unique_ptr<QMenu> menu(picker()->repositoryMenu(nullptr));
+    entry(*menu, u"Add a Repository\u2026"_s)->trigger();
+    EXPECT_EQ(title, u"Add a Repository"_s);
+    ASSERT_TRUE(question.has_value());
+    EXPECT_TRUE(question->startsWith(u"Choose a repository's folder."_s)) << question->toStdString();
+}
+
 TEST_F(LocationPickerTest, TheKeyboardOpensTheMenus)
 {
     m_window->activateWindow();

@@ -75,6 +75,8 @@ TEST_F(ClaudeSessionViewTest, TheLineFollowsTheAgentFromWorkToItsEnd)
     ASSERT_TRUE(waitUntil([&] { return screen().contains(u"Reading src/gear.c"_s); }));
     EXPECT_EQ(m_view->stateLine(), u"\u2733\uFE0E Claude Code"_s);
     EXPECT_FALSE(m_view->exitCard()->isVisible());
+    // The text is set in from the pane's side, as in the terminal panel.
+    EXPECT_EQ(m_view->terminalView()->geometry().left(), TerminalView::leadingInset);
     render(u"agent-at-work"_s);
 
     session->typePrompt(u"ask"_s);

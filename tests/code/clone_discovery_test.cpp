@@ -39,8 +39,12 @@ TEST_F(CloneDiscoveryTest, TheWalkFindsClonesOneOrTwoLevelsDown)
     clone(u"Projects/elsewhere"_s, u"git@github.com:acme/other.git"_s);
     const QString linked = clone(u"Projects/linked"_s, u"git@github.com:acme/app.git"_s);
     clone(u"Projects/team/App1"_s, u"git@gitlab.com:acme/app.git"_s);
-    // A linked worktree's ".git" is a file.
+    // A linked worktree's ".git" is a file; it is offered as its main
+    // checkout, here app10, which is listed once.
     m_git.git(app10, {u"worktree"_s, u"add"_s, u"-b"_s, u"feature"_s, home(u"Work/zebra"_s)});
+    // The worktree of a checkout found nowhere else brings that checkout.
+    const QString hidden = clone(u".hidden/app6"_s, u"git@github.com:acme/app.git"_s);
+    m_git.git(hidden, {u"worktree"_s, u"add"_s, u"-b"_s, u"agent"_s, home(u"Work/agent-tree"_s)});
 
     const QStringList roots{home(u"Developer"_s), home(u"Projects"_s), home(u"Work"_s), home(u"Missing"_s),
                             home(u"Developer"_s)};
@@ -48,8 +52,8 @@ TEST_F(CloneDiscoveryTest, TheWalkFindsClonesOneOrTwoLevelsDown)
     const QList<DiscoveredClone> expected{
         {home(u"Projects/team/App1"_s), u"acme/app"_s},
         {app2, u"acme/app"_s},
+        {hidden, u"acme/app"_s},
         {app10, u"acme/app"_s},
-        {home(u"Work/zebra"_s), u"acme/app"_s},
     };
     EXPECT_EQ(found, expected);
 

@@ -53,6 +53,11 @@ TEST_F(CodeRequestTest, LinksAFoundCloneAndSaysWhatItCannotFind)
     qputenv("HOME", home);
     ASSERT_TRUE(waitUntil([&] { return !code->cloneDiscovery().discovered().isEmpty(); }));
 
+    // The clone added from the list of those found: the notice that there
+    // is none goes with it.
+    code->repositories().addRepository(code->cloneDiscovery().discovered().first().folder);
+    EXPECT_FALSE(code->notice()) << code->notice().value_or(QString()).toStdString();
+
     code->requests().openCodeRequest(u"potter/kiln"_s, u"kiln-wash"_s);
     ASSERT_EQ(code->repoLinks().links().size(), 1);
     EXPECT_EQ(code->repoLinks().links().first().path, m_git.path(u"home/src/kiln"_s));

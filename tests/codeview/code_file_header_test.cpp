@@ -119,6 +119,21 @@ TEST_F(CodeFileHeaderTest, TheStatusLineCountsChangesAndFollowsTheStepper)
     EXPECT_TRUE(m_header->summary().text().endsWith(u" · edited"_s)) << m_header->summary().text().toStdString();
 }
 
+// Unsaved edits to a file git has as unchanged: the word and the summary say
+// the same thing.
+TEST_F(CodeFileHeaderTest, UnsavedEditsToAnUnchangedFileReadAsOneSentence)
+{
+    build();
+    OpenFile* tab = show(u"README.md"_s);
+    EXPECT_EQ(m_header->word().text(), u"Unchanged"_s);
+    tab->editor().edit(tab->editor().text().value_or(QString()) + u"One more line\n"_s);
+    ASSERT_TRUE(waitUntil([&] { return tab->hunkCount() == 1; }));
+    EXPECT_EQ(m_header->word().text(), u"Changed"_s);
+    EXPECT_TRUE(m_header->summary().text().endsWith(u" · 1 change, on 1 · edited"_s) ||
+                m_header->summary().text().endsWith(u" · 1 change · edited"_s))
+        << m_header->summary().text().toStdString();
+}
+
 TEST_F(CodeFileHeaderTest, StatusWordsAndWhatTheSummarySaysWithoutChanges)
 {
     // Only the line breaks differ: the text compares equal.

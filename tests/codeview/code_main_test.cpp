@@ -65,7 +65,7 @@ TEST_F(CodeMainTest, EveryStripShowsAtOnceInItsOrderAboveTheTabBar)
     ASSERT_TRUE(m_workspace->notice().has_value());
     ASSERT_NE(m_pane->question(), nullptr);
     const QList<QWidget*> expected{m_pane->problem().parentWidget(), m_pane->notice().parentWidget(),
-                                   &m_pane->cleanup(), m_pane->question(), &m_pane->tabBar()};
+                                   &m_pane->cleanup(), &m_pane->tabBar(), m_pane->question()};
     EXPECT_EQ(m_pane->shownStrips(), expected);
     EXPECT_EQ(m_pane->problem().text(), *m_workspace->problem());
     EXPECT_EQ(m_pane->notice().text(), *m_workspace->notice());
@@ -81,7 +81,7 @@ TEST_F(CodeMainTest, EveryStripShowsAtOnceInItsOrderAboveTheTabBar)
     EXPECT_FALSE(m_workspace->notice().has_value());
     EXPECT_FALSE(m_workspace->branchWork().cleanup().has_value());
     EXPECT_EQ(m_pane->shownStrips(),
-              (QList<QWidget*>{m_pane->problem().parentWidget(), m_pane->question(), &m_pane->tabBar()}));
+              (QList<QWidget*>{m_pane->problem().parentWidget(), &m_pane->tabBar(), m_pane->question()}));
 }
 
 // The answers kept for real, signed with a key from a Secret Service.
@@ -139,8 +139,15 @@ TEST_F(CodeMainTest, TheQuestionNamesTheLinkedRepositoryAndNeedsAFileWithAServer
     ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().scan().has_value(); }));
     add({{u"app.ts"_s, "export const a = 1;\n"}});
     noLanguageServers();
+    QCoreApplication::processEvents();
+    const int tabsAt = m_pane->tabBar().mapTo(m_pane.get(), QPoint()).y();
     open(u"app.ts"_s);
     ASSERT_NE(m_pane->question(), nullptr);
+    // The question comes under the file: the tab strip stays where the
+    // pointer was aimed.
+    ASSERT_TRUE(waitUntil([&] { return m_pane->question()->isVisible() && m_pane->question()->height() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pane->tabBar().mapTo(m_pane.get(), QPoint()).y(), tabsAt);
     EXPECT_EQ(m_pane->question()->findChild<StyledLabel*>()->text(),
               LanguageToolsQuestion::text(m_workspace->repositories().currentRepo()->name));
 }

@@ -1,6 +1,7 @@
 #include "lsp/language_server.h"
 
 #include "lsp_test_support.h"
+#include "support/log_lines.h"
 #include "support/odd_files.h"
 
 #include <gtest/gtest.h>
@@ -411,6 +412,32 @@ TEST(LanguageServer, AnswersTheServersRequests)
                                                            {u"name"_s, QDir(s.server.folder()).dirName()}})}));
     EXPECT_TRUE(answers.value(3, JSON(0)).isNull());
     EXPECT_TRUE(answers.value(4, JSON(0)).isNull());
+}
+
+// A server's errors and warnings reach the app's log; its informational and
+// verbose lines, which a TypeScript server writes by the dozen, do not.
+TEST(LanguageServer, LogsOnlyWhatTheServerCallsAnErrorOrAWarning)
+{
+    const LogLines log;
+    Session s("initialize result {\"capabilities\": {}}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"method\": \"window/logMessage\", \"params\": "
+              "{\"type\": 4, \"message\": \"verbose: {\\\"seq\\\": 1}\"}}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"method\": \"window/logMessage\", \"params\": "
+              "{\"type\": 3, \"message\": \"Using TypeScript 5\"}}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"method\": \"window/showMessage\", \"params\": "
+              "{\"type\": 2, \"message\": \"No tsconfig found\"}}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"method\": \"window/logMessage\", \"params\": "
+              "{\"type\": 1, \"message\": \"Project failed to load\"}}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"id\": 9, \"method\": \"workspace/workspaceFolders\"}\n");
+    s.startAndWait();
+    // The answer to the last request is the barrier: every line before it was read.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(s.server.received(), [](const JSON& message) {
+            return !message.find(u"method"_s) && message.integerAt(u"id"_s) == 9;
+        });
+    }));
+    const QStringList lines = LogLines::lines().filter(u"fake: "_s);
+    EXPECT_EQ(lines, (QStringList{u"fake: No tsconfig found"_s, u"fake: Project failed to load"_s}));
 }
 
 TEST(LanguageServer, AsksOnlyWhatTheServerOffersAboutOpenDocuments)

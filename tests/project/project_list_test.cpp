@@ -318,6 +318,34 @@ TEST_F(ProjectListTest, RowsAreMadeAsTheListScrollsUntilEveryProjectHasOne)
     EXPECT_EQ(names(list->rows()), expected);
 }
 
+// Up and Down move the keyboard between the rows, past the rows made so far
+// and back, and keep the row they reach in view; Tab still stops at each.
+TEST_F(ProjectListTest, UpAndDownMoveBetweenRowsAndMakeTheNextOnes)
+{
+    for (int index = 0; index < 2 * int(ProjectListView::rowBatch); ++index)
+        makeProject(QStringLiteral("Project %1").arg(index, 3, 10, QLatin1Char('0')));
+    ASSERT_TRUE(context->save());
+    ProjectListView* list = makeList();
+    auto* scroll = list->findChild<QuietScroll*>();
+    ASSERT_TRUE(waitUntil([&] { return !list->rows().isEmpty(); }));
+    const qsizetype firstMade = list->rows().size();
+    ProjectRow* first = list->rows().first();
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+    for (qsizetype step = 0; step < firstMade; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto* reached = qobject_cast<ProjectRow*>(QApplication::focusWidget());
+    ASSERT_NE(reached, nullptr) << "the keyboard left the rows";
+    EXPECT_EQ(reached->nameText(), QStringLiteral("Project %1").arg(firstMade, 3, 10, QLatin1Char('0')));
+    EXPECT_GT(list->rows().size(), firstMade) << "the next rows are made as the keyboard reaches them";
+    const QRect shown(reached->mapTo(scroll->viewport(), QPoint()), reached->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << "the row reached is in view";
+    QTest::keyClick(reached, Qt::Key_Up);
+    EXPECT_EQ(qobject_cast<ProjectRow*>(QApplication::focusWidget())->nameText(),
+              QStringLiteral("Project %1").arg(firstMade - 1, 3, 10, QLatin1Char('0')));
+    EXPECT_TRUE(first->focusPolicy() & Qt::TabFocus);
+}
+
 // Opening the list makes the rows of its first screen alone, so the screen
 // paints without waiting for rows no one sees yet; the next batch follows at
 // the next turn.

@@ -11,6 +11,7 @@
 #include "settings/shown_widget.h"
 #include "settings/sync_section.h"
 #include "support/account/signed_tokens.h"
+#include "support/contrast.h"
 #include "support/render_screens.h"
 #include "ui/accent_button.h"
 #include "ui/styled_label.h"
@@ -73,6 +74,29 @@ protected:
     TavrinSceneRoot root{window, wide};
     AccountSignIn* signIn = nullptr;
 };
+
+// What is typed into the fields starts well clear of their edge.
+TEST_F(AccountSignInTest, TheFieldsTextStandsClearOfTheirEdge)
+{
+    type(u"email"_qs, u"MMMM"_qs);
+    QLineEdit* field = shown<QLineEdit>(u"email"_qs);
+    ASSERT_NE(field, nullptr);
+    field->clearFocus();
+    const QImage painted = field->grab().toImage();
+    const int middle = painted.height() / 2;
+    // The field's ground, where no text is, at the far end of the row.
+    const QColor ground = painted.pixelColor(painted.width() - 12, middle);
+    int inked = -1;
+    // Past the frame, the first column where the text's strokes show.
+    for (int x = 3; x < painted.width() / 2 && inked < 0; ++x)
+        for (int y = 2; y < painted.height() - 2; ++y)
+            if (contrast(painted.pixelColor(x, y), ground) > 2.0) {
+                inked = x;
+                break;
+            }
+    ASSERT_GT(inked, 0) << "no text drawn";
+    EXPECT_GE(inked / painted.devicePixelRatio(), 7.0);
+}
 
 TEST_F(AccountSignInTest, SignsInWithTheSecondFactorAndOut)
 {

@@ -142,6 +142,9 @@ TEST_F(ConnectionsTest, SignsInToGitHubAddsAnotherLoginAndSignsOut)
 {
     connections = section();
     EXPECT_TRUE(shows(ForgePage::explanation(Provider::github)));
+    // The explanations are plain text: no Markdown marks show in them.
+    for (const Provider provider : {Provider::github, Provider::gitlab})
+        EXPECT_FALSE(ForgePage::explanation(provider).contains(u'`')) << qPrintable(ForgePage::explanation(provider));
 
     // Keyboard alone: Connect takes Space.
     KitButton* connectButton = waitFor(Provider::github, u"connect"_qs);

@@ -1,6 +1,7 @@
 #include "support/render_screens.h"
 #include "support/wait_until.h"
 #include "ui/look_scope.h"
+#include "ui/styled_label.h"
 #include "ui/titled_button.h"
 #include "web/browser_sheet.h"
 #include "web/web_engine.h"
@@ -12,6 +13,9 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,12 @@ protected:
         window.resize(1000, 700);
         LookScope::set(&window, galleryLook(Theme::dark, 1.0));
         sheet = new BrowserSheet(
-            url, outside, [this](const QUrl& address) { toDesktop.append(address); }, [this] { ++closed; }, &window);
+            url, outside,
+            [this](const QUrl& address) {
+                toDesktop.append(address);
+                return browserStarts;
+            },
+            [this] { ++closed; }, &window);
         window.show();
         sheet->show();
         QCoreApplication::processEvents();
@@ -82,6 +91,8 @@ protected:
                                            return false;
                                        })};
     QList<QUrl> toDesktop;
+    // Whether the desktop's browser starts when asked.
+    bool browserStarts = true;
     int closed = 0;
     QWidget window;
     BrowserSheet* sheet = nullptr;
@@ -265,6 +276,28 @@ TEST_F(BrowserSheetTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
     QTest::mouseClick(offer, Qt::LeftButton);
     EXPECT_EQ(toDesktop, QList<QUrl>{WebSites::local(u"/notes"_s)});
     EXPECT_EQ(closed, 1);
+}
+
+// With no browser to start, Open in Browser says so, keeps the sheet and
+// offers the address to copy.
+TEST_F(BrowserSheetTest, WithNoBrowserToStartTheSheetSaysSoAndCopiesTheAddress)
+{
+    WebEngine::setRunsAsRoot([] { return true; });
+    const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
+    browserStarts = false;
+    open(WebSites::local(u"/notes"_s));
+    QTest::mouseClick(child(u"openInBrowser"_s), Qt::LeftButton);
+    EXPECT_EQ(toDesktop, QList<QUrl>{WebSites::local(u"/notes"_s)});
+    EXPECT_EQ(closed, 0) << "the sheet stays";
+    auto* said = child<StyledLabel>(u"noBrowser"_s);
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(said->isVisible());
+    EXPECT_EQ(said->text(), u"No browser could be started on this computer."_s);
+    renderScreens(*sheet, u"web"_s, u"browser-no-browser"_s, &window);
+    QWidget* copy = child(u"copyAddress"_s);
+    ASSERT_TRUE(copy && copy->isVisible());
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), WebSites::local(u"/notes"_s).toString());
 }
 
 TEST_F(BrowserSheetTest, AnUntitledPageShowsOnlyItsAddress)

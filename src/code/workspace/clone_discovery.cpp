@@ -121,7 +121,7 @@ QList<DiscoveredClone> CloneDiscovery::findClones(const QStringList& roots, cons
 {
     QSet<QString> seen;
     QList<DiscoveredClone> found;
-    const auto examine = [&](const QString& candidate) {
+    const std::function<void(const QString&)> examine = [&](const QString& candidate) {
         const QString path = discoveryPath(candidate);
         if (seen.contains(path))
             return;
@@ -131,6 +131,15 @@ QList<DiscoveredClone> CloneDiscovery::findClones(const QStringList& roots, cons
         const auto repository = GitRepository::open(path);
         if (!repository)
             return;
+        // A linked worktree (an agent's, say) comes with its main checkout:
+        // that is what is offered, once, unless it is linked already.
+        if (QFileInfo(path + QStringLiteral("/.git")).isFile()) {
+            const QList<GitRepository::Worktree> worktrees = (*repository)->worktrees();
+            const auto main = std::ranges::find_if(worktrees, &GitRepository::Worktree::isMain);
+            if (main != worktrees.end() && discoveryPath(main->path) != path)
+                examine(main->path);
+            return;
+        }
         const std::optional<QString> key = originPath(**repository);
         if (key && remotes.contains(*key))
             found.append({path, *key});

@@ -15,7 +15,27 @@
 
 #include <algorithm>
 
-WorkspaceRequests::WorkspaceRequests(Parts parts) : m_parts(parts) {}
+WorkspaceRequests::WorkspaceRequests(Parts parts) : m_parts(parts)
+{
+    QObject::connect(&m_parts.links, &RepoLinks::changed, &m_context, [this] { dropMissingCloneNotice(); });
+}
+
+void WorkspaceRequests::dropMissingCloneNotice()
+{
+    if (!m_missingClone)
+        return;
+    const bool linked = std::ranges::any_of(m_parts.links.links(), [&](const CodeRepoLink& link) {
+        const std::optional<QString> origin = m_parts.links.remotePath(link);
+        return origin && origin->toLower() == *m_missingClone;
+    });
+    if (!linked)
+        return;
+    // Only that notice goes: another one put up since stays.
+    const std::optional<QString>& shown = m_parts.messages.notice();
+    if (shown && shown->startsWith(QStringLiteral("There's no clone of %1 ").arg(*m_missingClone)))
+        m_parts.messages.setNotice(std::nullopt);
+    m_missingClone.reset();
+}
 
 void WorkspaceRequests::locateClone(const QString& folder)
 {
@@ -118,6 +138,7 @@ void WorkspaceRequests::openPendingFile()
 void WorkspaceRequests::openCodeRequest(const QString& remotePath, const std::optional<QString>& branch)
 {
     m_parts.messages.setNotice(std::nullopt);
+    m_missingClone.reset();
     const QString wanted = remotePath.toLower();
     const auto isWanted = [&](const CodeRepoLink& link) {
         const std::optional<QString> origin = m_parts.links.remotePath(link);
@@ -140,6 +161,7 @@ void WorkspaceRequests::openCodeRequest(const QString& remotePath, const std::op
                 QStringLiteral("There's no clone of %1 on this computer that Tavrin knows of. Add its folder "
                                "from the repository menu at the top.")
                     .arg(wanted));
+            m_missingClone = wanted;
             return;
         }
     }

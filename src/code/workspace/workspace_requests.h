@@ -2,6 +2,7 @@
 
 #include "code/workspace/file_request.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -59,6 +60,14 @@ public:
                         const QString& ref);
 
 private:
+    // The notice that no clone of a repository is known goes once one is
+    // linked, whichever way it came (the welcome's list, the menu, a folder).
+    void dropMissingCloneNotice();
+
     Parts m_parts;
     std::optional<FileRequest> m_pendingOpen;
+    // The repository path the notice said had no clone, while it shows.
+    std::optional<QString> m_missingClone;
+    // Ends the link list's connection with the requests.
+    QObject m_context;
 };
