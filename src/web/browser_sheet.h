@@ -14,15 +14,15 @@ class QuietButton;
 class StyledLabel;
 class WebPage;
 
-// The in-app browser, a modal sheet: one page over a bench window, under the back, forward
-// and reload buttons, the page's title and address; a failed load covers the
-// page with the reason and a way to try again. A signed-in page sent to
-// another site is replaced by a fresh page of its own store, so the
-// sign-in never travels with it. Done, Escape and the backdrop close the
-// sheet; Open in Browser hands the address to the desktop's browser and
-// closes it, or, when no browser could be started, says so and offers to
-// copy the address. Where the engine may not start, the sheet says why and
-// offers Open in Browser where Try again would be.
+// The in-app browser, a modal sheet: one page over a bench window, under the
+// back, forward and reload buttons, the page's title and address; a failed load
+// covers the page with the reason and a way to try again. A signed-in page sent
+// to another site is replaced by a fresh page of its own store, so the sign-in
+// never travels with it. Done, Escape and the backdrop close the sheet; Open in
+// Browser hands the address to the desktop's browser and closes it, or, when no
+// browser could be started, says so and offers to copy the address. Where the
+// engine may not start, the sheet says why and offers Open in Browser where Try
+// again would be.
 class BrowserSheet : public ModalShell {
     Q_OBJECT
 public:
