@@ -28,82 +28,82 @@ template <RawTextEnum E> E enumValue(const Defaults& defaults, QStringView key, 
 } // namespace
 
 AppWide::AppWide(Defaults& defaults, QObject* parent)
-    : QObject(parent), defaults_(defaults), serviceWatch_(defaults, transport_)
+    : QObject(parent), m_defaults(defaults), m_serviceWatch(defaults, m_transport)
 {
-    readStatusClearing_.setSingleShot(true);
-    readStatusClearing_.setInterval(readStatusSeconds * 1000);
-    connect(&readStatusClearing_, &QTimer::timeout, this, [this] { setReadStatus(std::nullopt); });
-    cloudStatusClearing_.setSingleShot(true);
-    cloudStatusClearing_.setInterval(cloudStatusSeconds * 1000);
-    connect(&cloudStatusClearing_, &QTimer::timeout, this, [this] { setCloudStatus(std::nullopt); });
+    m_readStatusClearing.setSingleShot(true);
+    m_readStatusClearing.setInterval(readStatusSeconds * 1000);
+    connect(&m_readStatusClearing, &QTimer::timeout, this, [this] { setReadStatus(std::nullopt); });
+    m_cloudStatusClearing.setSingleShot(true);
+    m_cloudStatusClearing.setInterval(cloudStatusSeconds * 1000);
+    connect(&m_cloudStatusClearing, &QTimer::timeout, this, [this] { setCloudStatus(std::nullopt); });
     load();
     stampPolicy();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        appearance_ = std::make_unique<SystemAppearance>();
-        systemTheme_ = appearance_->theme();
-        connect(appearance_.get(), &SystemAppearance::themeChanged, this, &AppWide::setSystemTheme);
-        motion_ = std::make_unique<SystemMotion>();
-        systemMotion_ = motion_->motion();
-        connect(motion_.get(), &SystemMotion::motionChanged, this, &AppWide::setSystemMotion);
+        m_appearance = std::make_unique<SystemAppearance>();
+        m_systemTheme = m_appearance->theme();
+        connect(m_appearance.get(), &SystemAppearance::themeChanged, this, &AppWide::setSystemTheme);
+        m_motion = std::make_unique<SystemMotion>();
+        m_systemMotion = m_motion->motion();
+        connect(m_motion.get(), &SystemMotion::motionChanged, this, &AppWide::setSystemMotion);
     }
 }
 
 AppWide::~AppWide()
 {
-    if (agentContactHeld_)
-        write(DefaultsKeys::lastAgentContactAt, lastAgentContactAt_);
+    if (m_agentContactHeld)
+        write(DefaultsKeys::lastAgentContactAt, m_lastAgentContactAt);
 }
 
 void AppWide::setChats(HeadlessSessions* chats)
 {
-    chats_ = chats;
-    if (agents_)
-        agents_->setChats(chats);
+    m_chats = chats;
+    if (m_agents)
+        m_agents->setChats(chats);
 }
 
 AgentsAtWork& AppWide::agents()
 {
-    if (!agents_) {
-        agents_ = std::make_unique<AgentsAtWork>(ClaudeSessions::shared());
-        agents_->setChats(chats_);
+    if (!m_agents) {
+        m_agents = std::make_unique<AgentsAtWork>(ClaudeSessions::shared());
+        m_agents->setChats(m_chats);
     }
-    return *agents_;
+    return *m_agents;
 }
 
 void AppWide::load()
 {
-    themePreference_ = enumValue(defaults_, DefaultsKeys::theme, ThemePreference::dark);
-    tint_ = enumValue(defaults_, DefaultsKeys::tint, Tint::tavrin);
-    listSort_ = enumValue(defaults_, DefaultsKeys::listSort, ProjectSort::stage);
-    listSortAscending_ =
-        defaults_.boolValue(DefaultsKeys::listSortAscending).value_or(DefaultsKeys::listSortAscendingAbsent);
-    githubLogin_ = defaults_.stringValue(DefaultsKeys::githubLogin);
-    lastReadAt_ = defaults_.dateValue(DefaultsKeys::lastReadAt);
-    lastAgentContactAt_ = defaults_.dateValue(DefaultsKeys::lastAgentContactAt);
-    textScale_ = TextScale::loaded(defaults_.doubleValue(DefaultsKeys::textScale).value_or(0));
-    mergeMethod_ = enumValue(defaults_, DefaultsKeys::mergeMethod, MergeMethod::squash);
+    m_themePreference = enumValue(m_defaults, DefaultsKeys::theme, ThemePreference::dark);
+    m_tint = enumValue(m_defaults, DefaultsKeys::tint, Tint::tavrin);
+    m_listSort = enumValue(m_defaults, DefaultsKeys::listSort, ProjectSort::stage);
+    m_listSortAscending =
+        m_defaults.boolValue(DefaultsKeys::listSortAscending).value_or(DefaultsKeys::listSortAscendingAbsent);
+    m_githubLogin = m_defaults.stringValue(DefaultsKeys::githubLogin);
+    m_lastReadAt = m_defaults.dateValue(DefaultsKeys::lastReadAt);
+    m_lastAgentContactAt = m_defaults.dateValue(DefaultsKeys::lastAgentContactAt);
+    m_textScale = TextScale::loaded(m_defaults.doubleValue(DefaultsKeys::textScale).value_or(0));
+    m_mergeMethod = enumValue(m_defaults, DefaultsKeys::mergeMethod, MergeMethod::squash);
     // Only a whole number is a number of hours; anything else reads as absent.
-    const std::optional<double> hours = defaults_.doubleValue(DefaultsKeys::coolingHours);
-    coolingHours_ = hours && std::trunc(*hours) == *hours
-                        ? defaults_.intValue(DefaultsKeys::coolingHours).value_or(DefaultsKeys::coolingHoursAbsent)
+    const std::optional<double> hours = m_defaults.doubleValue(DefaultsKeys::coolingHours);
+    m_coolingHours = hours && std::trunc(*hours) == *hours
+                        ? m_defaults.intValue(DefaultsKeys::coolingHours).value_or(DefaultsKeys::coolingHoursAbsent)
                         : DefaultsKeys::coolingHoursAbsent;
-    branchPrefix_ = enumValue(defaults_, DefaultsKeys::branchPrefix, BranchPrefix::none);
-    syncEmail_ = defaults_.stringValue(DefaultsKeys::syncEmail);
-    lastCloudSyncAt_ = defaults_.dateValue(DefaultsKeys::lastCloudSyncAt);
-    const std::optional<QByteArray> marks = defaults_.dataValue(DefaultsKeys::cloudMarks);
-    cloudMarks_ = marks ? CloudStore::Marks::decode(*marks).value_or(CloudStore::Marks{}) : CloudStore::Marks{};
-    storeSetAsideAt_ = defaults_.dateValue(DefaultsKeys::storeSetAsideAt);
-    showsMenuBarClock_ =
-        defaults_.boolValue(DefaultsKeys::showsMenuBarClock).value_or(DefaultsKeys::showsMenuBarClockAbsent);
+    m_branchPrefix = enumValue(m_defaults, DefaultsKeys::branchPrefix, BranchPrefix::none);
+    m_syncEmail = m_defaults.stringValue(DefaultsKeys::syncEmail);
+    m_lastCloudSyncAt = m_defaults.dateValue(DefaultsKeys::lastCloudSyncAt);
+    const std::optional<QByteArray> marks = m_defaults.dataValue(DefaultsKeys::cloudMarks);
+    m_cloudMarks = marks ? CloudStore::Marks::decode(*marks).value_or(CloudStore::Marks{}) : CloudStore::Marks{};
+    m_storeSetAsideAt = m_defaults.dateValue(DefaultsKeys::storeSetAsideAt);
+    m_showsMenuBarClock =
+        m_defaults.boolValue(DefaultsKeys::showsMenuBarClock).value_or(DefaultsKeys::showsMenuBarClockAbsent);
 }
 
 // A policy chosen before its time was recorded counts as chosen at this launch.
 void AppWide::stampPolicy()
 {
-    const bool anyChosen = defaults_.contains(DefaultsKeys::mergeMethod) ||
-                           defaults_.contains(DefaultsKeys::coolingHours) ||
-                           defaults_.contains(DefaultsKeys::branchPrefix);
-    std::optional<QDateTime> chosen = defaults_.dateValue(DefaultsKeys::gatePolicyChosenAt);
+    const bool anyChosen = m_defaults.contains(DefaultsKeys::mergeMethod) ||
+                           m_defaults.contains(DefaultsKeys::coolingHours) ||
+                           m_defaults.contains(DefaultsKeys::branchPrefix);
+    std::optional<QDateTime> chosen = m_defaults.dateValue(DefaultsKeys::gatePolicyChosenAt);
     if (!chosen && anyChosen)
         chosen = QDateTime::currentDateTimeUtc();
     setPolicyChosenAt(chosen);
@@ -112,85 +112,85 @@ void AppWide::stampPolicy()
 void AppWide::write(QStringView key, const std::optional<QString>& value)
 {
     if (value)
-        defaults_.setString(key, *value);
+        m_defaults.setString(key, *value);
     else
-        defaults_.remove(key);
+        m_defaults.remove(key);
 }
 
 void AppWide::write(QStringView key, const std::optional<QDateTime>& value)
 {
     if (value)
-        defaults_.setDate(key, *value);
+        m_defaults.setDate(key, *value);
     else
-        defaults_.remove(key);
+        m_defaults.remove(key);
 }
 
 void AppWide::setTextScale(double value)
 {
-    update(textScale_, value, Field::textScale);
-    defaults_.setDouble(DefaultsKeys::textScale, value);
+    update(m_textScale, value, Field::textScale);
+    m_defaults.setDouble(DefaultsKeys::textScale, value);
 }
 
 void AppWide::stepTextScale(double delta)
 {
-    setTextScale(TextScale::stepped(textScale_, delta));
+    setTextScale(TextScale::stepped(m_textScale, delta));
 }
 
 void AppWide::setThemePreference(ThemePreference value)
 {
-    update(themePreference_, value, Field::themePreference);
-    defaults_.setString(DefaultsKeys::theme, rawText(value));
+    update(m_themePreference, value, Field::themePreference);
+    m_defaults.setString(DefaultsKeys::theme, rawText(value));
 }
 
 void AppWide::setSystemTheme(Theme value)
 {
-    update(systemTheme_, value, Field::systemTheme);
+    update(m_systemTheme, value, Field::systemTheme);
 }
 
 void AppWide::setSystemMotion(Motion value)
 {
-    update(systemMotion_, value, Field::systemMotion);
+    update(m_systemMotion, value, Field::systemMotion);
 }
 
 void AppWide::setTint(Tint value)
 {
-    update(tint_, value, Field::tint);
-    defaults_.setString(DefaultsKeys::tint, rawText(value));
+    update(m_tint, value, Field::tint);
+    m_defaults.setString(DefaultsKeys::tint, rawText(value));
 }
 
 Theme AppWide::theme() const
 {
-    switch (themePreference_) {
+    switch (m_themePreference) {
     case ThemePreference::dark:
         return Theme::dark;
     case ThemePreference::light:
         return Theme::light;
     case ThemePreference::automatic:
-        return systemTheme_;
+        return m_systemTheme;
     }
     return Theme::dark;
 }
 
 void AppWide::setListSort(ProjectSort value)
 {
-    update(listSort_, value, Field::listSort);
-    defaults_.setString(DefaultsKeys::listSort, rawText(value));
+    update(m_listSort, value, Field::listSort);
+    m_defaults.setString(DefaultsKeys::listSort, rawText(value));
 }
 
 void AppWide::setListSortAscending(bool value)
 {
-    update(listSortAscending_, value, Field::listSortAscending);
-    defaults_.setBool(DefaultsKeys::listSortAscending, value);
+    update(m_listSortAscending, value, Field::listSortAscending);
+    m_defaults.setBool(DefaultsKeys::listSortAscending, value);
 }
 
 void AppWide::setIsReadingPackages(bool value)
 {
-    update(isReadingPackages_, value, Field::isReadingPackages);
+    update(m_isReadingPackages, value, Field::isReadingPackages);
 }
 
 void AppWide::setPackagesNote(std::optional<QString> value)
 {
-    update(packagesNote_, std::move(value), Field::packagesNote);
+    update(m_packagesNote, std::move(value), Field::packagesNote);
 }
 
 void AppWide::setPackagesToken(qint64 value)
@@ -200,79 +200,79 @@ void AppWide::setPackagesToken(qint64 value)
 
 void AppWide::setPackagesReadPending(bool value)
 {
-    update(packagesReadPending_, value, Field::packagesReadPending);
+    update(m_packagesReadPending, value, Field::packagesReadPending);
 }
 
 void AppWide::setMergeMethod(MergeMethod value)
 {
-    update(mergeMethod_, value, Field::mergeMethod);
-    defaults_.setString(DefaultsKeys::mergeMethod, rawText(value));
+    update(m_mergeMethod, value, Field::mergeMethod);
+    m_defaults.setString(DefaultsKeys::mergeMethod, rawText(value));
     setPolicyChosenAt(QDateTime::currentDateTimeUtc());
 }
 
 void AppWide::setCoolingHours(int value)
 {
-    update(coolingHours_, value, Field::coolingHours);
-    defaults_.setInt(DefaultsKeys::coolingHours, value);
+    update(m_coolingHours, value, Field::coolingHours);
+    m_defaults.setInt(DefaultsKeys::coolingHours, value);
     setPolicyChosenAt(QDateTime::currentDateTimeUtc());
 }
 
 void AppWide::setBranchPrefix(BranchPrefix value)
 {
-    update(branchPrefix_, value, Field::branchPrefix);
-    defaults_.setString(DefaultsKeys::branchPrefix, rawText(value));
+    update(m_branchPrefix, value, Field::branchPrefix);
+    m_defaults.setString(DefaultsKeys::branchPrefix, rawText(value));
     setPolicyChosenAt(QDateTime::currentDateTimeUtc());
 }
 
 void AppWide::setPolicyChosenAt(std::optional<QDateTime> value)
 {
-    updateStored(policyChosenAt_, std::move(value), Field::policyChosenAt, DefaultsKeys::gatePolicyChosenAt);
+    updateStored(m_policyChosenAt, std::move(value), Field::policyChosenAt, DefaultsKeys::gatePolicyChosenAt);
 }
 
 void AppWide::setSyncEmail(std::optional<QString> value)
 {
-    updateStored(syncEmail_, std::move(value), Field::syncEmail, DefaultsKeys::syncEmail);
+    updateStored(m_syncEmail, std::move(value), Field::syncEmail, DefaultsKeys::syncEmail);
 }
 
 void AppWide::setLastCloudSyncAt(std::optional<QDateTime> value)
 {
-    updateStored(lastCloudSyncAt_, std::move(value), Field::lastCloudSyncAt, DefaultsKeys::lastCloudSyncAt);
+    updateStored(m_lastCloudSyncAt, std::move(value), Field::lastCloudSyncAt, DefaultsKeys::lastCloudSyncAt);
 }
 
 void AppWide::setCloudMarks(CloudStore::Marks value)
 {
     const QByteArray encoded = value.encoded();
-    update(cloudMarks_, std::move(value), Field::cloudMarks);
+    update(m_cloudMarks, std::move(value), Field::cloudMarks);
     if (encoded.isEmpty())
-        defaults_.remove(DefaultsKeys::cloudMarks);
+        m_defaults.remove(DefaultsKeys::cloudMarks);
     else
-        defaults_.setData(DefaultsKeys::cloudMarks, encoded);
+        m_defaults.setData(DefaultsKeys::cloudMarks, encoded);
 }
 
 void AppWide::setIsCloudSyncing(bool value)
 {
-    update(isCloudSyncing_, value, Field::isCloudSyncing);
+    update(m_isCloudSyncing, value, Field::isCloudSyncing);
 }
 
 void AppWide::setCloudSyncPending(bool value)
 {
-    update(cloudSyncPending_, value, Field::cloudSyncPending);
+    update(m_cloudSyncPending, value, Field::cloudSyncPending);
 }
 
 void AppWide::setSyncTrouble(std::optional<QString> value)
 {
-    update(syncTrouble_, std::move(value), Field::syncTrouble);
+    update(m_syncTrouble, std::move(value), Field::syncTrouble);
 }
 
 void AppWide::setRunningElsewhere(QHash<QUuid, ClockElsewhere> value)
 {
-    update(runningElsewhere_, std::move(value), Field::runningElsewhere);
+    update(m_runningElsewhere, std::move(value), Field::runningElsewhere);
 }
 
 std::optional<QDateTime> AppWide::runningElsewhereSince(const QUuid& project, const QDateTime& now) const
 {
     std::optional<QDateTime> earliest;
-    for (const ClockElsewhere& clock : runningElsewhere_) {
+    for (const ClockElsewhere& clock : m_runningElsewhere) {
         if (clock.project != project || clock.since.msecsTo(now) >= elsewhereHorizonSeconds * 1000)
             continue;
         if (!earliest || clock.since < *earliest)
@@ -283,37 +283,37 @@ std::optional<QDateTime> AppWide::runningElsewhereSince(const QUuid& project, co
 
 void AppWide::setShowsMenuBarClock(bool value)
 {
-    update(showsMenuBarClock_, value, Field::showsMenuBarClock);
-    defaults_.setBool(DefaultsKeys::showsMenuBarClock, value);
+    update(m_showsMenuBarClock, value, Field::showsMenuBarClock);
+    m_defaults.setBool(DefaultsKeys::showsMenuBarClock, value);
 }
 
 void AppWide::setIsStreamConnected(bool value)
 {
-    update(isStreamConnected_, value, Field::isStreamConnected);
+    update(m_isStreamConnected, value, Field::isStreamConnected);
 }
 
 void AppWide::setBenchBelongsToAnotherAccount(bool value)
 {
-    update(benchBelongsToAnotherAccount_, value, Field::benchBelongsToAnotherAccount);
+    update(m_benchBelongsToAnotherAccount, value, Field::benchBelongsToAnotherAccount);
 }
 
 void AppWide::setStoreSetAsideAt(std::optional<QDateTime> value)
 {
-    updateStored(storeSetAsideAt_, std::move(value), Field::storeSetAsideAt, DefaultsKeys::storeSetAsideAt);
+    updateStored(m_storeSetAsideAt, std::move(value), Field::storeSetAsideAt, DefaultsKeys::storeSetAsideAt);
 }
 
 void AppWide::setCloudStatus(std::optional<QString> value)
 {
     // A message set directly stays until the next one.
-    cloudStatusClearing_.stop();
-    update(cloudStatus_, std::move(value), Field::cloudStatus);
+    m_cloudStatusClearing.stop();
+    update(m_cloudStatus, std::move(value), Field::cloudStatus);
 }
 
 void AppWide::setCloudStatus(const QString& text, Sticky sticky)
 {
     setCloudStatus(std::optional(text));
     if (sticky == Sticky::no)
-        cloudStatusClearing_.start();
+        m_cloudStatusClearing.start();
 }
 
 void AppWide::setCloudToken(qint64 value)
@@ -323,26 +323,26 @@ void AppWide::setCloudToken(qint64 value)
 
 void AppWide::setLastCloudSyncFinishedAt(std::optional<QDateTime> value)
 {
-    update(lastCloudSyncFinishedAt_, std::move(value), Field::lastCloudSyncFinishedAt);
+    update(m_lastCloudSyncFinishedAt, std::move(value), Field::lastCloudSyncFinishedAt);
 }
 
 void AppWide::setGithubLogin(std::optional<QString> value)
 {
-    updateStored(githubLogin_, std::move(value), Field::githubLogin, DefaultsKeys::githubLogin);
+    updateStored(m_githubLogin, std::move(value), Field::githubLogin, DefaultsKeys::githubLogin);
 }
 
 void AppWide::setLastAgentContactAt(std::optional<QDateTime> value)
 {
-    agentContactHeld_ = false;
-    updateStored(lastAgentContactAt_, std::move(value), Field::lastAgentContactAt, DefaultsKeys::lastAgentContactAt);
+    m_agentContactHeld = false;
+    updateStored(m_lastAgentContactAt, std::move(value), Field::lastAgentContactAt, DefaultsKeys::lastAgentContactAt);
 }
 
 void AppWide::noteAgentContact(const QDateTime& at, AgentRequest request)
 {
     switch (request) {
     case AgentRequest::read:
-        agentContactHeld_ = true;
-        update(lastAgentContactAt_, std::optional(at), Field::lastAgentContactAt);
+        m_agentContactHeld = true;
+        update(m_lastAgentContactAt, std::optional(at), Field::lastAgentContactAt);
         return;
     case AgentRequest::change:
         setLastAgentContactAt(at);
@@ -357,27 +357,27 @@ void AppWide::setRefreshToken(qint64 value)
 
 void AppWide::refreshIfStale(const QDateTime& now)
 {
-    if (!lastReadAt_ || lastReadAt_->msecsTo(now) > staleReadSeconds * 1000)
+    if (!m_lastReadAt || m_lastReadAt->msecsTo(now) > staleReadSeconds * 1000)
         setRefreshToken(refreshToken_ + 1);
 }
 
 void AppWide::setIsReading(bool value)
 {
-    update(isReading_, value, Field::isReading);
+    update(m_isReading, value, Field::isReading);
 }
 
 void AppWide::setLastReadAt(std::optional<QDateTime> value)
 {
-    updateStored(lastReadAt_, std::move(value), Field::lastReadAt, DefaultsKeys::lastReadAt);
+    updateStored(m_lastReadAt, std::move(value), Field::lastReadAt, DefaultsKeys::lastReadAt);
 }
 
 void AppWide::setReadStatus(std::optional<QString> value)
 {
-    update(readStatus_, std::move(value), Field::readStatus);
+    update(m_readStatus, std::move(value), Field::readStatus);
 }
 
 void AppWide::showReadStatus(const QString& text)
 {
     setReadStatus(text);
-    readStatusClearing_.start();
+    m_readStatusClearing.start();
 }

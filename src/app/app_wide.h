@@ -98,119 +98,119 @@ public:
     explicit AppWide(Defaults& defaults, QObject* parent = nullptr);
     ~AppWide() override;
 
-    Defaults& defaults() const { return defaults_; }
+    Defaults& defaults() const { return m_defaults; }
 
     // The one log of what coding agents changed, shared by every window.
-    AgentChanges& agentChanges() { return agentChanges_; }
+    AgentChanges& agentChanges() { return m_agentChanges; }
     // The forges every window reaches, lent by their owner for the app's run;
     // none until it lends them.
-    ForgeServices* forges() const { return forges_; }
-    void setForges(ForgeServices* forges) { forges_ = forges; }
+    ForgeServices* forges() const { return m_forges; }
+    void setForges(ForgeServices* forges) { m_forges = forges; }
     // The one session with the hosted account, lent by its owner for the
     // app's run; none until it lends it.
-    SupabaseAuth* account() const { return account_; }
-    void setAccount(SupabaseAuth* account) { account_ = account; }
+    SupabaseAuth* account() const { return m_account; }
+    void setAccount(SupabaseAuth* account) { m_account = account; }
     // The headless agent sessions behind the chat and the phone, lent by
     // their owner for the app's run; none until it lends them.
-    HeadlessSessions* chats() const { return chats_; }
+    HeadlessSessions* chats() const { return m_chats; }
     void setChats(HeadlessSessions* chats);
     // The agents at work in terminals and behind the chats, as one; made on
     // first use over the app's terminal agents and the chats lent.
     AgentsAtWork& agents();
     // The grants of repositories where agents run commands without asking,
     // lent for the app's run; none until lent.
-    SignedGrants* grants() const { return grants_; }
-    void setGrants(SignedGrants* grants) { grants_ = grants; }
+    SignedGrants* grants() const { return m_grants; }
+    void setGrants(SignedGrants* grants) { m_grants = grants; }
     // The health of the platforms the user watches, checked for every window.
     // The app's one way to the web, for whatever lives as long as the app.
-    HTTPTransport& transport() { return transport_; }
-    ServiceWatch& serviceWatch() { return serviceWatch_; }
+    HTTPTransport& transport() { return m_transport; }
+    ServiceWatch& serviceWatch() { return m_serviceWatch; }
 
-    ThemePreference themePreference() const { return themePreference_; }
+    ThemePreference themePreference() const { return m_themePreference; }
     void setThemePreference(ThemePreference value);
-    Theme systemTheme() const { return systemTheme_; }
+    Theme systemTheme() const { return m_systemTheme; }
     void setSystemTheme(Theme value);
     // Whether the desktop asks for less motion.
-    Motion systemMotion() const { return systemMotion_; }
+    Motion systemMotion() const { return m_systemMotion; }
     void setSystemMotion(Motion value);
-    Tint tint() const { return tint_; }
+    Tint tint() const { return m_tint; }
     void setTint(Tint value);
     // The theme in effect: the preference, or the desktop's for "auto".
     Theme theme() const;
-    const Palette& palette() const { return Palette::of(theme(), tint_); }
+    const Palette& palette() const { return Palette::of(theme(), m_tint); }
 
-    double textScale() const { return textScale_; }
+    double textScale() const { return m_textScale; }
     void setTextScale(double value);
     // One step of the text scale up (+0.1) or down (-0.1).
     void stepTextScale(double delta);
 
-    ProjectSort listSort() const { return listSort_; }
+    ProjectSort listSort() const { return m_listSort; }
     void setListSort(ProjectSort value);
-    bool listSortAscending() const { return listSortAscending_; }
+    bool listSortAscending() const { return m_listSortAscending; }
     void setListSortAscending(bool value);
 
-    bool isReadingPackages() const { return isReadingPackages_; }
+    bool isReadingPackages() const { return m_isReadingPackages; }
     void setIsReadingPackages(bool value);
-    std::optional<QString> packagesNote() const { return packagesNote_; }
+    std::optional<QString> packagesNote() const { return m_packagesNote; }
     void setPackagesNote(std::optional<QString> value);
     qint64 packagesToken() const { return packagesToken_; }
     void setPackagesToken(qint64 value);
     // A placement's notices: the token moves on, or the note is set.
     void packagesChanged() override { setPackagesToken(packagesToken_ + 1); }
     void notePackages(const QString& note) override { setPackagesNote(note); }
-    bool packagesReadPending() const { return packagesReadPending_; }
+    bool packagesReadPending() const { return m_packagesReadPending; }
     void setPackagesReadPending(bool value);
 
     // The merge policy. Choosing any of the three here stamps policyChosenAt.
-    MergeMethod mergeMethod() const { return mergeMethod_; }
+    MergeMethod mergeMethod() const { return m_mergeMethod; }
     void setMergeMethod(MergeMethod value);
-    int coolingHours() const { return coolingHours_; }
+    int coolingHours() const { return m_coolingHours; }
     void setCoolingHours(int value);
-    BranchPrefix branchPrefix() const { return branchPrefix_; }
+    BranchPrefix branchPrefix() const { return m_branchPrefix; }
     void setBranchPrefix(BranchPrefix value);
-    std::optional<QDateTime> policyChosenAt() const { return policyChosenAt_; }
+    std::optional<QDateTime> policyChosenAt() const { return m_policyChosenAt; }
     void setPolicyChosenAt(std::optional<QDateTime> value);
 
-    std::optional<QString> syncEmail() const { return syncEmail_; }
+    std::optional<QString> syncEmail() const { return m_syncEmail; }
     void setSyncEmail(std::optional<QString> value);
-    std::optional<QDateTime> lastCloudSyncAt() const { return lastCloudSyncAt_; }
+    std::optional<QDateTime> lastCloudSyncAt() const { return m_lastCloudSyncAt; }
     void setLastCloudSyncAt(std::optional<QDateTime> value);
-    CloudStore::Marks cloudMarks() const { return cloudMarks_; }
+    CloudStore::Marks cloudMarks() const { return m_cloudMarks; }
     void setCloudMarks(CloudStore::Marks value);
-    bool isCloudSyncing() const { return isCloudSyncing_; }
+    bool isCloudSyncing() const { return m_isCloudSyncing; }
     void setIsCloudSyncing(bool value);
-    bool cloudSyncPending() const { return cloudSyncPending_; }
+    bool cloudSyncPending() const { return m_cloudSyncPending; }
     void setCloudSyncPending(bool value);
-    std::optional<QString> syncTrouble() const { return syncTrouble_; }
+    std::optional<QString> syncTrouble() const { return m_syncTrouble; }
     void setSyncTrouble(std::optional<QString> value);
-    QHash<QUuid, ClockElsewhere> runningElsewhere() const { return runningElsewhere_; }
+    QHash<QUuid, ClockElsewhere> runningElsewhere() const { return m_runningElsewhere; }
     void setRunningElsewhere(QHash<QUuid, ClockElsewhere> value);
     // The earliest start of the clocks open elsewhere on the project that
     // started less than 12 hours before `now`.
     std::optional<QDateTime> runningElsewhereSince(const QUuid& project, const QDateTime& now) const;
 
-    bool showsMenuBarClock() const { return showsMenuBarClock_; }
+    bool showsMenuBarClock() const { return m_showsMenuBarClock; }
     void setShowsMenuBarClock(bool value);
-    bool isStreamConnected() const { return isStreamConnected_; }
+    bool isStreamConnected() const { return m_isStreamConnected; }
     void setIsStreamConnected(bool value);
-    bool benchBelongsToAnotherAccount() const { return benchBelongsToAnotherAccount_; }
+    bool benchBelongsToAnotherAccount() const { return m_benchBelongsToAnotherAccount; }
     void setBenchBelongsToAnotherAccount(bool value);
-    std::optional<QDateTime> storeSetAsideAt() const { return storeSetAsideAt_; }
+    std::optional<QDateTime> storeSetAsideAt() const { return m_storeSetAsideAt; }
     void setStoreSetAsideAt(std::optional<QDateTime> value);
 
-    std::optional<QString> cloudStatus() const { return cloudStatus_; }
+    std::optional<QString> cloudStatus() const { return m_cloudStatus; }
     void setCloudStatus(std::optional<QString> value);
     // Shows a sync outcome; unless sticky, it clears itself 6 seconds later.
     enum class Sticky { no, yes };
     void setCloudStatus(const QString& text, Sticky sticky);
     qint64 cloudToken() const { return cloudToken_; }
     void setCloudToken(qint64 value);
-    std::optional<QDateTime> lastCloudSyncFinishedAt() const { return lastCloudSyncFinishedAt_; }
+    std::optional<QDateTime> lastCloudSyncFinishedAt() const { return m_lastCloudSyncFinishedAt; }
     void setLastCloudSyncFinishedAt(std::optional<QDateTime> value);
 
-    std::optional<QString> githubLogin() const { return githubLogin_; }
+    std::optional<QString> githubLogin() const { return m_githubLogin; }
     void setGithubLogin(std::optional<QString> value);
-    std::optional<QDateTime> lastAgentContactAt() const { return lastAgentContactAt_; }
+    std::optional<QDateTime> lastAgentContactAt() const { return m_lastAgentContactAt; }
     void setLastAgentContactAt(std::optional<QDateTime> value);
     enum class AgentRequest { read, change };
     // An agent's request reached the local API at `at`. The time of a read is
@@ -223,13 +223,13 @@ public:
     // Asks for a read of the forges when the last one ended more than 60
     // seconds before `now`, or never happened.
     void refreshIfStale(const QDateTime& now);
-    bool isReading() const { return isReading_; }
+    bool isReading() const { return m_isReading; }
     void setIsReading(bool value);
-    std::optional<QDateTime> lastReadAt() const { return lastReadAt_; }
+    std::optional<QDateTime> lastReadAt() const { return m_lastReadAt; }
     void setLastReadAt(std::optional<QDateTime> value);
 
     // The bench's short status line.
-    std::optional<QString> readStatus() const { return readStatus_; }
+    std::optional<QString> readStatus() const { return m_readStatus; }
     void setReadStatus(std::optional<QString> value);
     // Shows the text and clears it 5 seconds after the last call.
     void showReadStatus(const QString& text);
@@ -257,53 +257,53 @@ private:
     void write(QStringView key, const std::optional<QString>& value);
     void write(QStringView key, const std::optional<QDateTime>& value);
 
-    Defaults& defaults_;
-    AgentChanges agentChanges_;
-    HTTPTransport transport_;
-    ServiceWatch serviceWatch_;
-    ForgeServices* forges_ = nullptr;
-    HeadlessSessions* chats_ = nullptr;
-    std::unique_ptr<AgentsAtWork> agents_;
-    SignedGrants* grants_ = nullptr;
-    SupabaseAuth* account_ = nullptr;
-    ThemePreference themePreference_ = ThemePreference::dark;
-    Theme systemTheme_ = Theme::dark;
-    Motion systemMotion_ = Motion::full;
-    Tint tint_ = Tint::tavrin;
-    std::unique_ptr<SystemAppearance> appearance_;
-    std::unique_ptr<SystemMotion> motion_;
-    double textScale_ = 1.0;
-    ProjectSort listSort_ = ProjectSort::stage;
-    bool listSortAscending_ = true;
-    bool isReadingPackages_ = false;
-    std::optional<QString> packagesNote_;
+    Defaults& m_defaults;
+    AgentChanges m_agentChanges;
+    HTTPTransport m_transport;
+    ServiceWatch m_serviceWatch;
+    ForgeServices* m_forges = nullptr;
+    HeadlessSessions* m_chats = nullptr;
+    std::unique_ptr<AgentsAtWork> m_agents;
+    SignedGrants* m_grants = nullptr;
+    SupabaseAuth* m_account = nullptr;
+    ThemePreference m_themePreference = ThemePreference::dark;
+    Theme m_systemTheme = Theme::dark;
+    Motion m_systemMotion = Motion::full;
+    Tint m_tint = Tint::tavrin;
+    std::unique_ptr<SystemAppearance> m_appearance;
+    std::unique_ptr<SystemMotion> m_motion;
+    double m_textScale = 1.0;
+    ProjectSort m_listSort = ProjectSort::stage;
+    bool m_listSortAscending = true;
+    bool m_isReadingPackages = false;
+    std::optional<QString> m_packagesNote;
     qint64 packagesToken_ = 0;
-    bool packagesReadPending_ = false;
-    MergeMethod mergeMethod_ = MergeMethod::squash;
-    int coolingHours_ = 4;
-    BranchPrefix branchPrefix_ = BranchPrefix::none;
-    std::optional<QDateTime> policyChosenAt_;
-    std::optional<QString> syncEmail_;
-    std::optional<QDateTime> lastCloudSyncAt_;
-    CloudStore::Marks cloudMarks_;
-    bool isCloudSyncing_ = false;
-    bool cloudSyncPending_ = false;
-    std::optional<QString> syncTrouble_;
-    QHash<QUuid, ClockElsewhere> runningElsewhere_;
-    bool showsMenuBarClock_ = true;
-    bool isStreamConnected_ = true;
-    bool benchBelongsToAnotherAccount_ = false;
-    std::optional<QDateTime> storeSetAsideAt_;
-    std::optional<QString> cloudStatus_;
+    bool m_packagesReadPending = false;
+    MergeMethod m_mergeMethod = MergeMethod::squash;
+    int m_coolingHours = 4;
+    BranchPrefix m_branchPrefix = BranchPrefix::none;
+    std::optional<QDateTime> m_policyChosenAt;
+    std::optional<QString> m_syncEmail;
+    std::optional<QDateTime> m_lastCloudSyncAt;
+    CloudStore::Marks m_cloudMarks;
+    bool m_isCloudSyncing = false;
+    bool m_cloudSyncPending = false;
+    std::optional<QString> m_syncTrouble;
+    QHash<QUuid, ClockElsewhere> m_runningElsewhere;
+    bool m_showsMenuBarClock = true;
+    bool m_isStreamConnected = true;
+    bool m_benchBelongsToAnotherAccount = false;
+    std::optional<QDateTime> m_storeSetAsideAt;
+    std::optional<QString> m_cloudStatus;
     qint64 cloudToken_ = 0;
-    std::optional<QDateTime> lastCloudSyncFinishedAt_;
-    std::optional<QString> githubLogin_;
-    std::optional<QDateTime> lastAgentContactAt_;
-    bool agentContactHeld_ = false; // lastAgentContactAt_ is newer than the stored one
+    std::optional<QDateTime> m_lastCloudSyncFinishedAt;
+    std::optional<QString> m_githubLogin;
+    std::optional<QDateTime> m_lastAgentContactAt;
+    bool m_agentContactHeld = false; // lastAgentContactAt_ is newer than the stored one
     qint64 refreshToken_ = 0;
-    bool isReading_ = false;
-    std::optional<QDateTime> lastReadAt_;
-    std::optional<QString> readStatus_;
-    QTimer readStatusClearing_;
-    QTimer cloudStatusClearing_;
+    bool m_isReading = false;
+    std::optional<QDateTime> m_lastReadAt;
+    std::optional<QString> m_readStatus;
+    QTimer m_readStatusClearing;
+    QTimer m_cloudStatusClearing;
 };

@@ -66,60 +66,60 @@ bool confirmAgents(QWidget* parent, const TavrinAppDelegate::AgentsPrompt& promp
 
 } // namespace
 
-TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
+TavrinApp::TavrinApp() : m_underTestHost(TestHost::isRunning())
 {
     registerBundledFonts();
     // A task handed to an agent gets a branch named for it first.
     AgentHandoff::setBranchNamer(&BranchNaming::name);
     StoreContainer::Opened store = StoreContainer::makeContainer();
-    context_ = std::move(store.context);
+    m_context = std::move(store.context);
     // Under the test host this is a private suite that starts empty.
     Defaults& defaults = Defaults::standard();
-    wide_ = std::make_unique<AppWide>(defaults);
-    appState_ = std::make_unique<AppState>(*wide_, std::nullopt, std::nullopt);
-    setAsideNotice_ = StoreSetAsideNotice::text(store.origin, wide_->storeSetAsideAt());
-    if (!underTestHost_)
+    m_wide = std::make_unique<AppWide>(defaults);
+    m_appState = std::make_unique<AppState>(*m_wide, std::nullopt, std::nullopt);
+    m_setAsideNotice = StoreSetAsideNotice::text(store.origin, m_wide->storeSetAsideAt());
+    if (!m_underTestHost)
         WindowMemory::prune(defaults, QDateTime::currentDateTimeUtc());
-    clock_ = TimeKeeper::forApplication(*context_, defaults);
+    m_clock = TimeKeeper::forApplication(*m_context, defaults);
     // The start-up work on the store waits for the first window's paint.
-    startupSteps_ = prepareBenchSteps(*context_, defaults, startupHost(), store.origin);
+    startupSteps_ = prepareBenchSteps(*m_context, defaults, startupHost(), store.origin);
     // Ctrl+= grows the text in every window, as "Bigger" does.
-    NavigationControls::monitorCommandEquals([wide = wide_.get()] { wide->stepTextScale(TextScale::step); });
-    agentWindow_ = std::make_unique<BenchAgentWindow>(*appState_);
-    if (!underTestHost_) {
+    NavigationControls::monitorCommandEquals([wide = m_wide.get()] { wide->stepTextScale(TextScale::step); });
+    m_agentWindow = std::make_unique<BenchAgentWindow>(*m_appState);
+    if (!m_underTestHost) {
         // Every request the server accepts counts as the agent's contact, whatever the router answers;
         // only a read leaves the settings file alone.
-        AgentAPI services{.context = context_.get(),
-                          .clock = clock_.get(),
-                          .changes = &wide_->agentChanges(),
-                          .rollups = [context = context_.get()] { return projectRollups(*context); },
-                          .appState = agentWindow_.get(),
+        AgentAPI services{.context = m_context.get(),
+                          .clock = m_clock.get(),
+                          .changes = &m_wide->agentChanges(),
+                          .rollups = [context = m_context.get()] { return projectRollups(*context); },
+                          .appState = m_agentWindow.get(),
                           .window = [this] { return frontAgentWindow(); },
                           .handIn = [this](const AgentAPI::Call& call) { return handIn(call); }};
-        apiServer_ = std::make_unique<LocalAPIServer>(
-            [wide = wide_.get(), route = AgentAPI::requestHandler(std::move(services))](const HTTPRequest& request) {
+        m_apiServer = std::make_unique<LocalAPIServer>(
+            [wide = m_wide.get(), route = AgentAPI::requestHandler(std::move(services))](const HTTPRequest& request) {
                 wide->noteAgentContact(QDateTime::currentDateTimeUtc(), request.method == QLatin1String("GET")
                                                                             ? AppWide::AgentRequest::read
                                                                             : AppWide::AgentRequest::change);
                 return route(request);
             });
-        apiServer_->start();
+        m_apiServer->start();
         // Active files of the last run tell agents of files no one has open now.
         AgentSignal::clearActiveFiles();
-        if (const auto& endpoint = apiServer_->endpoint())
-            endpointFile_ = std::make_unique<EndpointFileKeeper>(*endpoint);
+        if (const auto& endpoint = m_apiServer->endpoint())
+            m_endpointFile = std::make_unique<EndpointFileKeeper>(*endpoint);
     }
-    if (!underTestHost_) {
-        repoLinks_ = std::make_unique<RepoLinks>(defaults);
-        desktopActions_ = std::make_unique<DesktopEntryActions>(*repoLinks_, DesktopEntryActions::installedPath(),
+    if (!m_underTestHost) {
+        m_repoLinks = std::make_unique<RepoLinks>(defaults);
+        m_desktopActions = std::make_unique<DesktopEntryActions>(*m_repoLinks, DesktopEntryActions::installedPath(),
                                                                 QCoreApplication::applicationFilePath());
     }
-    updates_ = std::make_unique<Updates>(defaults, wide_->transport(), startupHost());
-    connect(wide_.get(), &AppWide::changed, this, [this](AppWide::Field field) {
+    m_updates = std::make_unique<Updates>(defaults, m_wide->transport(), startupHost());
+    connect(m_wide.get(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::showsMenuBarClock)
             followMenuBarClockSetting();
-        if (field == AppWide::Field::systemTheme && menuBarClock_)
-            menuBarClock_->setDesktopTheme(wide_->systemTheme());
+        if (field == AppWide::Field::systemTheme && m_menuBarClock)
+            m_menuBarClock->setDesktopTheme(m_wide->systemTheme());
     });
     installOutsideRequests();
     installAgents();
@@ -130,15 +130,15 @@ TavrinApp::~TavrinApp() = default;
 
 void TavrinApp::installOutsideRequests()
 {
-    grants_ = std::make_unique<SignedGrants>(Keychain());
+    m_grants = std::make_unique<SignedGrants>(Keychain());
     SaveBeforeQuit::codeTabs = &SaveBeforeQuit::codeTabEdits;
-    outside_ = std::make_unique<OutsideRequests>(OutsideRequests::Hooks{
-        .frontState = [this]() -> AppState& { return windows_.frontState(); },
+    m_outside = std::make_unique<OutsideRequests>(OutsideRequests::Hooks{
+        .frontState = [this]() -> AppState& { return m_windows.frontState(); },
         .stateShowing = [this](const QString& checkout) -> AppState& { return stateShowing(checkout); },
         .openFileWindow =
             [this](const QString& path) {
-                if (fileWindows_.open)
-                    fileWindows_.open(path);
+                if (m_fileWindows.open)
+                    m_fileWindows.open(path);
             },
         .after = [](std::chrono::milliseconds wait,
                     std::function<void()> then) { QTimer::singleShot(wait, qApp, std::move(then)); },
@@ -149,21 +149,21 @@ void TavrinApp::installOutsideRequests()
 
 void TavrinApp::setFileWindows(FileWindowHooks hooks)
 {
-    fileWindows_ = std::move(hooks);
-    SaveBeforeQuit::fileWindows = fileWindows_.unsavedEdits;
+    m_fileWindows = std::move(hooks);
+    SaveBeforeQuit::fileWindows = m_fileWindows.unsavedEdits;
 }
 
 void TavrinApp::installAgents()
 {
     const auto commandsIn = [this](const QString& checkout) {
-        return CommandsAllowed(Defaults::standard(), *grants_).commands(checkout);
+        return CommandsAllowed(Defaults::standard(), *m_grants).commands(checkout);
     };
     ClaudeSessions::shared().commandsIn = commandsIn;
-    wide_->setGrants(grants_.get());
-    chats_ = std::make_unique<HeadlessSessions>(HeadlessSessions::Host::standard(commandsIn));
-    wide_->setChats(chats_.get());
+    m_wide->setGrants(m_grants.get());
+    m_chats = std::make_unique<HeadlessSessions>(HeadlessSessions::Host::standard(commandsIn));
+    m_wide->setChats(m_chats.get());
     TavrinAppDelegate::busyTerminalAgents = [] { return ClaudeSessions::shared().busyAgents(); };
-    TavrinAppDelegate::busyHeadlessAgents = [chats = QPointer(chats_.get())] {
+    TavrinAppDelegate::busyHeadlessAgents = [chats = QPointer(m_chats.get())] {
         return chats ? chats->busyAgents() : QStringList();
     };
     // An agent that finished its turn or asks something is told on the
@@ -176,17 +176,17 @@ void TavrinApp::installAgents()
 
 std::unique_ptr<AgentWindow> TavrinApp::frontAgentWindow()
 {
-    if (!windows_.frontState)
+    if (!m_windows.frontState)
         return nullptr;
-    return std::make_unique<BenchAgentWindow>(windows_.frontState());
+    return std::make_unique<BenchAgentWindow>(m_windows.frontState());
 }
 
 HTTPResponse TavrinApp::handIn(const AgentAPI::Call& call)
 {
     return AgentHandIn::handle(call.request.body, call.client,
-                               {.context = context_.get(),
-                                .forges = wide_->forges(),
-                                .handoffs = HandoffStore::of(wide_->defaults()).handoffs(),
+                               {.context = m_context.get(),
+                                .forges = m_wide->forges(),
+                                .handoffs = HandoffStore::of(m_wide->defaults()).handoffs(),
                                 .publish =
                                     [](const AgentHandoff::Handoff& handoff, const QString& worktree,
                                        const QStringList& tokens) {
@@ -197,32 +197,32 @@ HTTPResponse TavrinApp::handIn(const AgentAPI::Call& call)
                                        const NotificationDestination& destination) {
                                         Notifier::shared().post(title, body, destination);
                                     },
-                                .tellPhone = tellPhone_});
+                                .tellPhone = m_tellPhone});
 }
 
 AppState& TavrinApp::stateShowing(const QString& checkout)
 {
-    return windows_.stateShowing ? windows_.stateShowing(checkout) : windows_.frontState();
+    return m_windows.stateShowing ? m_windows.stateShowing(checkout) : m_windows.frontState();
 }
 
 void TavrinApp::installServiceWatch()
 {
-    const auto follow = [this] { wide_->serviceWatch().setWatched(watchedServices(*context_)); };
+    const auto follow = [this] { m_wide->serviceWatch().setWatched(watchedServices(*m_context)); };
     // Only a change to the cached platforms is worth a new read of them.
-    connect(context_.get(), &ModelContext::changed, this, [this, follow] {
-        const auto& touched = context_->touchedObjects();
+    connect(m_context.get(), &ModelContext::changed, this, [this, follow] {
+        const auto& touched = m_context->touchedObjects();
         if (std::ranges::any_of(touched, [](const ModelObject* object) {
                 return &object->entity() == &TavrinService::entityDescription();
             }))
             follow();
     });
     follow();
-    if (underTestHost_)
+    if (m_underTestHost)
         return;
-    notificationRouter_ = std::make_unique<NotificationRouter>(
+    m_notificationRouter = std::make_unique<NotificationRouter>(
         Notifier::shared(),
         NotificationRouter::Hooks{
-            .frontState = [this]() -> AppState& { return windows_.frontState(); },
+            .frontState = [this]() -> AppState& { return m_windows.frontState(); },
             .stateShowing = [this](const QString& checkout) -> AppState& { return stateShowing(checkout); },
         });
 }
@@ -230,22 +230,22 @@ void TavrinApp::installServiceWatch()
 void TavrinApp::showFirstWindow()
 {
     // A newer version is always told; "up to date" only when the user asked.
-    connect(updates_.get(), &Updates::checked, this, [this](const Updates::Found& found) {
+    connect(m_updates.get(), &Updates::checked, this, [this](const Updates::Found& found) {
         if (found.outcome == Updates::Outcome::newer)
-            wide_->showReadStatus(QStringLiteral("Tavrin %1 is out. Install it with your system's package manager.")
+            m_wide->showReadStatus(QStringLiteral("Tavrin %1 is out. Install it with your system's package manager.")
                                       .arg(found.version.toString()));
-        else if (updateAsked_)
-            wide_->showReadStatus(QStringLiteral("Tavrin is up to date."));
-        updateAsked_ = false;
+        else if (m_updateAsked)
+            m_wide->showReadStatus(QStringLiteral("Tavrin is up to date."));
+        m_updateAsked = false;
     });
-    if (endpointFile_)
-        connect(endpointFile_.get(), &EndpointFileKeeper::problemChanged, this, &TavrinApp::agentProblemChanged);
-    windows_.openWindows();
-    if (setAsideNotice_)
-        StoreSetAsideNotice::show(windows_.frontWindow ? windows_.frontWindow() : nullptr, *setAsideNotice_);
+    if (m_endpointFile)
+        connect(m_endpointFile.get(), &EndpointFileKeeper::problemChanged, this, &TavrinApp::agentProblemChanged);
+    m_windows.openWindows();
+    if (m_setAsideNotice)
+        StoreSetAsideNotice::show(m_windows.frontWindow ? m_windows.frontWindow() : nullptr, *m_setAsideNotice);
     // A start at login brings back the bench, not the files left open.
-    if (fileWindows_.restore && !LoginItem::launchedAtLogin(QCoreApplication::arguments()))
-        fileWindows_.restore();
+    if (m_fileWindows.restore && !LoginItem::launchedAtLogin(QCoreApplication::arguments()))
+        m_fileWindows.restore();
 }
 
 void TavrinApp::firstWindowPainted()
@@ -281,68 +281,68 @@ void TavrinApp::runStartupSteps(ThenQuit thenQuit)
 
 void TavrinApp::followMenuBarClockSetting()
 {
-    if (!wide_->showsMenuBarClock()) {
-        menuBarClock_.reset();
+    if (!m_wide->showsMenuBarClock()) {
+        m_menuBarClock.reset();
         return;
     }
-    if (menuBarClock_)
+    if (m_menuBarClock)
         return;
-    menuBarClock_ = std::make_unique<MenuBarClock>(
-        *clock_,
+    m_menuBarClock = std::make_unique<MenuBarClock>(
+        *m_clock,
         TimePanel::Actions{
             .openLog = [this] { openTimeLog(); }, .showBench = [this] { showBench(); }, .quit = [this] { quit(); }},
-        [wide = wide_.get()](QWidget& window) { new TavrinSceneRoot(window, *wide); }, wide_->systemTheme());
+        [wide = m_wide.get()](QWidget& window) { new TavrinSceneRoot(window, *wide); }, m_wide->systemTheme());
     // The linked repositories, as the desktop's menu of the app lists them.
-    menuBarClock_->repositories = [] {
+    m_menuBarClock->repositories = [] {
         QList<MenuBarClock::Repository> repositories;
         for (const TavrinAppDelegate::DockEntry& entry : TavrinAppDelegate::dockEntries())
             repositories.append({entry.name, entry.path});
         return repositories;
     };
-    menuBarClock_->openRepository = [this](const QString& path) { outside_->openAll({path}); };
+    m_menuBarClock->openRepository = [this](const QString& path) { m_outside->openAll({path}); };
 }
 
 void TavrinApp::openTimeLog()
 {
-    if (!timeLog_) {
+    if (!m_timeLog) {
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(QStringLiteral("time-log"));
         window->setWindowTitle(QStringLiteral("Time"));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new TimeLogView(*clock_, window);
+        auto* view = new TimeLogView(*m_clock, window);
         layout->addWidget(view);
         window->setMinimumSize(view->minimumSizeHint());
         window->resize(760, 560);
-        new TavrinSceneRoot(*window, *wide_);
+        new TavrinSceneRoot(*window, *m_wide);
         CloseKeys::install(*window);
-        timeLog_ = window;
+        m_timeLog = window;
     }
-    timeLog_->show();
-    timeLog_->raise();
-    timeLog_->activateWindow();
+    m_timeLog->show();
+    m_timeLog->raise();
+    m_timeLog->activateWindow();
 }
 
 void TavrinApp::showBench()
 {
     // The front window comes forward; with none, as after a start at login,
     // a new one opens.
-    if (windows_.frontState)
-        (void)windows_.frontState();
+    if (m_windows.frontState)
+        (void)m_windows.frontState();
 }
 
 MenuCommands::Actions TavrinApp::menuActions()
 {
     MenuCommands::Actions actions{.quit = [this] { quit(); },
                                   .openTimeLog = [this] { openTimeLog(); },
-                                  .chooseAndOpen = [this](QWidget* window) { outside_->chooseAndOpen(window); },
-                                  .open = [this](const QStringList& locations) { outside_->openAll(locations); }};
-    if (updates_->hasFeed()) {
-        actions.canCheckForUpdates = [this] { return updates_->canCheck(); };
+                                  .chooseAndOpen = [this](QWidget* window) { m_outside->chooseAndOpen(window); },
+                                  .open = [this](const QStringList& locations) { m_outside->openAll(locations); }};
+    if (m_updates->hasFeed()) {
+        actions.canCheckForUpdates = [this] { return m_updates->canCheck(); };
         actions.checkForUpdates = [this] {
-            updateAsked_ = true;
-            updates_->check();
+            m_updateAsked = true;
+            m_updates->check();
         };
     }
     return actions;
@@ -350,38 +350,38 @@ MenuCommands::Actions TavrinApp::menuActions()
 
 std::optional<QString> TavrinApp::agentProblem() const
 {
-    return endpointFile_ ? endpointFile_->problem() : std::nullopt;
+    return m_endpointFile ? m_endpointFile->problem() : std::nullopt;
 }
 
 std::optional<AgentEndpoint> TavrinApp::agentEndpoint() const
 {
-    return apiServer_ ? apiServer_->endpoint() : std::nullopt;
+    return m_apiServer ? m_apiServer->endpoint() : std::nullopt;
 }
 
 void TavrinApp::open(const QStringList& requests)
 {
-    outside_->openAll(requests);
+    m_outside->openAll(requests);
 }
 
 bool TavrinApp::quit(QuitQuestions questions)
 {
-    windows_.keepEdits();
+    m_windows.keepEdits();
     if (questions == QuitQuestions::ask && !confirmQuit())
         return false;
-    if (questions == QuitQuestions::skip && fileWindows_.keepDrafts)
-        fileWindows_.keepDrafts();
+    if (questions == QuitQuestions::skip && m_fileWindows.keepDrafts)
+        m_fileWindows.keepDrafts();
     // Quitting closes every window before the app ends; the file windows'
     // list must not shrink with each one.
-    if (fileWindows_.quitAgreed)
-        fileWindows_.quitAgreed();
-    windows_.closeAll();
+    if (m_fileWindows.quitAgreed)
+        m_fileWindows.quitAgreed();
+    m_windows.closeAll();
     QCoreApplication::quit();
     return true;
 }
 
 bool TavrinApp::confirmQuit()
 {
-    QWidget* parent = windows_.frontWindow();
+    QWidget* parent = m_windows.frontWindow();
     return TavrinAppDelegate::confirmQuit({
         .askToSave = [parent](const SavePrompt& prompt) { return AlertQuestion::askToSave(parent, prompt); },
         .confirmAgents =

@@ -82,7 +82,7 @@ public:
     TavrinApp();
     ~TavrinApp() override;
 
-    void setBenchWindows(BenchWindowHooks hooks) { windows_ = std::move(hooks); }
+    void setBenchWindows(BenchWindowHooks hooks) { m_windows = std::move(hooks); }
     // The quit asks about the file windows' edits after the code tabs'.
     void setFileWindows(FileWindowHooks hooks);
 
@@ -111,7 +111,7 @@ public:
     // The single "Time" window with the time log, brought to the front.
     void openTimeLog();
     // The tray clock while "showsMenuBarClock" is on; none otherwise.
-    MenuBarClock* menuBarClock() const { return menuBarClock_.get(); }
+    MenuBarClock* menuBarClock() const { return m_menuBarClock.get(); }
 
     // Why coding agents cannot reach the app; none while they can.
     std::optional<QString> agentProblem() const;
@@ -121,12 +121,12 @@ public:
 
     // Where finished and failed hand-ins are told to the user's phones; the
     // bench installs it beside the phone link.
-    void setTellPhone(AgentHandIn::TellPhone tellPhone) { tellPhone_ = std::move(tellPhone); }
+    void setTellPhone(AgentHandIn::TellPhone tellPhone) { m_tellPhone = std::move(tellPhone); }
 
-    AppWide& wide() const { return *wide_; }
-    AppState& appState() const { return *appState_; }
-    ModelContext& context() const { return *context_; }
-    TimeKeeper& clock() const { return *clock_; }
+    AppWide& wide() const { return *m_wide; }
+    AppState& appState() const { return *m_appState; }
+    ModelContext& context() const { return *m_context; }
+    TimeKeeper& clock() const { return *m_clock; }
 
 Q_SIGNALS:
     void agentProblemChanged();
@@ -134,7 +134,7 @@ Q_SIGNALS:
 private:
     enum class ThenQuit { no, yes };
 
-    StartupHost startupHost() const { return underTestHost_ ? StartupHost::testHost : StartupHost::app; }
+    StartupHost startupHost() const { return m_underTestHost ? StartupHost::testHost : StartupHost::app; }
     bool confirmQuit();
     void runStartupSteps(ThenQuit thenQuit);
     // Puts the tray clock in or takes it out, as the setting says.
@@ -157,37 +157,37 @@ private:
     // behind the chats.
     void installAgents();
 
-    bool underTestHost_;
-    AgentHandIn::TellPhone tellPhone_;
-    bool updateAsked_ = false;
-    std::unique_ptr<ModelContext> context_;
-    std::unique_ptr<AppWide> wide_;
-    std::unique_ptr<AppState> appState_;
+    bool m_underTestHost;
+    AgentHandIn::TellPhone m_tellPhone;
+    bool m_updateAsked = false;
+    std::unique_ptr<ModelContext> m_context;
+    std::unique_ptr<AppWide> m_wide;
+    std::unique_ptr<AppState> m_appState;
     // The app's own window state as the agent API reads it.
-    std::unique_ptr<AgentWindow> agentWindow_;
-    std::unique_ptr<TimeKeeper> clock_;
+    std::unique_ptr<AgentWindow> m_agentWindow;
+    std::unique_ptr<TimeKeeper> m_clock;
     // Outside the test host only; answers over the store, the clock and the app-wide state.
-    std::unique_ptr<LocalAPIServer> apiServer_;
+    std::unique_ptr<LocalAPIServer> m_apiServer;
     // While the API listens; the window shows its problem.
-    std::unique_ptr<EndpointFileKeeper> endpointFile_;
-    std::unique_ptr<Updates> updates_;
+    std::unique_ptr<EndpointFileKeeper> m_endpointFile;
+    std::unique_ptr<Updates> m_updates;
     // Signs the language-tools answers the file windows store, and the
     // agents' grants.
-    std::unique_ptr<SignedGrants> grants_;
+    std::unique_ptr<SignedGrants> m_grants;
     // The headless agent sessions of the chat and the phone.
-    std::unique_ptr<HeadlessSessions> chats_;
-    BenchWindowHooks windows_;
-    FileWindowHooks fileWindows_;
-    std::unique_ptr<OutsideRequests> outside_;
-    std::unique_ptr<MenuBarClock> menuBarClock_;
+    std::unique_ptr<HeadlessSessions> m_chats;
+    BenchWindowHooks m_windows;
+    FileWindowHooks m_fileWindows;
+    std::unique_ptr<OutsideRequests> m_outside;
+    std::unique_ptr<MenuBarClock> m_menuBarClock;
     // Outside the test host only: the linked repositories, as the actions of
     // the app's desktop entry.
-    std::unique_ptr<RepoLinks> repoLinks_;
-    std::unique_ptr<DesktopEntryActions> desktopActions_;
+    std::unique_ptr<RepoLinks> m_repoLinks;
+    std::unique_ptr<DesktopEntryActions> m_desktopActions;
     // Outside the test host only: opens what a clicked notification is about.
-    std::unique_ptr<NotificationRouter> notificationRouter_;
-    QPointer<QWidget> timeLog_;
+    std::unique_ptr<NotificationRouter> m_notificationRouter;
+    QPointer<QWidget> m_timeLog;
     QList<std::function<void()>> startupSteps_;
     // Told over the first window at the launch that set a damaged store aside.
-    std::optional<QString> setAsideNotice_;
+    std::optional<QString> m_setAsideNotice;
 };

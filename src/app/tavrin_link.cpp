@@ -73,19 +73,19 @@ std::expected<TavrinLink, QString> TavrinLink::parse(const QUrl& url)
 
 QUrl TavrinLink::url() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case Kind::project:
-        return QUrl(QStringLiteral("tavrin://project/") + uuidText(id_));
+        return QUrl(QStringLiteral("tavrin://project/") + uuidText(m_id));
     case Kind::task:
-        return QUrl(QStringLiteral("tavrin://task/") + uuidText(id_));
+        return QUrl(QStringLiteral("tavrin://task/") + uuidText(m_id));
     case Kind::code: {
         QUrl url;
         url.setScheme(QLatin1StringView(scheme));
         url.setHost(QStringLiteral("code"));
-        url.setPath(u'/' + remotePath_);
-        if (branch_) {
+        url.setPath(u'/' + m_remotePath);
+        if (m_branch) {
             QUrlQuery query;
-            query.addQueryItem(branchItem, QString::fromUtf8(QUrl::toPercentEncoding(*branch_)));
+            query.addQueryItem(branchItem, QString::fromUtf8(QUrl::toPercentEncoding(*m_branch)));
             url.setQuery(query);
         }
         return url;

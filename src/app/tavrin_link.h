@@ -30,22 +30,22 @@ public:
 
     QUrl url() const;
 
-    Kind kind() const { return kind_; }
+    Kind kind() const { return m_kind; }
     // The project's or task's id; null for a code link.
-    QUuid id() const { return id_; }
+    QUuid id() const { return m_id; }
     // owner/name; empty unless a code link.
-    QString remotePath() const { return remotePath_; }
-    std::optional<QString> branch() const { return branch_; }
+    QString remotePath() const { return m_remotePath; }
+    std::optional<QString> branch() const { return m_branch; }
 
     friend bool operator==(const TavrinLink&, const TavrinLink&) = default;
 
 private:
     TavrinLink(Kind kind, QUuid id, QString remotePath, std::optional<QString> branch)
-        : kind_(kind), id_(id), remotePath_(std::move(remotePath)), branch_(std::move(branch))
+        : m_kind(kind), m_id(id), m_remotePath(std::move(remotePath)), m_branch(std::move(branch))
     {}
 
-    Kind kind_;
-    QUuid id_;
-    QString remotePath_;
-    std::optional<QString> branch_;
+    Kind m_kind;
+    QUuid m_id;
+    QString m_remotePath;
+    std::optional<QString> m_branch;
 };

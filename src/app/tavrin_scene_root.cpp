@@ -13,9 +13,9 @@
 #include <QMenu>
 #include <QToolTip>
 
-TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&window), window_(&window), wide_(wide)
+TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&window), m_window(&window), m_wide(wide)
 {
-    connect(&wide_, &AppWide::changed, this, [this](AppWide::Field field) {
+    connect(&m_wide, &AppWide::changed, this, [this](AppWide::Field field) {
         switch (field) {
         case AppWide::Field::themePreference:
         case AppWide::Field::systemTheme:
@@ -36,11 +36,11 @@ TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&wind
 
 void TavrinSceneRoot::apply()
 {
-    if (!window_)
+    if (!m_window)
         return;
-    const Look look{wide_.palette(), wide_.theme(), wide_.textScale(), wide_.systemMotion()};
+    const Look look{m_wide.palette(), m_wide.theme(), m_wide.textScale(), m_wide.systemMotion()};
     const QPalette palette = standardPalette(look);
-    window_->setPalette(palette);
+    m_window->setPalette(palette);
     // Menus, tooltips, message boxes and file dialogs are windows of their
     // own, which take the application's palette rather than their parent's.
     // Every window has the one app-wide look, so the application carries it;
@@ -55,13 +55,13 @@ void TavrinSceneRoot::apply()
     QApplication::setFont(text);
     QToolTip::setPalette(palette);
     QToolTip::setFont(text);
-    for (QWidget* child : window_->findChildren<QWidget*>()) {
+    for (QWidget* child : m_window->findChildren<QWidget*>()) {
         if (!child->isWindow())
             continue;
         child->setPalette(palette);
         if (qobject_cast<QMenu*>(child))
             child->setFont(text);
     }
-    window_->setFont(GSFontModifier{GSFont::label, look.textScale}.font());
-    LookScope::set(window_, look);
+    m_window->setFont(GSFontModifier{GSFont::label, look.textScale}.font());
+    LookScope::set(m_window, look);
 }

@@ -21,6 +21,6 @@ public:
 private:
     void apply();
 
-    QPointer<QWidget> window_;
-    AppWide& wide_;
+    QPointer<QWidget> m_window;
+    AppWide& m_wide;
 };

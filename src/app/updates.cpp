@@ -16,12 +16,12 @@ constexpr qint64 maxFeedBytes = 64 * 1024;
 } // namespace
 
 Updates::Updates(Defaults& defaults, HTTPTransport& transport, StartupHost host, QObject* parent)
-    : QObject(parent), transport_(transport)
+    : QObject(parent), m_transport(transport)
 {
     if (host == StartupHost::testHost)
         return;
-    feed_ = feedAddress(defaults.stringValue(DefaultsKeys::updateFeed).value_or(QString()));
-    if (!feed_)
+    m_feed = feedAddress(defaults.stringValue(DefaultsKeys::updateFeed).value_or(QString()));
+    if (!m_feed)
         return;
     setCanCheck(true);
     check();
@@ -56,17 +56,17 @@ Updates::verdict(const std::expected<HTTPTransport::Response, TransportError>& a
 
 void Updates::setCanCheck(bool value)
 {
-    if (canCheck_ == value)
+    if (m_canCheck == value)
         return;
-    canCheck_ = value;
+    m_canCheck = value;
 }
 
 void Updates::check()
 {
-    if (!canCheck_)
+    if (!m_canCheck)
         return;
     setCanCheck(false);
-    transport_.send({.url = *feed_, .timeout = timeout, .bodyLimit = maxFeedBytes}, this,
+    m_transport.send({.url = *m_feed, .timeout = timeout, .bodyLimit = maxFeedBytes}, this,
                     [this](std::expected<HTTPTransport::Response, TransportError> answer) {
                         setCanCheck(true);
                         const auto found = verdict(answer);

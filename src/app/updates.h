@@ -33,9 +33,9 @@ public:
     Updates(Defaults& defaults, HTTPTransport& transport, StartupHost host, QObject* parent = nullptr);
 
     // Whether there is a feed to read at all.
-    bool hasFeed() const { return feed_.has_value(); }
+    bool hasFeed() const { return m_feed.has_value(); }
     // Whether a check can start now (a feed, and no check running).
-    bool canCheck() const { return canCheck_; }
+    bool canCheck() const { return m_canCheck; }
 
     // Starts a check; `checked` reports it.
     void check();
@@ -54,7 +54,7 @@ private:
     verdict(const std::expected<HTTPTransport::Response, TransportError>& answer);
     void setCanCheck(bool value);
 
-    std::optional<QUrl> feed_;
-    bool canCheck_ = false;
-    HTTPTransport& transport_;
+    std::optional<QUrl> m_feed;
+    bool m_canCheck = false;
+    HTTPTransport& m_transport;
 };

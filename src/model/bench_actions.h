@@ -43,15 +43,15 @@ public:
     // The other plans stay.
     static Leaving nothing() { return Leaving(Kind::nothing, {}); }
 
-    Kind kind() const { return kind_; }
+    Kind kind() const { return m_kind; }
     // The day whose plan goes; set only for `day`.
-    QDateTime date() const { return date_; }
+    QDateTime date() const { return m_date; }
 
 private:
-    Leaving(Kind kind, QDateTime date) : kind_(kind), date_(std::move(date)) {}
+    Leaving(Kind kind, QDateTime date) : m_kind(kind), m_date(std::move(date)) {}
 
-    Kind kind_;
-    QDateTime date_;
+    Kind m_kind;
+    QDateTime m_date;
 };
 
 // Moves a task to a column of its project's board, at the placement. False

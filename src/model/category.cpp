@@ -3,26 +3,26 @@
 #include "model/project.h"
 
 Category::Category(QString name, int hueIndex, int sortIndex, GitHubLinks links)
-    : name_(std::move(name)), hueIndex_(hueIndex), sortIndex_(sortIndex), linksToGitHub_(links == GitHubLinks::yes)
+    : m_name(std::move(name)), m_hueIndex(hueIndex), m_sortIndex(sortIndex), m_linksToGitHub(links == GitHubLinks::yes)
 {}
 
 void Category::setProjects(QList<Project*> projects)
 {
-    relateMany(*this, &Category::projects_, &Project::category_, std::move(projects));
+    relateMany(*this, &Category::m_projects, &Project::m_category, std::move(projects));
 }
 
 const CategoryHue& Category::hue() const
 {
-    return categoryHue(hueIndex_);
+    return categoryHue(m_hueIndex);
 }
 
 const EntityDescription& Category::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("Category"), [] { return ModelObject::make<Category>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), attribute("name", &Category::name_),
-         attribute("hueIndex", &Category::hueIndex_), attribute("sortIndex", &Category::sortIndex_),
-         attribute("linksToGitHub", &Category::linksToGitHub_)},
-        {}, {toMany("projects", &Category::projects_, "Project", "category", DeleteRule::nullify)});
+        {updatedAtAttribute(), idAttribute(), attribute("name", &Category::m_name),
+         attribute("hueIndex", &Category::m_hueIndex), attribute("sortIndex", &Category::m_sortIndex),
+         attribute("linksToGitHub", &Category::m_linksToGitHub)},
+        {}, {toMany("projects", &Category::m_projects, "Project", "category", DeleteRule::nullify)});
     return description;
 }

@@ -19,16 +19,16 @@ public:
     Category(QString name, int hueIndex, int sortIndex, GitHubLinks links);
     explicit Category(LoadingTag tag) : Syncable(tag) {}
 
-    QString name() const { return name_; }
-    void setName(QString v) { assign(name_, std::move(v)); }
-    int hueIndex() const { return hueIndex_; }
-    void setHueIndex(int v) { assign(hueIndex_, v); }
-    int sortIndex() const { return sortIndex_; }
-    void setSortIndex(int v) { assign(sortIndex_, v); }
-    bool linksToGitHub() const { return linksToGitHub_; }
-    void setLinksToGitHub(bool v) { assign(linksToGitHub_, v); }
+    QString name() const { return m_name; }
+    void setName(QString v) { assign(m_name, std::move(v)); }
+    int hueIndex() const { return m_hueIndex; }
+    void setHueIndex(int v) { assign(m_hueIndex, v); }
+    int sortIndex() const { return m_sortIndex; }
+    void setSortIndex(int v) { assign(m_sortIndex, v); }
+    bool linksToGitHub() const { return m_linksToGitHub; }
+    void setLinksToGitHub(bool v) { assign(m_linksToGitHub, v); }
 
-    QList<Project*> projects() const { return loaded(projects_); }
+    QList<Project*> projects() const { return loaded(m_projects); }
     void setProjects(QList<Project*> projects);
 
     // The entry of the hue table at `hueIndex`, clamped into the table.
@@ -36,9 +36,9 @@ public:
 
 private:
     friend class Project;
-    QString name_;
-    int hueIndex_ = 0;
-    int sortIndex_ = 0;
-    bool linksToGitHub_ = false;
-    QList<Project*> projects_;
+    QString m_name;
+    int m_hueIndex = 0;
+    int m_sortIndex = 0;
+    bool m_linksToGitHub = false;
+    QList<Project*> m_projects;
 };

@@ -6,13 +6,13 @@
 #include "platform/store/model_context.h"
 
 PlannedDay::PlannedDay(const QDateTime& day, const Calendar& calendar, double index)
-    : day_(calendar.startOfDay(day)), index_(index)
+    : m_day(calendar.startOfDay(day)), m_index(index)
 {}
 
 void PlannedDay::setTask(ProjectTask* task)
 {
     setAwaitedParentID(std::nullopt);
-    relate(*this, &PlannedDay::task_, task, &ProjectTask::plannedDays_);
+    relate(*this, &PlannedDay::m_task, task, &ProjectTask::m_plannedDays);
 }
 
 QList<PlannedDay*> PlannedDay::fetchWithin(const QDateTime& from, int days, const ModelContext& context,
@@ -49,8 +49,8 @@ const EntityDescription& PlannedDay::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("PlannedDay"), [] { return ModelObject::make<PlannedDay>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("day", &PlannedDay::day_),
-         attribute("index", &PlannedDay::index_)},
-        {toOne("task", &PlannedDay::task_, "ProjectTask", "plannedDays")});
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("day", &PlannedDay::m_day),
+         attribute("index", &PlannedDay::m_index)},
+        {toOne("task", &PlannedDay::m_task, "ProjectTask", "plannedDays")});
     return description;
 }

@@ -18,11 +18,11 @@ public:
     PlannedDay(const QDateTime& day, const Calendar& calendar, double index);
     explicit PlannedDay(LoadingTag tag) : Syncable(tag) {}
 
-    QDateTime day() const { return day_; }
-    void setDay(QDateTime v) { assign(day_, std::move(v)); }
-    double index() const { return index_; }
-    void setIndex(double v) { assign(index_, v); }
-    ProjectTask* task() const { return task_; }
+    QDateTime day() const { return m_day; }
+    void setDay(QDateTime v) { assign(m_day, std::move(v)); }
+    double index() const { return m_index; }
+    void setIndex(double v) { assign(m_index, v); }
+    ProjectTask* task() const { return m_task; }
     void setTask(ProjectTask* task);
 
     // The live plans stored from the start of `from`'s day to the start of the
@@ -37,7 +37,7 @@ public:
 
 private:
     friend class ProjectTask;
-    QDateTime day_;
-    double index_ = 0;
-    ProjectTask* task_ = nullptr;
+    QDateTime m_day;
+    double m_index = 0;
+    ProjectTask* m_task = nullptr;
 };

@@ -16,8 +16,8 @@
 
 Project::Project(QString name, Category* category, Stage stage, QString detail, QDateTime createdAt,
                  std::optional<QDateTime> completedAt, QString closingNote)
-    : name_(std::move(name)), stageRaw_(rawText(stage)), detail_(std::move(detail)), createdAt_(std::move(createdAt)),
-      completedAt_(std::move(completedAt)), closingNote_(std::move(closingNote))
+    : m_name(std::move(name)), m_stageRaw(rawText(stage)), m_detail(std::move(detail)), m_createdAt(std::move(createdAt)),
+      m_completedAt(std::move(completedAt)), m_closingNote(std::move(closingNote))
 {
     if (category)
         setCategory(category);
@@ -26,22 +26,22 @@ Project::Project(QString name, Category* category, Stage stage, QString detail, 
 void Project::setCategory(Category* category)
 {
     setAwaitedParentID(std::nullopt);
-    relate(*this, &Project::category_, category, &Category::projects_);
+    relate(*this, &Project::m_category, category, &Category::m_projects);
 }
 
 Stage Project::stage() const
 {
-    return fromRawText<Stage>(stageRaw_).value_or(Stage::idea);
+    return fromRawText<Stage>(m_stageRaw).value_or(Stage::idea);
 }
 
 void Project::setStage(Stage stage)
 {
-    assign(stageRaw_, rawText(stage));
+    assign(m_stageRaw, rawText(stage));
 }
 
 void Project::setTasks(QList<ProjectTask*> tasks)
 {
-    relateMany(*this, &Project::tasks_, &ProjectTask::project_, std::move(tasks));
+    relateMany(*this, &Project::m_tasks, &ProjectTask::m_project, std::move(tasks));
 }
 
 void Project::setRemote(RemoteSource* remote)
@@ -54,7 +54,7 @@ void Project::setRemote(RemoteSource* remote)
 
 void Project::setPullRequests(QList<PullRequestCache*> requests)
 {
-    relateMany(*this, &Project::pullRequests_, &PullRequestCache::project_, std::move(requests));
+    relateMany(*this, &Project::m_pullRequests, &PullRequestCache::m_project, std::move(requests));
 }
 
 QList<ProjectTask*> Project::liveTasks() const
@@ -96,7 +96,7 @@ const QList<StoreRequest::Sort>& Project::boardOrder()
 QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
 {
     QList<ProjectTask*> out;
-    for (ProjectTask* task : loaded(tasks_))
+    for (ProjectTask* task : loaded(m_tasks))
         if (!task->isDeleted() && task->column() == column)
             out.append(task);
     std::stable_sort(out.begin(), out.end(), boardLess);
@@ -112,7 +112,7 @@ ProjectTask* Project::firstInColumn(TaskColumn column) const
 
 QList<ProjectTask*> Project::liveTasks(StoreRequest request) const
 {
-    if (const ModelContext* context = modelContext(); context && !isLoaded(&tasks_)) {
+    if (const ModelContext* context = modelContext(); context && !isLoaded(&m_tasks)) {
         StoreRequest mine = request;
         const StorePredicate ours = StorePredicate::equal(QStringLiteral("project"), this);
         mine.predicate = request.predicate ? ours && *request.predicate : ours;
@@ -161,13 +161,13 @@ void Project::reopen(Stage stage)
 
 double Project::boardKey() const
 {
-    return sortIndex_.value_or(ReferenceDate::seconds(createdAt_));
+    return m_sortIndex.value_or(ReferenceDate::seconds(m_createdAt));
 }
 
 void Project::markSeen()
 {
     // Always a write, even when already seen, so observers hear of it.
-    isUnseen_ = false;
+    m_isUnseen = false;
     noteChanged();
     for (ProjectTask* task : tasks())
         if (task->isUnseen())
@@ -176,10 +176,10 @@ void Project::markSeen()
 
 QString Project::categoryName() const
 {
-    if (!category_)
+    if (!m_category)
         return QString();
     // The Unicode default case mapping, the same in every locale.
-    const QString name = category_->name();
+    const QString name = m_category->name();
     icu::UnicodeString text(reinterpret_cast<const UChar*>(name.utf16()), int32_t(name.size()));
     text.toUpper(icu::Locale::getRoot());
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -187,7 +187,7 @@ QString Project::categoryName() const
 
 bool Project::linksToGitHub() const
 {
-    return category_ && category_->linksToGitHub();
+    return m_category && m_category->linksToGitHub();
 }
 
 QList<ProjectTask*> Project::unseenAgentTasks() const
@@ -222,17 +222,17 @@ const EntityDescription& Project::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("Project"), [] { return ModelObject::make<Project>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("name", &Project::name_),
-         attribute("stage", &Project::stageRaw_), attribute("detail", &Project::detail_),
-         attribute("createdAt", &Project::createdAt_), attribute("completedAt", &Project::completedAt_),
-         attribute("isUnseen", &Project::isUnseen_), attribute("source", &Project::source_),
-         attribute("sortIndex", &Project::sortIndex_), attribute("closingNote", &Project::closingNote_),
-         attribute("filesUpgrades", &Project::filesUpgrades_)},
-        {toOne("category", &Project::category_, "Category", "projects")},
-        {toMany("tasks", &Project::tasks_, "ProjectTask", "project", DeleteRule::cascade),
-         toOneInverse("remote", &Project::remote_, "RemoteSource", "project", DeleteRule::cascade),
-         toMany("pullRequests", &Project::pullRequests_, "PullRequestCache", "project", DeleteRule::cascade),
-         toMany("reviews", &Project::reviews_, "ReviewRecord", "project", DeleteRule::cascade),
-         toMany("timeEntries", &Project::timeEntries_, "TimeEntry", "project", DeleteRule::nullify)});
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("name", &Project::m_name),
+         attribute("stage", &Project::m_stageRaw), attribute("detail", &Project::m_detail),
+         attribute("createdAt", &Project::m_createdAt), attribute("completedAt", &Project::m_completedAt),
+         attribute("isUnseen", &Project::m_isUnseen), attribute("source", &Project::m_source),
+         attribute("sortIndex", &Project::m_sortIndex), attribute("closingNote", &Project::m_closingNote),
+         attribute("filesUpgrades", &Project::m_filesUpgrades)},
+        {toOne("category", &Project::m_category, "Category", "projects")},
+        {toMany("tasks", &Project::m_tasks, "ProjectTask", "project", DeleteRule::cascade),
+         toOneInverse("remote", &Project::m_remote, "RemoteSource", "project", DeleteRule::cascade),
+         toMany("pullRequests", &Project::m_pullRequests, "PullRequestCache", "project", DeleteRule::cascade),
+         toMany("reviews", &Project::m_reviews, "ReviewRecord", "project", DeleteRule::cascade),
+         toMany("timeEntries", &Project::m_timeEntries, "TimeEntry", "project", DeleteRule::nullify)});
     return description;
 }

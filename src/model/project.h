@@ -35,38 +35,38 @@ public:
             std::optional<QDateTime> completedAt, QString closingNote);
     explicit Project(LoadingTag tag) : Syncable(tag) {}
 
-    QString name() const { return name_; }
-    void setName(QString v) { assign(name_, std::move(v)); }
-    Category* category() const { return category_; }
+    QString name() const { return m_name; }
+    void setName(QString v) { assign(m_name, std::move(v)); }
+    Category* category() const { return m_category; }
     void setCategory(Category* category);
     Stage stage() const;
     void setStage(Stage stage);
-    QString detail() const { return detail_; }
-    void setDetail(QString v) { assign(detail_, std::move(v)); }
-    QDateTime createdAt() const { return createdAt_; }
-    void setCreatedAt(QDateTime v) { assign(createdAt_, std::move(v)); }
-    std::optional<QDateTime> completedAt() const { return completedAt_; }
-    void setCompletedAt(std::optional<QDateTime> v) { assign(completedAt_, std::move(v)); }
-    bool isUnseen() const { return isUnseen_; }
-    void setIsUnseen(bool v) { assign(isUnseen_, v); }
-    std::optional<QString> source() const { return source_; }
-    void setSource(std::optional<QString> v) { assign(source_, std::move(v)); }
-    std::optional<double> sortIndex() const { return sortIndex_; }
-    void setSortIndex(std::optional<double> v) { assign(sortIndex_, v); }
-    QString closingNote() const { return closingNote_; }
-    void setClosingNote(QString v) { assign(closingNote_, std::move(v)); }
-    bool filesUpgrades() const { return filesUpgrades_; }
-    void setFilesUpgrades(bool v) { assign(filesUpgrades_, v); }
+    QString detail() const { return m_detail; }
+    void setDetail(QString v) { assign(m_detail, std::move(v)); }
+    QDateTime createdAt() const { return m_createdAt; }
+    void setCreatedAt(QDateTime v) { assign(m_createdAt, std::move(v)); }
+    std::optional<QDateTime> completedAt() const { return m_completedAt; }
+    void setCompletedAt(std::optional<QDateTime> v) { assign(m_completedAt, std::move(v)); }
+    bool isUnseen() const { return m_isUnseen; }
+    void setIsUnseen(bool v) { assign(m_isUnseen, v); }
+    std::optional<QString> source() const { return m_source; }
+    void setSource(std::optional<QString> v) { assign(m_source, std::move(v)); }
+    std::optional<double> sortIndex() const { return m_sortIndex; }
+    void setSortIndex(std::optional<double> v) { assign(m_sortIndex, v); }
+    QString closingNote() const { return m_closingNote; }
+    void setClosingNote(QString v) { assign(m_closingNote, std::move(v)); }
+    bool filesUpgrades() const { return m_filesUpgrades; }
+    void setFilesUpgrades(bool v) { assign(m_filesUpgrades, v); }
 
     // The plain relationships, deleted-but-unsaved members included.
-    QList<ProjectTask*> tasks() const { return loaded(tasks_); }
+    QList<ProjectTask*> tasks() const { return loaded(m_tasks); }
     void setTasks(QList<ProjectTask*> tasks);
-    RemoteSource* remote() const { return loaded(remote_); }
+    RemoteSource* remote() const { return loaded(m_remote); }
     void setRemote(RemoteSource* remote);
-    QList<PullRequestCache*> pullRequests() const { return loaded(pullRequests_); }
+    QList<PullRequestCache*> pullRequests() const { return loaded(m_pullRequests); }
     void setPullRequests(QList<PullRequestCache*> requests);
-    QList<ReviewRecord*> reviews() const { return loaded(reviews_); }
-    QList<TimeEntry*> timeEntries() const { return loaded(timeEntries_); }
+    QList<ReviewRecord*> reviews() const { return loaded(m_reviews); }
+    QList<TimeEntry*> timeEntries() const { return loaded(m_timeEntries); }
 
     // Live forms: the relationships without members marked deleted.
     QList<ProjectTask*> liveTasks() const;
@@ -140,20 +140,20 @@ private:
     friend class ReviewRecord;
     friend class TimeEntry;
 
-    QString name_;
-    Category* category_ = nullptr;
-    QString stageRaw_;
-    QString detail_;
-    QDateTime createdAt_;
-    std::optional<QDateTime> completedAt_;
-    bool isUnseen_ = false;
-    std::optional<QString> source_;
-    std::optional<double> sortIndex_;
-    QString closingNote_;
-    bool filesUpgrades_ = false;
-    QList<ProjectTask*> tasks_;
-    RemoteSource* remote_ = nullptr;
-    QList<PullRequestCache*> pullRequests_;
-    QList<ReviewRecord*> reviews_;
-    QList<TimeEntry*> timeEntries_;
+    QString m_name;
+    Category* m_category = nullptr;
+    QString m_stageRaw;
+    QString m_detail;
+    QDateTime m_createdAt;
+    std::optional<QDateTime> m_completedAt;
+    bool m_isUnseen = false;
+    std::optional<QString> m_source;
+    std::optional<double> m_sortIndex;
+    QString m_closingNote;
+    bool m_filesUpgrades = false;
+    QList<ProjectTask*> m_tasks;
+    RemoteSource* m_remote = nullptr;
+    QList<PullRequestCache*> m_pullRequests;
+    QList<ReviewRecord*> m_reviews;
+    QList<TimeEntry*> m_timeEntries;
 };

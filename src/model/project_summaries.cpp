@@ -178,10 +178,10 @@ QueueLine Project::nextAction(const std::optional<ProjectRollup>& rollup, const 
 
 QString Project::statusLine(const Calendar& calendar) const
 {
-    if (isFinished() && completedAt_) {
-        QString text = u"Finished "_s + shortMonthDay(*completedAt_, calendar);
-        if (!closingNote_.isEmpty())
-            text += u" \u00B7 "_s + closingNote_;
+    if (isFinished() && m_completedAt) {
+        QString text = u"Finished "_s + shortMonthDay(*m_completedAt, calendar);
+        if (!m_closingNote.isEmpty())
+            text += u" \u00B7 "_s + m_closingNote;
         return text;
     }
     return queueLine().text;
@@ -200,7 +200,7 @@ bool Project::matches(const QString& query) const
     const CaselessText caseless;
     const QString needle = caseless.fold(trimmed);
     const auto contains = [&](const QString& text) { return caseless.fold(text).contains(needle); };
-    if (contains(name_) || contains(detail_) || contains(closingNote_))
+    if (contains(m_name) || contains(m_detail) || contains(m_closingNote))
         return true;
     return std::ranges::any_of(
         liveTasks(), [&](const ProjectTask* task) { return contains(task->title()) || contains(task->note()); });
@@ -244,7 +244,7 @@ QDateTime Project::lastTouchedGiven(const std::optional<QDateTime>& latestSessio
 
 bool Project::hasUnseen() const
 {
-    return isUnseen_ || std::ranges::any_of(loaded(tasks_), &ProjectTask::isUnseen);
+    return m_isUnseen || std::ranges::any_of(loaded(m_tasks), &ProjectTask::isUnseen);
 }
 
 std::optional<Project::UrgentDue> Project::mostUrgentDue(const QDateTime& now, const Calendar& calendar) const

@@ -10,44 +10,44 @@
 
 ProjectTask::ProjectTask(QString title, QString note, TaskColumn column, Priority priority, NextKind nextKind,
                          std::optional<QDateTime> due, QDateTime createdAt, double sortIndex)
-    : title_(std::move(title)), note_(std::move(note)), columnRaw_(rawText(column)), priorityRaw_(rawText(priority)),
-      nextKindRaw_(rawText(nextKind)), due_(std::move(due)), createdAt_(std::move(createdAt)), sortIndex_(sortIndex)
+    : m_title(std::move(title)), m_note(std::move(note)), m_columnRaw(rawText(column)), m_priorityRaw(rawText(priority)),
+      m_nextKindRaw(rawText(nextKind)), m_due(std::move(due)), m_createdAt(std::move(createdAt)), m_sortIndex(sortIndex)
 {}
 
 TaskColumn ProjectTask::column() const
 {
-    return fromRawText<TaskColumn>(columnRaw_).value_or(TaskColumn::todo);
+    return fromRawText<TaskColumn>(m_columnRaw).value_or(TaskColumn::todo);
 }
 
 void ProjectTask::setColumn(TaskColumn column)
 {
-    assign(columnRaw_, rawText(column));
+    assign(m_columnRaw, rawText(column));
 }
 
 Priority ProjectTask::priority() const
 {
-    return fromRawText<Priority>(priorityRaw_).value_or(Priority::medium);
+    return fromRawText<Priority>(m_priorityRaw).value_or(Priority::medium);
 }
 
 void ProjectTask::setPriority(Priority priority)
 {
-    assign(priorityRaw_, rawText(priority));
+    assign(m_priorityRaw, rawText(priority));
 }
 
 NextKind ProjectTask::nextKind() const
 {
-    return fromRawText<NextKind>(nextKindRaw_).value_or(NextKind::doIt);
+    return fromRawText<NextKind>(m_nextKindRaw).value_or(NextKind::doIt);
 }
 
 void ProjectTask::setNextKind(NextKind kind)
 {
-    assign(nextKindRaw_, rawText(kind));
+    assign(m_nextKindRaw, rawText(kind));
 }
 
 void ProjectTask::setProject(Project* project)
 {
     setAwaitedParentID(std::nullopt);
-    relate(*this, &ProjectTask::project_, project, &Project::tasks_);
+    relate(*this, &ProjectTask::m_project, project, &Project::m_tasks);
 }
 
 bool ProjectTask::showsMeta() const
@@ -56,12 +56,12 @@ bool ProjectTask::showsMeta() const
         return false;
     if (priority() != Priority::medium)
         return true;
-    return due_.has_value();
+    return m_due.has_value();
 }
 
 std::optional<DueDisplay> ProjectTask::dueDisplay(const QDateTime& now, const Calendar& calendar) const
 {
-    return ::dueDisplay(due_, now, calendar);
+    return ::dueDisplay(m_due, now, calendar);
 }
 
 QList<PlannedDay*> ProjectTask::livePlannedDays() const
@@ -100,25 +100,25 @@ ProjectTask* ProjectTask::spawnNextRepeat(ModelContext& context, const QDateTime
 {
     if (column() != TaskColumn::done)
         return nullptr;
-    if (!repeatsEvery_ || *repeatsEvery_ <= 0)
+    if (!m_repeatsEvery || *m_repeatsEvery <= 0)
         return nullptr;
-    const int interval = *repeatsEvery_;
-    if (!project_ || project_->isDeleted())
+    const int interval = *m_repeatsEvery;
+    if (!m_project || m_project->isDeleted())
         return nullptr;
 
     // Finished late (or never due) counts from today; finished early counts from the due day.
-    const QDateTime base = due_.value_or(now);
+    const QDateTime base = m_due.value_or(now);
     const QDateTime anchor = std::max(calendar.startOfDay(now), calendar.startOfDay(base));
     std::optional<QDateTime> nextDue = calendar.adding(Calendar::Unit::days, interval, anchor);
     if (nextDue)
         nextDue = calendar.startOfDay(*nextDue);
 
-    auto next = ModelObject::make<ProjectTask>(title_, note_, TaskColumn::todo, priority(), nextKind(), nextDue, now,
-                                               project_->nextSortIndex(TaskColumn::todo));
+    auto next = ModelObject::make<ProjectTask>(m_title, m_note, TaskColumn::todo, priority(), nextKind(), nextDue, now,
+                                               m_project->nextSortIndex(TaskColumn::todo));
     next->setRepeatsEvery(interval);
     next->setBranchName(std::nullopt);
     ProjectTask* inserted = context.insert(next);
-    inserted->setProject(project_);
+    inserted->setProject(m_project);
     TaskAttachments::carry(id(), inserted->id(), context);
     setRepeatsEvery(std::nullopt);
     return inserted;
@@ -128,17 +128,17 @@ const EntityDescription& ProjectTask::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("ProjectTask"), [] { return ModelObject::make<ProjectTask>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("title", &ProjectTask::title_),
-         attribute("note", &ProjectTask::note_), attribute("column", &ProjectTask::columnRaw_),
-         attribute("priority", &ProjectTask::priorityRaw_), attribute("nextKindRaw", &ProjectTask::nextKindRaw_),
-         indexed(attribute("due", &ProjectTask::due_)), attribute("createdAt", &ProjectTask::createdAt_),
-         attribute("sortIndex", &ProjectTask::sortIndex_), attribute("isUnseen", &ProjectTask::isUnseen_),
-         attribute("source", &ProjectTask::source_), attribute("repeatsEvery", &ProjectTask::repeatsEvery_),
-         attribute("issueRef", &ProjectTask::issueRef_), attribute("upgradeKey", &ProjectTask::upgradeKey_),
-         attribute("branchName", &ProjectTask::branchName_), attribute("plannedFor", &ProjectTask::plannedFor_),
-         attribute("plannedIndex", &ProjectTask::plannedIndex_)},
-        {toOne("project", &ProjectTask::project_, "Project", "tasks")},
-        {toMany("plannedDays", &ProjectTask::plannedDays_, "PlannedDay", "task", DeleteRule::cascade)},
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("title", &ProjectTask::m_title),
+         attribute("note", &ProjectTask::m_note), attribute("column", &ProjectTask::m_columnRaw),
+         attribute("priority", &ProjectTask::m_priorityRaw), attribute("nextKindRaw", &ProjectTask::m_nextKindRaw),
+         indexed(attribute("due", &ProjectTask::m_due)), attribute("createdAt", &ProjectTask::m_createdAt),
+         attribute("sortIndex", &ProjectTask::m_sortIndex), attribute("isUnseen", &ProjectTask::m_isUnseen),
+         attribute("source", &ProjectTask::m_source), attribute("repeatsEvery", &ProjectTask::m_repeatsEvery),
+         attribute("issueRef", &ProjectTask::m_issueRef), attribute("upgradeKey", &ProjectTask::m_upgradeKey),
+         attribute("branchName", &ProjectTask::m_branchName), attribute("plannedFor", &ProjectTask::m_plannedFor),
+         attribute("plannedIndex", &ProjectTask::m_plannedIndex)},
+        {toOne("project", &ProjectTask::m_project, "Project", "tasks")},
+        {toMany("plannedDays", &ProjectTask::m_plannedDays, "PlannedDay", "task", DeleteRule::cascade)},
         // The week plan counts every project's open tasks by column, and reads
         // those due within the week, without reading the tasks' rows.
         {{QStringLiteral("project"), QStringLiteral("column")}});

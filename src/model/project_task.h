@@ -30,45 +30,45 @@ public:
                 std::optional<QDateTime> due, QDateTime createdAt, double sortIndex);
     explicit ProjectTask(LoadingTag tag) : Syncable(tag) {}
 
-    QString title() const { return title_; }
-    void setTitle(QString v) { assign(title_, std::move(v)); }
-    QString note() const { return note_; }
-    void setNote(QString v) { assign(note_, std::move(v)); }
+    QString title() const { return m_title; }
+    void setTitle(QString v) { assign(m_title, std::move(v)); }
+    QString note() const { return m_note; }
+    void setNote(QString v) { assign(m_note, std::move(v)); }
     TaskColumn column() const;
     void setColumn(TaskColumn column);
     Priority priority() const;
     void setPriority(Priority priority);
-    QString nextKindRaw() const { return nextKindRaw_; }
-    void setNextKindRaw(QString v) { assign(nextKindRaw_, std::move(v)); }
+    QString nextKindRaw() const { return m_nextKindRaw; }
+    void setNextKindRaw(QString v) { assign(m_nextKindRaw, std::move(v)); }
     // Reads `doIt` for a text that names no kind.
     NextKind nextKind() const;
     void setNextKind(NextKind kind);
-    std::optional<QDateTime> due() const { return due_; }
-    void setDue(std::optional<QDateTime> v) { assign(due_, std::move(v)); }
-    QDateTime createdAt() const { return createdAt_; }
-    void setCreatedAt(QDateTime v) { assign(createdAt_, std::move(v)); }
-    double sortIndex() const { return sortIndex_; }
-    void setSortIndex(double v) { assign(sortIndex_, v); }
-    bool isUnseen() const { return isUnseen_; }
-    void setIsUnseen(bool v) { assign(isUnseen_, v); }
-    std::optional<QString> source() const { return source_; }
-    void setSource(std::optional<QString> v) { assign(source_, std::move(v)); }
-    std::optional<int> repeatsEvery() const { return repeatsEvery_; }
-    void setRepeatsEvery(std::optional<int> v) { assign(repeatsEvery_, v); }
-    std::optional<QString> issueRef() const { return issueRef_; }
-    void setIssueRef(std::optional<QString> v) { assign(issueRef_, std::move(v)); }
-    std::optional<QString> upgradeKey() const { return upgradeKey_; }
-    void setUpgradeKey(std::optional<QString> v) { assign(upgradeKey_, std::move(v)); }
-    std::optional<QString> branchName() const { return branchName_; }
-    void setBranchName(std::optional<QString> v) { assign(branchName_, std::move(v)); }
-    std::optional<QDateTime> plannedFor() const { return plannedFor_; }
-    void setPlannedFor(std::optional<QDateTime> v) { assign(plannedFor_, std::move(v)); }
-    double plannedIndex() const { return plannedIndex_; }
-    void setPlannedIndex(double v) { assign(plannedIndex_, v); }
+    std::optional<QDateTime> due() const { return m_due; }
+    void setDue(std::optional<QDateTime> v) { assign(m_due, std::move(v)); }
+    QDateTime createdAt() const { return m_createdAt; }
+    void setCreatedAt(QDateTime v) { assign(m_createdAt, std::move(v)); }
+    double sortIndex() const { return m_sortIndex; }
+    void setSortIndex(double v) { assign(m_sortIndex, v); }
+    bool isUnseen() const { return m_isUnseen; }
+    void setIsUnseen(bool v) { assign(m_isUnseen, v); }
+    std::optional<QString> source() const { return m_source; }
+    void setSource(std::optional<QString> v) { assign(m_source, std::move(v)); }
+    std::optional<int> repeatsEvery() const { return m_repeatsEvery; }
+    void setRepeatsEvery(std::optional<int> v) { assign(m_repeatsEvery, v); }
+    std::optional<QString> issueRef() const { return m_issueRef; }
+    void setIssueRef(std::optional<QString> v) { assign(m_issueRef, std::move(v)); }
+    std::optional<QString> upgradeKey() const { return m_upgradeKey; }
+    void setUpgradeKey(std::optional<QString> v) { assign(m_upgradeKey, std::move(v)); }
+    std::optional<QString> branchName() const { return m_branchName; }
+    void setBranchName(std::optional<QString> v) { assign(m_branchName, std::move(v)); }
+    std::optional<QDateTime> plannedFor() const { return m_plannedFor; }
+    void setPlannedFor(std::optional<QDateTime> v) { assign(m_plannedFor, std::move(v)); }
+    double plannedIndex() const { return m_plannedIndex; }
+    void setPlannedIndex(double v) { assign(m_plannedIndex, v); }
 
-    Project* project() const { return project_; }
+    Project* project() const { return m_project; }
     void setProject(Project* project);
-    QList<PlannedDay*> plannedDays() const { return loaded(plannedDays_); }
+    QList<PlannedDay*> plannedDays() const { return loaded(m_plannedDays); }
 
     // The card shows its priority and due line only when this is true.
     bool showsMeta() const;
@@ -87,22 +87,22 @@ private:
     friend class Project;
     friend class PlannedDay;
 
-    QString title_;
-    QString note_;
-    QString columnRaw_;
-    QString priorityRaw_;
-    QString nextKindRaw_;
-    std::optional<QDateTime> due_;
-    QDateTime createdAt_;
-    double sortIndex_ = 0;
-    bool isUnseen_ = false;
-    std::optional<QString> source_;
-    std::optional<int> repeatsEvery_;
-    std::optional<QString> issueRef_;
-    std::optional<QString> upgradeKey_;
-    std::optional<QString> branchName_;
-    std::optional<QDateTime> plannedFor_;
-    double plannedIndex_ = 0;
-    Project* project_ = nullptr;
-    QList<PlannedDay*> plannedDays_;
+    QString m_title;
+    QString m_note;
+    QString m_columnRaw;
+    QString m_priorityRaw;
+    QString m_nextKindRaw;
+    std::optional<QDateTime> m_due;
+    QDateTime m_createdAt;
+    double m_sortIndex = 0;
+    bool m_isUnseen = false;
+    std::optional<QString> m_source;
+    std::optional<int> m_repeatsEvery;
+    std::optional<QString> m_issueRef;
+    std::optional<QString> m_upgradeKey;
+    std::optional<QString> m_branchName;
+    std::optional<QDateTime> m_plannedFor;
+    double m_plannedIndex = 0;
+    Project* m_project = nullptr;
+    QList<PlannedDay*> m_plannedDays;
 };

@@ -11,35 +11,35 @@ constexpr qint64 freshForMSecs = 3600 * 1000;
 } // namespace
 
 RemoteSource::RemoteSource(QString owner, QString repo, QString nodeID, Provider provider)
-    : owner_(std::move(owner)), repo_(std::move(repo)), nodeID_(std::move(nodeID)), providerRaw_(rawText(provider))
+    : m_owner(std::move(owner)), m_repo(std::move(repo)), m_nodeID(std::move(nodeID)), m_providerRaw(rawText(provider))
 {}
 
 void RemoteSource::setProject(Project* project)
 {
     setAwaitedParentID(std::nullopt);
-    relateOne(*this, &RemoteSource::project_, project, &Project::remote_);
+    relateOne(*this, &RemoteSource::m_project, project, &Project::m_remote);
 }
 
 Provider RemoteSource::provider() const
 {
-    return fromRawText<Provider>(providerRaw_).value_or(Provider::github);
+    return fromRawText<Provider>(m_providerRaw).value_or(Provider::github);
 }
 
 QString RemoteSource::fullName() const
 {
-    return owner_ + u'/' + repo_;
+    return m_owner + u'/' + m_repo;
 }
 
 QString RemoteSource::key() const
 {
-    return providerRaw_ + u':' + fullName();
+    return m_providerRaw + u':' + fullName();
 }
 
 bool RemoteSource::isStale(const QDateTime& now) const
 {
-    if (lastSyncedAt_ <= distantPast())
+    if (m_lastSyncedAt <= distantPast())
         return false;
-    return lastSyncFailed_ || lastSyncedAt_.msecsTo(now) > freshForMSecs;
+    return m_lastSyncFailed || m_lastSyncedAt.msecsTo(now) > freshForMSecs;
 }
 
 std::optional<QUrl> RemoteSource::webURL() const
@@ -63,18 +63,18 @@ const EntityDescription& RemoteSource::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("RemoteSource"), [] { return ModelObject::make<RemoteSource>(LoadingTag{}); },
-        {idAttribute(), awaitedParentAttribute(), updatedAtAttribute(), attribute("owner", &RemoteSource::owner_),
-         attribute("repo", &RemoteSource::repo_), attribute("nodeID", &RemoteSource::nodeID_),
-         attribute("providerRaw", &RemoteSource::providerRaw_), attribute("lastSyncedAt", &RemoteSource::lastSyncedAt_),
-         attribute("lastSyncFailed", &RemoteSource::lastSyncFailed_),
-         attribute("cachedPushedAt", &RemoteSource::cachedPushedAt_),
-         attribute("cachedOpenIssueCount", &RemoteSource::cachedOpenIssueCount_),
-         attribute("cachedDefaultBranch", &RemoteSource::cachedDefaultBranch_),
-         attribute("cachedDefaultBranchOid", &RemoteSource::cachedDefaultBranchOid_),
-         attribute("cachedDefaultBranchChecksRaw", &RemoteSource::cachedDefaultBranchChecksRaw_),
-         attribute("importedIssueIDs", &RemoteSource::importedIssueIDs_),
-         attribute("reviewChecklist", &RemoteSource::reviewChecklist_)},
-        {toOne("project", &RemoteSource::project_, "Project", "remote")});
+        {idAttribute(), awaitedParentAttribute(), updatedAtAttribute(), attribute("owner", &RemoteSource::m_owner),
+         attribute("repo", &RemoteSource::m_repo), attribute("nodeID", &RemoteSource::m_nodeID),
+         attribute("providerRaw", &RemoteSource::m_providerRaw), attribute("lastSyncedAt", &RemoteSource::m_lastSyncedAt),
+         attribute("lastSyncFailed", &RemoteSource::m_lastSyncFailed),
+         attribute("cachedPushedAt", &RemoteSource::m_cachedPushedAt),
+         attribute("cachedOpenIssueCount", &RemoteSource::m_cachedOpenIssueCount),
+         attribute("cachedDefaultBranch", &RemoteSource::m_cachedDefaultBranch),
+         attribute("cachedDefaultBranchOid", &RemoteSource::m_cachedDefaultBranchOid),
+         attribute("cachedDefaultBranchChecksRaw", &RemoteSource::m_cachedDefaultBranchChecksRaw),
+         attribute("importedIssueIDs", &RemoteSource::m_importedIssueIDs),
+         attribute("reviewChecklist", &RemoteSource::m_reviewChecklist)},
+        {toOne("project", &RemoteSource::m_project, "Project", "remote")});
     return description;
 }
 

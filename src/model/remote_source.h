@@ -27,37 +27,37 @@ public:
     RemoteSource(QString owner, QString repo, QString nodeID, Provider provider);
     explicit RemoteSource(LoadingTag tag) : Syncable(tag) {}
 
-    QString owner() const { return owner_; }
-    void setOwner(QString v) { assign(owner_, std::move(v)); }
-    QString repo() const { return repo_; }
-    void setRepo(QString v) { assign(repo_, std::move(v)); }
-    QString nodeID() const { return nodeID_; }
-    void setNodeID(QString v) { assign(nodeID_, std::move(v)); }
-    QString providerRaw() const { return providerRaw_; }
-    void setProviderRaw(QString v) { assign(providerRaw_, std::move(v)); }
+    QString owner() const { return m_owner; }
+    void setOwner(QString v) { assign(m_owner, std::move(v)); }
+    QString repo() const { return m_repo; }
+    void setRepo(QString v) { assign(m_repo, std::move(v)); }
+    QString nodeID() const { return m_nodeID; }
+    void setNodeID(QString v) { assign(m_nodeID, std::move(v)); }
+    QString providerRaw() const { return m_providerRaw; }
+    void setProviderRaw(QString v) { assign(m_providerRaw, std::move(v)); }
     // GitHub for every text other than exactly "gitlab".
     Provider provider() const;
-    QDateTime lastSyncedAt() const { return lastSyncedAt_; }
-    void setLastSyncedAt(QDateTime v) { assign(lastSyncedAt_, std::move(v)); }
-    bool lastSyncFailed() const { return lastSyncFailed_; }
-    void setLastSyncFailed(bool v) { assign(lastSyncFailed_, v); }
-    std::optional<QDateTime> cachedPushedAt() const { return cachedPushedAt_; }
-    void setCachedPushedAt(std::optional<QDateTime> v) { assign(cachedPushedAt_, std::move(v)); }
-    int cachedOpenIssueCount() const { return cachedOpenIssueCount_; }
-    void setCachedOpenIssueCount(int v) { assign(cachedOpenIssueCount_, v); }
-    QString cachedDefaultBranch() const { return cachedDefaultBranch_; }
-    void setCachedDefaultBranch(QString v) { assign(cachedDefaultBranch_, std::move(v)); }
-    QString cachedDefaultBranchOid() const { return cachedDefaultBranchOid_; }
-    void setCachedDefaultBranchOid(QString v) { assign(cachedDefaultBranchOid_, std::move(v)); }
-    std::optional<QString> cachedDefaultBranchChecksRaw() const { return cachedDefaultBranchChecksRaw_; }
+    QDateTime lastSyncedAt() const { return m_lastSyncedAt; }
+    void setLastSyncedAt(QDateTime v) { assign(m_lastSyncedAt, std::move(v)); }
+    bool lastSyncFailed() const { return m_lastSyncFailed; }
+    void setLastSyncFailed(bool v) { assign(m_lastSyncFailed, v); }
+    std::optional<QDateTime> cachedPushedAt() const { return m_cachedPushedAt; }
+    void setCachedPushedAt(std::optional<QDateTime> v) { assign(m_cachedPushedAt, std::move(v)); }
+    int cachedOpenIssueCount() const { return m_cachedOpenIssueCount; }
+    void setCachedOpenIssueCount(int v) { assign(m_cachedOpenIssueCount, v); }
+    QString cachedDefaultBranch() const { return m_cachedDefaultBranch; }
+    void setCachedDefaultBranch(QString v) { assign(m_cachedDefaultBranch, std::move(v)); }
+    QString cachedDefaultBranchOid() const { return m_cachedDefaultBranchOid; }
+    void setCachedDefaultBranchOid(QString v) { assign(m_cachedDefaultBranchOid, std::move(v)); }
+    std::optional<QString> cachedDefaultBranchChecksRaw() const { return m_cachedDefaultBranchChecksRaw; }
     void setCachedDefaultBranchChecksRaw(std::optional<QString> v)
     {
-        assign(cachedDefaultBranchChecksRaw_, std::move(v));
+        assign(m_cachedDefaultBranchChecksRaw, std::move(v));
     }
-    QStringList importedIssueIDs() const { return importedIssueIDs_; }
-    void setImportedIssueIDs(QStringList v) { assign(importedIssueIDs_, std::move(v)); }
-    QStringList reviewChecklist() const { return reviewChecklist_; }
-    void setReviewChecklist(QStringList v) { assign(reviewChecklist_, std::move(v)); }
+    QStringList importedIssueIDs() const { return m_importedIssueIDs; }
+    void setImportedIssueIDs(QStringList v) { assign(m_importedIssueIDs, std::move(v)); }
+    QStringList reviewChecklist() const { return m_reviewChecklist; }
+    void setReviewChecklist(QStringList v) { assign(m_reviewChecklist, std::move(v)); }
 
     // "owner/repo", as stored.
     QString fullName() const;
@@ -73,23 +73,23 @@ public:
     // The page of one pull request (GitHub) or merge request (GitLab).
     std::optional<QUrl> changeURL(qint64 number) const;
 
-    Project* project() const { return project_; }
+    Project* project() const { return m_project; }
     void setProject(Project* project);
 
 private:
     friend class Project;
-    QString owner_;
-    QString repo_;
-    QString nodeID_;
-    QString providerRaw_ = rawText(Provider::github);
-    QDateTime lastSyncedAt_ = distantPast();
-    bool lastSyncFailed_ = false;
-    std::optional<QDateTime> cachedPushedAt_;
-    int cachedOpenIssueCount_ = 0;
-    QString cachedDefaultBranch_;
-    QString cachedDefaultBranchOid_;
-    std::optional<QString> cachedDefaultBranchChecksRaw_;
-    QStringList importedIssueIDs_;
-    QStringList reviewChecklist_;
-    Project* project_ = nullptr;
+    QString m_owner;
+    QString m_repo;
+    QString m_nodeID;
+    QString m_providerRaw = rawText(Provider::github);
+    QDateTime m_lastSyncedAt = distantPast();
+    bool m_lastSyncFailed = false;
+    std::optional<QDateTime> m_cachedPushedAt;
+    int m_cachedOpenIssueCount = 0;
+    QString m_cachedDefaultBranch;
+    QString m_cachedDefaultBranchOid;
+    std::optional<QString> m_cachedDefaultBranchChecksRaw;
+    QStringList m_importedIssueIDs;
+    QStringList m_reviewChecklist;
+    Project* m_project = nullptr;
 };

@@ -98,14 +98,14 @@ QString ReviewRecord::NotesError::message() const
 }
 
 ReviewRecord::ReviewRecord(QString pullRequestNodeID, QString headRefOid)
-    : pullRequestNodeID_(std::move(pullRequestNodeID)), headRefOid_(std::move(headRefOid))
+    : m_pullRequestNodeID(std::move(pullRequestNodeID)), m_headRefOid(std::move(headRefOid))
 {}
 
 QList<GateNote> ReviewRecord::notes() const
 {
-    if (!notesData_)
+    if (!m_notesData)
         return {};
-    const std::optional<StoredNotes> stored = readStoredNotes(*notesData_);
+    const std::optional<StoredNotes> stored = readStoredNotes(*m_notesData);
     return stored ? stored->notes : QList<GateNote>();
 }
 
@@ -115,8 +115,8 @@ std::expected<void, ReviewRecord::NotesError> ReviewRecord::setNotes(const QList
     for (const GateNote& note : notes)
         elements.append(note.toJson());
     // Empty bytes hold nothing that a write could destroy.
-    if (notesData_ && !notesData_->isEmpty()) {
-        const std::optional<StoredNotes> stored = readStoredNotes(*notesData_);
+    if (m_notesData && !m_notesData->isEmpty()) {
+        const std::optional<StoredNotes> stored = readStoredNotes(*m_notesData);
         if (!stored)
             return std::unexpected(NotesError{});
         elements += stored->unreadable;
@@ -128,13 +128,13 @@ std::expected<void, ReviewRecord::NotesError> ReviewRecord::setNotes(const QList
 
 void ReviewRecord::moveToHead(const QString& headRefOid, const QDateTime& now)
 {
-    if (headRefOid_ == headRefOid)
+    if (m_headRefOid == headRefOid)
         return;
-    if (!readFileIDs_.isEmpty() || completedAt_)
-        setCarriedFromOid(headRefOid_.isEmpty() ? std::nullopt : std::optional(headRefOid_));
+    if (!m_readFileIDs.isEmpty() || m_completedAt)
+        setCarriedFromOid(m_headRefOid.isEmpty() ? std::nullopt : std::optional(m_headRefOid));
     setHeadRefOid(headRefOid);
-    if (!readFileIDs_.isEmpty())
-        setPriorReadFileIDs(readFileIDs_);
+    if (!m_readFileIDs.isEmpty())
+        setPriorReadFileIDs(m_readFileIDs);
     setReadFileIDs({});
     setCompletedAt(std::nullopt);
     setUpdatedAt(now);
@@ -143,12 +143,12 @@ void ReviewRecord::moveToHead(const QString& headRefOid, const QDateTime& now)
 void ReviewRecord::carryForward(const QStringList& contentIDs, const QStringList& currentFileIDs, const QDateTime& now)
 {
     QStringList carried;
-    if (priorReadFileIDs_)
+    if (m_priorReadFileIDs)
         for (const QString& id : contentIDs)
-            if (priorReadFileIDs_->contains(id) && !readFileIDs_.contains(id) && !carried.contains(id))
+            if (m_priorReadFileIDs->contains(id) && !m_readFileIDs.contains(id) && !carried.contains(id))
                 carried.append(id);
     if (!carried.isEmpty()) {
-        setReadFileIDs(readFileIDs_ + carried);
+        setReadFileIDs(m_readFileIDs + carried);
         if (!currentFileIDs.isEmpty() && readCount(currentFileIDs) >= currentFileIDs.size())
             setCompletedAt(now);
     }
@@ -159,9 +159,9 @@ void ReviewRecord::carryForward(const QStringList& contentIDs, const QStringList
 
 void ReviewRecord::markRead(const QString& fileID, const QStringList& currentFileIDs, const QDateTime& now)
 {
-    if (readFileIDs_.contains(fileID))
+    if (m_readFileIDs.contains(fileID))
         return;
-    setReadFileIDs(readFileIDs_ + QStringList{fileID});
+    setReadFileIDs(m_readFileIDs + QStringList{fileID});
     if (readCount(currentFileIDs) >= currentFileIDs.size())
         setCompletedAt(now);
     setUpdatedAt(now);
@@ -169,13 +169,13 @@ void ReviewRecord::markRead(const QString& fileID, const QStringList& currentFil
 
 qsizetype ReviewRecord::readCount(const QStringList& fileIDs) const
 {
-    const QSet<QString> read(readFileIDs_.begin(), readFileIDs_.end());
+    const QSet<QString> read(m_readFileIDs.begin(), m_readFileIDs.end());
     return std::ranges::count_if(fileIDs, [&](const QString& id) { return read.contains(id); });
 }
 
 void ReviewRecord::toggleItem(const QString& key, const QDateTime& now)
 {
-    QStringList items = tickedItems_;
+    QStringList items = m_tickedItems;
     if (!items.removeOne(key))
         items.append(key);
     setTickedItems(std::move(items));
@@ -193,17 +193,17 @@ void ReviewRecord::reset(const QDateTime& now)
 
 bool ReviewRecord::isComplete(const QString& headRefOid, int changedFileCount) const
 {
-    if (headRefOid_ != headRefOid)
+    if (m_headRefOid != headRefOid)
         return false;
     if (changedFileCount > 0)
-        return readFileIDs_.size() >= changedFileCount;
-    return completedAt_.has_value();
+        return m_readFileIDs.size() >= changedFileCount;
+    return m_completedAt.has_value();
 }
 
 void ReviewRecord::setProject(Project* project)
 {
     setAwaitedParentID(std::nullopt);
-    relate(*this, &ReviewRecord::project_, project, &Project::reviews_);
+    relate(*this, &ReviewRecord::m_project, project, &Project::m_reviews);
 }
 
 const EntityDescription& ReviewRecord::entityDescription()
@@ -211,14 +211,14 @@ const EntityDescription& ReviewRecord::entityDescription()
     static const EntityDescription description(
         QStringLiteral("ReviewRecord"), [] { return ModelObject::make<ReviewRecord>(LoadingTag{}); },
         {idAttribute(), awaitedParentAttribute(), updatedAtAttribute(),
-         attribute("pullRequestNodeID", &ReviewRecord::pullRequestNodeID_),
-         attribute("headRefOid", &ReviewRecord::headRefOid_), attribute("readFileIDs", &ReviewRecord::readFileIDs_),
-         attribute("tickedItems", &ReviewRecord::tickedItems_),
-         attribute("carriedFromOid", &ReviewRecord::carriedFromOid_),
-         attribute("completedAt", &ReviewRecord::completedAt_),
-         attribute("priorReadFileIDs", &ReviewRecord::priorReadFileIDs_),
-         attribute("notesData", &ReviewRecord::notesData_)},
-        {toOne("project", &ReviewRecord::project_, "Project", "reviews")});
+         attribute("pullRequestNodeID", &ReviewRecord::m_pullRequestNodeID),
+         attribute("headRefOid", &ReviewRecord::m_headRefOid), attribute("readFileIDs", &ReviewRecord::m_readFileIDs),
+         attribute("tickedItems", &ReviewRecord::m_tickedItems),
+         attribute("carriedFromOid", &ReviewRecord::m_carriedFromOid),
+         attribute("completedAt", &ReviewRecord::m_completedAt),
+         attribute("priorReadFileIDs", &ReviewRecord::m_priorReadFileIDs),
+         attribute("notesData", &ReviewRecord::m_notesData)},
+        {toOne("project", &ReviewRecord::m_project, "Project", "reviews")});
     return description;
 }
 

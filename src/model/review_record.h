@@ -33,22 +33,22 @@ public:
     ReviewRecord(QString pullRequestNodeID, QString headRefOid);
     explicit ReviewRecord(LoadingTag tag) : Syncable(tag) {}
 
-    QString pullRequestNodeID() const { return pullRequestNodeID_; }
-    void setPullRequestNodeID(QString v) { assign(pullRequestNodeID_, std::move(v)); }
-    QString headRefOid() const { return headRefOid_; }
-    void setHeadRefOid(QString v) { assign(headRefOid_, std::move(v)); }
-    QStringList readFileIDs() const { return readFileIDs_; }
-    void setReadFileIDs(QStringList v) { assign(readFileIDs_, std::move(v)); }
-    QStringList tickedItems() const { return tickedItems_; }
-    void setTickedItems(QStringList v) { assign(tickedItems_, std::move(v)); }
-    std::optional<QString> carriedFromOid() const { return carriedFromOid_; }
-    void setCarriedFromOid(std::optional<QString> v) { assign(carriedFromOid_, std::move(v)); }
-    std::optional<QDateTime> completedAt() const { return completedAt_; }
-    void setCompletedAt(std::optional<QDateTime> v) { assign(completedAt_, std::move(v)); }
-    std::optional<QStringList> priorReadFileIDs() const { return priorReadFileIDs_; }
-    void setPriorReadFileIDs(std::optional<QStringList> v) { assign(priorReadFileIDs_, std::move(v)); }
-    std::optional<QByteArray> notesData() const { return notesData_; }
-    void setNotesData(std::optional<QByteArray> v) { assign(notesData_, std::move(v)); }
+    QString pullRequestNodeID() const { return m_pullRequestNodeID; }
+    void setPullRequestNodeID(QString v) { assign(m_pullRequestNodeID, std::move(v)); }
+    QString headRefOid() const { return m_headRefOid; }
+    void setHeadRefOid(QString v) { assign(m_headRefOid, std::move(v)); }
+    QStringList readFileIDs() const { return m_readFileIDs; }
+    void setReadFileIDs(QStringList v) { assign(m_readFileIDs, std::move(v)); }
+    QStringList tickedItems() const { return m_tickedItems; }
+    void setTickedItems(QStringList v) { assign(m_tickedItems, std::move(v)); }
+    std::optional<QString> carriedFromOid() const { return m_carriedFromOid; }
+    void setCarriedFromOid(std::optional<QString> v) { assign(m_carriedFromOid, std::move(v)); }
+    std::optional<QDateTime> completedAt() const { return m_completedAt; }
+    void setCompletedAt(std::optional<QDateTime> v) { assign(m_completedAt, std::move(v)); }
+    std::optional<QStringList> priorReadFileIDs() const { return m_priorReadFileIDs; }
+    void setPriorReadFileIDs(std::optional<QStringList> v) { assign(m_priorReadFileIDs, std::move(v)); }
+    std::optional<QByteArray> notesData() const { return m_notesData; }
+    void setNotesData(std::optional<QByteArray> v) { assign(m_notesData, std::move(v)); }
 
     // The notes stored in notesData that read back; empty when it holds no
     // JSON array. Elements that do not read as notes are left out here and kept in
@@ -84,18 +84,18 @@ public:
     // known, otherwise whether the reading was completed.
     bool isComplete(const QString& headRefOid, int changedFileCount) const;
 
-    Project* project() const { return project_; }
+    Project* project() const { return m_project; }
     void setProject(Project* project);
 
 private:
     friend class Project;
-    QString pullRequestNodeID_;
-    QString headRefOid_;
-    QStringList readFileIDs_;
-    QStringList tickedItems_;
-    std::optional<QString> carriedFromOid_;
-    std::optional<QDateTime> completedAt_;
-    std::optional<QStringList> priorReadFileIDs_;
-    std::optional<QByteArray> notesData_;
-    Project* project_ = nullptr;
+    QString m_pullRequestNodeID;
+    QString m_headRefOid;
+    QStringList m_readFileIDs;
+    QStringList m_tickedItems;
+    std::optional<QString> m_carriedFromOid;
+    std::optional<QDateTime> m_completedAt;
+    std::optional<QStringList> m_priorReadFileIDs;
+    std::optional<QByteArray> m_notesData;
+    Project* m_project = nullptr;
 };

@@ -15,13 +15,13 @@ StoredSyncMarks* first(const ModelContext& context)
 std::optional<QByteArray> StoredSyncMarks::read(const ModelContext& context)
 {
     const StoredSyncMarks* stored = first(context);
-    return stored ? std::optional(stored->marks_) : std::nullopt;
+    return stored ? std::optional(stored->m_marks) : std::nullopt;
 }
 
 void StoredSyncMarks::keep(ModelContext& context, const QByteArray& marks)
 {
     if (StoredSyncMarks* stored = first(context))
-        return stored->assign(stored->marks_, marks);
+        return stored->assign(stored->m_marks, marks);
     context.insert(ModelObject::make<StoredSyncMarks>(marks));
 }
 
@@ -29,6 +29,6 @@ const EntityDescription& StoredSyncMarks::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("StoredSyncMarks"), [] { return ModelObject::make<StoredSyncMarks>(LoadingTag{}); },
-        {attribute("marks", &StoredSyncMarks::marks_)});
+        {attribute("marks", &StoredSyncMarks::m_marks)});
     return description;
 }

@@ -17,7 +17,7 @@ public:
     static const EntityDescription& entityDescription();
     const EntityDescription& entity() const override { return entityDescription(); }
 
-    explicit StoredSyncMarks(QByteArray marks) : marks_(std::move(marks)) {}
+    explicit StoredSyncMarks(QByteArray marks) : m_marks(std::move(marks)) {}
     explicit StoredSyncMarks(LoadingTag) {}
 
     // The encoded marks the store holds; none in a store that never kept any.
@@ -26,5 +26,5 @@ public:
     static void keep(ModelContext& context, const QByteArray& marks);
 
 private:
-    QByteArray marks_;
+    QByteArray m_marks;
 };

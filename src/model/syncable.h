@@ -14,10 +14,10 @@
 // that belongs to the type.
 class Syncable : public ModelObject {
 public:
-    QUuid id() const { return id_; }
-    void setId(const QUuid& id) { assign(id_, id); }
-    QDateTime updatedAt() const { return updatedAt_; }
-    void setUpdatedAt(const QDateTime& date) { assign(updatedAt_, date); }
+    QUuid id() const { return m_id; }
+    void setId(const QUuid& id) { assign(m_id, id); }
+    QDateTime updatedAt() const { return m_updatedAt; }
+    void setUpdatedAt(const QDateTime& date) { assign(m_updatedAt, date); }
 
     // The account table that holds rows of this object's type.
     virtual QString syncTableName() const = 0;
@@ -35,8 +35,8 @@ public:
     // here. The object keeps its current link meanwhile; linking it (or
     // unlinking it) here forgets the awaited id. Only the types with a synced
     // parent store it.
-    std::optional<QUuid> awaitedParentID() const { return awaitedParentID_; }
-    void setAwaitedParentID(std::optional<QUuid> id) { assign(awaitedParentID_, id); }
+    std::optional<QUuid> awaitedParentID() const { return m_awaitedParentID; }
+    void setAwaitedParentID(std::optional<QUuid> id) { assign(m_awaitedParentID, id); }
 
 protected:
     // The stored columns of the type that its row does not carry.
@@ -47,21 +47,21 @@ protected:
     }
 
     // A new object: a fresh random id, changed now.
-    Syncable() : id_(QUuid::createUuid()), updatedAt_(QDateTime::currentDateTimeUtc()) {}
+    Syncable() : m_id(QUuid::createUuid()), m_updatedAt(QDateTime::currentDateTimeUtc()) {}
     // An object about to be filled from its stored row.
     explicit Syncable(LoadingTag) {}
 
     // The two attributes every synced type stores, for its description.
     // Ids are indexed: the agent API, undo and the links find objects by them.
-    static AttributeDescription idAttribute() { return indexed(attribute("id", &Syncable::id_)); }
-    static AttributeDescription updatedAtAttribute() { return attribute("updatedAt", &Syncable::updatedAt_); }
+    static AttributeDescription idAttribute() { return indexed(attribute("id", &Syncable::m_id)); }
+    static AttributeDescription updatedAtAttribute() { return attribute("updatedAt", &Syncable::m_updatedAt); }
     static AttributeDescription awaitedParentAttribute()
     {
-        return attribute("awaitedParentID", &Syncable::awaitedParentID_);
+        return attribute("awaitedParentID", &Syncable::m_awaitedParentID);
     }
 
 private:
-    QUuid id_;
-    QDateTime updatedAt_;
-    std::optional<QUuid> awaitedParentID_;
+    QUuid m_id;
+    QDateTime m_updatedAt;
+    std::optional<QUuid> m_awaitedParentID;
 };

@@ -58,13 +58,13 @@ TaskDeletion::Snapshot deleteTask(ProjectTask& task, ModelContext& context)
 class DeleteTaskCommand : public QUndoCommand {
 public:
     DeleteTaskCommand(ModelContext& context, TaskDeletion::Snapshot snapshot)
-        : QUndoCommand(QCoreApplication::translate("TaskDeletion", "Delete Task")), context_(&context),
+        : QUndoCommand(QCoreApplication::translate("TaskDeletion", "Delete Task")), m_context(&context),
           snapshot_(std::move(snapshot))
     {}
 
     void undo() override
     {
-        ProjectTask* restored = context_ ? TaskDeletion::restore(snapshot_, *context_) : nullptr;
+        ProjectTask* restored = m_context ? TaskDeletion::restore(snapshot_, *m_context) : nullptr;
         if (!restored) {
             // Nothing came back, so there is nothing to redo: the stack drops the entry.
             setObsolete(true);
@@ -82,13 +82,13 @@ public:
             setObsolete(true);
             return;
         }
-        snapshot_ = deleteTask(*task, *context_);
+        snapshot_ = deleteTask(*task, *m_context);
     }
 
 private:
-    ProjectTask* restoredTask() const { return context_ ? fetchWithId<ProjectTask>(restoredID_, *context_) : nullptr; }
+    ProjectTask* restoredTask() const { return m_context ? fetchWithId<ProjectTask>(restoredID_, *m_context) : nullptr; }
 
-    QPointer<ModelContext> context_;
+    QPointer<ModelContext> m_context;
     TaskDeletion::Snapshot snapshot_;
     QUuid restoredID_;
     bool alreadyDeleted_ = true;

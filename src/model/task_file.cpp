@@ -1,16 +1,16 @@
 #include "model/task_file.h"
 
 TaskFile::TaskFile(QUuid taskID, QString name, qint64 bytes, QString sha256, QDateTime createdAt)
-    : taskID_(taskID), name_(std::move(name)), bytes_(bytes), sha256_(std::move(sha256)),
-      createdAt_(std::move(createdAt))
+    : m_taskID(taskID), m_name(std::move(name)), bytes_(bytes), m_sha256(std::move(sha256)),
+      m_createdAt(std::move(createdAt))
 {}
 
 const EntityDescription& TaskFile::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TaskFile"), [] { return ModelObject::make<TaskFile>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), attribute("taskID", &TaskFile::taskID_),
-         attribute("name", &TaskFile::name_), attribute("bytes", &TaskFile::bytes_),
-         attribute("sha256", &TaskFile::sha256_), attribute("createdAt", &TaskFile::createdAt_)});
+        {updatedAtAttribute(), idAttribute(), attribute("taskID", &TaskFile::m_taskID),
+         attribute("name", &TaskFile::m_name), attribute("bytes", &TaskFile::bytes_),
+         attribute("sha256", &TaskFile::m_sha256), attribute("createdAt", &TaskFile::m_createdAt)});
     return description;
 }

@@ -14,21 +14,21 @@ public:
     TaskFile(QUuid taskID, QString name, qint64 bytes, QString sha256, QDateTime createdAt);
     explicit TaskFile(LoadingTag tag) : Syncable(tag) {}
 
-    QUuid taskID() const { return taskID_; }
-    void setTaskID(QUuid v) { assign(taskID_, v); }
-    QString name() const { return name_; }
-    void setName(QString v) { assign(name_, std::move(v)); }
+    QUuid taskID() const { return m_taskID; }
+    void setTaskID(QUuid v) { assign(m_taskID, v); }
+    QString name() const { return m_name; }
+    void setName(QString v) { assign(m_name, std::move(v)); }
     qint64 bytes() const { return bytes_; }
     void setBytes(qint64 v) { assign(bytes_, v); }
-    QString sha256() const { return sha256_; }
-    void setSha256(QString v) { assign(sha256_, std::move(v)); }
-    QDateTime createdAt() const { return createdAt_; }
-    void setCreatedAt(QDateTime v) { assign(createdAt_, std::move(v)); }
+    QString sha256() const { return m_sha256; }
+    void setSha256(QString v) { assign(m_sha256, std::move(v)); }
+    QDateTime createdAt() const { return m_createdAt; }
+    void setCreatedAt(QDateTime v) { assign(m_createdAt, std::move(v)); }
 
 private:
-    QUuid taskID_;
-    QString name_;
+    QUuid m_taskID;
+    QString m_name;
     qint64 bytes_ = 0;
-    QString sha256_;
-    QDateTime createdAt_;
+    QString m_sha256;
+    QDateTime m_createdAt;
 };

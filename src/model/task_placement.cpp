@@ -4,5 +4,5 @@
 
 bool TaskPlacement::isAbove(const ProjectTask& task) const
 {
-    return kind_ == Kind::before && anchor_ && anchor_->id() == task.id();
+    return m_kind == Kind::before && m_anchor && m_anchor->id() == task.id();
 }

@@ -14,15 +14,15 @@ public:
     static TaskPlacement top() { return TaskPlacement(Kind::top, nullptr); }
     static TaskPlacement before(ProjectTask& task) { return TaskPlacement(Kind::before, &task); }
 
-    Kind kind() const { return kind_; }
+    Kind kind() const { return m_kind; }
     // The task to land above; set only for `before`.
-    ProjectTask* anchor() const { return anchor_; }
+    ProjectTask* anchor() const { return m_anchor; }
     // Whether this places a task above itself (compared by id), which moves nothing.
     bool isAbove(const ProjectTask& task) const;
 
 private:
-    TaskPlacement(Kind kind, ProjectTask* anchor) : kind_(kind), anchor_(anchor) {}
+    TaskPlacement(Kind kind, ProjectTask* anchor) : m_kind(kind), m_anchor(anchor) {}
 
-    Kind kind_ = Kind::end;
-    ProjectTask* anchor_ = nullptr;
+    Kind m_kind = Kind::end;
+    ProjectTask* m_anchor = nullptr;
 };

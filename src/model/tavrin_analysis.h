@@ -21,52 +21,52 @@ public:
     TavrinAnalysis(QUuid id, QString repo, QString packageName);
     explicit TavrinAnalysis(LoadingTag) {}
 
-    QUuid id() const { return id_; }
-    void setId(QUuid v) { assign(id_, v); }
+    QUuid id() const { return m_id; }
+    void setId(QUuid v) { assign(m_id, v); }
     // The repository key, as `RemoteSource::key` writes it.
-    QString repo() const { return repo_; }
-    void setRepo(QString v) { assign(repo_, std::move(v)); }
-    QString packageName() const { return packageName_; }
-    void setPackageName(QString v) { assign(packageName_, std::move(v)); }
-    QString registry() const { return registry_; }
-    void setRegistry(QString v) { assign(registry_, std::move(v)); }
-    std::optional<QString> currentVersion() const { return currentVersion_; }
-    void setCurrentVersion(std::optional<QString> v) { assign(currentVersion_, std::move(v)); }
-    QString targetVersion() const { return targetVersion_; }
-    void setTargetVersion(QString v) { assign(targetVersion_, std::move(v)); }
+    QString repo() const { return m_repo; }
+    void setRepo(QString v) { assign(m_repo, std::move(v)); }
+    QString packageName() const { return m_packageName; }
+    void setPackageName(QString v) { assign(m_packageName, std::move(v)); }
+    QString registry() const { return m_registry; }
+    void setRegistry(QString v) { assign(m_registry, std::move(v)); }
+    std::optional<QString> currentVersion() const { return m_currentVersion; }
+    void setCurrentVersion(std::optional<QString> v) { assign(m_currentVersion, std::move(v)); }
+    QString targetVersion() const { return m_targetVersion; }
+    void setTargetVersion(QString v) { assign(m_targetVersion, std::move(v)); }
     // The verdict as the account wrote it, known to the bench or not.
-    QString stateRaw() const { return stateRaw_; }
-    void setStateRaw(QString v) { assign(stateRaw_, std::move(v)); }
+    QString stateRaw() const { return m_stateRaw; }
+    void setStateRaw(QString v) { assign(m_stateRaw, std::move(v)); }
     // A text that names no verdict reads as `unknown`.
     UpgradeState state() const;
-    QList<UpgradeBlocker> blockers() const { return blockers_; }
-    void setBlockers(QList<UpgradeBlocker> v) { assign(blockers_, std::move(v)); }
-    QList<UpgradeStep> upgradePlan() const { return upgradePlan_; }
-    void setUpgradePlan(QList<UpgradeStep> v) { assign(upgradePlan_, std::move(v)); }
-    std::optional<QString> unknownReason() const { return unknownReason_; }
-    void setUnknownReason(std::optional<QString> v) { assign(unknownReason_, std::move(v)); }
-    bool batchSafe() const { return batchSafe_; }
-    void setBatchSafe(bool v) { assign(batchSafe_, v); }
-    QList<UpgradeBlocker> manifestUpdates() const { return manifestUpdates_; }
-    void setManifestUpdates(QList<UpgradeBlocker> v) { assign(manifestUpdates_, std::move(v)); }
-    std::optional<QString> dependencyKind() const { return dependencyKind_; }
-    void setDependencyKind(std::optional<QString> v) { assign(dependencyKind_, std::move(v)); }
-    QDateTime fetchedAt() const { return fetchedAt_; }
-    void setFetchedAt(QDateTime v) { assign(fetchedAt_, std::move(v)); }
+    QList<UpgradeBlocker> blockers() const { return m_blockers; }
+    void setBlockers(QList<UpgradeBlocker> v) { assign(m_blockers, std::move(v)); }
+    QList<UpgradeStep> upgradePlan() const { return m_upgradePlan; }
+    void setUpgradePlan(QList<UpgradeStep> v) { assign(m_upgradePlan, std::move(v)); }
+    std::optional<QString> unknownReason() const { return m_unknownReason; }
+    void setUnknownReason(std::optional<QString> v) { assign(m_unknownReason, std::move(v)); }
+    bool batchSafe() const { return m_batchSafe; }
+    void setBatchSafe(bool v) { assign(m_batchSafe, v); }
+    QList<UpgradeBlocker> manifestUpdates() const { return m_manifestUpdates; }
+    void setManifestUpdates(QList<UpgradeBlocker> v) { assign(m_manifestUpdates, std::move(v)); }
+    std::optional<QString> dependencyKind() const { return m_dependencyKind; }
+    void setDependencyKind(std::optional<QString> v) { assign(m_dependencyKind, std::move(v)); }
+    QDateTime fetchedAt() const { return m_fetchedAt; }
+    void setFetchedAt(QDateTime v) { assign(m_fetchedAt, std::move(v)); }
 
 private:
-    QUuid id_;
-    QString repo_;
-    QString packageName_;
-    QString registry_;
-    std::optional<QString> currentVersion_;
-    QString targetVersion_;
-    QString stateRaw_ = rawText(UpgradeState::unknown);
-    QList<UpgradeBlocker> blockers_;
-    QList<UpgradeStep> upgradePlan_;
-    std::optional<QString> unknownReason_;
-    bool batchSafe_ = false;
-    QList<UpgradeBlocker> manifestUpdates_;
-    std::optional<QString> dependencyKind_;
-    QDateTime fetchedAt_;
+    QUuid m_id;
+    QString m_repo;
+    QString m_packageName;
+    QString m_registry;
+    std::optional<QString> m_currentVersion;
+    QString m_targetVersion;
+    QString m_stateRaw = rawText(UpgradeState::unknown);
+    QList<UpgradeBlocker> m_blockers;
+    QList<UpgradeStep> m_upgradePlan;
+    std::optional<QString> m_unknownReason;
+    bool m_batchSafe = false;
+    QList<UpgradeBlocker> m_manifestUpdates;
+    std::optional<QString> m_dependencyKind;
+    QDateTime m_fetchedAt;
 };

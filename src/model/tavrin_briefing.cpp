@@ -9,13 +9,13 @@
 #include <algorithm>
 
 TavrinBriefing::TavrinBriefing(QUuid id, QString registry, QString name, QString version)
-    : id_(id), registry_(std::move(registry)), name_(std::move(name)), version_(std::move(version)),
-      fetchedAt_(QDateTime::currentDateTimeUtc())
+    : m_id(id), m_registry(std::move(registry)), m_name(std::move(name)), m_version(std::move(version)),
+      m_fetchedAt(QDateTime::currentDateTimeUtc())
 {}
 
 bool TavrinBriefing::publishedNoNotes() const
 {
-    return sourceKind_ == u"not_published";
+    return m_sourceKind == u"not_published";
 }
 
 std::expected<QList<TavrinBriefing*>, StoreError> TavrinBriefing::ofPackages(const QStringList& names,
@@ -55,9 +55,9 @@ const EntityDescription& TavrinBriefing::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TavrinBriefing"), [] { return ModelObject::make<TavrinBriefing>(LoadingTag{}); },
-        {attribute("id", &TavrinBriefing::id_), attribute("registry", &TavrinBriefing::registry_),
-         attribute("name", &TavrinBriefing::name_), attribute("version", &TavrinBriefing::version_),
-         attribute("sourceKind", &TavrinBriefing::sourceKind_), attribute("sourceURL", &TavrinBriefing::sourceURL_),
-         attribute("summary", &TavrinBriefing::summary_), attribute("fetchedAt", &TavrinBriefing::fetchedAt_)});
+        {attribute("id", &TavrinBriefing::m_id), attribute("registry", &TavrinBriefing::m_registry),
+         attribute("name", &TavrinBriefing::m_name), attribute("version", &TavrinBriefing::m_version),
+         attribute("sourceKind", &TavrinBriefing::m_sourceKind), attribute("sourceURL", &TavrinBriefing::m_sourceURL),
+         attribute("summary", &TavrinBriefing::m_summary), attribute("fetchedAt", &TavrinBriefing::m_fetchedAt)});
     return description;
 }

@@ -20,23 +20,23 @@ public:
     TavrinBriefing(QUuid id, QString registry, QString name, QString version);
     explicit TavrinBriefing(LoadingTag) {}
 
-    QUuid id() const { return id_; }
-    void setId(QUuid v) { assign(id_, v); }
-    QString registry() const { return registry_; }
-    void setRegistry(QString v) { assign(registry_, std::move(v)); }
-    QString name() const { return name_; }
-    void setName(QString v) { assign(name_, std::move(v)); }
-    QString version() const { return version_; }
-    void setVersion(QString v) { assign(version_, std::move(v)); }
+    QUuid id() const { return m_id; }
+    void setId(QUuid v) { assign(m_id, v); }
+    QString registry() const { return m_registry; }
+    void setRegistry(QString v) { assign(m_registry, std::move(v)); }
+    QString name() const { return m_name; }
+    void setName(QString v) { assign(m_name, std::move(v)); }
+    QString version() const { return m_version; }
+    void setVersion(QString v) { assign(m_version, std::move(v)); }
     // Where the notes came from, in the backend's words.
-    QString sourceKind() const { return sourceKind_; }
-    void setSourceKind(QString v) { assign(sourceKind_, std::move(v)); }
-    std::optional<QString> sourceURL() const { return sourceURL_; }
-    void setSourceURL(std::optional<QString> v) { assign(sourceURL_, std::move(v)); }
-    std::optional<ReleaseSummaryBody> summary() const { return summary_; }
-    void setSummary(std::optional<ReleaseSummaryBody> v) { assign(summary_, std::move(v)); }
-    QDateTime fetchedAt() const { return fetchedAt_; }
-    void setFetchedAt(QDateTime v) { assign(fetchedAt_, std::move(v)); }
+    QString sourceKind() const { return m_sourceKind; }
+    void setSourceKind(QString v) { assign(m_sourceKind, std::move(v)); }
+    std::optional<QString> sourceURL() const { return m_sourceURL; }
+    void setSourceURL(std::optional<QString> v) { assign(m_sourceURL, std::move(v)); }
+    std::optional<ReleaseSummaryBody> summary() const { return m_summary; }
+    void setSummary(std::optional<ReleaseSummaryBody> v) { assign(m_summary, std::move(v)); }
+    QDateTime fetchedAt() const { return m_fetchedAt; }
+    void setFetchedAt(QDateTime v) { assign(m_fetchedAt, std::move(v)); }
 
     // The release published no notes: `sourceKind` is exactly "not_published".
     // Whether a summary is present plays no part.
@@ -55,12 +55,12 @@ public:
                                          const QString& to);
 
 private:
-    QUuid id_;
-    QString registry_;
-    QString name_;
-    QString version_;
-    QString sourceKind_;
-    std::optional<QString> sourceURL_;
-    std::optional<ReleaseSummaryBody> summary_;
-    QDateTime fetchedAt_;
+    QUuid m_id;
+    QString m_registry;
+    QString m_name;
+    QString m_version;
+    QString m_sourceKind;
+    std::optional<QString> m_sourceURL;
+    std::optional<ReleaseSummaryBody> m_summary;
+    QDateTime m_fetchedAt;
 };

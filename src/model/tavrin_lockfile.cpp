@@ -1,15 +1,15 @@
 #include "model/tavrin_lockfile.h"
 
 TavrinLockfile::TavrinLockfile(QString repo, QString registry)
-    : repo_(std::move(repo)), registry_(std::move(registry)), fetchedAt_(QDateTime::currentDateTimeUtc())
+    : m_repo(std::move(repo)), m_registry(std::move(registry)), m_fetchedAt(QDateTime::currentDateTimeUtc())
 {}
 
 const EntityDescription& TavrinLockfile::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TavrinLockfile"), [] { return ModelObject::make<TavrinLockfile>(LoadingTag{}); },
-        {attribute("repo", &TavrinLockfile::repo_), attribute("registry", &TavrinLockfile::registry_),
-         attribute("lockfile", &TavrinLockfile::lockfile_), attribute("runtime", &TavrinLockfile::runtime_),
-         attribute("fetchedAt", &TavrinLockfile::fetchedAt_)});
+        {attribute("repo", &TavrinLockfile::m_repo), attribute("registry", &TavrinLockfile::m_registry),
+         attribute("lockfile", &TavrinLockfile::m_lockfile), attribute("runtime", &TavrinLockfile::m_runtime),
+         attribute("fetchedAt", &TavrinLockfile::m_fetchedAt)});
     return description;
 }

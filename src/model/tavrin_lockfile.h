@@ -20,21 +20,21 @@ public:
     explicit TavrinLockfile(LoadingTag) {}
 
     // The repository key, as `RemoteSource::key` writes it.
-    QString repo() const { return repo_; }
-    void setRepo(QString v) { assign(repo_, std::move(v)); }
-    QString registry() const { return registry_; }
-    void setRegistry(QString v) { assign(registry_, std::move(v)); }
-    std::optional<QString> lockfile() const { return lockfile_; }
-    void setLockfile(std::optional<QString> v) { assign(lockfile_, std::move(v)); }
-    TextMap runtime() const { return runtime_; }
-    void setRuntime(TextMap v) { assign(runtime_, std::move(v)); }
-    QDateTime fetchedAt() const { return fetchedAt_; }
-    void setFetchedAt(QDateTime v) { assign(fetchedAt_, std::move(v)); }
+    QString repo() const { return m_repo; }
+    void setRepo(QString v) { assign(m_repo, std::move(v)); }
+    QString registry() const { return m_registry; }
+    void setRegistry(QString v) { assign(m_registry, std::move(v)); }
+    std::optional<QString> lockfile() const { return m_lockfile; }
+    void setLockfile(std::optional<QString> v) { assign(m_lockfile, std::move(v)); }
+    TextMap runtime() const { return m_runtime; }
+    void setRuntime(TextMap v) { assign(m_runtime, std::move(v)); }
+    QDateTime fetchedAt() const { return m_fetchedAt; }
+    void setFetchedAt(QDateTime v) { assign(m_fetchedAt, std::move(v)); }
 
 private:
-    QString repo_;
-    QString registry_;
-    std::optional<QString> lockfile_;
-    TextMap runtime_;
-    QDateTime fetchedAt_;
+    QString m_repo;
+    QString m_registry;
+    std::optional<QString> m_lockfile;
+    TextMap m_runtime;
+    QDateTime m_fetchedAt;
 };

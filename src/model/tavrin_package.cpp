@@ -23,14 +23,14 @@ std::expected<QList<TavrinPackage*>, StoreError> TavrinPackage::ofProject(const 
 }
 
 TavrinPackage::TavrinPackage(QUuid id, QString packageName)
-    : id_(id), packageName_(std::move(packageName)), fetchedAt_(QDateTime::currentDateTimeUtc())
+    : m_id(id), m_packageName(std::move(packageName)), m_fetchedAt(QDateTime::currentDateTimeUtc())
 {}
 
 std::optional<QString> TavrinPackage::installedRange() const
 {
-    if (versionsByRepo_.isEmpty())
-        return installedVersion_;
-    const QStringList versions = versionsByRepo_.values();
+    if (m_versionsByRepo.isEmpty())
+        return m_installedVersion;
+    const QStringList versions = m_versionsByRepo.values();
     const QSet<QString> distinct(versions.cbegin(), versions.cend());
     if (distinct.size() == 1)
         return *distinct.cbegin();
@@ -39,13 +39,13 @@ std::optional<QString> TavrinPackage::installedRange() const
 
 std::optional<PackageBump> TavrinPackage::bump() const
 {
-    if (skippedVersion_ && latestVersion_ && *skippedVersion_ == *latestVersion_)
+    if (m_skippedVersion && m_latestVersion && *m_skippedVersion == *m_latestVersion)
         return std::nullopt;
-    if (versionsByRepo_.isEmpty())
-        return bumpBetween(installedVersion_, latestVersion_);
+    if (m_versionsByRepo.isEmpty())
+        return bumpBetween(m_installedVersion, m_latestVersion);
     QList<std::optional<PackageBump>> bumps;
-    for (const QString& version : versionsByRepo_)
-        bumps.append(bumpBetween(version, latestVersion_));
+    for (const QString& version : m_versionsByRepo)
+        bumps.append(bumpBetween(version, m_latestVersion));
     return largestBump(bumps);
 }
 
@@ -53,13 +53,13 @@ const EntityDescription& TavrinPackage::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TavrinPackage"), [] { return ModelObject::make<TavrinPackage>(LoadingTag{}); },
-        {attribute("id", &TavrinPackage::id_), attribute("name", &TavrinPackage::name_),
-         attribute("packageName", &TavrinPackage::packageName_), attribute("registry", &TavrinPackage::registry_),
-         attribute("installedVersion", &TavrinPackage::installedVersion_),
-         attribute("latestVersion", &TavrinPackage::latestVersion_),
-         attribute("versionsByRepo", &TavrinPackage::versionsByRepo_),
-         attribute("skippedVersion", &TavrinPackage::skippedVersion_), attribute("homepage", &TavrinPackage::homepage_),
-         attribute("summary", &TavrinPackage::summary_), attribute("projects", &TavrinPackage::projects_),
-         attribute("lastChecked", &TavrinPackage::lastChecked_), attribute("fetchedAt", &TavrinPackage::fetchedAt_)});
+        {attribute("id", &TavrinPackage::m_id), attribute("name", &TavrinPackage::m_name),
+         attribute("packageName", &TavrinPackage::m_packageName), attribute("registry", &TavrinPackage::m_registry),
+         attribute("installedVersion", &TavrinPackage::m_installedVersion),
+         attribute("latestVersion", &TavrinPackage::m_latestVersion),
+         attribute("versionsByRepo", &TavrinPackage::m_versionsByRepo),
+         attribute("skippedVersion", &TavrinPackage::m_skippedVersion), attribute("homepage", &TavrinPackage::m_homepage),
+         attribute("summary", &TavrinPackage::m_summary), attribute("projects", &TavrinPackage::m_projects),
+         attribute("lastChecked", &TavrinPackage::m_lastChecked), attribute("fetchedAt", &TavrinPackage::m_fetchedAt)});
     return description;
 }

@@ -30,34 +30,34 @@ public:
     TavrinPackage(QUuid id, QString packageName);
     explicit TavrinPackage(LoadingTag) {}
 
-    QUuid id() const { return id_; }
-    void setId(QUuid v) { assign(id_, v); }
-    QString name() const { return name_; }
-    void setName(QString v) { assign(name_, std::move(v)); }
-    QString packageName() const { return packageName_; }
-    void setPackageName(QString v) { assign(packageName_, std::move(v)); }
-    QString registry() const { return registry_; }
-    void setRegistry(QString v) { assign(registry_, std::move(v)); }
-    std::optional<QString> installedVersion() const { return installedVersion_; }
-    void setInstalledVersion(std::optional<QString> v) { assign(installedVersion_, std::move(v)); }
-    std::optional<QString> latestVersion() const { return latestVersion_; }
-    void setLatestVersion(std::optional<QString> v) { assign(latestVersion_, std::move(v)); }
+    QUuid id() const { return m_id; }
+    void setId(QUuid v) { assign(m_id, v); }
+    QString name() const { return m_name; }
+    void setName(QString v) { assign(m_name, std::move(v)); }
+    QString packageName() const { return m_packageName; }
+    void setPackageName(QString v) { assign(m_packageName, std::move(v)); }
+    QString registry() const { return m_registry; }
+    void setRegistry(QString v) { assign(m_registry, std::move(v)); }
+    std::optional<QString> installedVersion() const { return m_installedVersion; }
+    void setInstalledVersion(std::optional<QString> v) { assign(m_installedVersion, std::move(v)); }
+    std::optional<QString> latestVersion() const { return m_latestVersion; }
+    void setLatestVersion(std::optional<QString> v) { assign(m_latestVersion, std::move(v)); }
     // Installed version per repository key.
-    TextMap versionsByRepo() const { return versionsByRepo_; }
-    void setVersionsByRepo(TextMap v) { assign(versionsByRepo_, std::move(v)); }
-    std::optional<QString> skippedVersion() const { return skippedVersion_; }
-    void setSkippedVersion(std::optional<QString> v) { assign(skippedVersion_, std::move(v)); }
-    QString homepage() const { return homepage_; }
-    void setHomepage(QString v) { assign(homepage_, std::move(v)); }
-    QString summary() const { return summary_; }
-    void setSummary(QString v) { assign(summary_, std::move(v)); }
+    TextMap versionsByRepo() const { return m_versionsByRepo; }
+    void setVersionsByRepo(TextMap v) { assign(m_versionsByRepo, std::move(v)); }
+    std::optional<QString> skippedVersion() const { return m_skippedVersion; }
+    void setSkippedVersion(std::optional<QString> v) { assign(m_skippedVersion, std::move(v)); }
+    QString homepage() const { return m_homepage; }
+    void setHomepage(QString v) { assign(m_homepage, std::move(v)); }
+    QString summary() const { return m_summary; }
+    void setSummary(QString v) { assign(m_summary, std::move(v)); }
     // Names of the account projects the package is attached to.
-    QStringList projects() const { return projects_; }
-    void setProjects(QStringList v) { assign(projects_, std::move(v)); }
-    std::optional<QDateTime> lastChecked() const { return lastChecked_; }
-    void setLastChecked(std::optional<QDateTime> v) { assign(lastChecked_, std::move(v)); }
-    QDateTime fetchedAt() const { return fetchedAt_; }
-    void setFetchedAt(QDateTime v) { assign(fetchedAt_, std::move(v)); }
+    QStringList projects() const { return m_projects; }
+    void setProjects(QStringList v) { assign(m_projects, std::move(v)); }
+    std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
+    void setLastChecked(std::optional<QDateTime> v) { assign(m_lastChecked, std::move(v)); }
+    QDateTime fetchedAt() const { return m_fetchedAt; }
+    void setFetchedAt(QDateTime v) { assign(m_fetchedAt, std::move(v)); }
 
     // The installed version when every repository holds the same one, "N versions"
     // when they differ, and `installedVersion` when no repository is listed.
@@ -68,17 +68,17 @@ public:
     std::optional<PackageBump> bump() const;
 
 private:
-    QUuid id_;
-    QString name_;
-    QString packageName_;
-    QString registry_;
-    std::optional<QString> installedVersion_;
-    std::optional<QString> latestVersion_;
-    TextMap versionsByRepo_;
-    std::optional<QString> skippedVersion_;
-    QString homepage_;
-    QString summary_;
-    QStringList projects_;
-    std::optional<QDateTime> lastChecked_;
-    QDateTime fetchedAt_;
+    QUuid m_id;
+    QString m_name;
+    QString m_packageName;
+    QString m_registry;
+    std::optional<QString> m_installedVersion;
+    std::optional<QString> m_latestVersion;
+    TextMap m_versionsByRepo;
+    std::optional<QString> m_skippedVersion;
+    QString m_homepage;
+    QString m_summary;
+    QStringList m_projects;
+    std::optional<QDateTime> m_lastChecked;
+    QDateTime m_fetchedAt;
 };

@@ -1,15 +1,15 @@
 #include "model/tavrin_project_ref.h"
 
 TavrinProjectRef::TavrinProjectRef(QUuid id, QString name, std::optional<QString> repo)
-    : id_(id), name_(std::move(name)), repo_(std::move(repo)), fetchedAt_(QDateTime::currentDateTimeUtc())
+    : m_id(id), m_name(std::move(name)), m_repo(std::move(repo)), m_fetchedAt(QDateTime::currentDateTimeUtc())
 {}
 
 const EntityDescription& TavrinProjectRef::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TavrinProjectRef"), [] { return ModelObject::make<TavrinProjectRef>(LoadingTag{}); },
-        {attribute("id", &TavrinProjectRef::id_), attribute("name", &TavrinProjectRef::name_),
-         attribute("repo", &TavrinProjectRef::repo_), attribute("fetchedAt", &TavrinProjectRef::fetchedAt_),
-         attribute("isScanned", &TavrinProjectRef::isScanned_)});
+        {attribute("id", &TavrinProjectRef::m_id), attribute("name", &TavrinProjectRef::m_name),
+         attribute("repo", &TavrinProjectRef::m_repo), attribute("fetchedAt", &TavrinProjectRef::m_fetchedAt),
+         attribute("isScanned", &TavrinProjectRef::m_isScanned)});
     return description;
 }

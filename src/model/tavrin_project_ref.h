@@ -17,22 +17,22 @@ public:
     TavrinProjectRef(QUuid id, QString name, std::optional<QString> repo);
     explicit TavrinProjectRef(LoadingTag) {}
 
-    QUuid id() const { return id_; }
-    void setId(QUuid v) { assign(id_, v); }
-    QString name() const { return name_; }
-    void setName(QString v) { assign(name_, std::move(v)); }
+    QUuid id() const { return m_id; }
+    void setId(QUuid v) { assign(m_id, v); }
+    QString name() const { return m_name; }
+    void setName(QString v) { assign(m_name, std::move(v)); }
     // The repository key, as `RemoteSource::key` writes it.
-    std::optional<QString> repo() const { return repo_; }
-    void setRepo(std::optional<QString> v) { assign(repo_, std::move(v)); }
-    QDateTime fetchedAt() const { return fetchedAt_; }
-    void setFetchedAt(QDateTime v) { assign(fetchedAt_, std::move(v)); }
-    bool isScanned() const { return isScanned_; }
-    void setIsScanned(bool v) { assign(isScanned_, v); }
+    std::optional<QString> repo() const { return m_repo; }
+    void setRepo(std::optional<QString> v) { assign(m_repo, std::move(v)); }
+    QDateTime fetchedAt() const { return m_fetchedAt; }
+    void setFetchedAt(QDateTime v) { assign(m_fetchedAt, std::move(v)); }
+    bool isScanned() const { return m_isScanned; }
+    void setIsScanned(bool v) { assign(m_isScanned, v); }
 
 private:
-    QUuid id_;
-    QString name_;
-    std::optional<QString> repo_;
-    QDateTime fetchedAt_;
-    bool isScanned_ = true;
+    QUuid m_id;
+    QString m_name;
+    std::optional<QString> m_repo;
+    QDateTime m_fetchedAt;
+    bool m_isScanned = true;
 };

@@ -1,16 +1,16 @@
 #include "model/tavrin_service.h"
 
 TavrinService::TavrinService(QUuid id, QString serviceID)
-    : id_(id), serviceID_(std::move(serviceID)), fetchedAt_(QDateTime::currentDateTimeUtc())
+    : m_id(id), m_serviceID(std::move(serviceID)), m_fetchedAt(QDateTime::currentDateTimeUtc())
 {}
 
 const EntityDescription& TavrinService::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TavrinService"), [] { return ModelObject::make<TavrinService>(LoadingTag{}); },
-        {attribute("id", &TavrinService::id_), attribute("serviceID", &TavrinService::serviceID_),
-         attribute("sortOrder", &TavrinService::sortOrder_), attribute("projects", &TavrinService::projects_),
-         attribute("lastAlertedIndicator", &TavrinService::lastAlertedIndicator_),
-         attribute("fetchedAt", &TavrinService::fetchedAt_)});
+        {attribute("id", &TavrinService::m_id), attribute("serviceID", &TavrinService::m_serviceID),
+         attribute("sortOrder", &TavrinService::sortOrder_), attribute("projects", &TavrinService::m_projects),
+         attribute("lastAlertedIndicator", &TavrinService::m_lastAlertedIndicator),
+         attribute("fetchedAt", &TavrinService::m_fetchedAt)});
     return description;
 }

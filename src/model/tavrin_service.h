@@ -18,27 +18,27 @@ public:
     TavrinService(QUuid id, QString serviceID);
     explicit TavrinService(LoadingTag) {}
 
-    QUuid id() const { return id_; }
-    void setId(QUuid v) { assign(id_, v); }
-    QString serviceID() const { return serviceID_; }
-    void setServiceID(QString v) { assign(serviceID_, std::move(v)); }
+    QUuid id() const { return m_id; }
+    void setId(QUuid v) { assign(m_id, v); }
+    QString serviceID() const { return m_serviceID; }
+    void setServiceID(QString v) { assign(m_serviceID, std::move(v)); }
     qint64 sortOrder() const { return sortOrder_; }
     void setSortOrder(qint64 v) { assign(sortOrder_, v); }
     // Names of the account projects the platform is attached to.
-    QStringList projects() const { return projects_; }
-    void setProjects(QStringList v) { assign(projects_, std::move(v)); }
+    QStringList projects() const { return m_projects; }
+    void setProjects(QStringList v) { assign(m_projects, std::move(v)); }
     // The health level the last alert went out for: "ok", "minor", "major",
     // "critical" or "unknown"; absent when none went out.
-    std::optional<QString> lastAlertedIndicator() const { return lastAlertedIndicator_; }
-    void setLastAlertedIndicator(std::optional<QString> v) { assign(lastAlertedIndicator_, std::move(v)); }
-    QDateTime fetchedAt() const { return fetchedAt_; }
-    void setFetchedAt(QDateTime v) { assign(fetchedAt_, std::move(v)); }
+    std::optional<QString> lastAlertedIndicator() const { return m_lastAlertedIndicator; }
+    void setLastAlertedIndicator(std::optional<QString> v) { assign(m_lastAlertedIndicator, std::move(v)); }
+    QDateTime fetchedAt() const { return m_fetchedAt; }
+    void setFetchedAt(QDateTime v) { assign(m_fetchedAt, std::move(v)); }
 
 private:
-    QUuid id_;
-    QString serviceID_;
+    QUuid m_id;
+    QString m_serviceID;
     qint64 sortOrder_ = 0;
-    QStringList projects_;
-    std::optional<QString> lastAlertedIndicator_;
-    QDateTime fetchedAt_;
+    QStringList m_projects;
+    std::optional<QString> m_lastAlertedIndicator;
+    QDateTime m_fetchedAt;
 };

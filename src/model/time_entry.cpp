@@ -7,7 +7,7 @@
 #include <algorithm>
 
 TimeEntry::TimeEntry(Project* project, QString note, QDateTime createdAt)
-    : note_(std::move(note)), createdAt_(std::move(createdAt)), projectName_(project ? project->name() : QString())
+    : m_note(std::move(note)), m_createdAt(std::move(createdAt)), m_projectName(project ? project->name() : QString())
 {
     if (project)
         setProject(project);
@@ -16,7 +16,7 @@ TimeEntry::TimeEntry(Project* project, QString note, QDateTime createdAt)
 void TimeEntry::setProject(Project* project)
 {
     setAwaitedParentID(std::nullopt);
-    relate(*this, &TimeEntry::project_, project, &Project::timeEntries_);
+    relate(*this, &TimeEntry::m_project, project, &Project::m_timeEntries);
 }
 
 QList<TimeSession*> TimeEntry::liveSessions() const
@@ -55,15 +55,15 @@ QDateTime TimeEntry::startedAt() const
 
 QString TimeEntry::projectTitle() const
 {
-    return project_ ? project_->name() : projectName_;
+    return m_project ? m_project->name() : m_projectName;
 }
 
 ProjectTask* TimeEntry::linkedTask() const
 {
-    if (!taskID_ || !project_)
+    if (!m_taskID || !m_project)
         return nullptr;
-    for (ProjectTask* task : project_->liveTasks())
-        if (task->id() == *taskID_)
+    for (ProjectTask* task : m_project->liveTasks())
+        if (task->id() == *m_taskID)
             return task;
     return nullptr;
 }
@@ -79,11 +79,11 @@ const EntityDescription& TimeEntry::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TimeEntry"), [] { return ModelObject::make<TimeEntry>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("note", &TimeEntry::note_),
-         attribute("createdAt", &TimeEntry::createdAt_), attribute("projectName", &TimeEntry::projectName_),
-         attribute("taskID", &TimeEntry::taskID_), attribute("deviceID", &TimeEntry::deviceID_)},
-        {toOne("project", &TimeEntry::project_, "Project", "timeEntries")},
-        {toMany("sessions", &TimeEntry::sessions_, "TimeSession", "entry", DeleteRule::cascade)});
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("note", &TimeEntry::m_note),
+         attribute("createdAt", &TimeEntry::m_createdAt), attribute("projectName", &TimeEntry::m_projectName),
+         attribute("taskID", &TimeEntry::m_taskID), attribute("deviceID", &TimeEntry::m_deviceID)},
+        {toOne("project", &TimeEntry::m_project, "Project", "timeEntries")},
+        {toMany("sessions", &TimeEntry::m_sessions, "TimeSession", "entry", DeleteRule::cascade)});
     return description;
 }
 

@@ -25,22 +25,22 @@ public:
     TimeEntry(Project* project, QString note, QDateTime createdAt);
     explicit TimeEntry(LoadingTag tag) : Syncable(tag) {}
 
-    QString note() const { return note_; }
-    void setNote(QString v) { assign(note_, std::move(v)); }
-    QDateTime createdAt() const { return createdAt_; }
-    void setCreatedAt(QDateTime v) { assign(createdAt_, std::move(v)); }
-    Project* project() const { return project_; }
+    QString note() const { return m_note; }
+    void setNote(QString v) { assign(m_note, std::move(v)); }
+    QDateTime createdAt() const { return m_createdAt; }
+    void setCreatedAt(QDateTime v) { assign(m_createdAt, std::move(v)); }
+    Project* project() const { return m_project; }
     void setProject(Project* project);
-    QString projectName() const { return projectName_; }
-    void setProjectName(QString v) { assign(projectName_, std::move(v)); }
-    std::optional<QUuid> taskID() const { return taskID_; }
-    void setTaskID(std::optional<QUuid> v) { assign(taskID_, v); }
+    QString projectName() const { return m_projectName; }
+    void setProjectName(QString v) { assign(m_projectName, std::move(v)); }
+    std::optional<QUuid> taskID() const { return m_taskID; }
+    void setTaskID(std::optional<QUuid> v) { assign(m_taskID, v); }
     // The computer whose clock opened the entry's latest run. Entries made
     // before computers were told apart have none, and every computer takes
     // them for its own.
-    std::optional<QUuid> deviceID() const { return deviceID_; }
-    void setDeviceID(std::optional<QUuid> v) { assign(deviceID_, v); }
-    QList<TimeSession*> sessions() const { return loaded(sessions_); }
+    std::optional<QUuid> deviceID() const { return m_deviceID; }
+    void setDeviceID(std::optional<QUuid> v) { assign(m_deviceID, v); }
+    QList<TimeSession*> sessions() const { return loaded(m_sessions); }
 
     QList<TimeSession*> liveSessions() const;
     double seconds(const QDateTime& now) const;
@@ -58,11 +58,11 @@ private:
     friend class TimeSession;
     using ModelObject::assign;
 
-    QString note_;
-    QDateTime createdAt_;
-    Project* project_ = nullptr;
-    QString projectName_;
-    std::optional<QUuid> taskID_;
-    std::optional<QUuid> deviceID_;
-    QList<TimeSession*> sessions_;
+    QString m_note;
+    QDateTime m_createdAt;
+    Project* m_project = nullptr;
+    QString m_projectName;
+    std::optional<QUuid> m_taskID;
+    std::optional<QUuid> m_deviceID;
+    QList<TimeSession*> m_sessions;
 };

@@ -17,11 +17,11 @@ public:
     TimeSession(QDateTime start, std::optional<QDateTime> end);
     explicit TimeSession(LoadingTag tag) : Syncable(tag) {}
 
-    QDateTime start() const { return start_; }
-    void setStart(QDateTime v) { assign(start_, std::move(v)); }
-    std::optional<QDateTime> end() const { return end_; }
-    void setEnd(std::optional<QDateTime> v) { assign(end_, std::move(v)); }
-    TimeEntry* entry() const { return entry_; }
+    QDateTime start() const { return m_start; }
+    void setStart(QDateTime v) { assign(m_start, std::move(v)); }
+    std::optional<QDateTime> end() const { return m_end; }
+    void setEnd(std::optional<QDateTime> v) { assign(m_end, std::move(v)); }
+    TimeEntry* entry() const { return m_entry; }
     void setEntry(TimeEntry* entry);
 
     // The run's span at `now` in seconds, never below zero.
@@ -31,7 +31,7 @@ public:
 
 private:
     friend class TimeEntry;
-    QDateTime start_;
-    std::optional<QDateTime> end_;
-    TimeEntry* entry_ = nullptr;
+    QDateTime m_start;
+    std::optional<QDateTime> m_end;
+    TimeEntry* m_entry = nullptr;
 };

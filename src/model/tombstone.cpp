@@ -22,7 +22,7 @@ bool changesOwnRow(ModelContext& context, const Syncable& object)
 } // namespace
 
 Tombstone::Tombstone(QUuid recordID, QString table, QDateTime deletedAt)
-    : recordID_(recordID), table_(std::move(table)), deletedAt_(std::move(deletedAt))
+    : m_recordID(recordID), m_table(std::move(table)), m_deletedAt(std::move(deletedAt))
 {}
 
 void Tombstone::stampPendingChanges(ModelContext& context, const QDateTime& now)
@@ -79,7 +79,7 @@ const EntityDescription& Tombstone::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("Tombstone"), [] { return ModelObject::make<Tombstone>(LoadingTag{}); },
-        {attribute("recordID", &Tombstone::recordID_), attribute("table", &Tombstone::table_),
-         attribute("deletedAt", &Tombstone::deletedAt_)});
+        {attribute("recordID", &Tombstone::m_recordID), attribute("table", &Tombstone::m_table),
+         attribute("deletedAt", &Tombstone::m_deletedAt)});
     return description;
 }

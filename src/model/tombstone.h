@@ -16,9 +16,9 @@ public:
     Tombstone(QUuid recordID, QString table, QDateTime deletedAt);
     explicit Tombstone(LoadingTag) {}
 
-    QUuid recordID() const { return recordID_; }
-    QString table() const { return table_; }
-    QDateTime deletedAt() const { return deletedAt_; }
+    QUuid recordID() const { return m_recordID; }
+    QString table() const { return m_table; }
+    QDateTime deletedAt() const { return m_deletedAt; }
 
     // Runs right before every save that follows a local edit: makes the next
     // repeat of finished repeating tasks, stamps `updatedAt` on every inserted or
@@ -26,7 +26,7 @@ public:
     static void stampPendingChanges(ModelContext& context, const QDateTime& now);
 
 private:
-    QUuid recordID_;
-    QString table_;
-    QDateTime deletedAt_;
+    QUuid m_recordID;
+    QString m_table;
+    QDateTime m_deletedAt;
 };

@@ -12,7 +12,7 @@ constexpr char32_t pencilGlyph = 0xF303;
 
 } // namespace
 
-EditPencil::EditPencil(double size, QWidget* parent) : KitButton(parent), size_(size)
+EditPencil::EditPencil(double size, QWidget* parent) : KitButton(parent), m_size(size)
 {
     setFixedSize(24, 24);
     setToolTip(QStringLiteral("Edit"));
@@ -23,7 +23,7 @@ void EditPencil::paintEvent(QPaintEvent*)
     const Palette palette = look().palette;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), size_));
+    painter.setFont(GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), m_size));
     painter.setPen(isHovering() ? palette.accent : palette.ink3);
     painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&pencilGlyph, 1));
 }

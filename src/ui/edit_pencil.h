@@ -15,5 +15,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double size_;
+    double m_size;
 };

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-FlowRow::FlowRow(double spacing, QWidget* parent) : ItemListLayout(parent), spacing_(spacing) {}
+FlowRow::FlowRow(double spacing, QWidget* parent) : ItemListLayout(parent), m_spacing(spacing) {}
 
 QSize FlowRow::sizeHint() const
 {
-    return FlowRowGeometry::measure(spacing_, idealSizes(visibleItems()), std::nullopt).toSize();
+    return FlowRowGeometry::measure(m_spacing, idealSizes(visibleItems()), std::nullopt).toSize();
 }
 
 // Narrow enough for the widest child alone, so no child has to stick out.
@@ -22,12 +22,12 @@ QSize FlowRow::minimumSize() const
 
 int FlowRow::heightForWidth(int width) const
 {
-    return int(std::ceil(FlowRowGeometry::measure(spacing_, idealSizes(visibleItems()), double(width)).height()));
+    return int(std::ceil(FlowRowGeometry::measure(m_spacing, idealSizes(visibleItems()), double(width)).height()));
 }
 
 void FlowRow::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     const QList<QLayoutItem*> items = visibleItems();
-    setFrames(items, FlowRowGeometry::place(spacing_, idealSizes(items), QRectF(contentsRect())));
+    setFrames(items, FlowRowGeometry::place(m_spacing, idealSizes(items), QRectF(contentsRect())));
 }

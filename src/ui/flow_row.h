@@ -8,7 +8,7 @@ class FlowRow : public ItemListLayout {
 public:
     explicit FlowRow(double spacing, QWidget* parent = nullptr);
 
-    double flowSpacing() const { return spacing_; }
+    double flowSpacing() const { return m_spacing; }
 
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -17,5 +17,5 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
-    double spacing_;
+    double m_spacing;
 };

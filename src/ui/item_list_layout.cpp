@@ -7,28 +7,28 @@ ItemListLayout::ItemListLayout(QWidget* parent) : QLayout(parent)
 
 ItemListLayout::~ItemListLayout()
 {
-    qDeleteAll(items_);
+    qDeleteAll(m_items);
 }
 
 void ItemListLayout::addItem(QLayoutItem* item)
 {
-    items_.append(item);
+    m_items.append(item);
 }
 
 QLayoutItem* ItemListLayout::itemAt(int index) const
 {
-    return index >= 0 && index < items_.size() ? items_[index] : nullptr;
+    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
 }
 
 QLayoutItem* ItemListLayout::takeAt(int index)
 {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 QList<QLayoutItem*> ItemListLayout::visibleItems() const
 {
     QList<QLayoutItem*> visible;
-    for (QLayoutItem* item : items_) {
+    for (QLayoutItem* item : m_items) {
         if (!item->isEmpty())
             visible.append(item);
     }

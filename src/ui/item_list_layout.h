@@ -13,7 +13,7 @@ public:
     ~ItemListLayout() override;
 
     void addItem(QLayoutItem* item) override;
-    int count() const override { return int(items_.size()); }
+    int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
@@ -25,5 +25,5 @@ protected:
     static void setFrames(const QList<QLayoutItem*>& items, const QList<QRectF>& frames);
 
 private:
-    QList<QLayoutItem*> items_;
+    QList<QLayoutItem*> m_items;
 };

@@ -25,6 +25,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool pressed_ = false;
+    bool m_pressed = false;
     KeyboardReach m_reach{*this};
 };

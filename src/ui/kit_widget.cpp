@@ -23,7 +23,7 @@ bool KitWidget::event(QEvent* event)
         // everything inside it.
         LookScope::refresh(this);
     } else if (type == QEvent::Enter || type == QEvent::Leave) {
-        hovering_ = type == QEvent::Enter;
+        m_hovering = type == QEvent::Enter;
         update();
     }
     return QWidget::event(event);

@@ -14,7 +14,7 @@ public:
     explicit KitWidget(QWidget* parent = nullptr);
 
     Look look() const;
-    bool isHovering() const { return hovering_; }
+    bool isHovering() const { return m_hovering; }
     // A style at this widget's text scale.
     GSFontModifier styled(const GSFont& style) const { return GSFontModifier{style, look().textScale}; }
 
@@ -22,5 +22,5 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    bool hovering_ = false;
+    bool m_hovering = false;
 };

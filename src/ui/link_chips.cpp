@@ -83,19 +83,19 @@ LinkChips::LinkChips(QWidget* parent)
 
 void LinkChips::setUrls(const QList<QUrl>& urls)
 {
-    if (urls == urls_)
+    if (urls == m_urls)
         return;
-    urls_ = urls;
+    m_urls = urls;
     auto* row = static_cast<QHBoxLayout*>(layout());
-    qDeleteAll(chips_);
-    chips_.clear();
-    for (const QUrl& url : urls_.first(std::min<qsizetype>(urls_.size(), maximumChips))) {
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    for (const QUrl& url : m_urls.first(std::min<qsizetype>(m_urls.size(), maximumChips))) {
         auto* chip = new LinkChip(url, this);
         connect(chip, &KitButton::clicked, this, [this, url] { open_(url); });
         row->insertWidget(row->count() - 1, chip, 0, Qt::AlignVCenter);
-        chips_.append(chip);
+        m_chips.append(chip);
     }
-    setVisible(!urls_.isEmpty());
+    setVisible(!m_urls.isEmpty());
 }
 
 void LinkChips::setOpenUrl(std::function<void(const QUrl&)> open)

@@ -17,7 +17,7 @@ public:
 
     explicit LinkChips(QWidget* parent = nullptr);
 
-    QList<QUrl> urls() const { return urls_; }
+    QList<QUrl> urls() const { return m_urls; }
     void setUrls(const QList<QUrl>& urls);
     // How a chip opens its link; the desktop's handler unless set.
     void setOpenUrl(std::function<void(const QUrl&)> open);
@@ -27,7 +27,7 @@ public:
     static QString chipLabel(const QUrl& url);
 
 private:
-    QList<QUrl> urls_;
-    QList<QWidget*> chips_;
+    QList<QUrl> m_urls;
+    QList<QWidget*> m_chips;
     std::function<void(const QUrl&)> open_;
 };

@@ -3,32 +3,32 @@
 #include "ui/pinned_row_geometry.h"
 
 PinnedRow::PinnedRow(std::optional<double> start, double gap, QWidget* parent)
-    : ItemListLayout(parent), start_(start), gap_(gap)
+    : ItemListLayout(parent), m_start(start), m_gap(gap)
 {
 }
 
 void PinnedRow::setStart(std::optional<double> start)
 {
-    start_ = start;
+    m_start = start;
     invalidate();
 }
 
 QSize PinnedRow::sizeHint() const
 {
-    return PinnedRowGeometry::measure(idealSizes(visibleItems()), gap_, std::nullopt).toSize();
+    return PinnedRowGeometry::measure(idealSizes(visibleItems()), m_gap, std::nullopt).toSize();
 }
 
 QSize PinnedRow::minimumSize() const
 {
     const QList<QSizeF> sizes = idealSizes(visibleItems());
-    const QSizeF full = PinnedRowGeometry::measure(sizes, gap_, std::nullopt);
+    const QSizeF full = PinnedRowGeometry::measure(sizes, m_gap, std::nullopt);
     const double first = sizes.isEmpty() ? 0 : sizes[0].width();
-    return QSizeF(first + gap_, full.height()).toSize();
+    return QSizeF(first + m_gap, full.height()).toSize();
 }
 
 void PinnedRow::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     const QList<QLayoutItem*> items = visibleItems();
-    setFrames(items, PinnedRowGeometry::place(idealSizes(items), QRectF(contentsRect()), start_, gap_));
+    setFrames(items, PinnedRowGeometry::place(idealSizes(items), QRectF(contentsRect()), m_start, m_gap));
 }

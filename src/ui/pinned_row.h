@@ -19,6 +19,6 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
-    std::optional<double> start_;
-    double gap_;
+    std::optional<double> m_start;
+    double m_gap;
 };

@@ -7,23 +7,23 @@
 #include <cmath>
 
 QuietButton::QuietButton(QString title, GSFont font, std::optional<QColor> hoverColor, QWidget* parent)
-    : KitButton(parent), title_(std::move(title)), font_(std::move(font)), hoverColor_(std::move(hoverColor))
+    : KitButton(parent), m_title(std::move(title)), m_font(std::move(font)), m_hoverColor(std::move(hoverColor))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void QuietButton::setTitle(const QString& title)
 {
-    if (title == title_)
+    if (title == m_title)
         return;
-    title_ = title;
+    m_title = title;
     updateGeometry();
     update();
 }
 
 void QuietButton::setHoverColor(std::optional<QColor> hoverColor)
 {
-    hoverColor_ = std::move(hoverColor);
+    m_hoverColor = std::move(hoverColor);
     update();
 }
 
@@ -32,12 +32,12 @@ QColor QuietButton::titleColor() const
     const Palette palette = look().palette;
     if (!isHovering())
         return palette.dim;
-    return hoverColor_.value_or(palette.ink2);
+    return m_hoverColor.value_or(palette.ink2);
 }
 
 QSize QuietButton::sizeHint() const
 {
-    const QSizeF size = KitPainting::textSize(title_, styled(font_).font());
+    const QSizeF size = KitPainting::textSize(m_title, styled(m_font).font());
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
@@ -45,5 +45,5 @@ void QuietButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    KitPainting::drawText(painter, rect(), title_, styled(font_).font(), titleColor());
+    KitPainting::drawText(painter, rect(), m_title, styled(m_font).font(), titleColor());
 }

@@ -13,7 +13,7 @@ public:
     QuietButton(QString title, GSFont font, std::optional<QColor> hoverColor = std::nullopt,
                 QWidget* parent = nullptr);
 
-    QString title() const { return title_; }
+    QString title() const { return m_title; }
     void setTitle(const QString& title);
     // For a colour taken from the look, set again when the look changes.
     void setHoverColor(std::optional<QColor> hoverColor);
@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString title_;
-    GSFont font_;
-    std::optional<QColor> hoverColor_;
+    QString m_title;
+    GSFont m_font;
+    std::optional<QColor> m_hoverColor;
 };

@@ -16,7 +16,7 @@
 // trailing edge. The plain thumb lets every click and wheel pass to the content.
 class ScrollOverlay : public KitWidget {
 public:
-    explicit ScrollOverlay(QuietScroll* scroll) : KitWidget(scroll), scroll_(scroll)
+    explicit ScrollOverlay(QuietScroll* scroll) : KitWidget(scroll), m_scroll(scroll)
     {
         fade_.setDuration(200);
         fade_.setEasingCurve(QEasingCurve::OutCubic);
@@ -43,15 +43,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const ScrollGeometry geometry = scroll_->scrollGeometry();
+        const ScrollGeometry geometry = m_scroll->scrollGeometry();
         const Palette palette = look().palette;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool withMarks = scroll_->marks().has_value();
+        const bool withMarks = m_scroll->marks().has_value();
         if (withMarks) {
             const double trackHeight = height();
             const double content = std::max(1.0, geometry.content);
-            for (const ScrollMark& mark : *scroll_->marks()) {
+            for (const ScrollMark& mark : *m_scroll->marks()) {
                 const double top = mark.top / content * trackHeight;
                 const double h = std::max(2.0, (mark.bottom - mark.top) / content * trackHeight);
                 painter.fillRect(QRectF(5, top, width() - 5, h), mark.color);
@@ -59,10 +59,10 @@ protected:
         }
         if (!geometry.showsThumb())
             return;
-        const double w = scroll_->thumbWidth();
+        const double w = m_scroll->thumbWidth();
         const double x = withMarks ? (width() - w) / 2 : width() - 4 - w;
         const QRectF thumb(x, geometry.thumbTop(), w, geometry.thumbLength());
-        QColor colour = scroll_->tint().value_or(palette.ink);
+        QColor colour = m_scroll->tint().value_or(palette.ink);
         colour.setAlphaF(float(opacity()));
         KitPainting::fillRounded(painter, thumb, KitPainting::capsuleRadius(thumb), colour);
     }
@@ -70,39 +70,39 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         pressY_ = event->position().y();
-        scroll_->drag(pressY_, pressY_);
+        m_scroll->drag(pressY_, pressY_);
     }
-    void mouseMoveEvent(QMouseEvent* event) override { scroll_->drag(pressY_, event->position().y()); }
-    void mouseReleaseEvent(QMouseEvent*) override { scroll_->endDrag(); }
+    void mouseMoveEvent(QMouseEvent* event) override { m_scroll->drag(pressY_, event->position().y()); }
+    void mouseReleaseEvent(QMouseEvent*) override { m_scroll->endDrag(); }
 
 private:
     double targetOpacity() const
     {
-        const bool lit = scroll_->isActive() || scroll_->isHovering();
-        if (scroll_->marks())
+        const bool lit = m_scroll->isActive() || m_scroll->isHovering();
+        if (m_scroll->marks())
             return lit ? 0.6 : 0.45;
         return lit ? 0.7 : 0.5;
     }
 
-    QuietScroll* scroll_;
+    QuietScroll* m_scroll;
     QVariantAnimation fade_;
     double pressY_ = 0;
 };
 
 QuietScroll::QuietScroll(QWidget* parent)
-    : QScrollArea(parent), probe_(new ScrollProbe(&handle_, this)), overlay_(new ScrollOverlay(this))
+    : QScrollArea(parent), m_probe(new ScrollProbe(&m_handle, this)), m_overlay(new ScrollOverlay(this))
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
-    settle_.setSingleShot(true);
-    settle_.setInterval(settleMilliseconds);
-    connect(&settle_, &QTimer::timeout, this, [this] {
-        active_ = false;
-        overlay_->relight();
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMilliseconds);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        m_active = false;
+        m_overlay->relight();
     });
-    connect(probe_, &ScrollProbe::changed, this, &QuietScroll::apply);
-    probe_->attach(viewport());
+    connect(m_probe, &ScrollProbe::changed, this, &QuietScroll::apply);
+    m_probe->attach(viewport());
     placeOverlay();
 }
 
@@ -115,14 +115,14 @@ void QuietScroll::setContent(QWidget* content)
     content->setAutoFillBackground(false);
     LookScope::refresh(content);
     // The probe watches the content's size too, so it attaches afresh.
-    probe_->detach();
-    probe_->attach(viewport());
+    m_probe->detach();
+    m_probe->attach(viewport());
 }
 
 void QuietScroll::setTint(std::optional<QColor> tint)
 {
-    tint_ = std::move(tint);
-    overlay_->update();
+    m_tint = std::move(tint);
+    m_overlay->update();
 }
 
 void QuietScroll::onNearEnd(double reach, std::function<void()> more, AfterLayout afterLayout)
@@ -139,61 +139,61 @@ void QuietScroll::onNearEnd(double reach, std::function<void()> more, AfterLayou
 
 void QuietScroll::setThumbWidth(double width)
 {
-    width_ = width;
+    m_width = width;
     placeOverlay();
 }
 
 void QuietScroll::setMarks(std::optional<QList<ScrollMark>> marks)
 {
-    marks_ = std::move(marks);
+    m_marks = std::move(marks);
     placeOverlay();
-    overlay_->relight();
+    m_overlay->relight();
 }
 
 void QuietScroll::apply(const ScrollGeometry& geometry)
 {
     const bool moved =
-        geometry.offset != geometry_.offset || std::isnan(geometry.offset) || std::isnan(geometry_.offset);
-    geometry_ = geometry;
+        geometry.offset != m_geometry.offset || std::isnan(geometry.offset) || std::isnan(m_geometry.offset);
+    m_geometry = geometry;
     if (moved)
         wake();
-    overlay_->update();
+    m_overlay->update();
 }
 
 void QuietScroll::wake()
 {
-    active_ = true;
-    settle_.start();
-    overlay_->relight();
+    m_active = true;
+    m_settle.start();
+    m_overlay->relight();
 }
 
 void QuietScroll::drag(double startY, double currentY)
 {
-    if (geometry_.range() <= 1 || geometry_.travel() <= 0)
+    if (m_geometry.range() <= 1 || m_geometry.travel() <= 0)
         return;
-    if (!dragFrom_)
-        dragFrom_ = geometry_.dragAnchor(startY);
-    if (!dragFrom_ || !handle_.scroll)
+    if (!m_dragFrom)
+        m_dragFrom = m_geometry.dragAnchor(startY);
+    if (!m_dragFrom || !m_handle.scroll)
         return;
-    handle_.scroll->verticalScrollBar()->setValue(int(std::lround(geometry_.draggedOffset(*dragFrom_, currentY))));
+    m_handle.scroll->verticalScrollBar()->setValue(int(std::lround(m_geometry.draggedOffset(*m_dragFrom, currentY))));
 }
 
 void QuietScroll::endDrag()
 {
-    dragFrom_.reset();
+    m_dragFrom.reset();
 }
 
 void QuietScroll::enterEvent(QEnterEvent* event)
 {
-    hovering_ = true;
-    overlay_->relight();
+    m_hovering = true;
+    m_overlay->relight();
     QScrollArea::enterEvent(event);
 }
 
 void QuietScroll::leaveEvent(QEvent* event)
 {
-    hovering_ = false;
-    overlay_->relight();
+    m_hovering = false;
+    m_overlay->relight();
     QScrollArea::leaveEvent(event);
 }
 
@@ -205,17 +205,17 @@ void QuietScroll::resizeEvent(QResizeEvent* event)
 
 void QuietScroll::placeOverlay()
 {
-    const bool withMarks = marks_.has_value();
+    const bool withMarks = m_marks.has_value();
     setViewportMargins(0, 0, withMarks ? int(markTrackWidth) : 0, 0);
     const QRect view = viewport()->geometry();
     const int height = std::max(0, view.height());
     if (withMarks) {
-        overlay_->setGeometry(view.right() + 1, view.top(), int(markTrackWidth), height);
+        m_overlay->setGeometry(view.right() + 1, view.top(), int(markTrackWidth), height);
     } else {
-        const int width = int(std::ceil(width_)) + 4;
-        overlay_->setGeometry(view.right() + 1 - width, view.top(), width, height);
+        const int width = int(std::ceil(m_width)) + 4;
+        m_overlay->setGeometry(view.right() + 1 - width, view.top(), width, height);
     }
-    overlay_->setAttribute(Qt::WA_TransparentForMouseEvents, !withMarks);
-    overlay_->raise();
-    overlay_->update();
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, !withMarks);
+    m_overlay->raise();
+    m_overlay->update();
 }

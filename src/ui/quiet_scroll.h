@@ -46,12 +46,12 @@ public:
     enum class AfterLayout { checkAtOnce, checkNextTurn };
     void onNearEnd(double reach, std::function<void()> more, AfterLayout afterLayout = AfterLayout::checkAtOnce);
 
-    std::optional<QColor> tint() const { return tint_; }
-    double thumbWidth() const { return width_; }
-    const std::optional<QList<ScrollMark>>& marks() const { return marks_; }
-    ScrollGeometry scrollGeometry() const { return geometry_; }
-    bool isActive() const { return active_; }
-    bool isHovering() const { return hovering_; }
+    std::optional<QColor> tint() const { return m_tint; }
+    double thumbWidth() const { return m_width; }
+    const std::optional<QList<ScrollMark>>& marks() const { return m_marks; }
+    ScrollGeometry scrollGeometry() const { return m_geometry; }
+    bool isActive() const { return m_active; }
+    bool isHovering() const { return m_hovering; }
 
     // Takes the probe's report; only a change of offset wakes the thumb.
     void apply(const ScrollGeometry& geometry);
@@ -70,15 +70,15 @@ private:
     void wake();
     void placeOverlay();
 
-    std::optional<QColor> tint_;
-    double width_ = 2.4;
-    std::optional<QList<ScrollMark>> marks_;
-    ScrollGeometry geometry_;
-    bool active_ = false;
-    bool hovering_ = false;
-    QTimer settle_;
-    ScrollHandle handle_;
-    std::optional<ScrollGeometry::DragAnchor> dragFrom_;
-    ScrollProbe* probe_;
-    ScrollOverlay* overlay_;
+    std::optional<QColor> m_tint;
+    double m_width = 2.4;
+    std::optional<QList<ScrollMark>> m_marks;
+    ScrollGeometry m_geometry;
+    bool m_active = false;
+    bool m_hovering = false;
+    QTimer m_settle;
+    ScrollHandle m_handle;
+    std::optional<ScrollGeometry::DragAnchor> m_dragFrom;
+    ScrollProbe* m_probe;
+    ScrollOverlay* m_overlay;
 };

@@ -4,7 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-ScrollProbe::ScrollProbe(ScrollHandle* handle, QObject* parent) : QObject(parent), handle_(handle) {}
+ScrollProbe::ScrollProbe(ScrollHandle* handle, QObject* parent) : QObject(parent), m_handle(handle) {}
 
 ScrollProbe::~ScrollProbe()
 {
@@ -20,18 +20,18 @@ void ScrollProbe::attach(QWidget* inside)
         return;
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (handle_)
-        handle_->scroll = scroll;
-    if (scroll_ != scroll) {
+    if (m_handle)
+        m_handle->scroll = scroll;
+    if (m_scroll != scroll) {
         detach();
-        scroll_ = scroll;
+        m_scroll = scroll;
         const QScrollBar* bar = scroll->verticalScrollBar();
-        observers_.append(connect(bar, &QScrollBar::valueChanged, this, &ScrollProbe::measure));
-        observers_.append(connect(bar, &QScrollBar::rangeChanged, this, &ScrollProbe::measure));
+        m_observers.append(connect(bar, &QScrollBar::valueChanged, this, &ScrollProbe::measure));
+        m_observers.append(connect(bar, &QScrollBar::rangeChanged, this, &ScrollProbe::measure));
         for (QObject* observed : {static_cast<QObject*>(scroll->viewport()), static_cast<QObject*>(document())}) {
             if (observed) {
                 observed->installEventFilter(this);
-                filtered_.append(observed);
+                m_filtered.append(observed);
             }
         }
     }
@@ -40,35 +40,35 @@ void ScrollProbe::attach(QWidget* inside)
 
 void ScrollProbe::detach()
 {
-    for (const QMetaObject::Connection& observer : std::as_const(observers_))
+    for (const QMetaObject::Connection& observer : std::as_const(m_observers))
         disconnect(observer);
-    observers_.clear();
-    for (const QPointer<QObject>& observed : std::as_const(filtered_)) {
+    m_observers.clear();
+    for (const QPointer<QObject>& observed : std::as_const(m_filtered)) {
         if (observed)
             observed->removeEventFilter(this);
     }
-    filtered_.clear();
-    scroll_.clear();
+    m_filtered.clear();
+    m_scroll.clear();
 }
 
 QWidget* ScrollProbe::document() const
 {
-    const auto* area = qobject_cast<const QScrollArea*>(scroll_.data());
+    const auto* area = qobject_cast<const QScrollArea*>(m_scroll.data());
     return area ? area->widget() : nullptr;
 }
 
 void ScrollProbe::measure()
 {
-    if (!scroll_)
+    if (!m_scroll)
         return;
-    const QScrollBar* bar = scroll_->verticalScrollBar();
-    const double viewport = scroll_->viewport()->height();
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const double viewport = m_scroll->viewport()->height();
     const QWidget* content = document();
     const ScrollGeometry now{viewport, content ? double(content->height()) : bar->maximum() - bar->minimum() + viewport,
                              double(bar->value())};
-    if (now == last_)
+    if (now == m_last)
         return;
-    last_ = now;
+    m_last = now;
     Q_EMIT changed(now);
 }
 

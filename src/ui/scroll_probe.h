@@ -26,8 +26,8 @@ public:
     // Reads the geometry and reports it when it differs from the last report.
     void measure();
 
-    QAbstractScrollArea* scrollView() const { return scroll_; }
-    ScrollGeometry last() const { return last_; }
+    QAbstractScrollArea* scrollView() const { return m_scroll; }
+    ScrollGeometry last() const { return m_last; }
 
 Q_SIGNALS:
     void changed(const ScrollGeometry& geometry);
@@ -38,9 +38,9 @@ protected:
 private:
     QWidget* document() const;
 
-    ScrollHandle* handle_;
-    QPointer<QAbstractScrollArea> scroll_;
-    QList<QMetaObject::Connection> observers_;
-    QList<QPointer<QObject>> filtered_;
-    ScrollGeometry last_;
+    ScrollHandle* m_handle;
+    QPointer<QAbstractScrollArea> m_scroll;
+    QList<QMetaObject::Connection> m_observers;
+    QList<QPointer<QObject>> m_filtered;
+    ScrollGeometry m_last;
 };

@@ -30,26 +30,26 @@ SectionToggle::SectionToggle(QWidget* parent) : SegmentedControl(margin, gap, pa
 
 void SectionToggle::setSelectedIndex(int index)
 {
-    if (index == selected_)
+    if (index == m_selected)
         return;
-    selected_ = index;
+    m_selected = index;
     setKeyedSegment(index);
     update();
 }
 
 void SectionToggle::setMarkedIndexes(const QList<int>& marked)
 {
-    if (marked == marked_)
+    if (marked == m_marked)
         return;
-    marked_ = marked;
+    m_marked = marked;
     update();
 }
 
 void SectionToggle::setLabels(const QStringList& labels)
 {
-    if (labels == labels_)
+    if (labels == m_labels)
         return;
-    labels_ = labels;
+    m_labels = labels;
     updateGeometry();
     update();
 }
@@ -63,7 +63,7 @@ QString SectionToggle::toolTipFor(int index) const
     };
     if (index < 0 || index >= sectionCount)
         return {};
-    return marked_.contains(index) ? tips[index] + QStringLiteral(" — an agent is waiting on you") : tips[index];
+    return m_marked.contains(index) ? tips[index] + QStringLiteral(" — an agent is waiting on you") : tips[index];
 }
 
 QSizeF SectionToggle::segmentSize(int index) const
@@ -95,13 +95,13 @@ void SectionToggle::paintEvent(QPaintEvent*)
 
     const QList<QRectF> rects = segmentRects();
     for (int i = 0; i < rects.size(); ++i) {
-        const bool selected = i == selected_;
+        const bool selected = i == m_selected;
         if (selected)
             KitPainting::fillRounded(painter, rects[i], KitPainting::capsuleRadius(rects[i]), colours.selectedGround);
         const QRectF labelRect =
             rects[i].adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
         KitPainting::drawText(painter, labelRect, label(i), font, selected ? colours.selectedLabel : colours.label);
-        if (marked_.contains(i)) {
+        if (m_marked.contains(i)) {
             // Over the label's top trailing corner, 8 to the right and 2 up.
             const QRectF dot(labelRect.right() + 8 - dotSize, labelRect.top() - 2, dotSize, dotSize);
             painter.setPen(Qt::NoPen);

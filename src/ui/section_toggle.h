@@ -29,14 +29,14 @@ public:
 
     explicit SectionToggle(QWidget* parent = nullptr);
 
-    int selectedIndex() const { return selected_; }
+    int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
-    QList<int> markedIndexes() const { return marked_; }
+    QList<int> markedIndexes() const { return m_marked; }
     void setMarkedIndexes(const QList<int>& marked);
 
-    QStringList labels() const { return labels_; }
+    QStringList labels() const { return m_labels; }
     void setLabels(const QStringList& labels);
-    QString label(int index) const { return labels_.value(index); }
+    QString label(int index) const { return m_labels.value(index); }
     // The segment's tooltip, with the note that an agent waits when it is marked.
     QString toolTipFor(int index) const;
 
@@ -47,7 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QStringList labels_;
-    int selected_ = 0;
-    QList<int> marked_;
+    QStringList m_labels;
+    int m_selected = 0;
+    QList<int> m_marked;
 };

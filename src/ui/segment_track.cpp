@@ -20,25 +20,25 @@ SegmentTrack::SegmentTrack(QWidget* parent) : SegmentedControl(trackMargin, trac
 
 void SegmentTrack::setSegments(const QList<Segment>& segments)
 {
-    if (segments == segments_)
+    if (segments == m_segments)
         return;
-    segments_ = segments;
+    m_segments = segments;
     updateGeometry();
     update();
 }
 
 void SegmentTrack::setSelectedIndex(int index)
 {
-    if (index == selected_)
+    if (index == m_selected)
         return;
-    selected_ = index;
+    m_selected = index;
     setKeyedSegment(index);
     update();
 }
 
 QSizeF SegmentTrack::segmentSize(int index) const
 {
-    const Segment& segment = segments_[index];
+    const Segment& segment = m_segments[index];
     QSizeF content = KitPainting::textSize(segment.label, styled(GSFont::segmentLabel).font());
     if (segment.badge) {
         const QSizeF badge = KitPainting::textSize(*segment.badge, styled(GSFont::monoTiny).font());
@@ -58,8 +58,8 @@ void SegmentTrack::paintEvent(QPaintEvent*)
 
     const QList<QRectF> rects = segmentRects();
     for (int i = 0; i < rects.size(); ++i) {
-        const Segment& segment = segments_[i];
-        const bool selected = i == selected_;
+        const Segment& segment = m_segments[i];
+        const bool selected = i == m_selected;
         if (selected) {
             KitPainting::fillRounded(painter, rects[i], pillRadius,
                                      look.theme == Theme::light ? QColor(Qt::white) : look.palette.chip);

@@ -22,17 +22,17 @@ public:
 
     explicit SegmentTrack(QWidget* parent = nullptr);
 
-    QList<Segment> segments() const { return segments_; }
+    QList<Segment> segments() const { return m_segments; }
     void setSegments(const QList<Segment>& segments);
-    int selectedIndex() const { return selected_; }
+    int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
 
 protected:
-    int segmentCount() const override { return int(segments_.size()); }
+    int segmentCount() const override { return int(m_segments.size()); }
     QSizeF segmentSize(int index) const override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<Segment> segments_;
-    int selected_ = -1;
+    QList<Segment> m_segments;
+    int m_selected = -1;
 };

@@ -10,7 +10,7 @@
 #include <cmath>
 
 SegmentedControl::SegmentedControl(double margin, double gap, QWidget* parent)
-    : KitWidget(parent), margin_(margin), gap_(gap)
+    : KitWidget(parent), m_margin(margin), m_gap(gap)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
@@ -20,11 +20,11 @@ QList<QRectF> SegmentedControl::segmentRects() const
 {
     const double middle = height() / 2.0;
     QList<QRectF> rects;
-    double x = margin_;
+    double x = m_margin;
     for (int i = 0; i < segmentCount(); ++i) {
         const QSizeF size = segmentSize(i);
         rects.append(QRectF(x, middle - size.height() / 2, size.width(), size.height()));
-        x += size.width() + gap_;
+        x += size.width() + m_gap;
     }
     return rects;
 }
@@ -45,23 +45,23 @@ QSize SegmentedControl::sizeHint() const
     double height = 0;
     for (int i = 0; i < segmentCount(); ++i) {
         const QSizeF size = segmentSize(i);
-        width += size.width() + (i > 0 ? gap_ : 0);
+        width += size.width() + (i > 0 ? m_gap : 0);
         height = std::max(height, size.height());
     }
-    return {int(std::ceil(width + 2 * margin_)), int(std::ceil(height + 2 * margin_))};
+    return {int(std::ceil(width + 2 * m_margin)), int(std::ceil(height + 2 * m_margin))};
 }
 
 void SegmentedControl::mousePressEvent(QMouseEvent* event)
 {
-    pressed_ = event->button() == Qt::LeftButton ? segmentAt(event->position()) : -1;
+    m_pressed = event->button() == Qt::LeftButton ? segmentAt(event->position()) : -1;
     event->accept();
 }
 
 void SegmentedControl::mouseReleaseEvent(QMouseEvent* event)
 {
     const int released = event->button() == Qt::LeftButton ? segmentAt(event->position()) : -1;
-    const bool click = pressed_ >= 0 && released == pressed_;
-    pressed_ = -1;
+    const bool click = m_pressed >= 0 && released == m_pressed;
+    m_pressed = -1;
     event->accept();
     if (click) {
         setKeyedSegment(released);
@@ -71,12 +71,12 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent* event)
 
 QWidget* SegmentedControl::focusRing() const
 {
-    return ring_ && ring_->isVisible() ? ring_.data() : nullptr;
+    return m_ring && m_ring->isVisible() ? m_ring.data() : nullptr;
 }
 
 SegmentedControl::~SegmentedControl()
 {
-    delete ring_.data();
+    delete m_ring.data();
 }
 
 bool SegmentedControl::event(QEvent* event)
@@ -84,9 +84,9 @@ bool SegmentedControl::event(QEvent* event)
     const QEvent::Type type = event->type();
     const bool handled = KitWidget::event(event);
     if (type == QEvent::FocusIn || type == QEvent::FocusOut)
-        FocusRing::follow(ring_, this, *static_cast<QFocusEvent*>(event), keyedArea());
+        FocusRing::follow(m_ring, this, *static_cast<QFocusEvent*>(event), keyedArea());
     else
-        FocusRing::followControl(ring_, *event, keyedArea());
+        FocusRing::followControl(m_ring, *event, keyedArea());
     return handled;
 }
 
@@ -96,13 +96,13 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event)
     if (count > 0 && FocusRing::isClickKey(*event)) {
         event->accept();
         if (FocusRing::clicks(*event))
-            Q_EMIT segmentClicked(std::min(keyed_, count - 1));
+            Q_EMIT segmentClicked(std::min(m_keyed, count - 1));
         return;
     }
     const int key = event->key();
     if (count > 0 && (key == Qt::Key_Left || key == Qt::Key_Right) && event->modifiers() == Qt::NoModifier) {
-        keyed_ = std::clamp(keyed_ + (key == Qt::Key_Right ? 1 : -1), 0, count - 1);
-        FocusRing::show(ring_, this, keyedArea());
+        m_keyed = std::clamp(m_keyed + (key == Qt::Key_Right ? 1 : -1), 0, count - 1);
+        FocusRing::show(m_ring, this, keyedArea());
         event->accept();
         return;
     }
@@ -111,9 +111,9 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event)
 
 void SegmentedControl::setKeyedSegment(int index)
 {
-    keyed_ = std::max(0, index);
-    if (ring_ && ring_->isVisible())
-        FocusRing::show(ring_, this, keyedArea());
+    m_keyed = std::max(0, index);
+    if (m_ring && m_ring->isVisible())
+        FocusRing::show(m_ring, this, keyedArea());
 }
 
 QRect SegmentedControl::keyedArea() const
@@ -121,5 +121,5 @@ QRect SegmentedControl::keyedArea() const
     const QList<QRectF> rects = segmentRects();
     if (rects.isEmpty())
         return {};
-    return rects[std::clamp(keyed_, 0, int(rects.size()) - 1)].toAlignedRect().intersected(rect());
+    return rects[std::clamp(m_keyed, 0, int(rects.size()) - 1)].toAlignedRect().intersected(rect());
 }

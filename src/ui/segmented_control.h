@@ -28,7 +28,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     // The segment the keyboard is on, which Space or Return would report.
-    int keyedSegment() const { return keyed_; }
+    int keyedSegment() const { return m_keyed; }
     // The ring over the keyed segment while the row has the keyboard, none otherwise.
     QWidget* focusRing() const;
 
@@ -50,9 +50,9 @@ private:
     // Where the keyed segment sits in the row.
     QRect keyedArea() const;
 
-    double margin_;
-    double gap_;
-    int pressed_ = -1;
-    int keyed_ = 0;
-    QPointer<FocusRing> ring_;
+    double m_margin;
+    double m_gap;
+    int m_pressed = -1;
+    int m_keyed = 0;
+    QPointer<FocusRing> m_ring;
 };

@@ -15,22 +15,22 @@ constexpr double radius = 4;
 } // namespace
 
 SelectChip::SelectChip(QString title, QColor hue, State state, QWidget* parent)
-    : KitButton(parent), title_(std::move(title)), hue_(std::move(hue)), isSelected_(state == State::selected)
+    : KitButton(parent), m_title(std::move(title)), m_hue(std::move(hue)), m_isSelected(state == State::selected)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void SelectChip::setSelected(bool selected)
 {
-    if (selected == isSelected_)
+    if (selected == m_isSelected)
         return;
-    isSelected_ = selected;
+    m_isSelected = selected;
     update();
 }
 
 QSize SelectChip::sizeHint() const
 {
-    const QSizeF text = KitPainting::textSize(title_, styled(GSFont::chipLabel).font());
+    const QSizeF text = KitPainting::textSize(m_title, styled(GSFont::chipLabel).font());
     return {int(std::ceil(text.width() + 2 * chipHorizontalPadding)),
             int(std::ceil(text.height() + 2 * chipVerticalPadding))};
 }
@@ -40,9 +40,9 @@ void SelectChip::paintEvent(QPaintEvent*)
     const Palette palette = look().palette;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isSelected_)
+    if (m_isSelected)
         KitPainting::fillRounded(painter, rect(), radius, palette.sunk);
-    KitPainting::drawText(painter, QRectF(rect()).adjusted(chipHorizontalPadding, 0, 0, 0), title_,
-                          styled(GSFont::chipLabel).font(), isSelected_ ? hue_ : palette.dim);
-    KitPainting::strokeRoundedInside(painter, rect(), radius, isSelected_ ? hue_ : palette.rule);
+    KitPainting::drawText(painter, QRectF(rect()).adjusted(chipHorizontalPadding, 0, 0, 0), m_title,
+                          styled(GSFont::chipLabel).font(), m_isSelected ? m_hue : palette.dim);
+    KitPainting::strokeRoundedInside(painter, rect(), radius, m_isSelected ? m_hue : palette.rule);
 }

@@ -11,7 +11,7 @@ public:
     enum class State { unselected, selected };
     SelectChip(QString title, QColor hue, State state, QWidget* parent = nullptr);
 
-    bool isSelected() const { return isSelected_; }
+    bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected);
 
     QSize sizeHint() const override;
@@ -21,7 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString title_;
-    QColor hue_;
-    bool isSelected_;
+    QString m_title;
+    QColor m_hue;
+    bool m_isSelected;
 };

@@ -7,9 +7,9 @@ SystemAppearance::SystemAppearance(QObject* parent)
 
 SystemAppearance::SystemAppearance(const QDBusConnection& bus, const Portal& portal, QObject* parent)
     : QObject(parent),
-      colorScheme_(bus, portal, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"))
+      m_colorScheme(bus, portal, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"))
 {
-    connect(&colorScheme_, &PortalSetting::read, this, &SystemAppearance::applyColorScheme);
+    connect(&m_colorScheme, &PortalSetting::read, this, &SystemAppearance::applyColorScheme);
 }
 
 Theme SystemAppearance::themeForColorScheme(const QVariant& value)
@@ -22,8 +22,8 @@ Theme SystemAppearance::themeForColorScheme(const QVariant& value)
 void SystemAppearance::applyColorScheme(const QVariant& value)
 {
     const Theme theme = themeForColorScheme(value);
-    if (theme == theme_)
+    if (theme == m_theme)
         return;
-    theme_ = theme;
-    Q_EMIT themeChanged(theme_);
+    m_theme = theme;
+    Q_EMIT themeChanged(m_theme);
 }

@@ -19,7 +19,7 @@ public:
     explicit SystemAppearance(QObject* parent = nullptr);
     SystemAppearance(const QDBusConnection& bus, const Portal& portal, QObject* parent = nullptr);
 
-    Theme theme() const { return theme_; }
+    Theme theme() const { return m_theme; }
 
     // The theme for a value of the portal's setting: 1 asks for dark; 0 (no
     // preference), 2 (light) and anything unreadable give light.
@@ -32,6 +32,6 @@ Q_SIGNALS:
     void themeChanged(Theme theme);
 
 private:
-    PortalSetting colorScheme_;
-    Theme theme_ = Theme::light;
+    PortalSetting m_colorScheme;
+    Theme m_theme = Theme::light;
 };

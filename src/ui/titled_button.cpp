@@ -6,31 +6,31 @@
 
 TitledButton::TitledButton(QString title, GSFont font, double horizontalPadding, double verticalPadding, double radius,
                            QWidget* parent)
-    : KitButton(parent), title_(std::move(title)), font_(std::move(font)), horizontalPadding_(horizontalPadding),
-      verticalPadding_(verticalPadding), radius_(radius)
+    : KitButton(parent), m_title(std::move(title)), m_font(std::move(font)), m_horizontalPadding(horizontalPadding),
+      m_verticalPadding(verticalPadding), m_radius(radius)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void TitledButton::setTitle(const QString& title)
 {
-    if (title == title_)
+    if (title == m_title)
         return;
-    title_ = title;
+    m_title = title;
     updateGeometry();
     update();
 }
 
 QSizeF TitledButton::contentSize() const
 {
-    return KitPainting::textSize(title_, styled(font_).font());
+    return KitPainting::textSize(m_title, styled(m_font).font());
 }
 
 QSize TitledButton::sizeHint() const
 {
     const QSizeF content = contentSize();
-    return {int(std::ceil(content.width() + 2 * horizontalPadding_)),
-            int(std::ceil(content.height() + 2 * verticalPadding_))};
+    return {int(std::ceil(content.width() + 2 * m_horizontalPadding)),
+            int(std::ceil(content.height() + 2 * m_verticalPadding))};
 }
 
 QRectF TitledButton::contentRect() const

@@ -14,7 +14,7 @@ public:
     TitledButton(QString title, GSFont font, double horizontalPadding, double verticalPadding, double radius,
                  QWidget* parent = nullptr);
 
-    QString title() const { return title_; }
+    QString title() const { return m_title; }
     void setTitle(const QString& title);
 
     QSize sizeHint() const override;
@@ -24,13 +24,13 @@ protected:
     // The size of what sits inside the padding.
     virtual QSizeF contentSize() const;
     QRectF contentRect() const;
-    double radius() const { return radius_; }
-    const GSFont& titleFont() const { return font_; }
+    double radius() const { return m_radius; }
+    const GSFont& titleFont() const { return m_font; }
 
 private:
-    QString title_;
-    GSFont font_;
-    double horizontalPadding_;
-    double verticalPadding_;
-    double radius_;
+    QString m_title;
+    GSFont m_font;
+    double m_horizontalPadding;
+    double m_verticalPadding;
+    double m_radius;
 };

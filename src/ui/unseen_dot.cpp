@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-UnseenDot::UnseenDot(double size, QWidget* parent) : KitWidget(parent), size_(size)
+UnseenDot::UnseenDot(double size, QWidget* parent) : KitWidget(parent), m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QStringLiteral("Added since you last opened this"));

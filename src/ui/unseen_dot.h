@@ -10,12 +10,12 @@ public:
     explicit UnseenDot(double size, QWidget* parent = nullptr);
 
     // The diameter at the current text scale.
-    double diameter() const { return size_ * look().textScale; }
+    double diameter() const { return m_size * look().textScale; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double size_;
+    double m_size;
 };

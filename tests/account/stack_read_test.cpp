@@ -266,9 +266,11 @@ TEST_F(StackReadTest, OnlyTheUsersOwnProfileIsRead)
     // makes its policy again.
     const auto restore = qScopeGuard([&] {
         (void)database.value("drop policy if exists any_row on tavrbench.tavrin_profile");
-        for (const QString& file : AccountDatabase::migrationFiles())
-            if (QFileInfo(file).fileName().startsWith(u"031_"))
+        for (const QString& file : AccountDatabase::migrationFiles()) {
+            if (QFileInfo(file).fileName().startsWith(u"031_")) {
                 EXPECT_TRUE(database.runFile(file));
+            }
+        }
     });
     ASSERT_TRUE(database.value("drop policy own_rows on tavrbench.tavrin_profile"));
     ASSERT_TRUE(database.value("create policy any_row on tavrbench.tavrin_profile using (true) with check (true)"));

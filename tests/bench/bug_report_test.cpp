@@ -135,7 +135,7 @@ TEST_F(BugReportTest, SendIsAllowedByTheRulesOfTheForm)
     struct Case {
         const char* name;
         QString description;
-        QString name_;
+        QString m_name;
         QString email;
         bool signedIn;
         bool allowed;
@@ -156,7 +156,7 @@ TEST_F(BugReportTest, SendIsAllowedByTheRulesOfTheForm)
     };
     for (const Case& c : cases) {
         report.setDescription(c.description);
-        report.setName(c.name_);
+        report.setName(c.m_name);
         report.setEmail(c.email);
         report.setAccount(c.signedIn ? std::optional(tokenOf(QStringLiteral("t")))
                                      : std::nullopt);

@@ -293,9 +293,11 @@ TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
         ASSERT_TRUE(round(here));
         ASSERT_EQ(here.tasks().size(), 1);
         const QString older = folder.filePath(u"older.store"_s);
-        for (const QString suffix : {u""_s, u"-wal"_s, u"-shm"_s})
-            if (QFile::exists(path + suffix))
+        for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s}) {
+            if (QFile::exists(path + suffix)) {
                 ASSERT_TRUE(QFile::copy(path + suffix, older + suffix));
+            }
+        }
         addTask(there, u"Trim"_s);
         ASSERT_TRUE(round(there));
         ASSERT_TRUE(round(here));

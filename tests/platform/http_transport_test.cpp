@@ -240,8 +240,9 @@ TEST(HTTPTransport, CredentialsFollowARedirectOnlyWithinTheirOrigin)
         EXPECT_EQ(landed.headers.value("accept"), "application/json");
         for (const QByteArray name : {"authorization", "apikey", "cookie"})
             EXPECT_EQ(landed.headers.contains(name), row.credentialsArrive) << name.constData();
-        if (row.credentialsArrive)
+        if (row.credentialsArrive) {
             EXPECT_EQ(landed.headers.value("authorization"), "Bearer SECRET-TOKEN");
+        }
     }
 }
 

@@ -16,7 +16,7 @@ void Shelf::setBadge(Badge* b)
 const EntityDescription& Shelf::entityDescription()
 {
     static const EntityDescription d(QStringLiteral("Shelf"), [] { return ModelObject::make<Shelf>(LoadingTag{}); },
-                                     {attribute("name", &Shelf::name_)}, {},
+                                     {attribute("name", &Shelf::m_name)}, {},
                                      {toMany("notes", &Shelf::notes_, "Note", "shelf", DeleteRule::cascade),
                                       toMany("tags", &Shelf::tags_, "Tag", "shelf", DeleteRule::nullify),
                                       toOneInverse("badge", &Shelf::badge_, "Badge", "shelf", DeleteRule::cascade)});
@@ -27,7 +27,7 @@ const EntityDescription& Note::entityDescription()
 {
     static const EntityDescription d(QStringLiteral("Note"), [] { return ModelObject::make<Note>(LoadingTag{}); },
                                      {attribute("text", &Note::text_), attribute("weight", &Note::weight_),
-                                      attribute("when", &Note::when_), attribute("id", &Note::id_)},
+                                      attribute("when", &Note::when_), attribute("id", &Note::m_id)},
                                      {toOne("shelf", &Note::shelf_, "Shelf", "notes")}, {},
                                      {{QStringLiteral("shelf"), QStringLiteral("weight")}});
     return d;

@@ -18,14 +18,14 @@ class Badge;
 class Shelf : public ModelObject {
 public:
     Shelf() = default;
-    explicit Shelf(QString name) : name_(std::move(name)) {}
+    explicit Shelf(QString name) : m_name(std::move(name)) {}
     explicit Shelf(LoadingTag) {}
 
     static const EntityDescription& entityDescription();
     const EntityDescription& entity() const override { return entityDescription(); }
 
-    QString name() const { return name_; }
-    void setName(QString v) { assign(name_, std::move(v)); }
+    QString name() const { return m_name; }
+    void setName(QString v) { assign(m_name, std::move(v)); }
     QList<Note*> notes() const { return loaded(notes_); }
     QList<Note*> liveNotes() const { return live(notes()); }
     void setNotes(QList<Note*> v);
@@ -37,7 +37,7 @@ private:
     friend class Note;
     friend class Tag;
     friend class Badge;
-    QString name_;
+    QString m_name;
     QList<Note*> notes_;
     QList<Tag*> tags_;
     Badge* badge_ = nullptr;
@@ -60,7 +60,7 @@ public:
     void setWeight(std::optional<double> v) { assign(weight_, v); }
     QDateTime when() const { return when_; }
     void setWhen(QDateTime v) { assign(when_, std::move(v)); }
-    QUuid id() const { return id_; }
+    QUuid id() const { return m_id; }
     Shelf* shelf() const { return shelf_; }
     void setShelf(Shelf* s) { relate(*this, &Note::shelf_, s, &Shelf::notes_); }
 
@@ -69,7 +69,7 @@ private:
     QString text_;
     std::optional<double> weight_;
     QDateTime when_;
-    QUuid id_ = QUuid::createUuid();
+    QUuid m_id = QUuid::createUuid();
     Shelf* shelf_ = nullptr;
 };
 

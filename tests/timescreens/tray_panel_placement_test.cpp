@@ -33,10 +33,12 @@ TEST(TrayPanelPlacement, KeepsThePanelOnScreenAndOffItsTrayItem)
         const QPoint at = TrayPanelPlacement::place(test.item, test.panel, test.room);
         EXPECT_EQ(at, test.expected) << test.what;
         const QRect panel(at, test.panel);
-        if (test.panel.height() <= test.room.height())
+        if (test.panel.height() <= test.room.height()) {
             EXPECT_TRUE(test.room.contains(panel)) << test.what << ": off the screen";
-        if (test.panel.height() <= std::max(test.room.bottom() - test.item.bottom(), test.item.top() - test.room.top()))
+        }
+        if (test.panel.height() <= std::max(test.room.bottom() - test.item.bottom(), test.item.top() - test.room.top())) {
             EXPECT_FALSE(panel.intersects(test.item)) << test.what << ": over its tray item";
+        }
     }
 }
 

@@ -119,11 +119,11 @@ TEST(PinnedRowGeometry, ASecondSlotWithNoRoomLeftGetsNoWidth)
 // The layouts hand the arithmetic's frames to real widgets.
 class Fixed : public QWidget {
 public:
-    explicit Fixed(QSize size) : size_(size) {}
-    QSize sizeHint() const override { return size_; }
+    explicit Fixed(QSize size) : m_size(size) {}
+    QSize sizeHint() const override { return m_size; }
 
 private:
-    QSize size_;
+    QSize m_size;
 };
 
 TEST(KitLayouts, FlowRowAndPinnedRowPlaceTheirWidgets)

@@ -7,26 +7,26 @@
 EntityDescription::EntityDescription(QString name, std::function<std::shared_ptr<ModelObject>()> makeForLoading,
                                      QList<AttributeDescription> attributes, QList<ToOneDescription> toOnes,
                                      QList<InverseDescription> inverses, QList<QStringList> compositeIndexes)
-    : name_(std::move(name)), makeForLoading_(std::move(makeForLoading)), attributes_(std::move(attributes)),
-      toOnes_(std::move(toOnes)), inverses_(std::move(inverses)), compositeIndexes_(std::move(compositeIndexes))
+    : m_name(std::move(name)), makeForLoading_(std::move(makeForLoading)), m_attributes(std::move(attributes)),
+      m_toOnes(std::move(toOnes)), m_inverses(std::move(inverses)), m_compositeIndexes(std::move(compositeIndexes))
 {
     QList<TableLayout::Column> columns;
     QList<QStringList> indexes;
-    for (const AttributeDescription& attribute : attributes_) {
+    for (const AttributeDescription& attribute : m_attributes) {
         columns.append({attribute.name, attribute.sqlType});
         if (attribute.index == ColumnIndex::indexed)
             indexes.append({attribute.name});
     }
-    for (const ToOneDescription& toOne : toOnes_) {
+    for (const ToOneDescription& toOne : m_toOnes) {
         columns.append({toOne.name, QStringLiteral("INTEGER")});
         indexes.append({toOne.name});
     }
-    layout_ = TableLayout(name_, std::move(columns), indexes + compositeIndexes_);
+    m_layout = TableLayout(m_name, std::move(columns), indexes + m_compositeIndexes);
 }
 
 const ToOneDescription* EntityDescription::toOne(const QString& name) const
 {
-    for (const auto& r : toOnes_)
+    for (const auto& r : m_toOnes)
         if (r.name == name)
             return &r;
     return nullptr;
@@ -34,7 +34,7 @@ const ToOneDescription* EntityDescription::toOne(const QString& name) const
 
 const InverseDescription* EntityDescription::inverse(const QString& name) const
 {
-    for (const auto& r : inverses_)
+    for (const auto& r : m_inverses)
         if (r.name == name)
             return &r;
     return nullptr;
@@ -42,10 +42,10 @@ const InverseDescription* EntityDescription::inverse(const QString& name) const
 
 std::optional<QVariant> EntityDescription::columnValue(const ModelObject& object, const QString& column) const
 {
-    for (const auto& a : attributes_)
+    for (const auto& a : m_attributes)
         if (a.name == column)
             return a.write(object);
-    for (const auto& r : toOnes_)
+    for (const auto& r : m_toOnes)
         if (r.name == column) {
             const ModelObject* target = r.get(object);
             return target ? QVariant(target->persistentId()) : QVariant();
@@ -56,9 +56,9 @@ std::optional<QVariant> EntityDescription::columnValue(const ModelObject& object
 std::expected<QString, StoreError> EntityDescription::checkedColumn(const QString& column) const
 {
     const bool known =
-        std::ranges::any_of(attributes_, [&column](const auto& a) { return a.name == column; }) || toOne(column);
+        std::ranges::any_of(m_attributes, [&column](const auto& a) { return a.name == column; }) || toOne(column);
     if (!known)
         return std::unexpected(
-            StoreError(StoreError::Kind::other, QStringLiteral("%1 has no column %2").arg(name_, column)));
+            StoreError(StoreError::Kind::other, QStringLiteral("%1 has no column %2").arg(m_name, column)));
     return column;
 }

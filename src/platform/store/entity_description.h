@@ -72,15 +72,15 @@ public:
                       QList<AttributeDescription> attributes, QList<ToOneDescription> toOnes = {},
                       QList<InverseDescription> inverses = {}, QList<QStringList> compositeIndexes = {});
 
-    const QString& name() const { return name_; }
-    const QList<AttributeDescription>& attributes() const { return attributes_; }
-    const QList<ToOneDescription>& toOnes() const { return toOnes_; }
-    const QList<InverseDescription>& inverses() const { return inverses_; }
-    const QList<QStringList>& compositeIndexes() const { return compositeIndexes_; }
+    const QString& name() const { return m_name; }
+    const QList<AttributeDescription>& attributes() const { return m_attributes; }
+    const QList<ToOneDescription>& toOnes() const { return m_toOnes; }
+    const QList<InverseDescription>& inverses() const { return m_inverses; }
+    const QList<QStringList>& compositeIndexes() const { return m_compositeIndexes; }
     // The table: every attribute's column, then every to-one's; an index on
     // every to-one column (a relationship list loads by lookup), on every
     // attribute marked for lookups and the composite ones.
-    const TableLayout& layout() const { return layout_; }
+    const TableLayout& layout() const { return m_layout; }
     std::shared_ptr<ModelObject> makeForLoading() const { return makeForLoading_(); }
 
     const ToOneDescription* toOne(const QString& name) const;
@@ -92,13 +92,13 @@ public:
     std::expected<QString, StoreError> checkedColumn(const QString& column) const;
 
 private:
-    QString name_;
+    QString m_name;
     std::function<std::shared_ptr<ModelObject>()> makeForLoading_;
-    QList<AttributeDescription> attributes_;
-    QList<ToOneDescription> toOnes_;
-    QList<InverseDescription> inverses_;
-    QList<QStringList> compositeIndexes_;
-    TableLayout layout_;
+    QList<AttributeDescription> m_attributes;
+    QList<ToOneDescription> m_toOnes;
+    QList<InverseDescription> m_inverses;
+    QList<QStringList> m_compositeIndexes;
+    TableLayout m_layout;
 };
 
 // Builders used inside a model type's own description, where its private members

@@ -53,14 +53,14 @@ ModelContext::~ModelContext()
     if (m_writing)
         m_writing->future.waitForFinished();
     // Objects go away together: none needs to unhook itself from the others.
-    for (EntityState* state : std::as_const(entities_)) {
-        state->objects.forEach([](ModelObject& object) { object.tearingDown_ = true; });
+    for (EntityState* state : std::as_const(m_entities)) {
+        state->objects.forEach([](ModelObject& object) { object.m_tearingDown = true; });
         delete state;
     }
-    for (auto& object : graveyard_)
-        object->tearingDown_ = true;
-    for (auto& object : homeless_)
-        object->tearingDown_ = true;
+    for (auto& object : m_graveyard)
+        object->m_tearingDown = true;
+    for (auto& object : m_homeless)
+        object->m_tearingDown = true;
 }
 
 std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration& configuration)
@@ -103,7 +103,7 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
         state->selectColumns = description->layout().selectColumns;
         const qsizetype inverses = description->inverses().size();
         state->unloadedInverses = inverses >= 64 ? ~quint64(0) : (quint64(1) << inverses) - 1;
-        entities_.insert(description->name(), state);
+        m_entities.insert(description->name(), state);
     }
     if (auto found = findNextRows(*store, existing); !found)
         return std::unexpected(found.error());
@@ -124,13 +124,13 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     }
     if (auto migrated = addMissingTables(*store, existing, schema->indexes); !migrated)
         return std::unexpected(migrated.error());
-    stores_.push_back(std::move(store));
+    m_stores.push_back(std::move(store));
     // A to-one may point into a store opened before or after its own.
-    for (EntityState* state : std::as_const(entities_)) {
+    for (EntityState* state : std::as_const(m_entities)) {
         state->targets.clear();
         state->targetInverses.clear();
         for (const ToOneDescription& toOne : state->description->toOnes()) {
-            EntityState* target = entities_.value(toOne.targetEntity);
+            EntityState* target = m_entities.value(toOne.targetEntity);
             const InverseDescription* inverse = target ? target->description->inverse(toOne.inverseName) : nullptr;
             state->targets.push_back(target);
             state->targetInverses.push_back(inverse ? inverse - target->description->inverses().data() : -1);
@@ -212,7 +212,7 @@ std::expected<void, StoreError> ModelContext::findNextRows(Store& store, const Q
         if (!*row)
             break;
         if (!last->columnIsNull(1))
-            entities_.value(entities[last->columnInt64(0)]->name())->nextRowId = rowAfter(last->columnInt64(1));
+            m_entities.value(entities[last->columnInt64(0)]->name())->nextRowId = rowAfter(last->columnInt64(1));
     }
     return {};
 }
@@ -260,53 +260,53 @@ std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
 
 bool ModelContext::hasEntity(const QString& entityName) const
 {
-    return entities_.contains(entityName);
+    return m_entities.contains(entityName);
 }
 
 bool ModelContext::isInMemory(const QString& entityName) const
 {
-    EntityState* state = entities_.value(entityName);
+    EntityState* state = m_entities.value(entityName);
     return state && state->store->db->isInMemory();
 }
 
 EntityState* ModelContext::stateOf(const ModelObject& object) const
 {
-    return entities_.value(object.entity().name());
+    return m_entities.value(object.entity().name());
 }
 
 void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
 {
-    if (!object || object->context_ == this)
+    if (!object || object->m_context == this)
         return;
-    Q_ASSERT(!object->context_);
-    object->context_ = this;
-    object->inserted_ = true;
-    inserted_.push_back(object.get());
+    Q_ASSERT(!object->m_context);
+    object->m_context = this;
+    object->m_inserted = true;
+    m_inserted.push_back(object.get());
     if (EntityState* state = stateOf(*object)) {
         object->rowId_ = state->nextRowId;
         state->nextRowId = rowAfter(state->nextRowId);
         state->objects.slot(object->rowId_) = object;
     } else {
-        homeless_.push_back(object);
+        m_homeless.push_back(object);
     }
     // Whatever it already points at joins too, so a save never writes a dangling row.
     const EntityDescription& description = object->entity();
     for (const ToOneDescription& toOne : description.toOnes())
-        if (ModelObject* target = toOne.get(*object); target && !target->context_)
+        if (ModelObject* target = toOne.get(*object); target && !target->m_context)
             insertObject(target->shared_from_this());
     for (const InverseDescription& inverse : description.inverses())
         for (ModelObject* child : inverse.children(*object))
-            if (!child->context_)
+            if (!child->m_context)
                 insertObject(child->shared_from_this());
     touch(*object);
 }
 
 void ModelContext::remove(ModelObject* object)
 {
-    if (!object || object->context_ != this || object->deleted_)
+    if (!object || object->m_context != this || object->m_deleted)
         return;
-    object->deleted_ = true;
-    deleted_.push_back(object);
+    object->m_deleted = true;
+    m_deleted.push_back(object);
     // Every list loads now: the deleted object stays in its relationships
     // until the save, which clears the references of those that stay.
     const auto& inverses = object->entity().inverses();
@@ -327,7 +327,7 @@ QList<ModelObject*> ModelContext::cascadeOf(ModelObject& object)
         if (inverses[i].deleteRule != DeleteRule::cascade)
             continue;
         for (ModelObject* child : childrenOf(object, i)) {
-            if (child->deleted_ || taken.contains(child))
+            if (child->m_deleted || taken.contains(child))
                 continue;
             taken.append(child);
             taken += cascadeOf(*child);
@@ -343,39 +343,39 @@ QList<ModelObject*> ModelContext::nullifiedBy(ModelObject& object)
     for (qsizetype i = 0; i < inverses.size(); ++i)
         if (inverses[i].deleteRule == DeleteRule::nullify)
             for (ModelObject* child : childrenOf(object, i))
-                if (!child->deleted_)
+                if (!child->m_deleted)
                     kept.append(child);
     return kept;
 }
 
 void ModelContext::objectChanged(ModelObject& object)
 {
-    if (object.deleted_)
+    if (object.m_deleted)
         return;
     ++object.m_edits;
-    if (!object.inserted_ && !object.changed_) {
-        object.changed_ = true;
-        changed_.push_back(&object);
+    if (!object.m_inserted && !object.m_changed) {
+        object.m_changed = true;
+        m_changed.push_back(&object);
     }
     touch(object);
 }
 
 void ModelContext::touch(ModelObject& object)
 {
-    touched_.insert(&object);
+    m_touched.insert(&object);
     scheduleChanged();
 }
 
 void ModelContext::scheduleChanged()
 {
-    if (changeSignalPending_)
+    if (m_changeSignalPending)
         return;
-    changeSignalPending_ = true;
+    m_changeSignalPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            changeSignalPending_ = false;
-            lastTouched_ = std::exchange(touched_, {});
+            m_changeSignalPending = false;
+            m_lastTouched = std::exchange(m_touched, {});
             Q_EMIT changed();
         },
         Qt::QueuedConnection);
@@ -384,8 +384,8 @@ void ModelContext::scheduleChanged()
 QList<ModelObject*> ModelContext::insertedObjects() const
 {
     QList<ModelObject*> out;
-    for (ModelObject* object : inserted_)
-        if (!object->deleted_)
+    for (ModelObject* object : m_inserted)
+        if (!object->m_deleted)
             out.append(object);
     return out;
 }
@@ -393,8 +393,8 @@ QList<ModelObject*> ModelContext::insertedObjects() const
 QList<ModelObject*> ModelContext::changedObjects() const
 {
     QList<ModelObject*> out;
-    for (ModelObject* object : changed_)
-        if (!object->deleted_)
+    for (ModelObject* object : m_changed)
+        if (!object->m_deleted)
             out.append(object);
     return out;
 }
@@ -402,22 +402,22 @@ QList<ModelObject*> ModelContext::changedObjects() const
 QList<ModelObject*> ModelContext::deletedObjects() const
 {
     QList<ModelObject*> out;
-    for (ModelObject* object : deleted_)
-        if (object->stored_)
+    for (ModelObject* object : m_deleted)
+        if (object->m_stored)
             out.append(object);
     return out;
 }
 
 bool ModelContext::hasChanges() const
 {
-    return !inserted_.empty() || !changed_.empty() || !deleted_.empty();
+    return !m_inserted.empty() || !m_changed.empty() || !m_deleted.empty();
 }
 
 bool ModelContext::hasChanges(const EntityDescription& entity) const
 {
     const auto ofType = [&entity](const ModelObject* object) { return &object->entity() == &entity; };
-    return std::ranges::any_of(inserted_, ofType) || std::ranges::any_of(changed_, ofType) ||
-           std::ranges::any_of(deleted_, ofType);
+    return std::ranges::any_of(m_inserted, ofType) || std::ranges::any_of(m_changed, ofType) ||
+           std::ranges::any_of(m_deleted, ofType);
 }
 
 namespace {
@@ -445,12 +445,12 @@ std::expected<StoreWrite, StoreError> ModelContext::prepareWrite(Store& store, S
             out.push_back(referenceValue(r.get(object), this));
         return out;
     };
-    for (ModelObject* object : deleted_) {
+    for (ModelObject* object : m_deleted) {
         if (!inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
         SqliteStatement* statement = nullptr;
-        if (object->stored_) {
+        if (object->m_stored) {
             auto prepared = this->prepared(*state, state->remove, [&] {
                 return QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(sqlIdentifier(state->description->name()));
             });
@@ -460,8 +460,8 @@ std::expected<StoreWrite, StoreError> ModelContext::prepareWrite(Store& store, S
         }
         write.remove(*object, object->m_edits, statement);
     }
-    for (ModelObject* object : inserted_) {
-        if (object->deleted_ || !inThisStore(object))
+    for (ModelObject* object : m_inserted) {
+        if (object->m_deleted || !inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
         auto statement = prepared(*state, state->insert, [state] {
@@ -479,8 +479,8 @@ std::expected<StoreWrite, StoreError> ModelContext::prepareWrite(Store& store, S
             return std::unexpected(statement.error());
         write.insert(**statement, *object, object->m_edits, references(*object));
     }
-    for (ModelObject* object : changed_) {
-        if (object->deleted_ || !inThisStore(object))
+    for (ModelObject* object : m_changed) {
+        if (object->m_deleted || !inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
         auto statement = prepared(*state, state->update, [state] {
@@ -497,10 +497,10 @@ std::expected<StoreWrite, StoreError> ModelContext::prepareWrite(Store& store, S
         write.update(**statement, *object, object->m_edits, references(*object));
     }
     // Objects that stay behind a deleted one lose their reference to it (nullify).
-    for (ModelObject* object : deleted_) {
+    for (ModelObject* object : m_deleted) {
         for (const InverseDescription& inverse : object->entity().inverses()) {
             for (ModelObject* child : inverse.children(*object)) {
-                if (child->deleted_ || !child->stored_ || child->inserted_ || child->changed_ || !inThisStore(child))
+                if (child->m_deleted || !child->m_stored || child->m_inserted || child->m_changed || !inThisStore(child))
                     continue;
                 EntityState* state = stateOf(*child);
                 const auto& toOnes = state->description->toOnes();
@@ -525,13 +525,13 @@ std::expected<StoreWrite, StoreError> ModelContext::prepareWrite(Store& store, S
 
 std::expected<std::vector<StoreWrite>, StoreError> ModelContext::prepareSave(StoreWrite::Values values)
 {
-    for (const auto& object : homeless_)
-        if (!object->deleted_)
+    for (const auto& object : m_homeless)
+        if (!object->m_deleted)
             return std::unexpected(StoreError(StoreError::Kind::unknownEntity, object->entity().name()));
     // A store with nothing pending is left alone: its transaction would only
     // wait for, or fail on, another writer of its file.
     std::vector<StoreWrite> writes;
-    for (auto& store : stores_) {
+    for (auto& store : m_stores) {
         auto write = prepareWrite(*store, values);
         if (!write)
             return std::unexpected(write.error());
@@ -540,9 +540,9 @@ std::expected<std::vector<StoreWrite>, StoreError> ModelContext::prepareSave(Sto
     }
     // Objects of no store can only be inserted-then-deleted ones; any commit
     // settles them, so there is one to make.
-    if (writes.empty() && !stores_.empty())
-        writes.emplace_back(*stores_.front()->db, values);
-    for (ModelObject* object : deleted_)
+    if (writes.empty() && !m_stores.empty())
+        writes.emplace_back(*m_stores.front()->db, values);
+    for (ModelObject* object : m_deleted)
         if (!stateOf(*object) && !writes.empty())
             writes.front().remove(*object, object->m_edits, nullptr);
     return writes;
@@ -622,22 +622,22 @@ void ModelContext::applySaved(const StoreWrite& write, std::span<const StoreWrit
     // inserted one now has a row, so they wait as changes to it.
     for (const StoreWrite::Settled& entry : write.inserted()) {
         settled.insert(entry.object);
-        entry.object->inserted_ = false;
-        entry.object->stored_ = true;
-        if (!entry.object->deleted_ && entry.object->m_edits != entry.edits)
+        entry.object->m_inserted = false;
+        entry.object->m_stored = true;
+        if (!entry.object->m_deleted && entry.object->m_edits != entry.edits)
             edited.push_back(entry.object);
     }
     for (const StoreWrite::Settled& entry : write.changed()) {
         if (entry.object->m_edits != entry.edits)
             continue;
         settled.insert(entry.object);
-        entry.object->changed_ = false;
+        entry.object->m_changed = false;
     }
-    for (auto* pending : {&deleted_, &inserted_, &changed_})
+    for (auto* pending : {&m_deleted, &m_inserted, &m_changed})
         std::erase_if(*pending, [&settled](ModelObject* object) { return settled.contains(object); });
     for (ModelObject* object : edited) {
-        object->changed_ = true;
-        changed_.push_back(object);
+        object->m_changed = true;
+        m_changed.push_back(object);
     }
 
     for (ModelObject* object : deleted) {
@@ -645,14 +645,14 @@ void ModelContext::applySaved(const StoreWrite& write, std::span<const StoreWrit
         const EntityDescription& description = object->entity();
         for (const ToOneDescription& toOne : description.toOnes()) {
             ModelObject* parent = toOne.get(*object);
-            if (!parent || parent->deleted_)
+            if (!parent || parent->m_deleted)
                 continue;
             if (const InverseDescription* inverse = parent->entity().inverse(toOne.inverseName))
                 inverse->detachRaw(*parent, *object);
         }
         for (const InverseDescription& inverse : description.inverses()) {
             for (ModelObject* child : inverse.children(*object)) {
-                if (child->deleted_)
+                if (child->m_deleted)
                     continue;
                 const ToOneDescription* toOne = child->entity().toOne(inverse.toOneName);
                 if (!toOne || toOne->get(*child) != object)
@@ -660,24 +660,24 @@ void ModelContext::applySaved(const StoreWrite& write, std::span<const StoreWrit
                 toOne->setRaw(*child, nullptr);
                 // A store that has yet to commit still holds the reference: its
                 // next save clears it.
-                if (child->stored_ && isUncommitted(*child))
+                if (child->m_stored && isUncommitted(*child))
                     objectChanged(*child);
             }
         }
     }
     for (ModelObject* object : deleted)
         forget(*object);
-    std::erase_if(homeless_, [this](const auto& o) {
-        if (o->context_ != this || !o->deleted_)
+    std::erase_if(m_homeless, [this](const auto& o) {
+        if (o->m_context != this || !o->m_deleted)
             return false;
-        graveyard_.push_back(o);
+        m_graveyard.push_back(o);
         return true;
     });
     for (ModelObject* object : deleted) {
-        object->context_ = nullptr;
-        object->stored_ = false;
-        object->inserted_ = false;
-        object->changed_ = false;
+        object->m_context = nullptr;
+        object->m_stored = false;
+        object->m_inserted = false;
+        object->m_changed = false;
     }
     for (ModelObject* object : deleted)
         touch(*object);
@@ -689,7 +689,7 @@ void ModelContext::forget(ModelObject& object)
     // Pointers held elsewhere (undo entries, views) stay valid.
     if (EntityState* state = stateOf(object))
         if (state->objects.find(object.rowId_) == &object)
-            graveyard_.push_back(state->objects.take(object.rowId_));
+            m_graveyard.push_back(state->objects.take(object.rowId_));
 }
 
 std::expected<void, StoreError> ModelContext::rollback()
@@ -697,7 +697,7 @@ std::expected<void, StoreError> ModelContext::rollback()
     settleWrite();
     // Inserted objects let go of everything first, so the rows read below find
     // their relationships as they were.
-    for (ModelObject* object : inserted_) {
+    for (ModelObject* object : m_inserted) {
         object->detachAll();
         // Held elsewhere, it points at nothing it is no longer part of.
         const EntityDescription& description = object->entity();
@@ -707,35 +707,35 @@ std::expected<void, StoreError> ModelContext::rollback()
             for (ModelObject* child : inverse.children(*object))
                 inverse.detachRaw(*object, *child);
     }
-    for (ModelObject* object : changed_)
-        if (object->stored_)
+    for (ModelObject* object : m_changed)
+        if (object->m_stored)
             if (auto read = reread(*object); !read)
                 return read;
-    for (ModelObject* object : deleted_)
-        if (object->stored_)
-            object->deleted_ = false;
+    for (ModelObject* object : m_deleted)
+        if (object->m_stored)
+            object->m_deleted = false;
 
-    for (ModelObject* object : inserted_)
+    for (ModelObject* object : m_inserted)
         forget(*object);
-    std::erase_if(homeless_, [this](const auto& object) {
-        if (!object->inserted_)
+    std::erase_if(m_homeless, [this](const auto& object) {
+        if (!object->m_inserted)
             return false;
-        graveyard_.push_back(object);
+        m_graveyard.push_back(object);
         return true;
     });
-    for (ModelObject* object : inserted_) {
-        object->context_ = nullptr;
-        object->inserted_ = false;
-        object->deleted_ = true;
+    for (ModelObject* object : m_inserted) {
+        object->m_context = nullptr;
+        object->m_inserted = false;
+        object->m_deleted = true;
     }
-    for (auto* pending : {&inserted_, &changed_, &deleted_})
+    for (auto* pending : {&m_inserted, &m_changed, &m_deleted})
         for (ModelObject* object : *pending)
             touch(*object);
-    for (ModelObject* object : changed_)
-        object->changed_ = false;
-    inserted_.clear();
-    changed_.clear();
-    deleted_.clear();
+    for (ModelObject* object : m_changed)
+        object->m_changed = false;
+    m_inserted.clear();
+    m_changed.clear();
+    m_deleted.clear();
     scheduleChanged();
     return {};
 }
@@ -760,7 +760,7 @@ ModelContext::storedCopy(EntityState& state, const ModelObject& object, std::vec
     // Read as a fault would, into a fresh object, so absent values get the defaults a fault gives.
     std::shared_ptr<ModelObject> stored = build(state, **select, references);
     (*select)->reset();
-    stored->tearingDown_ = true; // it never joins anything
+    stored->m_tearingDown = true; // it never joins anything
     return stored;
 }
 
@@ -779,7 +779,7 @@ QStringList ModelContext::changedColumns(const ModelObject& object)
         return changed;
     };
     settleWrite();
-    if (!object.stored_)
+    if (!object.m_stored)
         return everyColumn();
     std::vector<qint64> references;
     const auto stored = storedCopy(*state, object, references);

@@ -161,9 +161,9 @@ public:
 
     // While `changed` is being emitted: every object inserted, changed, deleted,
     // saved away or rolled back in the turn it reports.
-    const QSet<ModelObject*>& touchedObjects() const { return lastTouched_; }
+    const QSet<ModelObject*>& touchedObjects() const { return m_lastTouched; }
     // Every object touched since the last `changed`, which will report them.
-    const QSet<ModelObject*>& objectsToAnnounce() const { return touched_; }
+    const QSet<ModelObject*>& objectsToAnnounce() const { return m_touched; }
 
 Q_SIGNALS:
     void changed();
@@ -259,19 +259,19 @@ private:
     std::expected<std::shared_ptr<ModelObject>, StoreError> storedCopy(EntityState& state, const ModelObject& object,
                                                                        std::vector<qint64>& references);
 
-    std::vector<std::unique_ptr<Store>> stores_;
-    QHash<QString, EntityState*> entities_;
-    std::vector<ModelObject*> inserted_;
-    std::vector<ModelObject*> changed_;
-    std::vector<ModelObject*> deleted_; // includes inserted-then-deleted objects
+    std::vector<std::unique_ptr<Store>> m_stores;
+    QHash<QString, EntityState*> m_entities;
+    std::vector<ModelObject*> m_inserted;
+    std::vector<ModelObject*> m_changed;
+    std::vector<ModelObject*> m_deleted; // includes inserted-then-deleted objects
     // Objects inserted with a type no store holds; the next save refuses them.
-    std::vector<std::shared_ptr<ModelObject>> homeless_;
+    std::vector<std::shared_ptr<ModelObject>> m_homeless;
     // Deleted objects after the save that removed them: kept so that pointers
     // held elsewhere (undo entries, views) never dangle.
-    std::vector<std::shared_ptr<ModelObject>> graveyard_;
-    QSet<ModelObject*> touched_;
-    QSet<ModelObject*> lastTouched_;
-    bool changeSignalPending_ = false;
+    std::vector<std::shared_ptr<ModelObject>> m_graveyard;
+    QSet<ModelObject*> m_touched;
+    QSet<ModelObject*> m_lastTouched;
+    bool m_changeSignalPending = false;
     // The save running on the pool; the pending lists keep its objects until
     // it settles, so memory answers for their rows meanwhile.
     struct Writing {

@@ -45,8 +45,8 @@ std::shared_ptr<ModelObject> ModelContext::build(EntityState& state, const Sqlit
 {
     const EntityDescription& description = *state.description;
     std::shared_ptr<ModelObject> object = description.makeForLoading();
-    object->context_ = this;
-    object->stored_ = true;
+    object->m_context = this;
+    object->m_stored = true;
     object->rowId_ = statement.columnInt64(0);
     object->unloadedInverses_ = state.unloadedInverses;
     const auto& attributes = description.attributes();
@@ -155,8 +155,8 @@ QList<ModelObject*> ModelContext::childrenOf(ModelObject& parent, qsizetype inde
 std::optional<ModelContext::InverseSource> ModelContext::inverseSource(const ModelObject& parent, qsizetype index) const
 {
     const InverseDescription& inverse = parent.entity().inverses()[index];
-    EntityState* source = entities_.value(inverse.sourceEntity);
-    if (parent.context_ != this || !parent.stored_ || !source)
+    EntityState* source = m_entities.value(inverse.sourceEntity);
+    if (parent.m_context != this || !parent.m_stored || !source)
         return std::nullopt;
     const auto& toOnes = source->description->toOnes();
     const qsizetype slot = std::ranges::find(toOnes, inverse.toOneName, &ToOneDescription::name) - toOnes.begin();
@@ -181,7 +181,7 @@ void ModelContext::settleInverse(ModelObject& parent, qsizetype index, const Inv
             children.append(child);
     // Unsaved children that point here, deleted ones too: they stay in their
     // relationships until the save.
-    for (const auto* pending : {&inserted_, &changed_, &deleted_})
+    for (const auto* pending : {&m_inserted, &m_changed, &m_deleted})
         for (ModelObject* child : *pending)
             if (&child->entity() == source.state->description && toOne.get(*child) == &parent &&
                 !seen.contains(child) && !children.contains(child)) {
@@ -293,7 +293,7 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchStoredObjects(
                                                                                 const QString& rowsSql,
                                                                                 const QVariantList& values) const
 {
-    EntityState* state = entities_.value(entity.name());
+    EntityState* state = m_entities.value(entity.name());
     if (!state)
         return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entity.name()));
     auto select = state->store->db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3) ORDER BY rowid")
@@ -314,9 +314,9 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchStoredObjects(
 std::vector<ModelObject*> ModelContext::pendingStored(const EntityState& state) const
 {
     std::vector<ModelObject*> out;
-    for (const auto* pending : {&changed_, &deleted_})
+    for (const auto* pending : {&m_changed, &m_deleted})
         for (ModelObject* object : *pending)
-            if (object->stored_ && &object->entity() == state.description)
+            if (object->m_stored && &object->entity() == state.description)
                 out.push_back(object);
     return out;
 }
@@ -324,9 +324,9 @@ std::vector<ModelObject*> ModelContext::pendingStored(const EntityState& state) 
 std::vector<ModelObject*> ModelContext::pendingLive(const EntityState& state) const
 {
     std::vector<ModelObject*> out;
-    for (const auto* pending : {&inserted_, &changed_})
+    for (const auto* pending : {&m_inserted, &m_changed})
         for (ModelObject* object : *pending)
-            if (!object->deleted_ && &object->entity() == state.description)
+            if (!object->m_deleted && &object->entity() == state.description)
                 out.push_back(object);
     return out;
 }
@@ -334,7 +334,7 @@ std::vector<ModelObject*> ModelContext::pendingLive(const EntityState& state) co
 std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const EntityDescription& entity,
                                                                           const StoreRequest& request) const
 {
-    EntityState* state = entities_.value(entity.name());
+    EntityState* state = m_entities.value(entity.name());
     if (!state)
         return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entity.name()));
     QVariantList bindings;
@@ -359,7 +359,7 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const 
     QList<ModelObject*> out;
     const bool corrected = !stored.empty() || !live.empty();
     auto read = self().readRows(*state, *select, [&out](ModelObject* object) {
-        if (!object->changed_ && !object->deleted_ && !object->inserted_)
+        if (!object->m_changed && !object->m_deleted && !object->m_inserted)
             out.append(object);
     });
     if (!read)
@@ -379,7 +379,7 @@ std::expected<void, StoreError>
 ModelContext::readStored(const QString& entityName, const QString& sql, const QVariantList& values,
                          const std::function<void(const SqliteStatement&)>& eachRow) const
 {
-    const EntityState* state = entities_.value(entityName);
+    const EntityState* state = m_entities.value(entityName);
     if (!state)
         return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entityName));
     auto statement = state->store->db->prepare(sql);
@@ -402,7 +402,7 @@ ModelContext::readStored(const QString& entityName, const QString& sql, const QV
 std::expected<qsizetype, StoreError> ModelContext::countObjects(const EntityDescription& entity,
                                                                 const StoreRequest& request) const
 {
-    EntityState* state = entities_.value(entity.name());
+    EntityState* state = m_entities.value(entity.name());
     if (!state)
         return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entity.name()));
     QVariantList bindings;
@@ -418,7 +418,7 @@ std::expected<qsizetype, StoreError> ModelContext::countObjects(const EntityDesc
     // save writes on this connection, so both counts are one statement: one
     // step sees the rows at one point of that write.
     std::vector<ModelObject*> known;
-    for (const auto* pending : {&inserted_, &changed_, &deleted_})
+    for (const auto* pending : {&m_inserted, &m_changed, &m_deleted})
         for (ModelObject* object : *pending)
             if (&object->entity() == state->description)
                 known.push_back(object);

@@ -4,18 +4,18 @@
 
 void ModelObject::noteChanged()
 {
-    if (context_)
-        context_->objectChanged(*this);
+    if (m_context)
+        m_context->objectChanged(*this);
 }
 
 void ModelObject::adopt(ModelObject& a, ModelObject& b)
 {
-    ModelContext* context = a.context_ ? a.context_ : b.context_;
-    ModelObject& outsider = a.context_ ? b : a;
-    if (!context || outsider.context_)
+    ModelContext* context = a.m_context ? a.m_context : b.m_context;
+    ModelObject& outsider = a.m_context ? b : a;
+    if (!context || outsider.m_context)
         return;
     if (outsider.weak_from_this().expired())
-        outsider.adoptingContext_ = context; // still being made: it joins once it has an owner
+        outsider.m_adoptingContext = context; // still being made: it joins once it has an owner
     else
         context->insert(outsider.shared_from_this());
 }
@@ -57,8 +57,8 @@ qsizetype ModelObject::inverseIndex(const void* member) const
 void ModelObject::loadInverse(const void* member) const
 {
     const qsizetype index = inverseIndex(member);
-    if (index >= 0 && context_)
-        context_->loadInverse(const_cast<ModelObject&>(*this), index);
+    if (index >= 0 && m_context)
+        m_context->loadInverse(const_cast<ModelObject&>(*this), index);
 }
 
 bool ModelObject::isLoaded(const void* member) const

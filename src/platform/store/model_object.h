@@ -37,23 +37,23 @@ public:
         if constexpr ((std::is_same_v<std::decay_t<Args>, LoadingTag> && ...) && sizeof...(Args) == 1)
             return std::make_shared<T>(std::forward<Args>(args)...);
         std::shared_ptr<T> made(new T(std::forward<Args>(args)...), [](T* object) {
-            if (!object->tearingDown_)
+            if (!object->m_tearingDown)
                 object->detachAll();
             delete object;
         });
         // A constructor that related the object to one in a context only could
         // note the context; now that the object has an owner it can join.
-        if (ModelContext* context = std::exchange(made->adoptingContext_, nullptr))
+        if (ModelContext* context = std::exchange(made->m_adoptingContext, nullptr))
             joinContext(*context, made);
         return made;
     }
 
     virtual const EntityDescription& entity() const = 0;
 
-    ModelContext* modelContext() const { return context_; }
+    ModelContext* modelContext() const { return m_context; }
     // Deleted from its context: it stays readable and stays in its relationships
     // until the context saves; the live collections leave it out.
-    bool isDeleted() const { return deleted_; }
+    bool isDeleted() const { return m_deleted; }
     // The stored row's number; 0 before the object is first inserted.
     qint64 persistentId() const { return rowId_; }
 
@@ -175,14 +175,14 @@ private:
     qsizetype inverseIndex(const void* member) const;
     static void joinContext(ModelContext& context, const std::shared_ptr<ModelObject>& object);
 
-    ModelContext* context_ = nullptr;
-    ModelContext* adoptingContext_ = nullptr;
+    ModelContext* m_context = nullptr;
+    ModelContext* m_adoptingContext = nullptr;
     qint64 rowId_ = 0;
-    bool deleted_ = false;
-    bool stored_ = false;   // a row exists for it in the store
-    bool inserted_ = false; // pending insertion
-    bool changed_ = false;  // pending update
-    bool tearingDown_ = false;
+    bool m_deleted = false;
+    bool m_stored = false;   // a row exists for it in the store
+    bool m_inserted = false; // pending insertion
+    bool m_changed = false;  // pending update
+    bool m_tearingDown = false;
     // Counts the changes recorded, so a save that ran meanwhile knows this
     // object's later edits from the ones it wrote.
     quint64 m_edits = 0;

@@ -64,12 +64,12 @@ public:
     std::expected<SqliteStatement, StoreError> prepare(const QString& sql);
     StoreError lastError(int code) const;
 
-    bool isInMemory() const { return path_.isEmpty(); }
-    const QString& path() const { return path_; }
+    bool isInMemory() const { return m_path.isEmpty(); }
+    const QString& path() const { return m_path; }
     sqlite3* handle() const { return db_; }
 
 private:
-    SqliteDatabase(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+    SqliteDatabase(sqlite3* db, QString path) : db_(db), m_path(std::move(path)) {}
     sqlite3* db_;
-    QString path_;
+    QString m_path;
 };

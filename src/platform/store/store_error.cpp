@@ -30,7 +30,7 @@ StoreError StoreError::fromSqlite(int code, const QString& detail)
 QString StoreError::message() const
 {
     QString sentence;
-    switch (kind_) {
+    switch (m_kind) {
     case Kind::corrupt:
         sentence = QStringLiteral("The store file is damaged.");
         break;
@@ -63,7 +63,7 @@ QString StoreError::message() const
         sentence = QStringLiteral("The store refused the request.");
         break;
     }
-    if (detail_.isEmpty())
+    if (m_detail.isEmpty())
         return sentence;
-    return sentence + QStringLiteral(" (") + detail_ + QStringLiteral(")");
+    return sentence + QStringLiteral(" (") + m_detail + QStringLiteral(")");
 }

@@ -20,25 +20,25 @@ public:
     };
 
     StoreError(Kind kind, QString detail, int sqliteCode = 0)
-        : kind_(kind), detail_(std::move(detail)), sqliteCode_(sqliteCode)
+        : m_kind(kind), m_detail(std::move(detail)), m_sqliteCode(sqliteCode)
     {}
 
     // Maps an SQLite result code (primary or extended) to a kind.
     static StoreError fromSqlite(int code, const QString& detail);
 
-    Kind kind() const { return kind_; }
-    const QString& detail() const { return detail_; }
-    int sqliteCode() const { return sqliteCode_; }
+    Kind kind() const { return m_kind; }
+    const QString& detail() const { return m_detail; }
+    int sqliteCode() const { return m_sqliteCode; }
 
     // True only when the file itself is beyond use, so setting it aside loses nothing
     // that could still be read.
-    bool isDamagedFile() const { return kind_ == Kind::corrupt || kind_ == Kind::notADatabase; }
+    bool isDamagedFile() const { return m_kind == Kind::corrupt || m_kind == Kind::notADatabase; }
 
     // A full sentence for the user.
     QString message() const;
 
 private:
-    Kind kind_;
-    QString detail_;
-    int sqliteCode_;
+    Kind m_kind;
+    QString m_detail;
+    int m_sqliteCode;
 };

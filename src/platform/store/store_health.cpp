@@ -16,22 +16,22 @@ void StoreHealth::record(const StoreError& error, const QString& label)
 
 void StoreHealth::clear()
 {
-    if (failure_)
+    if (m_failure)
         setFailure(std::nullopt);
 }
 
 void StoreHealth::setFailure(std::optional<Failure> failure)
 {
-    if (failure_ == failure)
+    if (m_failure == failure)
         return;
-    failure_ = std::move(failure);
+    m_failure = std::move(failure);
     Q_EMIT failureChanged();
 }
 
 void StoreHealth::setInMemoryReason(std::optional<QString> reason)
 {
-    if (inMemoryReason_ == reason)
+    if (m_inMemoryReason == reason)
         return;
-    inMemoryReason_ = std::move(reason);
+    m_inMemoryReason = std::move(reason);
     Q_EMIT inMemoryReasonChanged();
 }

@@ -22,14 +22,14 @@ public:
 
     static StoreHealth& shared();
 
-    std::optional<Failure> failure() const { return failure_; }
+    std::optional<Failure> failure() const { return m_failure; }
     // Logs the refusal with what was being done and keeps it as the failure.
     void record(const StoreError& error, const QString& label);
     // After a successful save; tells observers only when a failure was set.
     void clear();
 
     // Why the bench runs on a store in memory this launch, when it does.
-    std::optional<QString> inMemoryReason() const { return inMemoryReason_; }
+    std::optional<QString> inMemoryReason() const { return m_inMemoryReason; }
     void setInMemoryReason(std::optional<QString> reason);
 
 Q_SIGNALS:
@@ -40,6 +40,6 @@ private:
     StoreHealth() = default;
     void setFailure(std::optional<Failure> failure);
 
-    std::optional<Failure> failure_;
-    std::optional<QString> inMemoryReason_;
+    std::optional<Failure> m_failure;
+    std::optional<QString> m_inMemoryReason;
 };
