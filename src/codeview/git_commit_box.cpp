@@ -54,14 +54,14 @@ void GitCommitBox::showMessage(const QString& message)
     m_field->moveCursor(QTextCursor::End);
 }
 
-void GitCommitBox::showOffer(const std::optional<GitPanelTexts::CommitOffer>& offer, const QString& refusal, bool busy,
-                             bool mergeUnderWay)
+void GitCommitBox::showOffer(const std::optional<GitPanelTexts::CommitOffer>& offer, const QString& refusal,
+                             Situation situation)
 {
     m_offered = offer.has_value();
     m_button->setTitle(offer ? offer->title : QStringLiteral("Commit"));
     m_button->setToolTip(offer ? offer->help : refusal);
-    m_button->setEnabled(offer && !busy);
-    m_field->setPlaceholderText(mergeUnderWay ? QStringLiteral("Message — or leave it for git's merge message")
+    m_button->setEnabled(offer && !situation.busy);
+    m_field->setPlaceholderText(situation.mergeUnderWay ? QStringLiteral("Message — or leave it for git's merge message")
                                               : QStringLiteral("Message (Ctrl+Return to commit)"));
     m_field->fitLines();
 }

@@ -18,8 +18,15 @@ public:
     // The message as kept for the checkout; the field keeps its caret when
     // the text is what it already shows.
     void showMessage(const QString& message);
-    void showOffer(const std::optional<GitPanelTexts::CommitOffer>& offer, const QString& refusal, bool busy,
-                   bool mergeUnderWay);
+    // What the panel is doing while it offers a commit.
+    struct Situation {
+        // A git run is under way: nothing can be committed until it ends.
+        bool busy = false;
+        // A merge waits for its commit, which may take git's own message.
+        bool mergeUnderWay = false;
+    };
+    void showOffer(const std::optional<GitPanelTexts::CommitOffer>& offer, const QString& refusal,
+                   Situation situation);
 
     QPlainTextEdit& field() { return *m_field; }
     AccentButton& button() { return *m_button; }

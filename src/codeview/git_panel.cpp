@@ -274,7 +274,7 @@ void GitPanel::refresh()
     m_commit->showMessage(git.message());
     const bool merging = state->operation && state->operation->kind == GitOperation::Kind::merge;
     m_commit->showOffer(GitPanelTexts::commitOffer(*state, git.message().trimmed()),
-                        GitPanelTexts::commitRefusal(*state), busy, merging);
+                        GitPanelTexts::commitRefusal(*state), {.busy = busy, .mergeUnderWay = merging});
 
     m_problem->setText(git.problem().value_or(QString()));
     m_problemRow->setVisible(git.problem().has_value());
