@@ -1,7 +1,7 @@
 #include "app/desktop_entry_actions.h"
 
-#include "code/workspace/repo_links.h"
 #include "app/shell_log.h"
+#include "code/workspace/repo_links.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -118,5 +118,5 @@ void DesktopEntryActions::update()
     QSaveFile file(m_entryPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(rewritten) != rewritten.size() || !file.commit())
         qCWarning(lcShell).noquote() << "Could not write the repositories into" << m_entryPath << ":"
-                                   << file.errorString();
+                                     << file.errorString();
 }

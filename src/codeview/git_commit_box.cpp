@@ -1,9 +1,9 @@
 #include "codeview/git_commit_box.h"
 
 #include "ui/accent_button.h"
+#include "ui/growing_text_box.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
-#include "ui/growing_text_box.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,8 +39,7 @@ GitCommitBox::GitCommitBox(QWidget* parent)
     column->addLayout(ground);
     column->addLayout(row);
 
-    connect(m_field, &QPlainTextEdit::textChanged, this,
-            [this] { Q_EMIT messageEdited(m_field->toPlainText()); });
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT messageEdited(m_field->toPlainText()); });
     connect(m_button, &AccentButton::clicked, this, &GitCommitBox::commitAsked);
     restyle();
 }
@@ -61,8 +60,9 @@ void GitCommitBox::showOffer(const std::optional<GitPanelTexts::CommitOffer>& of
     m_button->setTitle(offer ? offer->title : QStringLiteral("Commit"));
     m_button->setToolTip(offer ? offer->help : refusal);
     m_button->setEnabled(offer && !situation.busy);
-    m_field->setPlaceholderText(situation.mergeUnderWay ? QStringLiteral("Message — or leave it for git's merge message")
-                                              : QStringLiteral("Message (Ctrl+Return to commit)"));
+    m_field->setPlaceholderText(situation.mergeUnderWay
+                                    ? QStringLiteral("Message — or leave it for git's merge message")
+                                    : QStringLiteral("Message (Ctrl+Return to commit)"));
     m_field->fitLines();
 }
 

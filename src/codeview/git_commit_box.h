@@ -25,8 +25,7 @@ public:
         // A merge waits for its commit, which may take git's own message.
         bool mergeUnderWay = false;
     };
-    void showOffer(const std::optional<GitPanelTexts::CommitOffer>& offer, const QString& refusal,
-                   Situation situation);
+    void showOffer(const std::optional<GitPanelTexts::CommitOffer>& offer, const QString& refusal, Situation situation);
 
     QPlainTextEdit& field() { return *m_field; }
     AccentButton& button() { return *m_button; }
