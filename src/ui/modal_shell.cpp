@@ -164,6 +164,15 @@ void ModalShell::setContent(QWidget* content)
 {
     // The scroll view deletes a body it held before.
     m_content = content;
+    // A body whose height follows its width is held as tall as it is at the
+    // card's width, as the card is sized, not at its least height: that is
+    // its height at its narrowest, a chip to a row, and would scroll a body
+    // that fits.
+    if (content->hasHeightForWidth()) {
+        QSizePolicy policy = content->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Ignored);
+        content->setSizePolicy(policy);
+    }
     // The body scrolls when the window is too short for all of it.
     m_body->setContent(content);
     content->installEventFilter(this);

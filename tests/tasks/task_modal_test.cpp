@@ -16,7 +16,9 @@
 #include "tasks/task_modal.h"
 #include "tasks/task_view.h"
 #include "ui/accent_button.h"
+#include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
+#include "ui/quiet_scroll.h"
 #include "ui/select_chip.h"
 
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
 
@@ -409,6 +412,49 @@ TEST_F(TaskModalTest, AFileStillComingTurnsPresentWhenItLandsOnDisk)
     file.close();
     ASSERT_TRUE(waitUntil([&] { return chips->files().size() == 1 && chips->files().front().isHere; }, 10s));
     EXPECT_FALSE(shown.watchesArrivals());
+}
+
+// A task whose view fits the window shows it whole, with no scroll thumb:
+// the card is as tall as the view at the card's width, wrapped note and
+// attachment rows included.
+TEST_F(TaskModalTest, AViewThatFitsTheWindowDoesNotScroll)
+{
+    const struct {
+        const char* title;
+        const char* note;
+        int files;
+    } rows[] = {
+        {"Oil the ways", "", 0},
+        {"Write the content model",
+         "Check the runout first: https://example.com/runout and the manual at https://docs.example.org/lathe.\n"
+         "Then true the chuck.",
+         7},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        ProjectTask* task = makeTask(project, QString::fromUtf8(row.title), TaskColumn::doing);
+        task->setNote(QString::fromUtf8(row.note));
+        task->setBranchName(QStringLiteral("feature/true-the-chuck-before-the-next-long-job"));
+        for (int i = 0; i < row.files; ++i)
+            context->insert(ModelObject::make<TaskFile>(task->id(), QStringLiteral("drawing-%1.pdf").arg(i), 900'000,
+                                                        QString(), QDateTime::currentDateTimeUtc()));
+        ASSERT_TRUE(saveBench(*context));
+        state.modals().setTaskModalID(task->id());
+        host.resize(1280, 780);
+        host.show();
+        ModalShell shell(QStringLiteral("Lathe"), TaskModal::modalWidth, [] {}, &host);
+        auto* content = new TaskModal(state, *context, &windowUndo(state), branchStart, *task, *project);
+        shell.setContent(content);
+        shell.footer()->addWidget(content->footerBar());
+        shell.show();
+        auto* body = shell.findChild<QuietScroll*>(QStringLiteral("modalBody"));
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return content->isVisible() && content->view() && content->view()->isVisible(); }));
+        QCoreApplication::processEvents();
+        EXPECT_LT(body->height(), host.height() - 200);
+        EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(content->height(), body->viewport()->height());
+    }
 }
 
 } // namespace
