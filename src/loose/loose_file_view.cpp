@@ -123,8 +123,9 @@ void LooseFileView::refresh()
             m_question = new LanguageToolsQuestion(
                 m_file.languageRoot().name,
                 [this](LanguageTrust::Answer answer) { m_file.answerLanguageTools(answer); }, this);
-            const int after = m_column->indexOf(m_banner ? m_banner : m_problemLine);
-            m_column->insertWidget(after + 1, m_question);
+            // Under the text, not above it: it comes a moment after the file
+            // opens, and the text must not move under the pointer or the caret.
+            m_column->addWidget(m_question);
         }
         m_asks = asks;
     }

@@ -18,6 +18,7 @@
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
@@ -212,6 +213,25 @@ TEST_F(LooseViewTest, TheLanguageToolsQuestionShowsForAFileAServerServesAndGoesO
     QTest::mouseClick(notNow, Qt::LeftButton);
     EXPECT_EQ(window->file().languageTools(), LanguageTrust::Answer::refused);
     EXPECT_FALSE(window->view().question());
+}
+
+// The question comes a moment after the file opens: it shows under the text,
+// so the text stays where the pointer and the caret were aimed.
+TEST_F(LooseViewTest, TheLanguageToolsQuestionLeavesTheTextWhereItWas)
+{
+    const auto textTop = [](LooseFileWindow& window) {
+        return window.view().editor()->mapTo(&window.view(), QPoint()).y();
+    };
+    LooseFileWindow* plain = show(write(u"plain.txt"_s, "x\n"));
+    ASSERT_TRUE(plain->view().editor());
+    LooseFileWindow* window = show(write(u"site.css"_s, "a {}\n"));
+    ASSERT_TRUE(window->view().question());
+    window->resize(plain->size());
+    ASSERT_TRUE(waitUntil([&] { return window->view().question()->isVisible() && window->view().question()->height() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textTop(*window), textTop(*plain));
+    EXPECT_GE(window->view().question()->mapTo(&window->view(), QPoint()).y(),
+              textTop(*window) + window->view().editor()->height());
 }
 
 // Opens a style sheet whose answers are kept through a keychain the parent

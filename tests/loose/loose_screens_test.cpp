@@ -101,6 +101,15 @@ TEST_F(LooseScreens, APicturePreviewedInPlaceOfTheEditor)
     shots(u"single-file-picture"_s, u"gradient.png"_s, png.data(), [](LooseFileWindow&) {});
 }
 
+// A style sheet, which a language server serves, with the question whether
+// to run language tools under its text.
+TEST_F(LooseScreens, TheLanguageToolsQuestionUnderTheText)
+{
+    shots(u"single-file-language-question"_s, u"site.css"_s, "body {\n  margin: 0;\n}\n", [](LooseFileWindow& window) {
+        ASSERT_TRUE(window.view().question());
+    });
+}
+
 TEST_F(LooseScreens, AFileTooLargeToEdit)
 {
     shots(u"single-file-too-large"_s, u"huge.log"_s, QByteArray(LooseFile::maximumTextSize + 1, 'a'),
