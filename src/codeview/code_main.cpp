@@ -47,6 +47,9 @@ CodeMain::CodeMain(CodeWorkspace& workspace, QWidget* parent)
     m_fileColumn->setSpacing(0);
     m_fileColumn->addWidget(m_header);
     m_fileColumn->addWidget(m_headerRule);
+    // When the terminals leave the file little height, its body gives way
+    // and scrolls; the header above it keeps its lines whole.
+    m_bodies->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_fileColumn->addWidget(m_bodies, 1);
     for (QWidget* body : std::initializer_list<QWidget*>{m_empty, m_note, m_editor, m_markdown})
         m_bodies->addWidget(body);

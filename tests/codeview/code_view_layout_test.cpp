@@ -250,7 +250,8 @@ TEST_F(CodeViewTest, TheAgentSegmentSaysWhatTheAgentDoes)
 }
 
 // At the window's least size every pane open leaves the file the least
-// width; its header still shows its title and its change stepper whole.
+// width; its header still shows its title, its summary and its change
+// stepper whole, one above the other, also when the terminals were made tall.
 TEST_F(CodeViewTest, AtTheLeastSizeWithEveryPaneTheFileHeaderFits)
 {
     m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
@@ -267,24 +268,43 @@ TEST_F(CodeViewTest, AtTheLeastSizeWithEveryPaneTheFileHeaderFits)
     CodeFileHeader& header = view.main()->header();
     renderScreens(view, u"code"_s, u"panes-least"_s,
                   [&](Theme theme, double scale) { LookScope::set(&view, galleryLook(theme, scale)); });
-    for (const double scale : {1.0, 1.6}) {
-        SCOPED_TRACE(scale);
-        LookScope::set(&view, galleryLook(Theme::dark, scale));
-        view.resize(900, 560);
-        for (int round = 0; round < 4; ++round) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::processEvents();
-        }
-        const QRect inside = header.rect();
-        for (const QWidget* part : std::initializer_list<const QWidget*>{&header.path(), &header.stepper()}) {
-            const QRect place(part->mapTo(&header, QPoint(0, 0)), part->size());
-            EXPECT_TRUE(inside.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
-                                                << place.height() << " in " << inside.width() << "x"
-                                                << inside.height();
-            EXPECT_GE(part->height(), part->minimumSizeHint().height());
-            EXPECT_GE(part->width(), part->minimumSizeHint().width());
+    const double storedTerminal = m_workspace.layout().size(CodeLayout::Size::terminalHeight);
+    const struct {
+        const char* name;
+        QSize window;
+        double terminalHeight;
+    } cases[] = {
+        {"the least window", {900, 560}, storedTerminal},
+        {"tall terminals", {900, 600}, 360},
+    };
+    for (const auto& c : cases) {
+        m_workspace.layout().setSize(c.terminalHeight, CodeLayout::Size::terminalHeight);
+        for (const double scale : {1.0, 1.6}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            LookScope::set(&view, galleryLook(Theme::dark, scale));
+            view.resize(c.window);
+            for (int round = 0; round < 4; ++round) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+            const QRect inside = header.rect();
+            const auto place = [&header](const QWidget* part) {
+                return QRect(part->mapTo(&header, QPoint(0, 0)), part->size());
+            };
+            for (const QWidget* part :
+                 std::initializer_list<const QWidget*>{&header.path(), &header.summary(), &header.stepper()}) {
+                const QRect placed = place(part);
+                EXPECT_TRUE(inside.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width()
+                                                     << "x" << placed.height() << " in " << inside.width() << "x"
+                                                     << inside.height();
+                EXPECT_GE(part->height(), part->minimumSizeHint().height());
+                EXPECT_GE(part->width(), part->minimumSizeHint().width());
+            }
+            EXPECT_LT(place(&header.path()).bottom(), place(&header.summary()).top());
         }
     }
+    renderScreens(view, u"code"_s, u"panes-least-tall-terminals"_s,
+                  [&](Theme theme, double scale) { LookScope::set(&view, galleryLook(theme, scale)); });
 }
 
 TEST_F(CodeViewTest, ThePanelBarSaysWhatChangedAndLightsUntilItIsSeen)
