@@ -15,7 +15,7 @@ GitSyncBlock::GitSyncBlock(QWidget* parent)
     : KitWidget(parent),
       m_glyph(new StyledLabel(QString(QChar(0xF126)), GSFont{QString::fromLatin1(FontFaces::iconSolid), 10},
                               StyledLabel::role(&Palette::dim))),
-      m_branch(new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::ink))),
+      m_branch(new StyledLabel(QString(), GSFont::mono, StyledLabel::role(&Palette::ink))),
       m_distance(new StyledLabel(QString(), GSFont::monoTiny, StyledLabel::role(&Palette::ink2))),
       m_busy(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))), m_buttons(new QWidget),
       m_pull(new QuietButton(QStringLiteral("Pull"), GSFont::small)),

@@ -5,11 +5,8 @@
 #include "codeview/git_operation_banner.h"
 #include "codeview/git_sync_block.h"
 #include "ui/accent_button.h"
-#include "ui/gs_font_modifier.h"
-#include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
-#include "ui/wrapped_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -411,21 +408,6 @@ TEST_F(GitPanelTest, TheSyncRowPushesPullsFetchesAndPublishesThroughALocalBareOr
     EXPECT_TRUE(sync.pullButton().isVisibleTo(m_panel));
     EXPECT_FALSE(sync.publishButton().isVisibleTo(m_panel));
     EXPECT_FALSE(git().problem());
-}
-
-// The branch line names the branch in the reading face of the file names
-// under it, as large as they are at every text scale, not in small mono type.
-TEST_F(GitPanelTest, TheBranchIsNamedAsLargeAsTheFileNamesUnderIt)
-{
-    openPanel();
-    ASSERT_TRUE(settle([](const GitState& state) { return state.branch.has_value(); }));
-    const StyledLabel& branch = m_panel->syncBlock().branchLabel();
-    EXPECT_EQ(branch.text(), u"main"_s);
-    for (const double scale : {1.0, 1.6}) {
-        SCOPED_TRACE(scale);
-        LookScope::set(m_panel, Look{Palette::darkTavrin(), Theme::dark, scale});
-        EXPECT_GE(branch.sizeHint().height(), WrappedText::lineHeight(GSFontModifier{GSFont::body, scale}));
-    }
 }
 
 TEST_F(GitPanelTest, DetachedAndUnbornCheckoutsOfferOnlyWhatWorks)
