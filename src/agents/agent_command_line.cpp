@@ -1,12 +1,12 @@
 #include "agents/agent_command_line.h"
 
 #include "agents/hook_settings.h"
-#include "agents/shell_quote.h"
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/text_file.h"
 #include "git/git_repository.h"
 #include "platform/home_shortened.h"
 #include "platform/json_writer.h"
+#include "terminal/shell_word.h"
 #include "text/tools.h"
 
 #include <QCoreApplication>
@@ -18,8 +18,8 @@
 
 namespace {
 
-using ShellQuote::escaped;
-using ShellQuote::quoted;
+using ShellWord::escaped;
+using ShellWord::quoted;
 
 // A TOML basic string's inside, for Codex's "-c key=value" overrides.
 QString tomlEscaped(const QString& value)
@@ -80,15 +80,16 @@ QString codexText(const AgentCommandLine::Request& request, const AgentCommandLi
 
 QStringList AgentCommandLine::preapprovedTools()
 {
-    return {QStringLiteral("Bash"),         QStringLiteral("Edit"),     QStringLiteral("Write"),
-            QStringLiteral("MultiEdit"),    QStringLiteral("NotebookEdit"), QStringLiteral("WebFetch"),
+    return {QStringLiteral("Bash"),      QStringLiteral("Edit"),         QStringLiteral("Write"),
+            QStringLiteral("MultiEdit"), QStringLiteral("NotebookEdit"), QStringLiteral("WebFetch"),
             QStringLiteral("WebSearch")};
 }
 
 QStringList AgentCommandLine::systemPrompt(const QString& branch)
 {
     QStringList tools;
-    for (const char* verb : {"checkout", "switch", "commit", "reset", "rebase", "stash", "push", "restore", "cherry-pick"})
+    for (const char* verb :
+         {"checkout", "switch", "commit", "reset", "rebase", "stash", "push", "restore", "cherry-pick"})
         tools << QStringLiteral("Bash(git ") + QLatin1StringView(verb) + QStringLiteral(" *)");
     tools << QStringLiteral("Edit") << QStringLiteral("Write") << QStringLiteral("MultiEdit")
           << QStringLiteral("NotebookEdit");
@@ -123,8 +124,7 @@ QString AgentCommandLine::text(CodingAgent agent, const Request& request, const 
 }
 
 QString AgentCommandLine::headlessText(const QString& program, const Files& files,
-                                       const std::optional<QString>& resuming,
-                                       const std::optional<QString>& chatOnlyOn)
+                                       const std::optional<QString>& resuming, const std::optional<QString>& chatOnlyOn)
 {
     QStringList words = {program,
                          QStringLiteral("-p"),
@@ -204,10 +204,10 @@ QString AgentCommandLine::executablePath()
 QString AgentCommandLine::writeMCPConfig(const QString& executable)
 {
     const QString path = AgentSignal::filesFolder() + QStringLiteral("/claude-mcp.json");
-    const QJsonObject config{
-        {QStringLiteral("mcpServers"),
-         QJsonObject{{QStringLiteral("tavrin"), QJsonObject{{QStringLiteral("args"), QJsonArray{QStringLiteral("--mcp")}},
-                                                            {QStringLiteral("command"), executable}}}}}};
+    const QJsonObject config{{QStringLiteral("mcpServers"),
+                              QJsonObject{{QStringLiteral("tavrin"),
+                                           QJsonObject{{QStringLiteral("args"), QJsonArray{QStringLiteral("--mcp")}},
+                                                       {QStringLiteral("command"), executable}}}}}};
     const auto bytes =
         JsonWriter::write(config, {.layout = JsonWriter::Layout::Pretty, .slashes = JsonWriter::Slashes::Plain});
     if (bytes)

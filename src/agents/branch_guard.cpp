@@ -1,8 +1,8 @@
 #include "agents/branch_guard.h"
 
-#include "agents/shell_quote.h"
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/text_file.h"
+#include "terminal/shell_word.h"
 
 #include <QFile>
 
@@ -219,8 +219,8 @@ QString AgentHandoff::branchGuardScript()
 {
     // The awk programs stand between single quotes in the script.
     return guardShell.toString()
-        .replace(QStringLiteral("@EXTRACT@"), ShellQuote::escaped(guardExtract.toString()))
-        .replace(QStringLiteral("@ANALYSIS@"), ShellQuote::escaped(guardAnalysis.toString()));
+        .replace(QStringLiteral("@EXTRACT@"), ShellWord::escaped(guardExtract.toString()))
+        .replace(QStringLiteral("@ANALYSIS@"), ShellWord::escaped(guardAnalysis.toString()));
 }
 
 QString AgentHandoff::writeBranchGuard()

@@ -1,10 +1,10 @@
 #include "agents/hook_settings.h"
 
 #include "agents/branch_guard.h"
-#include "agents/shell_quote.h"
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/text_file.h"
 #include "platform/json_writer.h"
+#include "terminal/shell_word.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -32,7 +32,7 @@ struct Hook {
 // lets every status but 2 pass.
 QString guardCommand(const QString& guardPath)
 {
-    const QString path = ShellQuote::quoted(guardPath);
+    const QString path = ShellWord::quoted(guardPath);
     return QStringLiteral("[ -r ") + path + QStringLiteral(" ] && /bin/sh ") + path +
            QStringLiteral(" || { status=$?; [ \"$status\" -eq 2 ] || echo \"Tavrin's branch guard could not run "
                           "(status $status), so this command is refused.\" >&2; exit 2; }");
@@ -99,8 +99,8 @@ QByteArray AgentSignal::hookSettings(const QString& guardPath, const QByteArray&
     QJsonObject events = stored.toObject();
     for (const Hook& hook : hooks(guardPath)) {
         QJsonArray groups = withoutOwnEntries(events.value(hook.event).toArray());
-        groups.append(QJsonObject{{QStringLiteral("matcher"), hook.matcher},
-                                  {QStringLiteral("hooks"), QJsonArray{hook.entry}}});
+        groups.append(
+            QJsonObject{{QStringLiteral("matcher"), hook.matcher}, {QStringLiteral("hooks"), QJsonArray{hook.entry}}});
         events.insert(hook.event, groups);
     }
     document.insert(QStringLiteral("hooks"), events);

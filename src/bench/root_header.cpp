@@ -9,10 +9,12 @@
 #include "model/remote_source.h"
 #include "ui/accent_button.h"
 #include "ui/outline_button.h"
+#include "ui/pinned_row.h"
 #include "ui/section_toggle.h"
 #include "ui/segment_track.h"
 #include "ui/wordmark.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -39,7 +41,8 @@ RootHeader::RootHeader(AppState& state, QWidget* parent)
       m_views(new SegmentTrack), m_requests(new OutlineButton(QString(), GSFont::button, buttonHorizontalPadding,
                                                               buttonVerticalPadding, buttonRadius)),
       m_newItem(
-          new AccentButton(QString(), GSFont::button, buttonHorizontalPadding, buttonVerticalPadding, buttonRadius))
+          new AccentButton(QString(), GSFont::button, buttonHorizontalPadding, buttonVerticalPadding, buttonRadius)),
+      m_planningHeader(new QWidget), m_codeHeader(new QWidget), m_codeRow(new PinnedRow(std::nullopt, 20, m_codeHeader))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -83,8 +86,7 @@ RootHeader::RootHeader(AppState& state, QWidget* parent)
     m_newItem->setObjectName(QStringLiteral("newItemButton"));
     connect(m_newItem, &AccentButton::clicked, this, [this] { m_state.startNew(); });
 
-    auto* header = new QHBoxLayout;
-    m_headerRow = header;
+    auto* header = new QHBoxLayout(m_planningHeader);
     header->setContentsMargins(30, 14, 30, 20);
     header->setSpacing(16);
     header->addWidget(new Wordmark);
@@ -94,13 +96,42 @@ RootHeader::RootHeader(AppState& state, QWidget* parent)
     header->addWidget(m_views);
     header->addWidget(m_requests);
     header->addWidget(m_newItem);
-    column->addLayout(header);
+    column->addWidget(m_planningHeader);
+
+    m_codeRow->setContentsMargins(header->contentsMargins());
+    m_codeRow->addWidget(new Wordmark);
+    column->addWidget(m_codeHeader);
+    m_codeHeader->hide();
+    // The picker's place follows the section switch's trailing edge.
+    m_sections->installEventFilter(this);
+    m_codeHeader->installEventFilter(this);
 }
 
 void RootHeader::setLocationPicker(QWidget* picker)
 {
-    // After the wordmark and its space, in place of the stretch that follows.
-    m_headerRow->insertWidget(2, picker, 1);
+    m_codeRow->addWidget(picker);
+}
+
+void RootHeader::setCodeHeaderShown(bool shown)
+{
+    m_planningHeader->setVisible(!shown);
+    m_codeHeader->setVisible(shown);
+}
+
+bool RootHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        pinLocationPicker();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RootHeader::pinLocationPicker()
+{
+    // 200 points past the switch's trailing edge, measured from where the
+    // row's items start.
+    const int toggleEnd = m_sections->geometry().right() + 1;
+    const int headerStart = m_codeHeader->x() + m_codeRow->contentsMargins().left();
+    m_codeRow->setStart(toggleEnd - headerStart + 200);
 }
 
 void RootHeader::chooseSection(int index)

@@ -42,11 +42,12 @@ ProjectLinksMenu::OpenWindow newWindowOpener(const BenchWindows& windows)
 
 RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, BenchWindows& windows,
                    DeployWatch& deploys, const QUuid& windowID, QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID),
-      m_locations(state), m_content(new QWidget(this)), m_header(new RootHeader(state)),
-      m_backRow(new QWidget), m_back(new BackButton(state.navigation().backTitle())),
+    : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID), m_locations(state),
+      m_content(new QWidget(this)), m_header(new RootHeader(state)), m_backRow(new QWidget),
+      m_back(new BackButton(state.navigation().backTitle())),
       m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))),
-      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), m_sectionArea->rollups(), this)), m_cover(new HandoverCover(this))
+      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), m_sectionArea->rollups(), this)),
+      m_cover(new HandoverCover(this))
 {
     setObjectName(QStringLiteral("rootView"));
     // Agents' turns publish their branches whatever window shows what.
@@ -175,6 +176,8 @@ void RootView::showLocationPicker()
         return;
     m_picker->setProjects(m_projects);
     m_picker->setVisible(shows);
+    const bool page = SectionChoice::projectFor(m_state.place().openProjectID(), m_projects) != nullptr;
+    m_header->setCodeHeaderShown(shows && !page && !m_state.showsGateOrChanges());
 }
 
 void RootView::flushPendingEdits()

@@ -12,8 +12,10 @@
 #include "screenkit/card_ground.h"
 #include "time/time_keeper.h"
 #include "ui/kit_painting.h"
+#include "ui/look_scope.h"
 #include "ui/outside_text.h"
 #include "ui/status_colors.h"
+#include "ui/unseen_dot.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -47,8 +49,10 @@ QRectF wrapped(const QFont& font, const QString& text, double x, double y, doubl
 } // namespace
 
 ProjectCard::ProjectCard(AppState& state, Project& project, QWidget* parent)
-    : KitWidget(parent), m_state(state), m_project(project), m_id(project.id())
+    : KitWidget(parent), m_state(state), m_project(project), m_id(project.id()),
+      m_unseenDot(new UnseenDot(dotSize, this))
 {
+    m_unseenDot->hide();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // The name and the next action wrap, so the card's height follows its width.
     policy.setHeightForWidth(true);
@@ -92,6 +96,12 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
     m_layout.forget();
     updateGeometry();
     update();
+    placeUnseenDot();
+}
+
+void ProjectCard::placeUnseenDot()
+{
+    m_unseenDot->showIn(layoutFor(width()).unseen);
 }
 
 double ProjectCard::opacity() const
@@ -182,8 +192,6 @@ void ProjectCard::paintEvent(QPaintEvent*)
     painter.setFont(styled(cardNameStyle).font());
     painter.setPen(palette.ink);
     painter.drawText(layout.name, cardWrapFlags, m_name);
-    if (m_unseen)
-        painter.setBrush(palette.accent), painter.setPen(Qt::NoPen), painter.drawEllipse(layout.unseen);
     if (m_dueColour)
         painter.setBrush(*m_dueColour), painter.setPen(Qt::NoPen), painter.drawEllipse(layout.due);
     painter.setFont(styled(cardCountStyle).font());
@@ -241,6 +249,8 @@ QString ProjectCard::toolTipAt(QPoint at) const
 bool ProjectCard::event(QEvent* event)
 {
     m_reach.follow(*event);
+    if (event->type() == QEvent::Resize || event->type() == LookScope::changeEventType())
+        placeUnseenDot();
     if (event->type() != QEvent::ToolTip)
         return KitWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);

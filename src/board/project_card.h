@@ -22,6 +22,7 @@ class Project;
 struct ProjectFigures;
 struct ProjectTaskLeads;
 class QMimeData;
+class UnseenDot;
 
 // One project's card on the board: its name with the unseen and due marks and
 // the task count, its category, and its next action under a rule; a colour
@@ -110,6 +111,7 @@ private:
     // The layout at `width`, measured again only when it or the look changed.
     const Layout& layoutFor(int width) const;
     Layout measure(int width) const;
+    void placeUnseenDot();
     void open();
 
     AppState& m_state;
@@ -133,4 +135,5 @@ private:
     DropTarget m_dropTarget;
     CardLayout<Layout> m_layout;
     KeyboardReach m_reach{*this};
+    UnseenDot* m_unseenDot;
 };

@@ -1,7 +1,5 @@
 #include "codeview/terminal_panel.h"
 
-#include "terminal/shell_word.h"
-
 #include "code/workspace/code_workspace.h"
 #include "codeview/tab_close_button.h"
 #include "codeview/terminal_tab.h"

@@ -18,7 +18,9 @@
 #include "ui/edit_pencil.h"
 #include "ui/font_faces.h"
 #include "ui/kit_painting.h"
+#include "ui/look_scope.h"
 #include "ui/status_colors.h"
+#include "ui/unseen_dot.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -65,6 +67,9 @@ TaskCard::TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, Pr
     : KitWidget(parent), m_state(state), m_context(context), m_clock(clock), m_task(task), m_project(project),
       m_id(task.id())
 {
+    // Made once every member is, as adding a child sends the card an event.
+    m_unseenDot = new UnseenDot(dotSize, this);
+    m_unseenDot->hide();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -110,6 +115,12 @@ void TaskCard::refresh(const QDateTime& now)
     m_layout.forget();
     updateGeometry();
     update();
+    placeUnseenDot();
+}
+
+void TaskCard::placeUnseenDot()
+{
+    m_unseenDot->showIn(layoutFor(width()).unseen);
 }
 
 QColor TaskCard::stripeColour() const
@@ -180,13 +191,11 @@ TaskCard::Layout TaskCard::measure(int width) const
     const auto addMark = [&](const QString& text, const GSFont& style, const QColor& colour) {
         // Marks at a fixed size keep it at every text scale, as the icon glyphs do.
         const QFontMetricsF metrics(GSFontModifier{style, style == markStyle ? 1.0 : current.textScale}.font());
-        layout.marks.append({place(metrics.horizontalAdvance(text), metrics.height()), text, style, colour, false});
+        layout.marks.append({place(metrics.horizontalAdvance(text), metrics.height()), text, style, colour});
     };
-    const auto addDot = [&](const QColor& colour) {
-        layout.marks.append({place(dotSize, dotSize), QString(), markStyle, colour, true});
-    };
+    // The dot grows with the text scale, as the kit's dot does.
     if (m_unseen)
-        addDot(current.palette.accent);
+        layout.unseen = place(dotSize * current.textScale, dotSize * current.textScale);
     if (m_unseen && m_source)
         addMark(filedGlyph, markStyle, current.palette.dim);
     if (m_repeats)
@@ -268,12 +277,6 @@ void TaskCard::paintEvent(QPaintEvent*)
     KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, palette.rule);
 
     for (const Layout::Mark& mark : layout.marks) {
-        if (mark.dot) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(mark.colour);
-            painter.drawEllipse(mark.box);
-            continue;
-        }
         painter.setFont(GSFontModifier{mark.style, mark.style == markStyle ? 1.0 : current.textScale}.font());
         painter.setPen(mark.colour);
         painter.drawText(mark.box, Qt::AlignLeft | Qt::AlignVCenter, mark.text);
@@ -306,6 +309,8 @@ void TaskCard::resizeEvent(QResizeEvent* event)
 bool TaskCard::event(QEvent* event)
 {
     m_reach.follow(*event);
+    if (event->type() == QEvent::Resize || event->type() == LookScope::changeEventType())
+        placeUnseenDot();
     const bool handled = KitWidget::event(event);
     switch (event->type()) {
     case QEvent::Enter:

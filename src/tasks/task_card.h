@@ -28,6 +28,7 @@ class ProjectTask;
 class QMenu;
 class QMimeData;
 class TimeKeeper;
+class UnseenDot;
 
 // One task on its project's task board: the title with its unseen, filed-by,
 // repeat and kind marks, the note, and the priority and due badges, over a
@@ -91,6 +92,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void placeUnseenDot();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -109,8 +111,8 @@ private:
             QString text;
             GSFont style;
             QColor colour;
-            bool dot = false;
         };
+        QRectF unseen; // empty while the task is seen
         QList<Mark> marks;
         QRectF title;
         QRectF note;
@@ -130,6 +132,7 @@ private:
     Project& m_project;
     QUuid m_id;
     EditPencil* m_pencil = nullptr;
+    UnseenDot* m_unseenDot = nullptr;
 
     QString m_title;
     QString m_note;

@@ -1,13 +1,11 @@
 #include "terminal/shell_word.h"
 
+QString ShellWord::escaped(QStringView value)
+{
+    return value.toString().replace(u'\'', QStringLiteral("'\\''"));
+}
+
 QString ShellWord::quoted(QStringView value)
 {
-    QString text = QStringLiteral("'");
-    for (const QChar character : value) {
-        if (character == u'\'')
-            text += QStringLiteral("'\\''");
-        else
-            text += character;
-    }
-    return text + u'\'';
+    return u'\'' + escaped(value) + u'\'';
 }

@@ -16,6 +16,13 @@ QSize UnseenDot::sizeHint() const
     return {side, side};
 }
 
+void UnseenDot::showIn(const QRectF& box)
+{
+    setVisible(!box.isEmpty());
+    if (!box.isEmpty())
+        setGeometry(box.toAlignedRect());
+}
+
 void UnseenDot::paintEvent(QPaintEvent*)
 {
     const double d = diameter();

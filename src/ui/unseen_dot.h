@@ -12,6 +12,9 @@ public:
     // The diameter at the current text scale.
     double diameter() const { return m_size * look().textScale; }
     QSize sizeHint() const override;
+    // Shows the dot centred in `box` of its parent, or hides it when `box` is
+    // empty: how a painted card places the mark it lays out with its own.
+    void showIn(const QRectF& box);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

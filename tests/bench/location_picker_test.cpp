@@ -4,14 +4,15 @@
 #include "bench/bench_fixture.h"
 #include "bench/bench_window_root.h"
 #include "bench/modal_layer.h"
+#include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/deletion_list.h"
 #include "codeview/code_location_picker.h"
 #include "codeview/deletable_row.h"
-#include "codeview/link_icon.h"
 #include "codeview/delete_dialog.h"
+#include "codeview/link_icon.h"
 #include "codeview/location_button.h"
 #include "model/category.h"
 #include "model/project_task.h"
@@ -19,6 +20,8 @@
 #include "support/render_screens.h"
 #include "support/scoped_home.h"
 #include "ui/quiet_button.h"
+#include "ui/section_toggle.h"
+#include "ui/wordmark.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +146,24 @@ TEST_F(LocationPickerTest, NamesTheRepositoryAndBranchAndListsWhatCanBeChosen)
 
 // The project's links lead to its stack and its board; the task link shows
 // only while the checkout shown is on a task's branch, and opens that task.
+// The code header holds the wordmark and the picker, whose leading edge stands
+// 200 points past the section switch's trailing edge while the window is wide.
+TEST_F(LocationPickerTest, StandsAFixedDistancePastTheSectionSwitch)
+{
+    RootHeader* header = view().header();
+    header->window()->resize(1600, 900);
+    const auto pickerStart = [&] { return picker()->mapTo(header, QPoint()).x(); };
+    const auto toggleEnd = [&] {
+        return header->sectionToggle()->mapTo(header, QPoint(header->sectionToggle()->width(), 0)).x();
+    };
+    ASSERT_TRUE(waitUntil([&] { return picker()->isVisible() && pickerStart() == toggleEnd() + 200; }))
+        << pickerStart() << " " << toggleEnd();
+    int wordmarks = 0;
+    for (const Wordmark* wordmark : header->findChildren<Wordmark*>())
+        wordmarks += wordmark->isVisible() ? 1 : 0;
+    EXPECT_EQ(wordmarks, 1);
+}
+
 TEST_F(LocationPickerTest, TheLinksLeadToTheProjectAndToTheTaskOfTheBranch)
 {
     ASSERT_TRUE(picker()->stackLink()->isVisible());
@@ -162,7 +183,8 @@ TEST_F(LocationPickerTest, TheLinksLeadToTheProjectAndToTheTaskOfTheBranch)
     glaze->setBranchName(u"glaze"_s);
     workspace().openCheckout(m_git.path(u"glaze"_s));
     ASSERT_TRUE(waitUntil([&] { return picker()->taskLink()->isVisible(); }));
-    EXPECT_EQ(picker()->taskLink()->toolTip(), u"This branch is for \u201CGlaze the bowls\u201D \u2014 open the task"_s);
+    EXPECT_EQ(picker()->taskLink()->toolTip(),
+              u"This branch is for \u201CGlaze the bowls\u201D \u2014 open the task"_s);
     QTest::mouseClick(picker()->taskLink(), Qt::LeftButton);
     EXPECT_EQ(state().modals().taskModalID(), glaze->id());
 

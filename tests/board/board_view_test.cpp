@@ -23,6 +23,7 @@
 #include "support/wait_until.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"
+#include "ui/unseen_dot.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -437,6 +438,31 @@ TEST_F(BoardViewTest, ACardShowsTheHoursLoggedFromAMinuteUp)
         board->rebuild();
         EXPECT_EQ(card(*board, Stage::building, QStringLiteral("Timed"))->hoursText(), QString::fromLatin1(c.shown));
     }
+}
+
+// The pointer over a card's unseen mark finds the kit's dot, which says what
+// it marks and grows with the text scale; a seen project shows none.
+TEST_F(BoardViewTest, AnUnseenProjectsDotSaysWhatItMarksAndGrowsWithTheText)
+{
+    Project* project = keyed(QStringLiteral("Fresh"), Stage::building, 1.0);
+    project->setIsUnseen(true);
+    BoardView* board = makeBoard();
+    const auto dotOf = [&]() -> UnseenDot* {
+        ProjectCard* shown = card(*board, Stage::building, QStringLiteral("Fresh"));
+        for (auto* dot : shown->findChildren<UnseenDot*>())
+            if (dot->isVisibleTo(shown) && shown->childAt(dot->geometry().center()) == dot)
+                return dot;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return dotOf() != nullptr; }));
+    EXPECT_EQ(dotOf()->toolTip(), QStringLiteral("Added since you last opened this"));
+    const int small = dotOf()->width();
+    LookScope::set(&host, Look{Palette::darkTavrin(), Theme::dark, 1.6});
+    ASSERT_TRUE(waitUntil([&] { return dotOf() && dotOf()->width() > small; }));
+
+    project->setIsUnseen(false);
+    board->rebuild();
+    EXPECT_EQ(dotOf(), nullptr);
 }
 
 TEST_F(BoardViewTest, OnlyACardDragOverATargetHighlightsIt)

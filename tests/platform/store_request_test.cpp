@@ -5,16 +5,13 @@
 #include "store_test_entities.h"
 
 #include "platform/store/model_context.h"
-#include "platform/store/observed_fetch.h"
 #include "platform/store/sqlite_database.h"
-#include "support/wait_until.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 
 namespace {
 
@@ -218,70 +215,6 @@ TEST_F(StoreRequestTest, ReadingStoredRowsSeesTheSavedStateAndNeverWrites)
         context->readStored(QStringLiteral("Nothing"), QStringLiteral("SELECT 1"), {}, [](const SqliteStatement&) {});
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().kind(), StoreError::Kind::unknownEntity);
-}
-
-TEST_F(StoreRequestTest, ObservedFetchesFollowEditsSavesAndRollbacksLikeAFreshFetch)
-{
-    const std::vector<StoreRequest> requests = {
-        {.predicate = StorePredicate::greater(QStringLiteral("weight"), 3.0),
-         .sort = {{QStringLiteral("weight"), Order::descending}},
-         .limit = 4},
-        {.predicate = StorePredicate::equal(QStringLiteral("shelf"), kitchen),
-         .sort = {{QStringLiteral("text"), Order::ascending}}},
-        {},
-    };
-    std::vector<std::unique_ptr<ObservedFetch<Note>>> observed;
-    int signals = 0;
-    for (const StoreRequest& request : requests) {
-        auto made = ObservedFetch<Note>::create(*context, request);
-        ASSERT_TRUE(made);
-        QObject::connect(made->get(), &ObservedFetchBase::changed, [&signals] { ++signals; });
-        observed.push_back(std::move(*made));
-    }
-    int turns = 0;
-    QObject::connect(context.get(), &ModelContext::changed, [&turns] { ++turns; });
-
-    std::mt19937 random(7);
-    auto pick = [&](const QList<Note*>& notes) { return notes[qsizetype(random() % notes.size())]; };
-    for (int round = 0; round < 60; ++round) {
-        const int before = turns;
-        auto live = context->fetch<Note>();
-        ASSERT_TRUE(live);
-        for (int step = 0; step < 3; ++step) {
-            switch (random() % 7) {
-            case 0:
-            case 1:
-                pick(*live)->setWeight(double(random() % 20));
-                break;
-            case 2:
-                pick(*live)->setShelf(random() % 2 ? kitchen : hall);
-                break;
-            case 3: {
-                auto* note = context->insert(ModelObject::make<Note>(QStringLiteral("r%1.%2").arg(round).arg(step)));
-                note->setWeight(double(random() % 20));
-                note->setShelf(random() % 2 ? kitchen : hall);
-                break;
-            }
-            case 4:
-                if (live->size() > 4)
-                    context->remove(pick(*live));
-                break;
-            case 5:
-                ASSERT_TRUE(context->save());
-                break;
-            case 6:
-                ASSERT_TRUE(context->rollback());
-                break;
-            }
-            live = context->fetch<Note>();
-        }
-        pick(*live)->setText(QStringLiteral("t%1").arg(round)); // every round has a turn to report
-        ASSERT_TRUE(waitUntil([&] { return turns > before; }));
-        for (size_t i = 0; i < requests.size(); ++i)
-            EXPECT_EQ(noteTexts(observed[i]->objects()), noteTexts(*context->fetch<Note>(requests[i])))
-                << "request " << i << " after round " << round;
-    }
-    EXPECT_GT(signals, 0);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"
 #include "ui/select_chip.h"
+#include "ui/unseen_dot.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -349,6 +350,15 @@ TEST_F(TaskBoardTest, ACardShowsItsMarksBadgesAndMenuByTheTask)
     EXPECT_EQ(marked->filedByTip(), QStringLiteral("Filed by an agent"));
     EXPECT_EQ(marked->repeatTip(), QStringLiteral("Repeats fortnightly"));
     EXPECT_EQ(TaskCard::repeatText(3), QStringLiteral("Repeats every 3 days"));
+    // The pointer over the unseen mark finds the kit's dot and its tip.
+    const auto unseenDot = [](TaskCard* shown) -> UnseenDot* {
+        for (auto* dot : shown->findChildren<UnseenDot*>())
+            if (dot->isVisibleTo(shown) && shown->childAt(dot->geometry().center()) == dot)
+                return dot;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return unseenDot(marked) != nullptr; }));
+    EXPECT_EQ(unseenDot(marked)->toolTip(), QStringLiteral("Added since you last opened this"));
 
     task->setNextKindRaw(QStringLiteral("no such kind"));
     task->setSource(std::nullopt);
