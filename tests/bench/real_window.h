@@ -37,6 +37,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 inline constexpr QSize windowSize(1280, 860);
@@ -242,14 +244,16 @@ protected:
     QProcessEnvironment m_launchEnvironment;
 
     // The app's window titled `title` once it shows; empty when the app ended
-    // first or the window never showed.
-    QString awaitWindow(const QString& title) const
+    // first or the window never showed within `limit`.
+    QString awaitWindow(const QString& title, std::chrono::milliseconds limit = std::chrono::seconds(20)) const
     {
         QString window;
-        waitUntil([&] {
-            window = shownWindow(title);
-            return !window.isEmpty() || m_app->state() == QProcess::NotRunning;
-        });
+        waitUntil(
+            [&] {
+                window = shownWindow(title);
+                return !window.isEmpty() || m_app->state() == QProcess::NotRunning;
+            },
+            limit);
         return window;
     }
 

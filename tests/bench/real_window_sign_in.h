@@ -101,8 +101,13 @@ protected:
     // signed-out `twinSession`.
     void signInFromSettings(SupabaseAuth& twinSession)
     {
-        ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+comma"_s}));
-        const QString settingsWindow = awaitWindow(u"Settings"_s);
+        // A window still busy with its start-up work on a loaded machine can
+        // miss the key; pressed again, it brings up the one settings window.
+        QString settingsWindow;
+        for (int press = 0; press < 6 && settingsWindow.isEmpty(); ++press) {
+            ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+comma"_s}));
+            settingsWindow = awaitWindow(u"Settings"_s, std::chrono::seconds(5));
+        }
         ASSERT_FALSE(settingsWindow.isEmpty()) << "Ctrl+, showed no settings window";
         ASSERT_TRUE(xdotool({u"windowfocus"_s, settingsWindow}));
         const QSize settingsSize = windowSizeOf(settingsWindow);
