@@ -57,7 +57,7 @@ struct BenchPhone {
     PrivateKey agreement = PrivateKey::generate();
     QByteArray sealKey;
 
-    Device record() const
+    RelayDevices::Device record() const
     {
         return {.id = id, .name = u"Pocket"_s, .kind = u"phone"_s,
                 .key = QString::fromLatin1(signing.publicKey().x963().toBase64()), .added = QDateTime::currentDateTimeUtc(),

@@ -2,7 +2,7 @@
 
 #include "git/history_rewrites.h"
 #include "git/loose_object.h"
-#include "git/pack_file.h"
+#include "git/pack.h"
 #include "git/whole_file.h"
 
 #include <QDir>

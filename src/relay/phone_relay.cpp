@@ -213,7 +213,7 @@ void PhoneRelay::pushEvent(const Event& event)
     if (!m_socket)
         return;
     const QJsonObject record = encodeRecord(event);
-    for (const Device& device : m_devices.devices()) {
+    for (const RelayDevices::Device& device : m_devices.devices()) {
         const std::optional<QByteArray> key = m_devices.sealKey(device.id);
         if (!key)
             continue;

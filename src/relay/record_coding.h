@@ -1,6 +1,6 @@
 #pragma once
 
-#include "relay/case_names.h"
+#include "relay/enum_names.h"
 #include "relay/link_error.h"
 #include "relay/strict_base64.h"
 

@@ -23,11 +23,11 @@ namespace {
 // How long admitted request ids wait in memory before they are written.
 constexpr std::chrono::seconds answeredWriteDelay{5};
 
-std::optional<QList<Device>> devicesFromJson(const QByteArray& bytes)
+std::optional<QList<RelayDevices::Device>> devicesFromJson(const QByteArray& bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    QList<Device> devices;
+    QList<RelayDevices::Device> devices;
     if (error.error != QJsonParseError::NoError || !document.isArray()
         || RecordReader::read(document.array(), devices))
         return std::nullopt;
@@ -95,7 +95,7 @@ void RelayDevices::opened(std::expected<VaultContents, KeychainError> contents)
         return;
     }
     m_agreement = std::move(contents->agreement);
-    QList<Device> devices;
+    QList<RelayDevices::Device> devices;
     if (contents->devices) {
         // A list that does not read stays where it is until the next change
         // writes over it.
@@ -151,7 +151,7 @@ void RelayDevices::saveDevices()
     m_vault.save(QJsonDocument(RecordWriter::write(m_devices).toArray()).toJson(QJsonDocument::Compact));
 }
 
-const Device* RelayDevices::deviceWithID(const QString& id) const
+const RelayDevices::Device* RelayDevices::deviceWithID(const QString& id) const
 {
     for (const Device& device : m_devices) {
         if (device.id == id)

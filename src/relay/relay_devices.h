@@ -5,7 +5,6 @@
 #include "relay/envelope.h"
 #include "relay/link_error.h"
 #include "relay/pairing_records.h"
-#include "relay/relay_device.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -62,6 +61,31 @@ public:
     // Shows `ask` and calls `answer` once with whether the user allowed it.
     using Confirm = std::function<void(const ApprovalAsk& ask, std::function<void(bool)> answer)>;
     using SealKeyResult = std::expected<QByteArray, LinkError>;
+
+    // A phone or browser the user allowed on this computer, as the keychain
+    // keeps it (read and written with record_coding.h). Its signing key checks
+    // every request it sends; without an agreement key nothing can be sealed
+    // for it, so it is not admitted until it pairs again.
+    struct Device {
+        QString id;
+        QString name;
+        QString kind;
+        // Base64 of the X9.63 points.
+        QString key;
+        QDateTime added;
+        std::optional<QString> agreementKey;
+
+        template <typename Coder> void visit(Coder& coder)
+        {
+            coder(QStringLiteral("id"), id);
+            coder(QStringLiteral("name"), name);
+            coder(QStringLiteral("kind"), kind);
+            coder(QStringLiteral("key"), key);
+            coder(QStringLiteral("added"), added);
+            coder(QStringLiteral("agreementKey"), agreementKey);
+        }
+        bool operator==(const Device&) const = default;
+    };
 
     // Where the vault stands: not read yet, being read, read, or not readable.
     enum class Vault { closed, opening, open, failed };

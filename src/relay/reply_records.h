@@ -1,6 +1,6 @@
 #pragma once
 
-#include "relay/case_names.h"
+#include "relay/enum_names.h"
 
 #include "git/file_status.h"
 

@@ -108,12 +108,12 @@ void PhoneSection::fillDevices()
         delete item->widget();
         delete item;
     }
-    const QList<MacLink::Device>& devices = m_devices.devices();
+    const QList<MacLink::RelayDevices::Device>& devices = m_devices.devices();
     m_allowed->setVisible(!devices.isEmpty());
     if (devices.isEmpty())
         return;
     column->addWidget(SettingsText::note(QStringLiteral("Allowed on this computer")));
-    for (const MacLink::Device& device : devices) {
+    for (const MacLink::RelayDevices::Device& device : devices) {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,7 @@
 #include "stack/stack_color.h"
 #include "stackview/briefing_view.h"
 #include "stackview/confirm_badge.h"
-#include "stackview/focus_keeper.h"
+#include "stackview/replace_keeping_focus.h"
 #include "stackview/package_tile.h"
 #include "stackview/stack_chip.h"
 #include "stackview/stack_frame.h"

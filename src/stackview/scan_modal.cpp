@@ -8,7 +8,7 @@
 #include "platform/store/model_context.h"
 #include "stack/registry_search.h"
 #include "stack/stack_color.h"
-#include "stackview/focus_keeper.h"
+#include "stackview/replace_keeping_focus.h"
 #include "stackview/stack_chip.h"
 #include "stackview/sunk_row.h"
 #include "ui/accent_button.h"

@@ -50,12 +50,12 @@ protected:
             m_phone.ask({{u"cmd"_s, u"init"_s},
                          {u"macKey"_s, QString::fromLatin1(agreement.publicKey().x963().toBase64())},
                          {u"macId"_s, relayComputerID}});
-        devices->setDevices({Device{.id = device[u"deviceId"_s].toString(),
-                                    .name = u"Ann's phone"_s,
-                                    .kind = u"phone"_s,
-                                    .key = device[u"key"_s].toString(),
-                                    .added = QDateTime::currentDateTimeUtc(),
-                                    .agreementKey = device[u"agreementKey"_s].toString()}});
+        devices->setDevices({RelayDevices::Device{.id = device[u"deviceId"_s].toString(),
+                                                  .name = u"Ann's phone"_s,
+                                                  .kind = u"phone"_s,
+                                                  .key = device[u"key"_s].toString(),
+                                                  .added = QDateTime::currentDateTimeUtc(),
+                                                  .agreementKey = device[u"agreementKey"_s].toString()}});
         link({});
     }
 

@@ -150,9 +150,10 @@ TEST_F(PhoneServersOverTheChannel, APhoneInNodeSealsItsAskAndOpensThePreviews)
                                        {u"macKey"_s, QString::fromLatin1(agreement.publicKey().x963().toBase64())},
                                        {u"macId"_s, relayComputerID}});
     devices->setDevices({phone.record(),
-                         Device{.id = made.value(u"deviceId"_s).toString(), .name = u"Node"_s, .kind = u"phone"_s,
-                                .key = made.value(u"key"_s).toString(), .added = QDateTime::currentDateTimeUtc(),
-                                .agreementKey = made.value(u"agreementKey"_s).toString()}});
+                         RelayDevices::Device{.id = made.value(u"deviceId"_s).toString(), .name = u"Node"_s,
+                                              .kind = u"phone"_s, .key = made.value(u"key"_s).toString(),
+                                              .added = QDateTime::currentDateTimeUtc(),
+                                              .agreementKey = made.value(u"agreementKey"_s).toString()}});
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     send(node.sends({{u"cmd"_s, u"send"_s},
                      {u"id"_s, id},

@@ -14,7 +14,7 @@ using namespace MacLink;
 
 namespace {
 
-QByteArray devicesJson(const QList<Device>& devices)
+QByteArray devicesJson(const QList<RelayDevices::Device>& devices)
 {
     return QJsonDocument(RecordWriter::write(devices).toArray()).toJson(QJsonDocument::Compact);
 }
@@ -31,11 +31,11 @@ TEST_F(RelayRegistryTest, AFirstStartKeepsAnEmptyListAndNothingAnswered)
 
 TEST_F(RelayRegistryTest, AListAnOlderBuildKeptInTheSettingsMovesToTheVault)
 {
-    const Device phone = RelayTestDevice().record();
+    const RelayDevices::Device phone = RelayTestDevice().record();
     defaults.setData(DefaultsKeys::relayDevicesFormer, devicesJson({phone}));
-    EXPECT_EQ(makeRegistry()->devices(), QList<Device>{phone});
+    EXPECT_EQ(makeRegistry()->devices(), QList<RelayDevices::Device>{phone});
     EXPECT_FALSE(defaults.contains(DefaultsKeys::relayDevicesFormer));
-    EXPECT_EQ(makeRegistry()->devices(), QList<Device>{phone});
+    EXPECT_EQ(makeRegistry()->devices(), QList<RelayDevices::Device>{phone});
 }
 
 TEST_F(RelayRegistryTest, AnUnreadableListGivesNoDevicesAndIsLeftAsItIs)
@@ -69,7 +69,7 @@ TEST_F(RelayRegistryTest, SealKeysAgreeWithTheDeviceAndEndWhenItIsForgotten)
 {
     const RelayTestDevice phone;
     const RelayTestDevice other;
-    Device withoutAgreement = other.record(QStringLiteral("Old tablet"));
+    RelayDevices::Device withoutAgreement = other.record(QStringLiteral("Old tablet"));
     withoutAgreement.agreementKey.reset();
     memory.kept = devicesJson({phone.record(), withoutAgreement});
     const auto registry = makeRegistry();
@@ -82,7 +82,7 @@ TEST_F(RelayRegistryTest, SealKeysAgreeWithTheDeviceAndEndWhenItIsForgotten)
     registry->forget(phone.id);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(registry->sealKey(phone.id), std::nullopt);
-    EXPECT_EQ(makeRegistry()->devices(), QList<Device>{withoutAgreement});
+    EXPECT_EQ(makeRegistry()->devices(), QList<RelayDevices::Device>{withoutAgreement});
 }
 
 TEST_F(RelayRegistryTest, ReplaysAreRefusedAfterARestartToo)

@@ -64,7 +64,7 @@ struct RelayTestDevice {
     QString key() const { return QString::fromLatin1(signing.publicKey().x963().toBase64()); }
     QString agreementKey() const { return QString::fromLatin1(agreement.publicKey().x963().toBase64()); }
 
-    MacLink::Device record(const QString& name = QStringLiteral("Pocket")) const
+    MacLink::RelayDevices::Device record(const QString& name = QStringLiteral("Pocket")) const
     {
         return {.id = id, .name = name, .kind = QStringLiteral("phone"), .key = key(),
                 .added = QDateTime::currentDateTimeUtc(), .agreementKey = agreementKey()};

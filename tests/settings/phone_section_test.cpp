@@ -24,7 +24,7 @@ namespace {
 
 using Kind = SupabaseAuth::Phase::Kind;
 
-MacLink::Device allowedDevice(const QString& id, const QString& name, const QDate& added)
+MacLink::RelayDevices::Device allowedDevice(const QString& id, const QString& name, const QDate& added)
 {
     return {.id = id, .name = name, .kind = QStringLiteral("phone"),
             .key = QString::fromLatin1(MacLink::PrivateKey::generate().publicKey().x963().toBase64()),
@@ -58,7 +58,7 @@ protected:
         return place(new PhoneSection(defaults, account.get(), *devices));
     }
 
-    void allow(const QList<MacLink::Device>& list)
+    void allow(const QList<MacLink::RelayDevices::Device>& list)
     {
         devices->setDevices(list);
         fitWindow();
@@ -154,8 +154,9 @@ TEST_F(PhoneSectionTest, AllowedDevicesListAsTheyChangeAndRemoveForgetsOneFromTh
     account->setPhase({.kind = Kind::signedIn, .email = QStringLiteral("ada@example.com")});
     defaults.setBool(DefaultsKeys::relayEnabled, true);
     PhoneSection* section = open();
-    const MacLink::Device first = allowedDevice(QStringLiteral("a"), QStringLiteral("Ann's phone"), QDate(2026, 3, 2));
-    const MacLink::Device second = allowedDevice(QStringLiteral("b"), QStringLiteral("Ann's phone"), QDate(2026, 11, 20));
+    using Device = MacLink::RelayDevices::Device;
+    const Device first = allowedDevice(QStringLiteral("a"), QStringLiteral("Ann's phone"), QDate(2026, 3, 2));
+    const Device second = allowedDevice(QStringLiteral("b"), QStringLiteral("Ann's phone"), QDate(2026, 11, 20));
     allow({first, second});
     ASSERT_TRUE(section->allowedGroup().isVisibleTo(&window));
     ASSERT_EQ(removeButtons().size(), 2);

@@ -1,4 +1,4 @@
-#include "stackview/focus_keeper.h"
+#include "stackview/replace_keeping_focus.h"
 
 #include <QApplication>
 #include <QWidget>

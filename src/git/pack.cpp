@@ -1,4 +1,4 @@
-#include "git/pack_file.h"
+#include "git/pack.h"
 
 #include "git/git_delta.h"
 #include "git/loose_object.h"
