@@ -24,7 +24,36 @@ TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&wind
         case AppWide::Field::textScale:
             apply();
             break;
-        default:
+        case AppWide::Field::listSort:
+        case AppWide::Field::listSortAscending:
+        case AppWide::Field::isReadingPackages:
+        case AppWide::Field::packagesNote:
+        case AppWide::Field::packagesToken:
+        case AppWide::Field::packagesReadPending:
+        case AppWide::Field::mergeMethod:
+        case AppWide::Field::coolingHours:
+        case AppWide::Field::branchPrefix:
+        case AppWide::Field::policyChosenAt:
+        case AppWide::Field::syncEmail:
+        case AppWide::Field::lastCloudSyncAt:
+        case AppWide::Field::cloudMarks:
+        case AppWide::Field::isCloudSyncing:
+        case AppWide::Field::cloudSyncPending:
+        case AppWide::Field::syncTrouble:
+        case AppWide::Field::runningElsewhere:
+        case AppWide::Field::showsMenuBarClock:
+        case AppWide::Field::isStreamConnected:
+        case AppWide::Field::benchBelongsToAnotherAccount:
+        case AppWide::Field::storeSetAsideAt:
+        case AppWide::Field::cloudStatus:
+        case AppWide::Field::cloudToken:
+        case AppWide::Field::lastCloudSyncFinishedAt:
+        case AppWide::Field::githubLogin:
+        case AppWide::Field::lastAgentContactAt:
+        case AppWide::Field::refreshToken:
+        case AppWide::Field::isReading:
+        case AppWide::Field::lastReadAt:
+        case AppWide::Field::readStatus:
             break;
         }
     });

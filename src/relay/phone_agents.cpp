@@ -107,9 +107,26 @@ std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const QJsonValue
             request, dispatcher, [this](const OpenConversation& open, const QString& folder) {
                 return agentSessionRef(m_desk.openConversation(folder, open.conversation, open.title));
             });
-    default:
-        return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
+    case Op::checkouts:
+    case Op::tree:
+    case Op::read:
+    case Op::save:
+    case Op::fileAction:
+    case Op::sendMessage:
+    case Op::sessions:
+    case Op::history:
+    case Op::previews:
+    case Op::startServer:
+    case Op::stopServer:
+    case Op::pullRequest:
+    case Op::search:
+    case Op::handToAgent:
+    case Op::pair:
+    case Op::pairReveal:
+    case Op::macKey:
+        break;
     }
+    return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
 }
 
 void PhoneAgents::answerLater(Op op, const Message& opened, const RequestDispatcher& dispatcher, Reply reply)

@@ -146,7 +146,26 @@ void PhoneRelay::handle(const Message& parts)
                                 .pairing = MacKeyReply::scheme};
         return PhoneRelay::reply(first, encodeRecord(reply), std::nullopt);
     }
-    default:
+    case Op::checkouts:
+    case Op::tree:
+    case Op::read:
+    case Op::save:
+    case Op::fileAction:
+    case Op::startSession:
+    case Op::sessionEvents:
+    case Op::sendMessage:
+    case Op::answer:
+    case Op::interrupt:
+    case Op::endSession:
+    case Op::sessions:
+    case Op::history:
+    case Op::previews:
+    case Op::startServer:
+    case Op::stopServer:
+    case Op::openConversation:
+    case Op::pullRequest:
+    case Op::search:
+    case Op::handToAgent:
         break;
     }
     const auto opened = m_devices.openRequest(parts, now);

@@ -174,7 +174,24 @@ void RequestDispatcher::respond(Op op, const Message& opened, const Reply& reply
                                                              const SearchRequest& request, const auto& done) {
             files.search(checkout, request, done);
         });
-    default:
+    case Op::checkouts:
+    case Op::startSession:
+    case Op::sessionEvents:
+    case Op::sendMessage:
+    case Op::answer:
+    case Op::interrupt:
+    case Op::endSession:
+    case Op::sessions:
+    case Op::history:
+    case Op::previews:
+    case Op::startServer:
+    case Op::stopServer:
+    case Op::openConversation:
+    case Op::pullRequest:
+    case Op::handToAgent:
+    case Op::pair:
+    case Op::pairReveal:
+    case Op::macKey:
         break;
     }
     using ServerWork = void (PhoneServers::*)(const QString&, const Reply&);
