@@ -62,7 +62,8 @@ void TabButton::refresh()
 {
     if (!m_tab)
         return;
-    const std::optional<TabMark> mark = TabMark::of(m_workspace, *m_tab, m_isActive);
+    const std::optional<TabMark> mark =
+        TabMark::of(m_workspace, *m_tab, m_isActive ? TabMark::Place::front : TabMark::Place::behind);
     m_mark->setVisible(mark.has_value());
     if (mark) {
         m_mark->setColour([kind = *mark](const Look& look) { return kind.colour(look); });

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-std::optional<TabMark> TabMark::of(const CodeWorkspace& workspace, const OpenFile& tab, bool isActive)
+std::optional<TabMark> TabMark::of(const CodeWorkspace& workspace, const OpenFile& tab, Place place)
 {
     if (const std::optional<OutsideChange>& outside = tab.document().outside; outside && outside->stage.holdsSaving())
         return TabMark{Kind::outsideChange, QStringLiteral("The agent changed this file while you had unsaved edits")};
@@ -15,7 +15,7 @@ std::optional<TabMark> TabMark::of(const CodeWorkspace& workspace, const OpenFil
         return TabMark{errors ? Kind::errors : Kind::warnings,
                        SyntaxIssue::summary(issues, tab.issueSource(), tab.moreIssues())};
     }
-    if (isActive)
+    if (place == Place::front)
         return std::nullopt;
     if (const std::optional<CodeFile> file = workspace.checkoutScan().scannedFile(tab.path());
         file && workspace.isUnseen(*file))

@@ -15,11 +15,13 @@ class OpenFile;
 // tab not in front, a change not seen yet.
 struct TabMark {
     enum class Kind { outsideChange, errors, warnings, unseen };
+    // Whether the tab is the one in front, whose file is being looked at.
+    enum class Place { front, behind };
 
     Kind kind = Kind::unseen;
     QString toolTip;
 
-    static std::optional<TabMark> of(const CodeWorkspace& workspace, const OpenFile& tab, bool isActive);
+    static std::optional<TabMark> of(const CodeWorkspace& workspace, const OpenFile& tab, Place place);
     QColor colour(const Look& look) const;
 
     friend bool operator==(const TabMark&, const TabMark&) = default;

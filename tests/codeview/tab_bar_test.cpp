@@ -221,7 +221,7 @@ TEST_F(TabBarTest, MarksSayWhatNeedsALook)
     EXPECT_EQ(button(u"a.txt"_s).markDot().colour(), m_pane->look().palette.accent);
     EXPECT_FALSE(button(u"b.txt"_s).markDot().isVisibleTo(&button(u"b.txt"_s)));
     // The tab in front is never marked for it.
-    EXPECT_FALSE(TabMark::of(*m_workspace, *a, true).has_value());
+    EXPECT_FALSE(TabMark::of(*m_workspace, *a, TabMark::Place::front).has_value());
 
     // Issues: red with an error, amber with warnings alone.
     a->setIssues({SyntaxIssue{.line = 1, .message = u"bad"_s, .severity = SyntaxIssue::Severity::warning}}, 0);
