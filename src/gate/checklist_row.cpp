@@ -55,8 +55,9 @@ private:
 
 } // namespace
 
-ChecklistRow::ChecklistRow(QString item, bool isTicked, QWidget* parent)
-    : RemovableRow(u"Remove this check from the repo's list"_s, parent), m_item(std::move(item)), m_isTicked(isTicked)
+ChecklistRow::ChecklistRow(QString item, Tick tick, QWidget* parent)
+    : RemovableRow(u"Remove this check from the repo's list"_s, parent), m_item(std::move(item)),
+      m_isTicked(tick == Tick::ticked)
 {
     auto* text = new StyledLabel(m_item, checklistItemFont,
                                  StyledLabel::role(m_isTicked ? &Palette::ink : &Palette::ink2), itemButton());

@@ -7,7 +7,8 @@
 class ChecklistRow : public RemovableRow {
     Q_OBJECT
 public:
-    ChecklistRow(QString item, bool isTicked, QWidget* parent = nullptr);
+    enum class Tick { open, ticked };
+    ChecklistRow(QString item, Tick tick, QWidget* parent = nullptr);
 
     const QString& item() const { return m_item; }
     bool isTicked() const { return m_isTicked; }

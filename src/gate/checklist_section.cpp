@@ -62,7 +62,8 @@ void ChecklistSection::refresh()
         m_ticked = ticked;
         clearRows(m_rows);
         for (const QString& item : items) {
-            auto* row = new ChecklistRow(item, ticked.contains(item), this);
+            auto* row = new ChecklistRow(
+                item, ticked.contains(item) ? ChecklistRow::Tick::ticked : ChecklistRow::Tick::open, this);
             connect(row, &ChecklistRow::toggled, this, [this, item] { m_actions.toggleCheck(item); });
             connect(row, &RemovableRow::removed, this, [this, item] { m_actions.removeCheck(item); });
             m_rows->addWidget(row);

@@ -73,7 +73,8 @@ void GateDiffColumn::refresh()
     const bool read = file && m_state.isRead(*file);
     if (!m_markRead || m_markRead->isRead() != read) {
         retireWidget(m_markRead);
-        m_markRead = new MarkReadButton(read, m_bar->parentWidget());
+        m_markRead = new MarkReadButton(read ? MarkReadButton::Reading::read : MarkReadButton::Reading::unread,
+                                        m_bar->parentWidget());
         m_markRead->setObjectName(u"gateMarkRead"_s);
         // A read file's button does nothing; without a file the step does nothing.
         if (!read)

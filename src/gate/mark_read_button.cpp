@@ -32,11 +32,12 @@ struct MarkReadPieces {
 
 } // namespace
 
-MarkReadButton::MarkReadButton(bool isRead, QWidget* parent) : KitButton(parent), m_isRead(isRead)
+MarkReadButton::MarkReadButton(Reading reading, QWidget* parent)
+    : KitButton(parent), m_isRead(reading == Reading::read)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setEnabled(!isRead);
-    setToolTip(isRead ? u"Already read"_s : u"Mark this file read and move to the next"_s);
+    setEnabled(!m_isRead);
+    setToolTip(m_isRead ? u"Already read"_s : u"Mark this file read and move to the next"_s);
 }
 
 QString MarkReadButton::word() const

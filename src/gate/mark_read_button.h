@@ -7,7 +7,8 @@
 class MarkReadButton : public KitButton {
     Q_OBJECT
 public:
-    explicit MarkReadButton(bool isRead, QWidget* parent = nullptr);
+    enum class Reading { unread, read };
+    explicit MarkReadButton(Reading reading, QWidget* parent = nullptr);
 
     bool isRead() const { return m_isRead; }
     // "READ" or "MARK READ".

@@ -72,8 +72,9 @@ QString PreviewLink::helpText(const Deployment& deployment, const QUrl& target)
     return u"The build log, on "_s + (host.isEmpty() ? u"the web"_s : host);
 }
 
-QColor PreviewLink::tint(const Deployment& deployment, bool hovering, Theme theme, const Palette& palette)
+QColor PreviewLink::tint(const Deployment& deployment, Pointer pointer, Theme theme, const Palette& palette)
 {
+    const bool hovering = pointer == Pointer::over;
     if (deployment.state == CIState::failed)
         return color(CIState::failed, theme, palette);
     if (isOpenable(deployment))
@@ -96,7 +97,8 @@ void PreviewLink::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Look current = look();
-    const QColor colour = tint(m_deployment, isHovering(), current.theme, current.palette);
+    const QColor colour =
+        tint(m_deployment, isHovering() ? Pointer::over : Pointer::away, current.theme, current.palette);
     const QRectF area = rect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(color(m_deployment.state, current.theme, current.palette));

@@ -24,7 +24,9 @@ public:
     static QString label(const Deployment& deployment);
     // The preview's host, or where the build log is.
     static QString helpText(const Deployment& deployment, const QUrl& target);
-    static QColor tint(const Deployment& deployment, bool hovering, Theme theme, const Palette& palette);
+    // Whether the pointer rests on the link.
+    enum class Pointer { away, over };
+    static QColor tint(const Deployment& deployment, Pointer pointer, Theme theme, const Palette& palette);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

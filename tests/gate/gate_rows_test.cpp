@@ -72,11 +72,11 @@ TEST(FileRow, TagsFilesWhoseDiffCannotBeShown)
 
 TEST(MarkReadButton, OffersTheMarkOnlyWhileUnread)
 {
-    MarkReadButton unread(false);
+    MarkReadButton unread(MarkReadButton::Reading::unread);
     EXPECT_TRUE(unread.isEnabled());
     EXPECT_EQ(unread.word(), u"MARK READ"_s);
     EXPECT_EQ(unread.toolTip(), u"Mark this file read and move to the next"_s);
-    const MarkReadButton read(true);
+    const MarkReadButton read(MarkReadButton::Reading::read);
     EXPECT_FALSE(read.isEnabled());
     EXPECT_EQ(read.word(), u"READ"_s);
     EXPECT_EQ(read.toolTip(), u"Already read"_s);
@@ -141,8 +141,8 @@ TEST(PreviewLink, OpensThePreviewOnceDeployedElseTheLog)
         EXPECT_EQ(PreviewLink::target(c.deployment), c.target) << c.name;
         EXPECT_EQ(link.toolTip(), c.tooltip) << c.name;
         EXPECT_EQ(link.isEnabled(), c.target.has_value()) << c.name;
-        EXPECT_EQ(PreviewLink::tint(c.deployment, false, theme, rowsPalette), c.resting) << c.name;
-        EXPECT_EQ(PreviewLink::tint(c.deployment, true, theme, rowsPalette), c.hovered) << c.name;
+        EXPECT_EQ(PreviewLink::tint(c.deployment, PreviewLink::Pointer::away, theme, rowsPalette), c.resting) << c.name;
+        EXPECT_EQ(PreviewLink::tint(c.deployment, PreviewLink::Pointer::over, theme, rowsPalette), c.hovered) << c.name;
         QSignalSpy opened(&link, &PreviewLink::openRequested);
         link.resize(link.sizeHint());
         QTest::mouseClick(&link, Qt::LeftButton);
@@ -172,7 +172,7 @@ TEST(NoteRow, ShowsTheShortPlaceAndTheFullOneAsTooltip)
 TEST(RemovableRow, ItemAndRemoveClicksAndTheRemoveMarkOnHover)
 {
     NoteRow note(GateNote{.path = u"a.c"_s, .text = u"x"_s});
-    ChecklistRow check(u"Tests pass"_s, true);
+    ChecklistRow check(u"Tests pass"_s, ChecklistRow::Tick::ticked);
     EXPECT_EQ(check.removeButton()->toolTip(), u"Remove this check from the repo's list"_s);
     QSignalSpy selected(&note, &NoteRow::selected);
     QSignalSpy toggled(&check, &ChecklistRow::toggled);
