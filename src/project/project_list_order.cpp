@@ -146,9 +146,9 @@ bool leftTooLong(const Project& project, const QDateTime& touched, const QDateTi
     return !project.isFinished() && touched.secsTo(now) > untouchedLimitSeconds;
 }
 
-QColor touchedColour(bool leftTooLong, const Palette& palette)
+QColor touchedColour(TouchAge age, const Palette& palette)
 {
-    return leftTooLong ? untouchedColour : palette.dim;
+    return age == TouchAge::leftTooLong ? untouchedColour : palette.dim;
 }
 
 } // namespace ProjectListOrder

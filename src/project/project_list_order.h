@@ -57,8 +57,11 @@ QString touchedAge(const QDateTime& date, const QDateTime& now);
 // more than 21 days.
 bool leftTooLong(const Project& project, const QDateTime& touched, const QDateTime& now);
 
+// How long ago an active project was touched, as its touched column tells it.
+enum class TouchAge { recent, leftTooLong };
+
 // The touched column's colour: a fixed amber, the same in both themes, for a
 // project left too long; the palette's dim otherwise.
-QColor touchedColour(bool leftTooLong, const Palette& palette);
+QColor touchedColour(TouchAge age, const Palette& palette);
 
 } // namespace ProjectListOrder

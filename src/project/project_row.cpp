@@ -80,7 +80,8 @@ QColor ProjectRow::nextColour() const
 
 QColor ProjectRow::touchedColour() const
 {
-    return ProjectListOrder::touchedColour(m_leftTooLong, look().palette);
+    return ProjectListOrder::touchedColour(
+        m_leftTooLong ? ProjectListOrder::TouchAge::leftTooLong : ProjectListOrder::TouchAge::recent, look().palette);
 }
 
 void ProjectRow::open()

@@ -113,7 +113,8 @@ TEST_F(ProjectListTest, TouchedAgesAndTheUntouchedColour)
     EXPECT_FALSE(ProjectListOrder::leftTooLong(*active, active->lastTouched(now), now));
     active->setUpdatedAt(now.addSecs(-21 * 86400 - 1));
     EXPECT_TRUE(ProjectListOrder::leftTooLong(*active, active->lastTouched(now), now));
-    EXPECT_EQ(ProjectListOrder::touchedColour(true, Palette::lightTavrin()), QColor(232, 160, 32));
+    EXPECT_EQ(ProjectListOrder::touchedColour(ProjectListOrder::TouchAge::leftTooLong, Palette::lightTavrin()),
+              QColor(232, 160, 32));
     Project* finished = makeProject(QStringLiteral("Finished"), Stage::done);
     finished->setUpdatedAt(now.addSecs(-400 * 86400));
     EXPECT_FALSE(ProjectListOrder::leftTooLong(*finished, finished->lastTouched(now), now));
