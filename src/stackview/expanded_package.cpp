@@ -8,8 +8,8 @@
 #include "stack/stack_color.h"
 #include "stackview/briefing_view.h"
 #include "stackview/confirm_badge.h"
-#include "stackview/replace_keeping_focus.h"
 #include "stackview/package_tile.h"
+#include "stackview/replace_keeping_focus.h"
 #include "stackview/stack_chip.h"
 #include "stackview/stack_frame.h"
 #include "stackview/upgrade_plan_view.h"
@@ -109,7 +109,9 @@ QWidget* ExpandedPackage::makeContent()
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    const auto pill = [&](const QString& version, const QString& label, bool struck) {
+    using VersionMark = PackageTile::VersionMark;
+    const auto pill = [&](const QString& version, const QString& label, VersionMark mark) {
+        const bool struck = mark == VersionMark::skipped;
         auto* group = new QHBoxLayout;
         group->setSpacing(7);
         group->addWidget(new StackChip(version, {.font = detailPillStyle,
@@ -124,9 +126,9 @@ QWidget* ExpandedPackage::makeContent()
         top->addLayout(group);
     };
     if (package.installedRange)
-        pill(*package.installedRange, QStringLiteral("installed"), false);
+        pill(*package.installedRange, QStringLiteral("installed"), VersionMark::plain);
     if (package.latestVersion)
-        pill(*package.latestVersion, QStringLiteral("latest"), skipped);
+        pill(*package.latestVersion, QStringLiteral("latest"), skipped ? VersionMark::skipped : VersionMark::plain);
     top->addStretch(1);
     top->addWidget(new StackChip(package.registry.toUpper(), {.font = detailBadgeStyle,
                                                               .text = StackColor::ink,

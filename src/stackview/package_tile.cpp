@@ -163,15 +163,16 @@ const PackageTile::Face& PackageTile::face(int width) const
     };
     // A text across the column, wrapped onto at most `maxLines` lines (0:
     // as many as it needs), or on one line as it is without any.
+    enum class Hold { inColumn, atBottom };
     const auto text = [&](const QString& shown, const GSFont& style, QColor colour, std::optional<int> maxLines,
-                          bool sinks) {
+                          Hold hold) {
         const GSFontModifier styled{style, scale};
         const int line = WrappedText::lineHeight(styled);
         const QStringList lines =
             maxLines ? WrappedText::lines(shown, styled.font(), inner, *maxLines) : QStringList{shown};
         const int height = std::max<int>(1, int(lines.size())) * line;
         face->texts.append({QRectF(tilePadding, next(height), inner, height), lines, line, styled.font(),
-                            colour, sinks});
+                            colour, hold == Hold::atBottom});
     };
 
     // The heading: the pills from the leading edge, the registry at the
@@ -204,12 +205,13 @@ const PackageTile::Face& PackageTile::face(int width) const
     face->chips.append({QRectF(tilePadding + inner - registry.width(),
                                heading + (headingHeight - registry.height()) / 2, registry.width(), registry.height()),
                         m_package.registry, registryStyle, face->labelFont});
-    text(m_package.packageName, tileNameStyle, StackColor::paper, 2, false);
+    text(m_package.packageName, tileNameStyle, StackColor::paper, 2, Hold::inColumn);
 
     // A row per version: the chip, then what it is.
     const QColor versionColour = skipped ? StackColor::sage : hueOf(m_package.bump);
     const QFont versionFont = fontOf(tileVersionStyle);
-    const auto versionRow = [&](const QString& version, const QString& label, bool struck) {
+    const auto versionRow = [&](const QString& version, const QString& label, VersionMark mark) {
+        const bool struck = mark == VersionMark::skipped;
         const StackChip::Style style{.font = tileVersionStyle,
                                      .text = StackColor::faded(versionColour, struck ? 0.75 : 1),
                                      .ground = StackColor::faded(StackColor::ink, 0.7),
@@ -226,19 +228,20 @@ const PackageTile::Face& PackageTile::face(int width) const
                             {label}, labelLine, face->labelFont, StackColor::paper, false});
     };
     if (m_package.installedVersion)
-        versionRow(*m_package.installedVersion, QStringLiteral("installed"), false);
+        versionRow(*m_package.installedVersion, QStringLiteral("installed"), VersionMark::plain);
     if (m_package.latestVersion)
-        versionRow(*m_package.latestVersion, QStringLiteral("latest"), skipped);
+        versionRow(*m_package.latestVersion, QStringLiteral("latest"),
+                   skipped ? VersionMark::skipped : VersionMark::plain);
     if (!m_package.summary.isEmpty())
-        text(m_package.summary, tileSummaryStyle, StackColor::faded(StackColor::paper, 0.6), 3, false);
+        text(m_package.summary, tileSummaryStyle, StackColor::faded(StackColor::paper, 0.6), 3, Hold::inColumn);
     if (m_package.lastChecked) {
         const QDateTime now = QDateTime::currentDateTime();
         text(QStringLiteral("\u21BB checked ") +
                  TimeKeeper::dayLabel(*m_package.lastChecked, now, Calendar::current()).toLower(),
-             tileLabelStyle, StackColor::faded(StackColor::paper, 0.5), std::nullopt, true);
+             tileLabelStyle, StackColor::faded(StackColor::paper, 0.5), std::nullopt, Hold::atBottom);
     }
     if (m_failure)
-        text(*m_failure, tileLabelStyle, StackColor::red, 0, true);
+        text(*m_failure, tileLabelStyle, StackColor::red, 0, Hold::atBottom);
     face->height = y + tilePadding;
     m_face = std::move(face);
     return *m_face;

@@ -38,6 +38,8 @@ public:
     // The wash, border and version colours of a jump.
     static QColor washOf(std::optional<PackageBump> bump);
     static QColor hueOf(std::optional<PackageBump> bump);
+    // A version the user chose to skip is drawn struck through.
+    enum class VersionMark { plain, skipped };
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
