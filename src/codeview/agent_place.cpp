@@ -504,11 +504,13 @@ std::unique_ptr<QMenu> AgentPlace::historyMenu()
     const std::optional<QString> branch = listed ? listed->branch : std::nullopt;
     const ClaudeHistory::Split split = ClaudeHistory::split(m_history, *checkout, branch);
     const QDateTime at = QDateTime::currentDateTimeUtc();
+    // Rows of other branches name the branch too.
+    enum class Branches { current, others };
     const auto rows = [this, &menu, &at, &checkout](const QList<ClaudeHistory::Conversation>& conversations,
-                                                    bool otherBranches) {
+                                                    Branches branches) {
         for (const ClaudeHistory::Conversation& conversation : conversations) {
             QStringList parts{conversation.title};
-            if (otherBranches)
+            if (branches == Branches::others)
                 if (const std::optional<QString> other = otherBranch(conversation, *checkout))
                     parts << *other;
             parts << ageText(conversation.updated, at) + u" ago"_s;
@@ -520,11 +522,11 @@ std::unique_ptr<QMenu> AgentPlace::historyMenu()
     };
     if (!split.current.isEmpty()) {
         menu->addSection(u"Earlier on "_s + branch.value_or(QFileInfo(*checkout).fileName()));
-        rows(split.current, false);
+        rows(split.current, Branches::current);
     }
     if (!split.others.isEmpty()) {
         menu->addSection(u"Other branches"_s);
-        rows(split.others, true);
+        rows(split.others, Branches::others);
     }
     if (now.currentAgent == CodingAgent::claude && m_app.grants && m_app.defaults) {
         menu->addSeparator();
