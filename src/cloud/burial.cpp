@@ -12,11 +12,14 @@
 namespace CloudStore {
 
 Burial::Burial(ModelContext& context, DeletionLog& log, const QList<CloudRows::TombstoneRow>& pulled,
-               const QDateTime& now, Applied& result)
+               const QSet<QUuid>& read, const QDateTime& now, Applied& result)
     : m_context(context), m_log(log), m_now(now), m_result(result)
 {
-    for (const CloudRows::TombstoneRow& row : pulled)
+    for (const CloudRows::TombstoneRow& row : pulled) {
         m_named.insert(row.record_id);
+        if (read.contains(row.record_id))
+            m_namedAndRead.insert(row.record_id, row.deleted_at);
+    }
 }
 
 QList<Syncable*> Burial::waitingFor(const QUuid& id)
@@ -79,9 +82,12 @@ bool Burial::bury(Syncable* object, const QUuid& id, const QDateTime& deletedAt)
         ++m_result.removed;
     }
     release(taken, id);
-    for (const Syncable* member : family)
-        if (member != object && !m_named.contains(member->id()))
+    for (const Syncable* member : family) {
+        if (!m_named.contains(member->id()))
             m_log.record(*member, deletedAt);
+        else if (const auto read = m_namedAndRead.constFind(member->id()); read != m_namedAndRead.cend())
+            m_log.record(*member, *read);
+    }
     return object != nullptr;
 }
 

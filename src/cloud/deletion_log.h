@@ -10,11 +10,12 @@ class Tombstone;
 
 namespace CloudStore {
 
-// The deletions made here that have not left for the account yet, by the
-// deleted record's id, as a pull meets them. The account may still hold such
-// a record's row from before the deletion (most often this computer's own
-// from its last push, which the next pull reads back), or a newer one that
-// another computer wrote after it.
+// The deletions made here that have not left for the account yet, and those
+// a pull met beside a row the account still holds, by the deleted record's
+// id, as a pull meets them. The account may still hold such a record's row
+// from before the deletion (most often this computer's own from its last
+// push, which the next pull reads back), or a newer one that another
+// computer wrote after it.
 class DeletionLog {
 public:
     explicit DeletionLog(ModelContext& context);

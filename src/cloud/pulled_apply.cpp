@@ -84,6 +84,23 @@ private:
     std::optional<QHash<QUuid, Model*>> m_objects;
 };
 
+// The ids of the batch's rows, wanted only beside deletion rows.
+QSet<QUuid> rowIDs(const CloudRows::Batch& batch)
+{
+    QSet<QUuid> ids;
+    if (batch.tombstones.isEmpty())
+        return ids;
+    addRowIDs(ids, batch.categories);
+    addRowIDs(ids, batch.projects);
+    addRowIDs(ids, batch.tasks);
+    addRowIDs(ids, batch.remotes);
+    addRowIDs(ids, batch.reviews);
+    addRowIDs(ids, batch.plannedDays);
+    addRowIDs(ids, batch.timeEntries);
+    addRowIDs(ids, batch.timeSessions);
+    return ids;
+}
+
 bool missesAny(const QStringList& merged, const QStringList& row)
 {
     const QSet<QString> rowItems(row.begin(), row.end());
@@ -204,7 +221,7 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
     // Children that named a parent this batch or an earlier one brought.
     AwaitedParents::link(context);
 
-    Burial burial(context, deletions, batch.tombstones, now, result);
+    Burial burial(context, deletions, batch.tombstones, rowIDs(batch), now, result);
     const auto bury = [&](auto& byID, const CloudRows::TombstoneRow& row) {
         Syncable* object = byID.take(row.record_id);
         if (!object || !object->isDeleted())

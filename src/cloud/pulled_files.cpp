@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 CloudStore::Applied CloudStore::applyPulledFiles(const QList<CloudRows::TaskFileRow>& rows,
                                                  const QList<CloudRows::TombstoneRow>& tombstones,
@@ -46,7 +47,9 @@ CloudStore::Applied CloudStore::applyPulledFiles(const QList<CloudRows::TaskFile
         ++result.applied;
     }
 
-    Burial burial(context, deletions, tombstones, now, result);
+    QSet<QUuid> read;
+    addRowIDs(read, rows);
+    Burial burial(context, deletions, tombstones, read, now, result);
     for (const CloudRows::TombstoneRow& tombstone : tombstones) {
         if (tombstone.table_name != QLatin1StringView(CloudRows::TaskFileRow::table))
             continue;

@@ -7,6 +7,7 @@
 #include "model/project.h"
 #include "model/project_deletion.h"
 #include "model/project_task.h"
+#include "model/task_deletion.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
 
@@ -216,6 +217,72 @@ TEST_F(EditsElsewhere, TimeLoggedOnAProjectDeletedElsewhereLeavesItDeleted)
             EXPECT_EQ(entry->projectTitle(), u"Kiln"_s);
         }
         expectAlike({&deleter, &logger});
+    }
+}
+
+// An edit made before a deletion elsewhere, but pushed by a round that had
+// read the account before the deletion came, lands in the account after the
+// deletion's own removal of the row. The deletion still wins: the row leaves
+// the account and neither computer keeps a copy of it, whether the deleter
+// reads that late copy together with its deletion or, having read the
+// deletion already, alone.
+TEST_F(EditsElsewhere, AnEditPushedAfterAnEarlierDeletionLeavesTheTaskDeleted)
+{
+    enum class Deleter { readsBoth, readTheDeletionBefore };
+    const std::pair<const char*, Deleter> deleters[] = {
+        {"the deleter reads the late copy with its deletion", Deleter::readsBoth},
+        {"the deleter read its deletion before the late copy came", Deleter::readTheDeletionBefore}};
+    const QString tombstones = QString::fromLatin1(CloudRows::TombstoneRow::table);
+    // A round of the computer whose read of the deletion log came before the
+    // latest deletions reached it: the next round reads them.
+    const auto roundNotReadingDeletions = [&](Computer& computer) {
+        const std::optional<QDateTime> before = computer.marks.received.contains(tombstones)
+                                                    ? std::optional(computer.marks.received.value(tombstones))
+                                                    : std::nullopt;
+        CloudStore::Marks marks = computer.marks;
+        marks.received.insert(tombstones, QDateTime::currentDateTimeUtc().addYears(1));
+        computer.keepMarks(marks);
+        round(computer);
+        marks = computer.marks;
+        if (before)
+            marks.received.insert(tombstones, *before);
+        else
+            marks.received.remove(tombstones);
+        computer.keepMarks(marks);
+    };
+    for (const auto& [name, deleter] : deleters) {
+        SCOPED_TRACE(name);
+        emptyAccount();
+        Computer here;
+        Computer there;
+        const QUuid taskID = addTask(here, u"Glaze"_s)->id();
+        round(here);
+        round(there);
+
+        fetchWithId<ProjectTask>(taskID, *there.bench)->setTitle(u"Fired"_s);
+        ASSERT_TRUE(saveBench(*there.bench));
+        waitForTheClockToMove();
+        TaskDeletion::remove(*fetchWithId<ProjectTask>(taskID, *here.bench), *here.bench, nullptr);
+        round(here);
+        if (deleter == Deleter::readTheDeletionBefore)
+            round(here);
+        roundNotReadingDeletions(there);
+        ASSERT_TRUE(std::ranges::any_of(accountRows().tasks, [&](const auto& row) { return row.id == taskID; }))
+            << "the late copy did not reach the account";
+        if (deleter == Deleter::readTheDeletionBefore) {
+            roundNotReadingDeletions(here);
+            ASSERT_NE(fetchWithId<ProjectTask>(taskID, *here.bench), nullptr) << "the deleter did not read the late copy";
+        }
+        for (int heal = 0; heal < 2; ++heal) {
+            round(there);
+            round(here);
+        }
+
+        EXPECT_FALSE(std::ranges::any_of(accountRows().tasks, [&](const auto& row) { return row.id == taskID; }));
+        for (const Computer* computer : {&here, &there})
+            EXPECT_EQ(fetchWithId<ProjectTask>(taskID, *computer->bench), nullptr)
+                << (computer == &here ? "the deleter" : "the editor");
+        expectAlike({&here, &there});
     }
 }
 
