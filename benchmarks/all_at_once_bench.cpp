@@ -1,9 +1,11 @@
 // Typing while the rest of the app is busy, all in this one process: the
-// large bench's first sync into an empty account on the stand-in backend, the
+// large bench's first sync into an empty account on the stand-in backend
+// (which answers on a thread of its own, as a server elsewhere would), the
 // first scan of a checkout of 100,000 files (started again each time it ends)
 // and a terminal flooded with 50 MB of coloured lines (likewise), all under
-// way together. Keys are typed into an editor at a person's pace, each timed
-// from its place in the event queue to the end of the editor's next paint.
+// way together. Keys are typed into an editor at a person's pace from a
+// thread of their own, each timed from the moment it is typed to the end of
+// the editor's paint after it.
 // Prints the median and the slowest of the keys typed while all three ran
 // (aims: 16 ms and 50 ms) against the same keys typed with nothing else
 // running, and the longest hold of the interface thread meanwhile.
@@ -38,11 +40,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <expected>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -57,47 +62,70 @@ constexpr qsizetype floodBytes = 50 * 1024 * 1024;
 constexpr auto keyInterval = 40ms;
 constexpr int quietKeys = 100;
 
-// Keys typed into `typedInto` one at a time, each timed from its posting to
-// the end of the next paint of `painted` and kept in the list it was typed
-// for; a key is typed only once the one before it has painted.
-class KeyToPaint : public QObject {
+// A typist on a thread of its own: a key into `typedInto` every
+// `keyInterval`, each timed from the moment it was typed, whatever the
+// interface thread was doing then, to the end of the first paint of `painted`
+// after the key was handled. A key is typed only once the one before it has
+// painted.
+class Typist : public QObject {
 public:
-    KeyToPaint(QWidget& typedInto, QWidget& painted) : m_typedInto(typedInto), m_painted(painted)
+    Typist(QWidget& typedInto, QWidget& painted) : m_typedInto(typedInto), m_painted(painted)
     {
+        m_typedInto.installEventFilter(this);
         m_painted.installEventFilter(this);
     }
+    ~Typist() override { stop(); }
 
-    // Posts the next key, unless the last one has not painted yet.
-    void type(std::vector<double>& timedInto)
+    // Types until `stop`, the times going into `timedInto`.
+    void start(std::vector<double>& timedInto)
     {
-        if (m_posted)
-            return;
         m_timedInto = &timedInto;
-        QCoreApplication::postEvent(&m_typedInto, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s));
-        QCoreApplication::postEvent(&m_typedInto, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s));
-        m_posted = std::chrono::steady_clock::now();
+        m_thread = std::jthread([this](const std::stop_token& stopping) {
+            while (!stopping.stop_requested()) {
+                std::this_thread::sleep_for(keyInterval);
+                if (m_typed.load() != 0)
+                    continue;
+                m_typed.store(std::chrono::steady_clock::now().time_since_epoch().count());
+                QCoreApplication::postEvent(&m_typedInto,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s));
+                QCoreApplication::postEvent(&m_typedInto,
+                                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s));
+            }
+        });
     }
-
-    bool waits() const { return m_posted.has_value(); }
+    // Types no more; a key typed already may still be waiting for its paint.
+    void stop() { m_thread = {}; }
+    bool waits() const { return m_typed.load() != 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &m_painted || event->type() != QEvent::Paint || !m_posted)
+        if (watched == &m_typedInto && event->type() == QEvent::KeyPress && m_typed.load() != 0) {
+            m_handled = true;
+            return false;
+        }
+        if (watched != &m_painted || event->type() != QEvent::Paint || !m_handled)
             return false;
         // The paint runs here, inside the paint the toolkit set up, so the
         // time taken includes it.
         m_painted.removeEventFilter(this);
         QCoreApplication::sendEvent(&m_painted, event);
         m_painted.installEventFilter(this);
-        m_timedInto->push_back(WidgetBenchApp::millisecondsSince(*std::exchange(m_posted, std::nullopt)));
+        const auto typed = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_typed.load()));
+        m_timedInto->push_back(WidgetBenchApp::millisecondsSince(typed));
+        m_handled = false;
+        m_typed.store(0);
         return true;
     }
 
 private:
     QWidget& m_typedInto;
     QWidget& m_painted;
-    std::optional<std::chrono::steady_clock::time_point> m_posted;
+    std::jthread m_thread;
+    // When the key waiting for its paint was typed; 0 when none waits.
+    std::atomic<std::chrono::steady_clock::rep> m_typed{0};
+    // The waiting key has been handled; interface thread only.
+    bool m_handled = false;
     std::vector<double>* m_timedInto = nullptr;
 };
 
@@ -128,7 +156,8 @@ public:
         : m_settings(settings), m_drafts(std::move(drafts)), m_checkout(std::move(checkout))
     {}
 
-    // Starts the next scan once the last one has ended.
+    // Starts the next scan once the last one has ended, so that one runs
+    // whenever a key is typed.
     void keepGoing()
     {
         if (m_workspace && !scanned())
@@ -138,7 +167,6 @@ public:
         m_workspace = std::make_unique<CodeWorkspace>(m_settings, Drafts(m_drafts));
         m_workspace->openCheckout(m_checkout);
     }
-    bool running() const { return m_workspace && !scanned(); }
     int finished() const { return m_finished; }
 
 private:
@@ -179,7 +207,6 @@ public:
                                 .folder = m_folder}))
             qFatal("could not start cat in a terminal");
     }
-    bool running() const { return m_terminal && !m_terminal->hasEnded(); }
     int finished() const { return m_finished; }
 
 private:
@@ -214,8 +241,9 @@ int main(int argc, char** argv)
     const QString stream = dir.filePath(u"stream.txt"_s);
     if (!writeTerminalStream(stream, floodBytes))
         qFatal("could not write the terminal's stream");
-    SyncAccount account;
-    if (!account.failure.isEmpty() || !account.emptyAccount())
+    SyncAccount account(SyncAccount::Serving::apart);
+    // A new account, empty; the stand-in's database is its thread's from here.
+    if (!account.failure.isEmpty())
         qFatal("no account to sync with: %s", qPrintable(account.failure));
     std::unique_ptr<ModelContext> bench = openBuiltBench(store);
 
@@ -232,20 +260,16 @@ int main(int argc, char** argv)
     typed.setFocus();
     QKeyEvent toTheEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QCoreApplication::sendEvent(&typed, &toTheEnd);
-    KeyToPaint keys(typed, *typed.viewport());
-    // With nothing else under way, with all three, and with some of them (one
-    // has ended and is about to start again).
-    std::vector<double> quiet, alongside, partly;
+    Typist keys(typed, *typed.viewport());
+    // With nothing else under way, and with all three.
+    std::vector<double> quiet, alongside;
     WidgetBenchApp::waitFor([] { return true; });
 
     // The reference: the same keys with nothing else under way.
-    QTimer pace;
-    pace.setInterval(keyInterval);
-    QObject::connect(&pace, &QTimer::timeout, &pace, [&] { keys.type(quiet); });
-    pace.start();
+    keys.start(quiet);
     if (!WidgetBenchApp::waitFor([&] { return quiet.size() >= quietKeys; }, 60s))
         qFatal("the quiet keys never painted");
-    pace.stop();
+    keys.stop();
     WidgetBenchApp::waitFor([&] { return !keys.waits(); });
 
     Defaults settings(dir.filePath(u"settings.ini"_s));
@@ -253,30 +277,38 @@ int main(int argc, char** argv)
     Floods floods(host, stream, dir.path());
     std::optional<QString> syncFailure;
     bool synced = false;
+    // The scan and the flood start again whenever they end; the sync round
+    // starts once they and the typing are under way.
+    QTimer again;
+    again.setInterval(10ms);
+    QObject::connect(&again, &QTimer::timeout, &again, [&] {
+        scans.keepGoing();
+        floods.keepGoing();
+    });
+    scans.keepGoing();
+    floods.keepGoing();
+    again.start();
+    keys.start(alongside);
     HoldWatch watch;
     watch.start();
     const auto started = std::chrono::steady_clock::now();
     QObject round;
     using Answer = std::expected<CloudStore::Result, CloudStore::SyncError>;
-    CloudStore::sync(account.handle, *bench, CloudStore::Marks{}, CloudStore::Policy{}, QDateTime::currentDateTimeUtc(),
-                     account.device, &round, [&](const Answer& answer) {
-                         if (!answer)
-                             syncFailure = answer.error().errorDescription();
-                         synced = true;
-                     });
-    QObject::disconnect(&pace, &QTimer::timeout, nullptr, nullptr);
-    QObject::connect(&pace, &QTimer::timeout, &pace, [&] {
-        scans.keepGoing();
-        floods.keepGoing();
-        keys.type(scans.running() && floods.running() ? alongside : partly);
+    QTimer::singleShot(0, &round, [&] {
+        CloudStore::sync(account.handle, *bench, CloudStore::Marks{}, CloudStore::Policy{},
+                         QDateTime::currentDateTimeUtc(), account.device, &round, [&](const Answer& answer) {
+                             if (!answer)
+                                 syncFailure = answer.error().errorDescription();
+                             synced = true;
+                         });
     });
-    pace.start();
     if (!WidgetBenchApp::waitFor([&] { return synced; }, longestWait))
         qFatal("the sync round never ended");
     const double syncSeconds = WidgetBenchApp::millisecondsSince(started) / 1e3;
     const double hold = watch.longestMilliseconds();
     watch.stop();
-    pace.stop();
+    keys.stop();
+    again.stop();
     WidgetBenchApp::waitFor([&] { return !keys.waits(); });
     if (syncFailure)
         qFatal("the sync round failed: %s", qPrintable(*syncFailure));
@@ -287,12 +319,12 @@ int main(int argc, char** argv)
     std::printf("  a key typed in the editor to its paint, with all three running (%zu keys): median %.1f ms "
                 "(aim: %.0f ms), slowest %.1f ms (aim: %.0f ms)\n",
                 alongside.size(), median(alongside), medianAim, slowest(alongside), slowestAim);
+    std::printf("  keys that took more than %.0f ms: %lld\n", slowestAim,
+                qlonglong(std::ranges::count_if(alongside, [](double ms) { return ms > slowestAim; })));
     std::printf("  the same with nothing else running (%zu keys): median %.1f ms, slowest %.1f ms; busy / quiet "
                 "medians = %.2f\n",
                 quiet.size(), median(quiet), slowest(quiet),
                 median(quiet) > 0 ? median(alongside) / median(quiet) : 0.0);
-    std::printf("  keys typed while a scan or a flood was starting again (%zu keys): median %.1f ms, slowest %.1f ms\n",
-                partly.size(), median(partly), slowest(partly));
     std::printf("  longest hold of the interface thread meanwhile: %.1f ms\n", hold);
     std::printf("memory after: %.0f MB\n", WidgetBenchApp::residentMegabytes());
     return alongside.empty() ? 1 : 0;

@@ -6,7 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-SyncAccount::SyncAccount() : SeededAccount([](AccountStandIn&, const QByteArray&) { return true; })
+SyncAccount::SyncAccount(Serving serving)
+    : SeededAccount([](AccountStandIn&, const QByteArray&) { return true; }, serving)
 {
     if (!auth)
         return;

@@ -59,7 +59,7 @@ struct SyncAccount : SeededAccount {
     CloudStore::Marks marks;
     QString token;
 
-    SyncAccount();
+    explicit SyncAccount(Serving serving = Serving::here);
 
     // Removes every synced row of the account, straight in its database.
     bool emptyAccount();
