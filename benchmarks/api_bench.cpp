@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -240,6 +242,21 @@ struct FollowFigures {
     double updatedMs = 0;
 };
 
+// The kept list's reply once it is whole, the event loop turning while the
+// list is written in slices.
+HTTPResponse wholeReply(ProjectListCache& kept, const AgentAPI& services)
+{
+    HTTPResponse reply = kept.reply(services);
+    if (!reply.awaited)
+        return reply;
+    QObject receiver;
+    std::optional<HTTPResponse> given;
+    reply.awaited(&receiver, [&given](const HTTPResponse& whole) { given = whole; });
+    while (!given)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return *given;
+}
+
 FollowFigures followFigures(ModelContext& context, const AgentAPI& services)
 {
     const auto timed = [](const std::function<void()>& work) {
@@ -250,11 +267,11 @@ FollowFigures followFigures(ModelContext& context, const AgentAPI& services)
     ProjectListCache kept(context);
     const QList<ProjectTask*> tasks = firstTasks(context);
     std::vector<double> built, updated;
-    kept.reply(services);
+    wholeReply(kept, services);
     for (int round = 0; round < followRounds && !tasks.isEmpty(); ++round) {
         built.push_back(timed([&] { ProjectListCache::fresh(services); }));
         tasks[round % tasks.size()]->setTitle(QStringLiteral("Followed %1").arg(round));
-        updated.push_back(timed([&] { kept.reply(services); }));
+        updated.push_back(timed([&] { wholeReply(kept, services); }));
     }
     if (!context.rollback())
         qFatal("could not roll the followed changes back");

@@ -11,8 +11,9 @@
 // Each is repeated five times and the medians are printed with their aims.
 
 #include "bench_git.h"
-#include "event_wait.h"
+#include "big_checkout.h"
 #include "code/workspace/code_workspace.h"
+#include "event_wait.h"
 #include "hold_figures.h"
 #include "hold_watch.h"
 #include "platform/defaults.h"
@@ -42,12 +43,11 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-constexpr int fileCount = 100'000;
-constexpr int historyLength = 2'000;
-// The files that hold the searched text.
-constexpr int firstMarked = 100;
-constexpr int lastMarked = fileCount - 98;
-const QString marker = u"needle_in_the_checkout"_s;
+using BigCheckout::fileCount;
+using BigCheckout::firstMarked;
+using BigCheckout::historyLength;
+using BigCheckout::lastMarked;
+using BigCheckout::marker;
 
 std::optional<BenchGit> git;
 QString checkoutFolder;
@@ -55,73 +55,19 @@ QString draftsRoot;
 Defaults* defaults = nullptr;
 HoldFigures holds;
 
-QByteArray runIn(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+QByteArray runIn(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessEnvironment(git->environment);
-    process.setWorkingDirectory(checkoutFolder);
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qFatal("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(u' ')),
-               process.readAllStandardError().constData());
-    return process.readAllStandardOutput();
+    return BigCheckout::run(*git, checkoutFolder, program, arguments);
 }
 
-QByteArray runGit(const QStringList& arguments, const QByteArray& input = {})
+QByteArray runGit(const QStringList& arguments)
 {
-    return runIn(git->program, arguments, input);
+    return runIn(git->program, arguments);
 }
 
 QString filePath(int index)
 {
-    return u"module%1/part%2/file%3.c"_s.arg(index / 500).arg(index / 50 % 10).arg(index);
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, content.constData(), size_t(content.size())) != content.size())
-        qFatal("could not write %s", name.constData());
-    ::close(fd);
-}
-
-void makeCheckout()
-{
-    for (int index = 0; index < fileCount; ++index) {
-        const QString path = checkoutFolder + u'/' + filePath(index);
-        if (index % 50 == 0)
-            QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-        QByteArray text = "int value" + QByteArray::number(index) + " = " + QByteArray::number(index) + ";\n";
-        if (index == firstMarked || index == lastMarked)
-            text += "/* " + marker.toUtf8() + " */\n";
-        writeFile(path, text);
-    }
-    runGit({u"init"_s, u"--quiet"_s, u"--initial-branch=main"_s});
-    runGit({u"add"_s, u"--all"_s});
-    runGit({u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s});
-    // A long history of small changes to one file, in one stream.
-    QByteArray stream;
-    for (int commit = 0; commit < historyLength; ++commit) {
-        const QByteArray message = "change " + QByteArray::number(commit) + "\n";
-        const QByteArray content = "round " + QByteArray::number(commit) + "\n";
-        stream += "commit refs/heads/main\ncommitter Bench <bench@example.com> " +
-                  QByteArray::number(1'700'000'000 + commit) + " +0000\ndata " + QByteArray::number(message.size()) +
-                  "\n" + message;
-        if (commit == 0)
-            stream += "from refs/heads/main^0\n";
-        stream += "M 100644 inline history.txt\ndata " + QByteArray::number(content.size()) + "\n" + content + "\n";
-    }
-    runGit({u"fast-import"_s, u"--quiet"_s}, stream);
-    runGit({u"checkout"_s, u"--quiet"_s, u"HEAD"_s, u"--"_s, u"history.txt"_s});
-    for (int index = 0; index < fileCount; index += 5'000)
-        writeFile(checkoutFolder + u'/' + filePath(index), "int changed;\n");
-    // A checkout in use has an index git refreshed since its files were
-    // written.
-    runGit({u"status"_s, u"--porcelain=v2"_s});
+    return BigCheckout::filePath(index);
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 60s)
@@ -221,7 +167,6 @@ void searchRipgrep(benchmark::State& state)
     }
 }
 
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,7 +183,7 @@ int main(int argc, char** argv)
     Defaults settings(dir.filePath(u"settings.ini"_s));
     defaults = &settings;
     std::fprintf(stderr, "Making a checkout of %d files...\n", fileCount);
-    makeCheckout();
+    BigCheckout::make(*git, checkoutFolder);
 
     const auto manual = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);

@@ -4,6 +4,7 @@
 #include "support/account/account_stand_in.h"
 #include "support/waiting_tokens.h"
 
+#include <QThread>
 #include <QUuid>
 
 #include <functional>
@@ -15,16 +16,36 @@
 // what went wrong when there is no session.
 struct SeededAccount {
     using Seed = std::function<bool(AccountStandIn& standIn, const QByteArray& user)>;
+    // Where the stand-in answers: on this thread, as the tests have it, or on
+    // a thread of its own, as a backend on another machine would, so that the
+    // work of answering holds nothing of this one. The seed runs here either
+    // way, before the first request.
+    enum class Serving { here, apart };
 
+    std::unique_ptr<QThread> servingThread;
+    std::unique_ptr<QObject> servingContext;
     std::unique_ptr<AccountStandIn> standIn;
     Keychain keychain{Keychain::standardService() + u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces)};
     HTTPTransport transport;
     std::unique_ptr<SupabaseAuth> auth;
     QString failure;
 
-    explicit SeededAccount(const Seed& seed)
+    explicit SeededAccount(const Seed& seed, Serving serving = Serving::here)
     {
-        auto made = AccountStandIn::create();
+        std::expected<std::unique_ptr<AccountStandIn>, QString> made = std::unexpected(QString());
+        switch (serving) {
+        case Serving::here:
+            made = AccountStandIn::create();
+            break;
+        case Serving::apart:
+            servingThread = std::make_unique<QThread>();
+            servingContext = std::make_unique<QObject>();
+            servingContext->moveToThread(servingThread.get());
+            servingThread->start();
+            QMetaObject::invokeMethod(
+                servingContext.get(), [&made] { made = AccountStandIn::create(); }, Qt::BlockingQueuedConnection);
+            break;
+        }
         if (!made) {
             failure = made.error();
             return;
@@ -41,5 +62,15 @@ struct SeededAccount {
             BackendConfig{.baseURL = standIn->baseAddress(), .anonKey = standIn->anonKey(), .siteURL = std::nullopt},
             TokenStore(keychain), transport, std::nullopt, SupabaseAuth::Options{.timeout = std::chrono::seconds(60)});
     }
-    ~SeededAccount() { (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString()); }
+    ~SeededAccount()
+    {
+        (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString());
+        if (!servingThread)
+            return;
+        // The stand-in's sockets and notifiers belong to its thread.
+        QMetaObject::invokeMethod(
+            servingContext.get(), [this] { standIn.reset(); }, Qt::BlockingQueuedConnection);
+        servingThread->quit();
+        servingThread->wait();
+    }
 };

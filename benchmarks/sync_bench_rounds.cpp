@@ -1,7 +1,7 @@
 #include "sync_bench_rounds.h"
 
 #include "bench_builder.h"
-#include "seeded_account.h"
+#include "sync_account.h"
 
 #include "account/tavrin_client.h"
 #include "cloud/cloud_batch.h"
@@ -27,94 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The synced tables in the order a pull reads them, each with the order of
-// its reading.
-const std::pair<QString, QString> syncedTables[] = {
-    {u"categories"_s, u"received_at,id"_s},      {u"projects"_s, u"received_at,id"_s},
-    {u"tasks"_s, u"received_at,id"_s},           {u"remotes"_s, u"received_at,id"_s},
-    {u"reviews"_s, u"received_at,id"_s},         {u"planned_days"_s, u"received_at,id"_s},
-    {u"time_entries"_s, u"received_at,id"_s},    {u"time_sessions"_s, u"received_at,id"_s},
-    {u"task_files"_s, u"received_at,id"_s},      {u"tombstones"_s, u"received_at,record_id"_s},
-    {u"settings"_s, u"user_id"_s},
-};
-
-constexpr std::chrono::minutes longestWait{10};
-
-// Runs one asynchronous operation to its answer; none when it never came.
-template <typename T> std::optional<T> answerOf(const std::function<void(const QObject*, std::function<void(T)>)>& start)
-{
-    std::optional<T> answer;
-    QObject context;
-    start(&context, [&](T result) { answer = std::move(result); });
-    if (!waitUntil([&] { return answer.has_value(); }, longestWait))
-        return std::nullopt;
-    return answer;
-}
-
-// One empty account on the stand-in, the sync engine's handle over its
-// session, and the bench that the cases pass along: the large bench after its
-// first sync, with its marks.
-struct SyncAccount : SeededAccount {
-    QTemporaryDir dir;
-    CloudStore::Handle handle;
-    QUuid user;
-    QUuid device = QUuid::createUuid();
-    std::unique_ptr<ModelContext> synced;
-    CloudStore::Marks marks;
-    QString token;
-
-    SyncAccount() : SeededAccount([](AccountStandIn&, const QByteArray&) { return true; })
-    {
-        if (!auth)
-            return;
-        handle = CloudStore::Handle{.auth = auth.get(), .transport = &transport,
-                                    .downloadsFiles = CloudStore::DownloadsFiles::no};
-        using Token = std::expected<QString, SupabaseError>;
-        const auto bearer = answerOf<Token>([this](const QObject* context, std::function<void(Token)> done) {
-            auth->bearerToken(context, std::move(done));
-        });
-        const std::optional<QUuid> id = auth->userID() ? parseUuid(*auth->userID()) : std::nullopt;
-        if (!bearer || !*bearer || !id) {
-            failure = u"the account never signed in"_s;
-            return;
-        }
-        token = **bearer;
-        user = *id;
-    }
-
-    // Removes every synced row of the account, straight in its database.
-    bool emptyAccount()
-    {
-        for (const auto& [table, order] : syncedTables)
-            if (!standIn->database().value("delete from tavrbench." + table.toLatin1()))
-                return false;
-        return true;
-    }
-
-    std::optional<QString> round(ModelContext& bench, CloudStore::Marks& roundMarks)
-    {
-        using Answer = std::expected<CloudStore::Result, CloudStore::SyncError>;
-        const auto answer = answerOf<Answer>([&](const QObject* context, std::function<void(Answer)> done) {
-            CloudStore::sync(handle, bench, roundMarks, CloudStore::Policy{}, QDateTime::currentDateTimeUtc(), device,
-                             context, std::move(done));
-        });
-        if (!answer)
-            return u"the round never ended"_s;
-        if (!*answer)
-            return answer->error().errorDescription();
-        roundMarks = (*answer)->marks;
-        return std::nullopt;
-    }
-
-    static std::unique_ptr<SyncAccount>& shared()
-    {
-        static std::unique_ptr<SyncAccount> account;
-        if (!account)
-            account = std::make_unique<SyncAccount>();
-        return account;
-    }
-};
 
 SyncAccount* syncAccount(benchmark::State& state)
 {
@@ -277,7 +189,8 @@ void registerSyncRoundCases(const QString& largeStore)
     // The large cases run once each: one run takes many seconds.
     const std::pair<const char*, std::function<void(benchmark::State&)>> large[] = {
         {"sync/post_alone", [largeStore](benchmark::State& s) { PostAlone(s, largeStore); }},
-        {"sync/first_into_empty_account", [largeStore](benchmark::State& s) { FirstSyncIntoEmptyAccount(s, largeStore); }},
+        {"sync/first_into_empty_account",
+         [largeStore](benchmark::State& s) { FirstSyncIntoEmptyAccount(s, largeStore); }},
         {"sync/fetch_alone", FetchAlone},
         {"sync/first_into_empty_store", FirstSyncIntoEmptyStore},
     };
@@ -287,7 +200,10 @@ void registerSyncRoundCases(const QString& largeStore)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(20);
-    benchmark::RegisterBenchmark("sync/one_read", OneRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+    benchmark::RegisterBenchmark("sync/one_read", OneRead)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(20);
 }
 
 void printSyncRoundFigures(const RunCollector& collector)
@@ -309,8 +225,8 @@ void printSyncRoundFigures(const RunCollector& collector)
     };
     for (const Figure& figure : figures)
         std::printf("%s: %s ms (aim: %s), / %s (%s ms) = %s\n", figure.what,
-                    RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim,
-                    figure.against, RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
+                    RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim, figure.against,
+                    RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
 }
 

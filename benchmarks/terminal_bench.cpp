@@ -5,6 +5,8 @@
 // terminals holding full scrollbacks of 10,000 lines, written three times
 // over.
 
+#include "terminal_stream.h"
+
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
 #include "terminalview/terminal_view.h"
@@ -45,36 +47,9 @@ QString streamFile()
     return folder->filePath(QStringLiteral("stream.txt"));
 }
 
-// Lines of prose, some coloured from the palette, some in true colour, some
-// bold or underlined, as build logs and listings are.
-QByteArray mixedLine(int number)
-{
-    QByteArray line = "line " + QByteArray::number(number) + ": ";
-    switch (number % 4) {
-    case 0:
-        line += "\x1b[32mok\x1b[0m compiled src/terminal/terminal_screen.cpp in 1.2 s";
-        break;
-    case 1:
-        line += "\x1b[38;2;200;120;40mwarning\x1b[0m: unused variable 'count' [-Wunused-variable]";
-        break;
-    case 2:
-        line += "\x1b[1mbold\x1b[22m and \x1b[4munderlined\x1b[24m text with \x1b[38;5;75m256 colours\x1b[39m";
-        break;
-    default:
-        line += "plain text that fills most of the width of an ordinary terminal window";
-        break;
-    }
-    return line + "\r\n";
-}
-
 void writeStream()
 {
-    QFile file(streamFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    qsizetype written = 0;
-    for (int number = 0; written < streamBytes; ++number)
-        written += file.write(mixedLine(number));
+    writeTerminalStream(streamFile(), streamBytes);
 }
 
 // The milliseconds from starting `cat` on the stream to its last byte
@@ -86,8 +61,10 @@ std::optional<double> streamOurs()
     view.resize(viewSize);
     view.show();
     const auto start = std::chrono::steady_clock::now();
-    if (!terminal.start({.program = QStringLiteral("/bin/cat"), .arguments = {streamFile()},
-                         .environment = TerminalEnvironment::build(), .folder = folder->path()}))
+    if (!terminal.start({.program = QStringLiteral("/bin/cat"),
+                         .arguments = {streamFile()},
+                         .environment = TerminalEnvironment::build(),
+                         .folder = folder->path()}))
         return std::nullopt;
     while (!terminal.hasEnded())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -108,8 +85,9 @@ std::optional<double> streamTmux()
     const QString rows = QString::number(int(viewSize.height() / cell.height()));
     const auto run = [&](const QStringList& arguments) {
         QProcess process;
-        process.start(tmux, QStringList{QStringLiteral("-S"), socket, QStringLiteral("-f"), QStringLiteral("/dev/null")} +
-                                arguments);
+        process.start(tmux,
+                      QStringList{QStringLiteral("-S"), socket, QStringLiteral("-f"), QStringLiteral("/dev/null")} +
+                          arguments);
         process.waitForFinished(-1);
         return process.exitCode() == 0;
     };
@@ -170,8 +148,10 @@ struct EchoingTerminal {
         view.resize(viewSize);
         view.show();
         started = terminal
-                      .start({.program = QStringLiteral("/bin/cat"), .arguments = {},
-                              .environment = TerminalEnvironment::build(), .folder = folder->path()})
+                      .start({.program = QStringLiteral("/bin/cat"),
+                              .arguments = {},
+                              .environment = TerminalEnvironment::build(),
+                              .folder = folder->path()})
                       .has_value();
         if (!started)
             state.SkipWithError("cat could not be started");
@@ -255,9 +235,9 @@ void typingToEcho(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         for (int key = 0; key < keys; ++key)
-            typedEchoes.push_back(std::chrono::duration<double, std::milli>(*painted[std::size_t(key)] -
-                                                                            pressed[std::size_t(key)])
-                                      .count());
+            typedEchoes.push_back(
+                std::chrono::duration<double, std::milli>(*painted[std::size_t(key)] - pressed[std::size_t(key)])
+                    .count());
         // A new line for the next round, its echo painted before it starts.
         QTest::keyClick(&view, Qt::Key_Return);
         while (terminal.screen().cursor().x() != 0)
@@ -281,7 +261,7 @@ double scrollbackMemory()
         // Three times the limit, so that most lines kept took the place of
         // lines the scrollback let go.
         for (int number = 0; number < 3 * TerminalScreen::defaultScrollback; ++number)
-            lines += mixedLine(number);
+            lines += terminalStreamLine(number);
         terminals.back()->screen().write(lines);
     }
     QCoreApplication::processEvents();
@@ -304,7 +284,10 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(streamRoundCount);
-    benchmark::RegisterBenchmark("key/echo", keyToEcho)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+    benchmark::RegisterBenchmark("key/echo", keyToEcho)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(200);
     benchmark::RegisterBenchmark("key/typing", typingToEcho)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

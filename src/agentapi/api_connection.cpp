@@ -49,6 +49,8 @@ void APIConnection::receive()
             HTTPResponse response = m_handler(complete->request);
             if (response.later)
                 answerLater(std::move(response.later));
+            else if (response.awaited)
+                await(response.awaited);
             else
                 answer(response);
         } else if (m_awaiting == HTTPRequest::Incomplete::Awaiting::head &&
@@ -102,6 +104,18 @@ void APIConnection::answerLater(std::function<HTTPResponse()> work)
     m_waitingForWork = true;
     watchUntilRequestDeadline();
     runInBackground(this, std::move(work), [this](const HTTPResponse& response) {
+        m_waitingForWork = false;
+        if (!m_answered)
+            answer(response);
+    });
+}
+
+void APIConnection::await(const std::function<void(QObject*, HTTPResponse::Deliver)>& awaited)
+{
+    // As for work on the pool: the reply has what is left of the request's time.
+    m_waitingForWork = true;
+    watchUntilRequestDeadline();
+    awaited(this, [this](const HTTPResponse& response) {
         m_waitingForWork = false;
         if (!m_answered)
             answer(response);

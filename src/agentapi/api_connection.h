@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentapi/http_request.h"
+#include "agentapi/http_response.h"
 #include "agentapi/local_api_server.h"
 
 #include <QByteArray>
@@ -46,6 +47,8 @@ private:
     void answer(const HTTPResponse& response);
     // Sends what the work gives once it has run on the pool.
     void answerLater(std::function<HTTPResponse()> work);
+    // Sends what the interface thread hands over once it has made the reply.
+    void await(const std::function<void(QObject*, HTTPResponse::Deliver)>& awaited);
 
     QTcpSocket* m_socket;
     HTTPRequest::Authorize m_authorize;

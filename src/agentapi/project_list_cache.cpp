@@ -7,11 +7,16 @@
 #include "platform/store/model_context.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 
 #include <algorithm>
 
-ProjectListCache::ProjectListCache(ModelContext& context, QObject* parent) : QObject(parent), m_context(context)
+ProjectListCache::ProjectListCache(ModelContext& context, QObject* parent) : ProjectListCache(context, parent, Slices{})
+{}
+
+ProjectListCache::ProjectListCache(ModelContext& context, QObject* parent, Slices slices)
+    : QObject(parent), m_context(context), m_slices(slices)
 {
     connect(&m_context, &ModelContext::changed, this, [this] { follow(m_context.touchedObjects()); });
 }
@@ -24,9 +29,40 @@ HTTPResponse ProjectListCache::reply(const AgentAPI& api)
     QCoreApplication::sendPostedEvents(&m_context, QEvent::MetaCall);
     Inputs inputs{api.calendar.timeZoneId(), api.calendar.localeName(),
                   api.rollups ? api.rollups() : QHash<QString, ProjectRollup>{}};
-    if (m_inputs != inputs && !summarizeAll(api, std::move(inputs)))
+    m_calendar = api.calendar;
+    if (m_inputs != inputs && !summarizeAll(std::move(inputs)))
         return HTTPResponse::json(QJsonArray());
-    bringUpToDate(api);
+    if (m_waiting.empty() && bringUpToDate())
+        return whole();
+    HTTPResponse waiting;
+    waiting.awaited = [cache = QPointer(this)](QObject* receiver, HTTPResponse::Deliver deliver) {
+        if (cache)
+            cache->m_waiting.push_back({receiver, std::move(deliver)});
+    };
+    if (!std::exchange(m_sliceQueued, true))
+        QMetaObject::invokeMethod(this, &ProjectListCache::writeSlice, Qt::QueuedConnection);
+    return waiting;
+}
+
+void ProjectListCache::writeSlice()
+{
+    m_sliceQueued = false;
+    // Changes made since the last slice are followed before the list is whole.
+    QCoreApplication::sendPostedEvents(&m_context, QEvent::MetaCall);
+    if (m_inputs && !bringUpToDate()) {
+        m_sliceQueued = true;
+        QMetaObject::invokeMethod(this, &ProjectListCache::writeSlice, Qt::QueuedConnection);
+        return;
+    }
+    // A list the store could not give is answered as the first request was.
+    const HTTPResponse answer = m_inputs ? whole() : HTTPResponse::json(QJsonArray());
+    for (const Waiting& waiting : std::exchange(m_waiting, {}))
+        if (waiting.receiver)
+            waiting.deliver(answer);
+}
+
+HTTPResponse ProjectListCache::whole()
+{
     if (!m_reply)
         m_reply = HTTPResponse{200, body()};
     return *m_reply;
@@ -52,7 +88,7 @@ void ProjectListCache::follow(const QSet<ModelObject*>& touched)
     }
 }
 
-bool ProjectListCache::summarizeAll(const AgentAPI& api, Inputs inputs)
+bool ProjectListCache::summarizeAll(Inputs inputs)
 {
     m_inputs.reset();
     m_summaries.clear();
@@ -66,32 +102,35 @@ bool ProjectListCache::summarizeAll(const AgentAPI& api, Inputs inputs)
     }
     m_inputs = std::move(inputs);
     m_stale = QSet<Project*>(projects->begin(), projects->end());
-    bringUpToDate(api);
+    m_reordered = true;
     return true;
 }
 
-void ProjectListCache::bringUpToDate(const AgentAPI& api)
+bool ProjectListCache::bringUpToDate()
 {
-    if (m_stale.isEmpty())
-        return;
-    bool reordered = false;
-    for (Project* project : std::exchange(m_stale, {})) {
+    const QDeadlineTimer deadline(m_slices.budget, Qt::PreciseTimer);
+    for (int written = 0; !m_stale.isEmpty(); ++written) {
+        if (written >= m_slices.least && deadline.hasExpired())
+            return false;
+        Project* project = *m_stale.cbegin();
+        m_stale.erase(m_stale.cbegin());
+        m_reply.reset();
         const auto kept = m_summaries.constFind(project);
         const bool listed = kept != m_summaries.cend();
         const QString keptName = listed ? kept->name : QString();
         if (listed)
             unhook(project);
         if (project->isDeleted()) {
-            reordered |= listed;
+            m_reordered |= listed;
             continue;
         }
-        ProjectSummary summary = ProjectSummary::of(*project, m_inputs->rollups, api.calendar);
-        reordered |= !listed || summary.name != keptName;
+        ProjectSummary summary = ProjectSummary::of(*project, m_inputs->rollups, *m_calendar);
+        m_reordered |= !listed || summary.name != keptName;
         keep(project, std::move(summary));
     }
-    if (reordered)
+    if (std::exchange(m_reordered, false))
         putInOrder();
-    m_reply.reset();
+    return true;
 }
 
 void ProjectListCache::keep(Project* project, ProjectSummary summary)

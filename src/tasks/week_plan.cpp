@@ -266,14 +266,19 @@ void WeekPlan::readPool(const ModelContext& context, WeekPoolCache& stored)
                          .title = task.title,
                          .note = task.note};
     };
+    // Kept by the cache too: read through a const list, so that going through
+    // it copies none of it.
+    const QList<WeekStoredTask> plannedOrDue = stored.plannedOrDue();
+    entries.reserve(entries.size() + size_t(plannedOrDue.size()) + size_t(groups.size()));
     QSet<qint64> judgedApart;
+    judgedApart.reserve(plannedOrDue.size());
     const auto judgeApart = [&](const WeekStoredTask& task) {
         judgedApart.insert(task.row);
         --groups[{task.project, task.column}];
         if (!unsettled.contains(task.row))
             consider(candidateOf(task), Into::pool);
     };
-    for (const WeekStoredTask& task : stored.plannedOrDue())
+    for (const WeekStoredTask& task : plannedOrDue)
         if (!unsettled.contains(task.row) && ((task.due && *task.due < weekEnd) || latest.contains(task.row)))
             judgeApart(task);
     if (!unsettled.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "agentapi/agent_api.h"
 #include "agentapi/agent_changes.h"
 #include "agentapi/local_api_server.h"
+#include "agentapi/project_list_cache.h"
 #include "model/bench_fixture.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,29 @@ TEST_F(LoopbackTest, AnAttachmentReadLaterStillGoesOutWhole)
     const QJsonObject record = QJsonDocument::fromJson(reply).object();
     EXPECT_EQ(record[QStringLiteral("text")].toString(), QString(200'000, u'z'));
     EXPECT_EQ(record[QStringLiteral("truncated")], QJsonValue(true));
+}
+
+// A project list written in slices goes out once it is whole.
+TEST_F(LoopbackTest, AListWrittenInSlicesGoesOutWhole)
+{
+    for (const char* name : {"Kiln", "Loom", "Forge"})
+        context->insert(ModelObject::make<Project>(QString::fromLatin1(name), nullptr, Stage::building, QString(),
+                                                   QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+    ASSERT_TRUE(context->save().has_value());
+    ProjectListCache sliced(*context, nullptr, {.budget = std::chrono::milliseconds(0), .least = 1});
+    server->stop();
+    server = std::make_unique<LocalAPIServer>([this, &sliced](const HTTPRequest& request) {
+        AgentAPI api{.context = context.get(), .changes = &changes, .projectList = &sliced};
+        return api.handle(request);
+    });
+    server->start();
+
+    const auto [status, reply] = exchange("GET", "/v1/projects");
+    EXPECT_EQ(status, QByteArray("HTTP/1.1 200 OK"));
+    QStringList names;
+    for (const QJsonValue project : QJsonDocument::fromJson(reply).array())
+        names << project[QStringLiteral("name")].toString();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Forge"), QStringLiteral("Kiln"), QStringLiteral("Loom")}));
 }
 
 } // namespace

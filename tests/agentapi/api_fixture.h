@@ -12,10 +12,14 @@
 #include "model/project_task.h"
 #include "support/local_time.h"
 #include "support/store_fault.h"
+#include "support/wait_until.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QObject>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +52,20 @@ protected:
         request.body = body;
         if (!client.isNull())
             request.headers.insert(QStringLiteral("x-tavrin-client"), client);
-        return api().handle(request);
+        return settled(api().handle(request));
+    }
+
+    // The reply as the client gets it: one the interface thread makes in
+    // slices once it is whole.
+    static HTTPResponse settled(HTTPResponse response)
+    {
+        if (!response.awaited)
+            return response;
+        QObject receiver;
+        std::optional<HTTPResponse> given;
+        response.awaited(&receiver, [&given](const HTTPResponse& reply) { given = reply; });
+        EXPECT_TRUE(waitUntil([&given] { return given.has_value(); }));
+        return given.value_or(HTTPResponse::error(QStringLiteral("No reply."), 500));
     }
 
     static QJsonValue json(const HTTPResponse& response)

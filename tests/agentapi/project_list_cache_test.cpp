@@ -6,6 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include <array>
+#include <memory>
+#include <optional>
+
 #include <functional>
 
 namespace {
@@ -244,6 +248,60 @@ TEST_F(KeptListTest, AnotherTimeZoneOrOtherPackageCountsGiveANewList)
     EXPECT_EQ(status(), "Finished Mar 5|1");
     counts.minor = 2;
     EXPECT_EQ(status(), "Finished Mar 5|3");
+}
+
+// A list written one record per slice, as a large bench's is: the event loop
+// turns between the slices.
+class SlicedListTest : public KeptListTest {
+protected:
+    ProjectListCache sliced{*context, nullptr,
+                            ProjectListCache::Slices{.budget = std::chrono::milliseconds(0), .least = 1}};
+
+    void SetUp() override
+    {
+        for (const char* name : {"Site", "Docs", "Garden"})
+            addTask(*addProject(QString::fromLatin1(name)), QStringLiteral("First step"));
+        ASSERT_TRUE(context->save());
+    }
+
+    HTTPResponse request()
+    {
+        AgentAPI routes = api();
+        routes.projectList = &sliced;
+        return routes.handle(HTTPRequest{QStringLiteral("GET"), QStringLiteral("/v1/projects"), {}, {}});
+    }
+};
+
+TEST_F(SlicedListTest, RequestsWaitForTheWholeListWithTheChangesMadeMeanwhile)
+{
+    struct Client {
+        std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+        std::optional<QByteArray> body;
+    };
+    std::array<Client, 3> clients;
+    for (Client& client : clients) {
+        const HTTPResponse waiting = request();
+        ASSERT_TRUE(waiting.awaited) << "the first slice gave the whole list";
+        waiting.awaited(client.receiver.get(), [&client](const HTTPResponse& reply) { client.body = reply.body; });
+        EXPECT_FALSE(client.body) << "answered before the event loop turned";
+    }
+    // A client that went away is not answered; the others get the list with
+    // the rename made while it was being written.
+    clients[2].receiver.reset();
+    Project* docs = context->fetch<Project>()->at(1);
+    docs->setName(QStringLiteral("Archive"));
+
+    ASSERT_TRUE(waitUntil([&] { return clients[0].body && clients[1].body; }));
+    EXPECT_EQ(*clients[0].body, built());
+    EXPECT_EQ(*clients[1].body, built());
+    EXPECT_TRUE(clients[0].body->contains("Archive"));
+    EXPECT_FALSE(clients[2].body);
+
+    // Once whole, the list is kept: one change is written at once.
+    docs->setName(QStringLiteral("Manuals"));
+    const HTTPResponse next = request();
+    EXPECT_FALSE(next.awaited);
+    EXPECT_EQ(next.body, built());
 }
 
 } // namespace

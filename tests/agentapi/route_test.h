@@ -43,7 +43,7 @@ protected:
     {
         AgentAPI routes = api();
         routes.clock = withClock ? keeper.get() : nullptr;
-        return routes.handle(HTTPRequest{method, path, {{QStringLiteral("x-tavrin-client"), client}}, body});
+        return settled(routes.handle(HTTPRequest{method, path, {{QStringLiteral("x-tavrin-client"), client}}, body}));
     }
     HTTPResponse post(const QString& path, const QByteArray& body = "{}")
     {
