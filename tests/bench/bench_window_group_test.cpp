@@ -356,6 +356,38 @@ TEST_F(BenchWindowGroupTest, ASessionThatComesAfterTheWindowIsActiveStartsWithAS
     EXPECT_EQ(app.wide().syncTrouble(), std::nullopt);
 }
 
+// A sync whose session the backend no longer renews says that the session
+// ended and to sign in again, as the account settings do, not the backend's
+// refusal, which goes to the log.
+TEST_F(BenchWindowGroupTest, ASyncRefusedItsSessionSaysTheSessionEnded)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& account = *made;
+    // Every request renews the session first.
+    account.setAccessTokenLifetime(30);
+    account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    useBackend(account);
+    Windows windows(app);
+    windows.group.restore();
+    SupabaseAuth& session = *app.wide().account();
+    ASSERT_TRUE(waitUntil([&] { return session.phase().kind == SupabaseAuth::Phase::Kind::signedOut; }));
+    ASSERT_TRUE(signInAndWait(session, u"ada@example.com"_s, u"hunter2 hunter2"_s));
+    ASSERT_TRUE(waitUntil([&] { return app.wide().lastCloudSyncFinishedAt().has_value() && !app.wide().isCloudSyncing(); }));
+
+    // The session was ended elsewhere: its refresh token is gone.
+    ASSERT_TRUE(account.database().value("delete from auth.refresh_tokens"));
+    const LogLines log;
+    app.wide().setCloudToken(app.wide().cloudToken() + 1);
+    ASSERT_TRUE(waitUntil([&] { return session.phase().kind == SupabaseAuth::Phase::Kind::failed && !app.wide().isCloudSyncing(); }))
+        << "the session did not end";
+    const QString ended = u"Your Tavrin session ended \u2014 sign in again. Nothing on this computer was changed."_s;
+    EXPECT_EQ(app.wide().syncTrouble(), ended);
+    EXPECT_EQ(app.wide().cloudStatus(), ended);
+    EXPECT_TRUE(LogLines::lines().filter(u"Refresh Token Not Found"_s).size() > 0) << "the refusal is not in the log";
+}
+
 // Dropping the GitHub sign-in hands its token to the account, which revokes it
 // at GitHub.
 TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
