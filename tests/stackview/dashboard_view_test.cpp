@@ -208,6 +208,10 @@ TEST_F(DashboardViewTest, ARequestOfASessionThatEndedSaysSoInTheAppsWords)
     const QString ended = u"Your Tavrin session ended \u2014 sign in again. Nothing on this computer was changed."_s;
     fillStack();
     setProfile(QStringList{u"acme/harbor"_s});
+    window.resize(1240, 820);
+    PaletteGround ground(&Palette::bg, 0, &window);
+    ground.resize(window.size());
+    ground.lower();
     auto view = open();
     DashboardState& dashboard = view->state();
     struct Case {
@@ -220,6 +224,7 @@ TEST_F(DashboardViewTest, ARequestOfASessionThatEndedSaysSoInTheAppsWords)
          [&] {
              dashboard.refreshStatus();
              EXPECT_TRUE(waitUntil([&] { return !dashboard.scanning(); }));
+             renderScreens(window, u"stack"_s, u"dashboard-session-ended"_s, &window);
              return wide.packagesNote();
          }},
         {"the scan dialog",
@@ -231,6 +236,7 @@ TEST_F(DashboardViewTest, ARequestOfASessionThatEndedSaysSoInTheAppsWords)
                  return scan && !scan->state().loading();
              }));
              const std::optional<QString> problem = scan ? scan->state().problem() : std::nullopt;
+             renderScreens(window, u"stack"_s, u"scan-session-ended"_s, &window);
              dashboard.setConfiguring(false);
              return problem;
          }},
