@@ -523,6 +523,38 @@ TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedIsRenewedFromTheAccount)
     EXPECT_EQ(gitlab.targets(), (QList<QByteArray>{"/user", "/user"}));
 }
 
+// A GitLab token refused while the account's session can no longer be renewed
+// says that the session ended, not the account's refusal.
+TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedAfterTheSessionEndedSaysTheSessionEnded)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& account = *made;
+    GitLabStandIn gitlab;
+    const QByteArray user = account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    const TokenStore tokens = TokenStore::standard();
+    ASSERT_TRUE(WaitingTokens::save(tokens, QString::fromLatin1(account.refreshToken(user)),
+                                    SupabaseAuth::refreshTokenItem.toString()));
+    ASSERT_TRUE(WaitingTokens::save(tokens, u"glpat-stale"_s, TokenStore::accessTokenAccount(Provider::gitlab)));
+    useBackend(account);
+    app.wide().defaults().setString(DefaultsKeys::gitlabBaseURL, gitlab.baseAddress().toString());
+    const auto restore = qScopeGuard([&] { WaitingTokens::remove(tokens, Provider::gitlab); });
+    Windows windows(app);
+    // The session was ended elsewhere: its refresh token is gone.
+    ASSERT_TRUE(account.database().value("delete from auth.refresh_tokens"));
+
+    QObject context;
+    const std::shared_ptr<const Forge> forge = app.wide().forges()->forgeFactory()(Provider::gitlab);
+    ASSERT_NE(forge, nullptr);
+    std::optional<Forge::Result<std::optional<QString>>> login;
+    forge->login(&context, [&](auto result) { login = result; });
+    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
+    ASSERT_FALSE(*login);
+    EXPECT_EQ(login->error().message(),
+              u"Your Tavrin session ended \u2014 sign in again. Nothing on this computer was changed."_s);
+}
+
 // The board's marks read the app's session: the key while the code is awaited
 // (it opens the settings on the account's page, as the empty stack's key
 // does), the cloud once signed in, amber while the sync fails.
