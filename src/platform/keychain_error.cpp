@@ -12,7 +12,7 @@ QString KeychainError::message() const
         break;
     case Kind::unreachable:
         sentence = QStringLiteral("No keychain answered.");
-        remedy = QStringLiteral("Tavrin keeps sign-ins in the desktop's keyring; start one (GNOME Keyring or "
+        remedy = QStringLiteral("Tavrin keeps its secrets in the desktop's keyring; start one (GNOME Keyring or "
                                 "KWallet, for example), then try again.");
         break;
     case Kind::denied:
