@@ -259,11 +259,15 @@ void SupabaseAuth::finishRenewal(const std::expected<QString, SupabaseError>& re
             done(result);
 }
 
+bool SupabaseAuth::endedBy(const SupabaseError& error) const
+{
+    return m_phase.kind == Phase::Kind::failed && m_phase.message == sessionEndedText && endsSession(error);
+}
+
 QString SupabaseAuth::explain(const SupabaseError& error) const
 {
     const QString described = error.errorDescription();
-    const bool ended = m_phase.kind == Phase::Kind::failed && m_phase.message == sessionEndedText;
-    if (!ended || !endsSession(error))
+    if (!endedBy(error))
         return described;
     qCWarning(lcSupabase).noquote() << "A request failed as the session ended:" << described;
     return sessionEndedText;

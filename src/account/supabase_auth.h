@@ -83,6 +83,8 @@ public:
     // session's ending and what to do about it, not the backend's words
     // (which go to the log); otherwise the error's own sentence.
     QString explain(const SupabaseError& error) const;
+    // Whether `error` is the backend's refusal that ended this session.
+    bool endedBy(const SupabaseError& error) const;
     // Renews at once, outside the shared renewal: the access and refresh
     // tokens of the reply. A refusal leaves the session as it was.
     void refresh(const QObject* context, Done<std::pair<QString, QString>> done);

@@ -1,6 +1,7 @@
 #include "bench/bench_background.h"
 #include "platform/counted_text.h"
 
+#include "account/supabase_auth.h"
 #include "agents/agents_at_work.h"
 #include "app/app_wide.h"
 #include "bench/launcher_badge.h"
@@ -208,8 +209,12 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
             qCWarning(lcSync, "Sync waits for the authenticator code");
             return;
         }
-        const QString text = result.error().errorDescription();
-        qCCritical(lcSync).noquote() << QStringLiteral("Sync failed: %1").arg(text);
+        const QString described = result.error().errorDescription();
+        qCCritical(lcSync).noquote() << QStringLiteral("Sync failed: %1").arg(described);
+        // A refusal that ended the session reads as that ending, as every
+        // screen of the account tells it; the backend's words stay in the log.
+        const SupabaseAuth* account = m_wide.account();
+        const QString text = backend && account ? account->explain(*backend) : described;
         m_wide.setLastCloudSyncFinishedAt(QDateTime::currentDateTimeUtc());
         const CloudStore::Problem* problem = result.error().problem();
         m_wide.setBenchBelongsToAnotherAccount(problem && problem->kind == CloudStore::Problem::Kind::anotherAccount);

@@ -113,13 +113,13 @@ void BenchFileCommands::accountDeletions(Deletions done)
         return done(QSet<QUuid>{});
     m_account.bearerToken(this, [this, done = std::move(done)](std::expected<QString, SupabaseError> token) {
         if (!token)
-            return done(std::unexpected(token.error().errorDescription()));
+            return done(std::unexpected(m_account.explain(token.error())));
         TavrinClient(m_account, m_transport)
             .fetchAll<CloudRows::TombstoneRow>(
                 u"tombstones"_s, u"record_id"_s, *token, this,
-                [done](std::expected<QList<CloudRows::TombstoneRow>, SupabaseError> rows) {
+                [this, done](std::expected<QList<CloudRows::TombstoneRow>, SupabaseError> rows) {
                     if (!rows)
-                        return done(std::unexpected(rows.error().errorDescription()));
+                        return done(std::unexpected(m_account.explain(rows.error())));
                     QSet<QUuid> ids;
                     for (const CloudRows::TombstoneRow& row : *rows)
                         ids.insert(row.record_id);

@@ -61,9 +61,12 @@ constexpr QStringView openWindowsKey = u"openBenchWindows";
 
 // The account's failure to hand over a GitLab token, as the forge call that
 // asked for it reports it. Only the account's own refusal says the link is
-// gone; a session signed out or a network away says nothing of the token.
-ClientError renewalFailure(const SupabaseError& error)
+// gone; a session signed out or a network away says nothing of the token,
+// and a session the backend ended says that it ended.
+ClientError renewalFailure(const SupabaseError& error, const SupabaseAuth* account)
 {
+    if (account && account->endedBy(error))
+        return ClientError::http(0, account->explain(error)).from(Provider::gitlab);
     if (error.kind == SupabaseError::Kind::rejected)
         return ClientError::renewalRefused(error.status, SupabaseError::readableMessage(error.message))
             .from(Provider::gitlab);
@@ -100,9 +103,10 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     // account holds for the user.
     GitLabClient::tokenRenewal = [this](const QObject* context, Forge::Done<QString> done) {
         TavrinClient(*m_account, m_transport)
-            .gitLabToken(context, [done = std::move(done)](std::expected<QString, SupabaseError> token) {
+            .gitLabToken(context, [account = QPointer(m_account.get()),
+                                   done = std::move(done)](std::expected<QString, SupabaseError> token) {
                 if (!token)
-                    return done(std::unexpected(renewalFailure(token.error())));
+                    return done(std::unexpected(renewalFailure(token.error(), account)));
                 done(*token);
             });
     };

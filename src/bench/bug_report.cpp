@@ -53,12 +53,12 @@ void BugReport::followAccount(SupabaseAuth& account)
         setAccount([session](const QObject* context, TokenDone done) {
             if (!session)
                 return done(std::unexpected(ContactError{ContactError::Kind::transport, 0, std::nullopt}));
-            session->bearerToken(context, [done = std::move(done)](std::expected<QString, SupabaseError> token) {
+            session->bearerToken(context, [session, done = std::move(done)](std::expected<QString, SupabaseError> token) {
                 if (token)
                     return done(*token);
                 if (token.error().kind == SupabaseError::Kind::needsCode)
                     return done(std::unexpected(ContactError{ContactError::Kind::needsCode, 0, std::nullopt}));
-                done(std::unexpected(ContactError{ContactError::Kind::transport, 0, token.error().errorDescription()}));
+                done(std::unexpected(ContactError{ContactError::Kind::transport, 0, session->explain(token.error())}));
             });
         });
     };

@@ -1,6 +1,7 @@
 #include "forge/client_error.h"
 
 #include "forge/forge_app.h"
+#include "platform/log.h"
 
 #include <QLocale>
 
@@ -19,6 +20,11 @@ QString wholeSeconds(double seconds)
 }
 
 } // namespace
+
+QString ClientError::unreadableAnswer(const QString& forge)
+{
+    return forge + QStringLiteral(" replied with something unreadable. Trying again is usually enough.");
+}
 
 ClientError ClientError::rateLimited(std::optional<QDateTime> resetAt)
 {
@@ -66,6 +72,9 @@ ClientError ClientError::signedOut(const std::expected<std::optional<QString>, K
 
 ClientError ClientError::undecodable(QString detail)
 {
+    // What was wrong with the answer helps whoever reads the log, not the
+    // user, who can only try again.
+    qCWarning(lcGithub).noquote() << "A forge's answer could not be read:" << detail;
     ClientError error = of(Kind::undecodable);
     error.detail = std::move(detail);
     return error;
@@ -130,7 +139,7 @@ QString ClientError::message() const
     case Kind::offline:
         return QStringLiteral("No connection — Tavrin is showing what it last read.");
     case Kind::undecodable:
-        return QStringLiteral("The forge's answer could not be read: ") + detail + u'.';
+        return unreadableAnswer(forge);
     case Kind::transport:
         return transportError.message();
     case Kind::renewalRefused: {

@@ -32,7 +32,8 @@ struct ClientError {
         notAuthenticated,
         unauthorized,
         offline,
-        // A 2xx reply that is not the record asked for; `detail` says why.
+        // A 2xx reply that is not the record asked for; `detail` says why,
+        // for the log.
         undecodable,
         // No HTTP answer, for a reason other than being offline.
         transport,
@@ -70,6 +71,8 @@ struct ClientError {
     ClientError from(Provider forge) const;
 
     QString message() const;
+    // What the user reads of an answer from `forge` that could not be read.
+    static QString unreadableAnswer(const QString& forge);
 
     friend bool operator==(const ClientError&, const ClientError&) = default;
 };

@@ -1,6 +1,8 @@
 #include "forge/device_flow.h"
 
+#include "forge/client_error.h"
 #include "platform/http_transport.h"
+#include "platform/log.h"
 #include "platform/json_reader.h"
 
 #include <QStringDecoder>
@@ -8,6 +10,13 @@
 #include <algorithm>
 
 namespace {
+
+// An answer that is not the record asked for; what was wrong goes to the log.
+DeviceFlow::DecodingError unreadable(const QString& reason)
+{
+    qCWarning(lcGithub).noquote() << "A device-flow answer could not be read:" << reason;
+    return DeviceFlow::DecodingError{reason};
+}
 
 // The wire records' fields. Every key may be missing; one that is present with
 // the wrong type makes the answer unreadable.
@@ -18,7 +27,7 @@ std::expected<std::optional<QString>, DeviceFlow::DecodingError> textField(const
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString())
-        return std::unexpected(DeviceFlow::DecodingError{QStringLiteral("\"%1\" is not a text").arg(key)});
+        return std::unexpected(unreadable(QStringLiteral("\"%1\" is not a text").arg(key)));
     return value.toString();
 }
 
@@ -29,7 +38,7 @@ std::expected<std::optional<qint64>, DeviceFlow::DecodingError> secondsField(con
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isDouble() || value.toDouble() != double(value.toInteger()))
-        return std::unexpected(DeviceFlow::DecodingError{QStringLiteral("\"%1\" is not a whole number").arg(key)});
+        return std::unexpected(unreadable(QStringLiteral("\"%1\" is not a whole number").arg(key)));
     return value.toInteger();
 }
 
@@ -154,7 +163,7 @@ void DeviceFlow::post(const QUrl& url, const QList<std::pair<QString, QString>>&
         if (status >= 200 && status <= 299) {
             if (!record)
                 return done(
-                    std::unexpected(DecodingError{QStringLiteral("the answer is ") + record.error().message()}));
+                    std::unexpected(unreadable(QStringLiteral("the answer is ") + record.error().message())));
             return done(*record);
         }
         // OAuth refusals come as 4xx answers carrying a record.
@@ -233,10 +242,7 @@ QString DeviceFlow::message(const Failure& failure, const Defaults& defaults)
         const Defaults& defaults;
         QString operator()(const DeviceFlowError& error) const { return error.message(defaults); }
         QString operator()(const TransportError& error) const { return error.message(); }
-        QString operator()(const DecodingError& error) const
-        {
-            return QStringLiteral("The forge's answer could not be read: ") + error.reason + u'.';
-        }
+        QString operator()(const DecodingError&) const { return ClientError::unreadableAnswer(QStringLiteral("The forge")); }
     };
     return std::visit(Visitor{defaults}, failure);
 }

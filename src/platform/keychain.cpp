@@ -1,5 +1,6 @@
 #include "platform/keychain.h"
 
+#include "platform/log.h"
 #include "platform/test_host.h"
 
 #include <QDBusConnection>
@@ -63,9 +64,11 @@ void startKeychainJob(std::unique_ptr<QKeychain::Job> job, const std::function<Q
     // Every keychain on Linux is reached over the session bus. Without one the
     // job would fail in words of its own; this says plainly what is missing,
     // at once, so a caller that waits runs no loop of its own for it.
-    if (const QDBusConnection bus = QDBusConnection::sessionBus(); !bus.isConnected())
-        return done(std::unexpected(KeychainError(
-            KeychainError::Kind::unreachable, QStringLiteral("There is no session bus: %1").arg(bus.lastError().message()))));
+    if (const QDBusConnection bus = QDBusConnection::sessionBus(); !bus.isConnected()) {
+        qCWarning(lcKeychain).noquote() << "There is no session bus:" << bus.lastError().message();
+        return done(std::unexpected(
+            KeychainError(KeychainError::Kind::unreachable, QStringLiteral("There is no session bus."))));
+    }
     struct Answer {
         std::mutex lock;
         std::optional<Outcome> outcome;
@@ -79,10 +82,11 @@ void startKeychainJob(std::unique_ptr<QKeychain::Job> job, const std::function<Q
     QObject::connect(
         running, &QKeychain::Job::finished, running,
         [answer, payload](QKeychain::Job* finished) {
+            if (finished->error() != QKeychain::NoError && finished->error() != QKeychain::EntryNotFound)
+                qCWarning(lcKeychain).noquote() << "The keyring answered:" << finished->errorString();
             Outcome outcome = finished->error() == QKeychain::NoError
                                   ? Outcome(payload(*finished))
-                                  : std::unexpected(KeychainError(keychainErrorKind(finished->error()),
-                                                                  finished->errorString()));
+                                  : std::unexpected(KeychainError(keychainErrorKind(finished->error()), QString()));
             const std::scoped_lock held(answer->lock);
             answer->outcome = std::move(outcome);
         },

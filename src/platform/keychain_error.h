@@ -5,7 +5,8 @@
 #include <utility>
 
 // Why the keychain did not read, write or remove an item. The detail is the
-// keychain's own explanation; no secret ever goes into it.
+// app's own explanation, never the keyring's or the bus's words (those go to
+// the log); no secret ever goes into it.
 class KeychainError {
 public:
     enum class Kind {
@@ -20,7 +21,8 @@ public:
     Kind kind() const { return m_kind; }
     const QString& detail() const { return m_detail; }
 
-    // A full sentence for the log and the user.
+    // Full sentences for the log and the user: what went wrong, and what to
+    // do about it.
     QString message() const;
 
 private:

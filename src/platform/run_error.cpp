@@ -1,5 +1,9 @@
 #include "platform/run_error.h"
 
+#include "platform/log.h"
+
+#include <cerrno>
+
 #include <system_error>
 
 namespace Tools {
@@ -8,9 +12,44 @@ RunError::RunError(Kind kind, QString program, QString description)
     : m_kind(kind), m_program(std::move(program)), m_description(std::move(description))
 {}
 
+namespace {
+
+// Why the system would not start a program, in words that say what to do;
+// the system's own go to the log.
+QString startRefusal(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+        return QStringLiteral("there is no program at that path; install it, or set where it is");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return QStringLiteral("it may not be run; check that it is a program file marked executable");
+    case ENOEXEC:
+    case ELIBBAD:
+        return QStringLiteral("it is not a program this computer can run");
+    case ETXTBSY:
+        return QStringLiteral("it is being written to; try again once that is done");
+    case E2BIG:
+        return QStringLiteral("what it was given to run with is too long");
+    case ENOMEM:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("this computer is short of memory or open files; close something and try again");
+    }
+    return QStringLiteral("the system would not start it");
+}
+
+} // namespace
+
 RunError RunError::failedToStart(const QString& program, int error)
 {
-    return RunError(Kind::failedToStart, program, QString::fromStdString(std::generic_category().message(error)));
+    qCWarning(lcTools).noquote() << program << "could not be started:"
+                                 << QString::fromStdString(std::generic_category().message(error));
+    return RunError(Kind::failedToStart, program, startRefusal(error));
 }
 
 QString RunError::message() const

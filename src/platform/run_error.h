@@ -34,8 +34,9 @@ public:
     Kind kind() const { return m_kind; }
     // The program file that was run.
     const QString& program() const { return m_program; }
-    // For a failed start, the system's description of the failure ("No such
-    // file or directory"); for too much output, the output's name ("standard
+    // For a failed start, why in the app's words and what to do ("there is
+    // no program at that path; …"), the system's own being logged; for too
+    // much output, the output's name ("standard
     // output"); empty for a time-out.
     const QString& description() const { return m_description; }
     // One sentence for the log or the user, naming the program.

@@ -170,7 +170,7 @@ QWidget* AccountSignIn::codeBlock()
         m_codeProblem.reset();
         m_auth.verifyCode(code->text(), this, [this](std::expected<void, SupabaseError> verified) {
             if (!verified) {
-                m_codeProblem = verified.error().errorDescription();
+                m_codeProblem = m_auth.explain(verified.error());
                 rebuild();
             }
         });

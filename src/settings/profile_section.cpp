@@ -157,7 +157,7 @@ void ProfileSection::load()
         } else {
             // A row that does not decode is only reported: what was read
             // before stays, and nothing is written back.
-            m_problem = read.error().errorDescription();
+            m_problem = m_account->explain(read.error());
         }
         refresh();
     });
@@ -189,11 +189,12 @@ void ProfileSection::savePrerelease(bool include)
     if (!m_profile)
         return;
     const QUuid id = m_profile->id;
-    perform([section = QPointer(this), include, id](const TavrinClient& client, const QObject* context, auto finish) {
+    perform([section = QPointer(this), account = m_account, include, id](const TavrinClient& client, const QObject* context,
+                                                                     auto finish) {
         client.setIncludePrerelease(include, id, context,
-                                    [section, include, finish](std::expected<void, SupabaseError> written) {
+                                    [section, account, include, finish](std::expected<void, SupabaseError> written) {
                                         if (!written)
-                                            return finish(written.error().errorDescription());
+                                            return finish(account->explain(written.error()));
                                         if (section && section->m_profile)
                                             section->m_profile->include_prerelease = include;
                                         finish(std::nullopt);
@@ -208,7 +209,7 @@ void ProfileSection::confirmDeletion()
     perform([account = m_account](const TavrinClient& client, const QObject* context, auto finish) {
         client.deleteAccount(context, [account, finish](std::expected<void, SupabaseError> deleted) {
             if (!deleted)
-                return finish(deleted.error().errorDescription());
+                return finish(account->explain(deleted.error()));
             account->signOut();
             finish(std::nullopt);
         });

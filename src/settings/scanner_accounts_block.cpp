@@ -187,7 +187,7 @@ void ScannerAccountsBlock::loadAccounts(std::function<void()> then)
         if (read)
             m_accounts = std::move(*read);
         else
-            m_problem = read.error().errorDescription();
+            m_problem = m_account->explain(read.error());
         refresh();
         finish();
     });
@@ -214,7 +214,7 @@ void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QS
             if (!self)
                 return;
             if (!handed)
-                return self->fail(handed.error().errorDescription());
+                return self->fail(self->m_account->explain(handed.error()));
             self->loadAccounts(done);
         });
         return;
@@ -225,7 +225,7 @@ void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QS
             if (!self)
                 return;
             if (!registered)
-                return self->fail(registered.error().errorDescription());
+                return self->fail(self->m_account->explain(registered.error()));
             if (!registered->installations.isEmpty())
                 return self->loadAccounts(done);
             // The installation page is offered once; after it, only words.
@@ -254,7 +254,7 @@ void ScannerAccountsBlock::addInstallation()
                     if (!self)
                         return;
                     if (!registered)
-                        return self->fail(registered.error().errorDescription());
+                        return self->fail(self->m_account->explain(registered.error()));
                     // The page is offered whatever is installed already: the
                     // user is adding one more.
                     if (const std::optional<QUrl> page = self->installAddress(registered->slug))
@@ -336,7 +336,7 @@ void ScannerAccountsBlock::unlink(const TavrinLinkedAccount& account)
             return;
         // A failure keeps the row asking "sure?".
         if (!unlinked)
-            return self->fail(unlinked.error().errorDescription());
+            return self->fail(self->m_account->explain(unlinked.error()));
         // The account reads GitLab through its own grant, so unlinking it
         // ends this computer's GitLab sign-in too; a GitHub sign-in stays.
         if (self->m_provider == Provider::gitlab)

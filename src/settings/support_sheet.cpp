@@ -111,7 +111,7 @@ void SupportSheet::send()
                          sheet->m_leave->setFocus(Qt::OtherFocusReason);
                      }
                      else
-                         sheet->m_problem = taken.error().errorDescription();
+                         sheet->m_problem = sheet->m_account.explain(taken.error());
                      sheet->refresh();
                  });
 }

@@ -39,7 +39,7 @@ void AccountAdd::start(const Write& write, Duplicate duplicate)
             if (!self)
                 return;
             self->m_failure = !token && token.error().kind != SupabaseError::Kind::notSignedIn
-                                  ? token.error().errorDescription()
+                                  ? environment.problem(token.error())
                                   : signInFirst;
             self->m_working = false;
             Q_EMIT self->changed();
@@ -50,16 +50,16 @@ void AccountAdd::send(const QPointer<AccountAdd>& self, const AccountEnvironment
                       const std::function<void()>& dismiss, const Write& write, const QUuid& user, Duplicate duplicate)
 {
     write(TavrinClient(*environment.auth, *environment.transport), user, environment.auth,
-          [self, refresh = environment.actions.refresh, dismiss, duplicate](std::expected<void, SupabaseError> written) {
+          [self, environment, dismiss, duplicate](std::expected<void, SupabaseError> written) {
               const bool closes = written || (duplicate == Duplicate::closes && written.error().isDuplicate());
               if (closes) {
-                  refresh();
+                  environment.actions.refresh();
                   dismiss();
               }
               if (!self)
                   return;
               if (!closes)
-                  self->m_failure = written.error().errorDescription();
+                  self->m_failure = environment.problem(written.error());
               self->m_working = false;
               Q_EMIT self->changed();
           });

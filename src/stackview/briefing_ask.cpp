@@ -23,7 +23,7 @@ void BriefingAsk::ask(const QString& registry, const QString& packageName, const
                                  m_refusal = refusal->message();
                              else
                                  m_refusal = QStringLiteral("Couldn't reach Tavrin: ") +
-                                             std::get<SupabaseError>(asked.error()).errorDescription();
+                                             m_environment.problem(std::get<SupabaseError>(asked.error()));
                              m_asking = false;
                              Q_EMIT changed();
                          });

@@ -135,27 +135,30 @@ void DashboardState::refreshStatus()
             return self->endRefresh(std::move(note));
         wide->setPackagesNote(std::move(note));
     };
-    client.profile(wide, [client, self, caches, wide, finish](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
+    const auto failed = [finish, environment = m_environment](const SupabaseError& error) {
+        finish(environment.problem(error));
+    };
+    client.profile(wide, [client, self, caches, wide, finish, failed](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
         if (!profile)
-            return finish(profile.error().errorDescription());
+            return failed(profile.error());
         const QStringList keys = *profile ? (*profile)->scanRepoKeys() : QStringList();
         if (keys.isEmpty()) {
             if (self)
                 self->setConfiguring(true);
             return finish(std::nullopt);
         }
-        client.scan(keys, wide, [client, caches, wide, finish](std::expected<ScanResult, SupabaseError> result) {
+        client.scan(keys, wide, [client, caches, wide, finish, failed](std::expected<ScanResult, SupabaseError> result) {
             if (!result)
-                return finish(result.error().errorDescription());
+                return failed(result.error());
             QList<const TavrinPackage*> live;
             for (const TavrinPackage* package : livePackages(*caches))
                 live.append(package);
             const qint64 scanned = result->reposScanned;
             client.updatePackageVersions(
                 result->packages, result->stacks, live, wide,
-                [wide, finish, scanned](std::expected<void, SupabaseError> written) {
+                [wide, finish, failed, scanned](std::expected<void, SupabaseError> written) {
                     if (!written)
-                        return finish(written.error().errorDescription());
+                        return failed(written.error());
                     finish(QStringLiteral("Scanned %1 repo%2. Analysis continues on the server.")
                                .arg(scanned)
                                .arg(scanned == 1 ? QString() : QStringLiteral("s")));

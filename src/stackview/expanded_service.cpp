@@ -384,7 +384,7 @@ void ExpandedService::stopWatching()
                 return;
             self->m_stopping = false;
             if (!removed) {
-                self->m_stopFailure = removed.error().errorDescription();
+                self->m_stopFailure = self->m_environment.problem(removed.error());
                 self->rebuild();
                 return;
             }

@@ -199,7 +199,7 @@ void PackageDetailState::perform(const Operation& operation, std::function<void(
                           after();
                       actions.refresh();
                   } else if (self) {
-                      self->m_failure = written.error().errorDescription();
+                      self->m_failure = self->m_environment.problem(written.error());
                   }
                   if (self) {
                       self->m_working = false;

@@ -324,7 +324,7 @@ void PackageTile::pressRemove()
             if (self) {
                 self->m_working = false;
                 self->m_remove->setEnabled(true);
-                self->showFailure(removed ? std::nullopt : std::optional(removed.error().errorDescription()));
+                self->showFailure(removed ? std::nullopt : std::optional(self->m_environment.problem(removed.error())));
             }
             onRemoved();
         });

@@ -88,7 +88,7 @@ void ProjectListWrites::startNext()
         m_running = false;
         if (!written) {
             m_queue.clear();
-            m_failure = written.error().errorDescription();
+            m_failure = m_environment.problem(written.error());
             Q_EMIT stateChanged();
             return;
         }

@@ -200,7 +200,7 @@ void ScanState::load()
     account->profile(this, [this](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
         m_loading = false;
         if (!profile)
-            return setProblem(profile.error().errorDescription());
+            return setProblem(m_environment.problem(profile.error()));
         m_profile = *profile;
         const QStringList bench = connectedKeys();
         QStringList chosen = bench;
@@ -273,7 +273,7 @@ void ScanState::runSaves(QPointer<ScanState> self, std::shared_ptr<SaveChain> ch
     const SaveChain::Save save = chain->waiting.takeFirst();
     const auto failed = [self](const SupabaseError& error) {
         if (self)
-            self->setProblem(error.errorDescription());
+            self->setProblem(self->m_environment.problem(error));
     };
     client.profile(context, [self, chain, client, context, save, failed](
                                 std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
@@ -314,7 +314,7 @@ void ScanState::scan()
         if (!self)
             return;
         self->m_scanning = false;
-        self->setProblem(error.errorDescription());
+        self->setProblem(self->m_environment.problem(error));
     };
     account->scan(keys, m_environment.auth, [self, wide, context, fail, client = *account](
                                                 std::expected<ScanResult, SupabaseError> result) {
@@ -363,7 +363,7 @@ bool ScanState::trackThen(const Finding& finding, std::function<void()> next)
                     self->m_addProblem.reset();
                 self->raiseToken();
             } else {
-                self->m_addProblem = tracked.error().errorDescription();
+                self->m_addProblem = self->m_environment.problem(tracked.error());
             }
             self->m_adding.remove(key);
             Q_EMIT self->changed();
@@ -425,7 +425,7 @@ bool ScanState::untrackThen(const QUuid& packageID, std::function<void()> next)
                                            self->m_justTracked.remove(*key);
                                        self->raiseToken();
                                    } else {
-                                       self->m_addProblem = removed.error().errorDescription();
+                                       self->m_addProblem = self->m_environment.problem(removed.error());
                                    }
                                    self->m_removing.remove(packageID);
                                    Q_EMIT self->changed();

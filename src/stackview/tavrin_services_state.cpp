@@ -254,7 +254,7 @@ void TavrinServicesState::drop()
                              self->m_writing = false;
                              if (!written) {
                                  self->m_failure =
-                                     u"The new order was not saved: "_s + written.error().errorDescription();
+                                     u"The new order was not saved: "_s + self->m_environment.problem(written.error());
                                  self->m_pending.reset();
                              }
                              Q_EMIT self->changed();

@@ -1,5 +1,7 @@
 #include "web/web_engine.h"
 
+#include "platform/log.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
@@ -32,12 +34,19 @@ std::optional<QString> load()
     if (g_make && g_forget)
         return std::nullopt;
     g_make = nullptr;
-    return QStringLiteral("The web engine could not be loaded: %1").arg(module.errorString());
+    return WebEngine::loadFailure(module);
 }
 
 } // namespace
 
 namespace WebEngine {
+
+QString loadFailure(const QLibrary& module)
+{
+    qCWarning(lcWeb).noquote() << "The web engine could not be loaded:" << module.errorString();
+    return QStringLiteral("Tavrin's browser could not start: a part of this installation is missing or damaged. "
+                          "Installing Tavrin again puts it back; until then pages open in your own browser.");
+}
 
 bool processRunsAsRoot()
 {

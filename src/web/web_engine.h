@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QLibrary;
+
 #include <expected>
 #include <functional>
 #include <memory>
@@ -32,6 +34,10 @@ std::optional<QString> refusal();
 // A view of the engine, or why the engine could not be loaded or may not
 // start.
 std::expected<std::unique_ptr<WebEngineView>, QString> make(WebEngineView::Store store, WebEngineView::Hooks hooks);
+
+// Why the engine's module `module` could not be loaded, in the app's words;
+// the loader's own (which file was missing) go to the log.
+QString loadFailure(const QLibrary& module);
 
 // Removes the cookies of the hosts and of their subdomains from the store that
 // signed-in pages share, then calls `done`; while refusal() gives a reason,

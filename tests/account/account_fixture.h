@@ -85,6 +85,14 @@ protected:
         return found;
     }
 
+    // The session is ended elsewhere, as a sign-out on another computer
+    // ends it: its access token has run out, and the backend renews it no more.
+    void endSessionElsewhere()
+    {
+        now = now.addSecs(2 * 3600);
+        ASSERT_TRUE(standIn->database().value("delete from auth.refresh_tokens"));
+    }
+
     QDateTime now = QDateTime::currentDateTimeUtc();
     Keychain keychain = freshTestKeychain();
     HTTPTransport transport;

@@ -356,6 +356,38 @@ TEST_F(BenchWindowGroupTest, ASessionThatComesAfterTheWindowIsActiveStartsWithAS
     EXPECT_EQ(app.wide().syncTrouble(), std::nullopt);
 }
 
+// A sync whose session the backend no longer renews says that the session
+// ended and to sign in again, as the account settings do, not the backend's
+// refusal, which goes to the log.
+TEST_F(BenchWindowGroupTest, ASyncRefusedItsSessionSaysTheSessionEnded)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& account = *made;
+    // Every request renews the session first.
+    account.setAccessTokenLifetime(30);
+    account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    useBackend(account);
+    Windows windows(app);
+    windows.group.restore();
+    SupabaseAuth& session = *app.wide().account();
+    ASSERT_TRUE(waitUntil([&] { return session.phase().kind == SupabaseAuth::Phase::Kind::signedOut; }));
+    ASSERT_TRUE(signInAndWait(session, u"ada@example.com"_s, u"hunter2 hunter2"_s));
+    ASSERT_TRUE(waitUntil([&] { return app.wide().lastCloudSyncFinishedAt().has_value() && !app.wide().isCloudSyncing(); }));
+
+    // The session was ended elsewhere: its refresh token is gone.
+    ASSERT_TRUE(account.database().value("delete from auth.refresh_tokens"));
+    const LogLines log;
+    app.wide().setCloudToken(app.wide().cloudToken() + 1);
+    ASSERT_TRUE(waitUntil([&] { return session.phase().kind == SupabaseAuth::Phase::Kind::failed && !app.wide().isCloudSyncing(); }))
+        << "the session did not end";
+    const QString ended = u"Your Tavrin session ended \u2014 sign in again. Nothing on this computer was changed."_s;
+    EXPECT_EQ(app.wide().syncTrouble(), ended);
+    EXPECT_EQ(app.wide().cloudStatus(), ended);
+    EXPECT_TRUE(LogLines::lines().filter(u"Refresh Token Not Found"_s).size() > 0) << "the refusal is not in the log";
+}
+
 // Dropping the GitHub sign-in hands its token to the account, which revokes it
 // at GitHub.
 TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
@@ -489,6 +521,38 @@ TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedIsRenewedFromTheAccount)
     EXPECT_EQ(**login, std::optional(u"tanuki"_s));
     EXPECT_EQ(WaitingTokens::accessToken(tokens, Provider::gitlab), std::optional(u"glpat-fresh"_s));
     EXPECT_EQ(gitlab.targets(), (QList<QByteArray>{"/user", "/user"}));
+}
+
+// A GitLab token refused while the account's session can no longer be renewed
+// says that the session ended, not the account's refusal.
+TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedAfterTheSessionEndedSaysTheSessionEnded)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& account = *made;
+    GitLabStandIn gitlab;
+    const QByteArray user = account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    const TokenStore tokens = TokenStore::standard();
+    ASSERT_TRUE(WaitingTokens::save(tokens, QString::fromLatin1(account.refreshToken(user)),
+                                    SupabaseAuth::refreshTokenItem.toString()));
+    ASSERT_TRUE(WaitingTokens::save(tokens, u"glpat-stale"_s, TokenStore::accessTokenAccount(Provider::gitlab)));
+    useBackend(account);
+    app.wide().defaults().setString(DefaultsKeys::gitlabBaseURL, gitlab.baseAddress().toString());
+    const auto restore = qScopeGuard([&] { WaitingTokens::remove(tokens, Provider::gitlab); });
+    Windows windows(app);
+    // The session was ended elsewhere: its refresh token is gone.
+    ASSERT_TRUE(account.database().value("delete from auth.refresh_tokens"));
+
+    QObject context;
+    const std::shared_ptr<const Forge> forge = app.wide().forges()->forgeFactory()(Provider::gitlab);
+    ASSERT_NE(forge, nullptr);
+    std::optional<Forge::Result<std::optional<QString>>> login;
+    forge->login(&context, [&](auto result) { login = result; });
+    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
+    ASSERT_FALSE(*login);
+    EXPECT_EQ(login->error().message(),
+              u"Your Tavrin session ended \u2014 sign in again. Nothing on this computer was changed."_s);
 }
 
 // The board's marks read the app's session: the key while the code is awaited

@@ -30,12 +30,14 @@
 #include "agents/headless_sessions_fixture.h"
 #include "agents/stub_program.h"
 #include "support/git_fixture.h"
+#include "ui/command_keys.h"
 #include "ui/styled_label.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -231,24 +233,12 @@ public:
     QWidget* tab(CodeWorkspace::SidebarMode mode) { return sidebar().tabs().tabs()[qsizetype(mode)]; }
     QWidget* changeList() { return &sidebar().gitPanel().changeList(); }
     QWidget* commitMessage() { return &sidebar().gitPanel().commitBox().field(); }
-    // The place among the entries of the git panel's menu for `path`, counted
-    // from 1 as Down reaches them; 0 when the menu lacks `text`.
-    int changeMenuEntry(const QString& path, const QString& text)
+    // Whether the git panel lists `path` among its changes, once git's state
+    // is read.
+    bool listsChange(const QString& path)
     {
-        GitPanel& panel = sidebar().gitPanel();
-        GitChangeList& list = panel.changeList();
-        if (!waitUntil([&] { return list.lineOf(GitPanelTexts::Section::changes, path) >= 0; }))
-            return 0;
-        std::unique_ptr<QMenu> menu(panel.menuOf(list.lines()[list.lineOf(GitPanelTexts::Section::changes, path)]));
-        int entry = 0;
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator() || !action->isEnabled())
-                continue;
-            ++entry;
-            if (action->text() == text)
-                return entry;
-        }
-        return 0;
+        GitChangeList& list = sidebar().gitPanel().changeList();
+        return waitUntil([&] { return list.lineOf(GitPanelTexts::Section::changes, path) >= 0; });
     }
 
     // The key, Tab or Shift+Tab, and how often it must be pressed to take the
@@ -688,7 +678,7 @@ TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAn
 
 // The code section with the keyboard alone: a file opened by its name, a
 // word searched for across the files and its match opened from the results,
-// the changed file staged from the git panel's list by its menu, committed
+// the changed file staged from the git panel's list by the stage key, committed
 // with Ctrl+Return, and a terminal opened that runs what is typed. Where the
 // keyboard must go is counted in Tab presses on a twin reading the same
 // checkout.
@@ -740,17 +730,17 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
     press(u"Return"_s);
     ASSERT_TRUE(opened(u"src/wheel.c"_s)) << "the match did not open";
 
-    // The git tab, from the search field, opens the git panel; its list's
-    // menu stages the changed file.
+    // The git tab, from the search field, opens the git panel; in its list
+    // the stage key stages the changed file the keyboard is on.
     {
         CodeTwin twin(gears);
         twin.showPanel(CodeWorkspace::SidebarMode::search);
         const auto toGit = twin.tabs(twin.queryField(), twin.tab(CodeWorkspace::SidebarMode::git));
         twin.showPanel(CodeWorkspace::SidebarMode::git);
-        // The list shows once git's state is read.
-        const int stage = twin.changeMenuEntry(u"README.md"_s, u"Stage"_s);
+        const bool listed = twin.listsChange(u"README.md"_s);
         const auto toList = twin.tabs(twin.tab(CodeWorkspace::SidebarMode::git), twin.changeList());
-        ASSERT_TRUE(toGit.second > 0 && toList.second > 0 && stage > 0) << "the twin's git panel is out of reach: " << toGit.second << " " << toList.second << " " << stage;
+        ASSERT_TRUE(toGit.second > 0 && toList.second > 0 && listed)
+            << "the twin's git panel is out of reach: " << toGit.second << " " << toList.second << " " << listed;
         press(u"ctrl+shift+f"_s);
         stillScreen();
         press(toGit.first, toGit.second);
@@ -759,10 +749,10 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
         press(toList.first, toList.second);
         // The list's first line is the heading of its changes, the file next.
         press(u"Down"_s, 2);
-        press(u"Menu"_s);
-        stillScreen();
-        press(u"Down"_s, stage);
-        press(u"Return"_s);
+        // As the key guide prints it, in the key names a display sends.
+        press(QKeySequence(CommandKeys::keys(CommandKeys::Command::stageFile)[0])
+                  .toString(QKeySequence::PortableText)
+                  .toLower());
         ASSERT_TRUE(waitUntil([&] { return git({u"diff"_s, u"--cached"_s, u"--name-only"_s}) == u"README.md"_s; }))
             << "the file was not staged";
     }

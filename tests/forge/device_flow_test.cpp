@@ -5,6 +5,7 @@
 #include "platform/defaults_keys.h"
 
 #include "support/device_flow_stand_in.h"
+#include "support/log_lines.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
@@ -180,14 +181,19 @@ TEST_F(DeviceFlowTest, ReadsEveryShapeOfAnswerTheEndpointsGive)
         }
     }
 
-    // An HTML page or a wrong type in a 2xx answer is a decoding failure.
+    // An HTML page or a wrong type in a 2xx answer is a decoding failure, said
+    // in the app's words; what was wrong with it goes to the log.
     for (const char* body : {"<html>maintenance</html>", R"({"access_token":5})"}) {
         SCOPED_TRACE(body);
         start(FlowForge::github);
         m_standIn->answerNext(Answer{.status = 200, .headers = {}, .body = body});
+        const LogLines log;
         const auto result = poll(m_standIn->deviceCode());
         ASSERT_FALSE(result.has_value());
-        EXPECT_TRUE(std::holds_alternative<DeviceFlow::DecodingError>(result.error()));
+        ASSERT_TRUE(std::holds_alternative<DeviceFlow::DecodingError>(result.error()));
+        EXPECT_EQ(message(result.error()),
+                  QStringLiteral("The forge replied with something unreadable. Trying again is usually enough."));
+        EXPECT_FALSE(LogLines::lines().filter(std::get<DeviceFlow::DecodingError>(result.error()).reason).isEmpty());
     }
 }
 

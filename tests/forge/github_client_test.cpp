@@ -4,6 +4,7 @@
 #include "forge_printers.h"
 #include "platform/log_ring.h"
 #include "support/github_stand_in.h"
+#include "support/log_lines.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -202,9 +203,15 @@ TEST_F(GitHubClientTest, KeepsUsableDataBesideErrorsAndFailsOnReplyWithout)
     }
     EXPECT_EQ(reply(R"({"data":null})").error().message(), QStringLiteral("GitHub could not answer that query."));
     EXPECT_EQ(reply(R"({"errors":[{"message":"boom"}]})").error().message(), QStringLiteral("boom"));
+    // An answer that does not read is said in the app's words; what was wrong
+    // with it goes to the log.
     for (const char* broken : {R"({"data":{"viewer":{"lo)", "<html><body>Unicorn!</body></html>", "[1,2]"}) {
         SCOPED_TRACE(broken);
-        EXPECT_EQ(reply(broken).error().kind, ClientError::Kind::undecodable);
+        const LogLines log;
+        const ClientError error = reply(broken).error();
+        EXPECT_EQ(error.kind, ClientError::Kind::undecodable);
+        EXPECT_EQ(error.message(), QStringLiteral("GitHub replied with something unreadable. Trying again is usually enough."));
+        EXPECT_FALSE(LogLines::lines().filter(error.detail).isEmpty()) << "the reason is not logged";
     }
 }
 

@@ -261,8 +261,8 @@ TEST(Probe, LanguageToolsAnsweredWithoutKeychain)
                 int(window->view().problem().isVisible()), qPrintable(window->view().problem().text()));
 }
 
-// Without a keychain the answer cannot be kept: the window says so in the
-// keychain's own words, and the question stays.
+// Without a keychain the answer cannot be kept: the window says so, with what
+// to do, and the question stays.
 TEST(LooseViewKeychainTest, RunThemWithoutAKeychainSaysWhyAndTheQuestionStays)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -270,7 +270,8 @@ TEST(LooseViewKeychainTest, RunThemWithoutAKeychainSaysWhyAndTheQuestionStays)
     const ProbeResult probe = runProbe(u"LanguageToolsAnsweredWithoutKeychain"_s, environment);
     ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
     EXPECT_TRUE(probe.out.contains(u"asks=1\nshown=1\nproblem=Language tools stay off, as the answer could not be "
-                                   u"kept: No keychain answered. There is no session bus: "_s))
+                                   u"kept: No keychain answered. There is no session bus. Tavrin keeps its secrets in the desktop's "
+                                   u"keyring; start one (GNOME Keyring or KWallet, for example), then try again."_s))
         << probe.out.toStdString();
 }
 

@@ -78,7 +78,7 @@ TEST(ChildProcess, NamesAMissingProgramInItsFailure)
     const auto child = ChildProcess::start({.program = u"/nonexistent/server"_s}, {});
     ASSERT_FALSE(child);
     EXPECT_EQ(child.error().kind(), Tools::RunError::Kind::failedToStart);
-    EXPECT_EQ(child.error().message(), u"/nonexistent/server couldn't be started: No such file or directory."_s);
+    EXPECT_EQ(child.error().message(), u"/nonexistent/server couldn't be started: there is no program at that path; install it, or set where it is."_s);
 }
 
 // More than a pipe holds, both ways at once: the input waits for the program

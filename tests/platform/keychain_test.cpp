@@ -77,8 +77,13 @@ TEST(KeychainServiceTest, WithoutASessionBusACallFailsAsUnreachableAndSaysWhy)
     const ProbeResult probe = runProbe(u"KeychainService"_s, withoutABus(true));
     ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
     EXPECT_TRUE(probe.out.contains(u"unreachable=1\n"_s)) << probe.out.toStdString();
-    EXPECT_TRUE(probe.out.contains(u"message=No keychain answered. There is no session bus: "_s))
+    // The bus's own words go to the log; the user reads what to do.
+    EXPECT_TRUE(probe.out.contains(u"message=No keychain answered. There is no session bus. Tavrin keeps its secrets in "
+                                   u"the desktop's keyring; start one (GNOME Keyring or KWallet, for example), then "
+                                   u"try again.\n"_s))
         << probe.out.toStdString();
+    EXPECT_TRUE(probe.err.contains(u"com.brindlecove.Tavrin.keychain: There is no session bus: "_s))
+        << probe.err.toStdString();
 }
 
 } // namespace

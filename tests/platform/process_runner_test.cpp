@@ -1,6 +1,7 @@
 #include "platform/process_runner.h"
 
 #include "support/case_name.h"
+#include "support/log_lines.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -300,6 +301,9 @@ struct StartFailureCase {
     QString executable;
     QString folder;
     QString description;
+    // The system's words for it, which go to the log only; none when the
+    // failure is found before the system is asked.
+    QString logged;
 };
 
 class RunnerStartFailure : public testing::TestWithParam<StartFailureCase> {};
@@ -315,22 +319,33 @@ TEST_P(RunnerStartFailure, IsATypedFailureThatNamesTheCause)
     const QString executable = row.executable.startsWith(u'/') ? row.executable : scratch.filePath(row.executable);
     const QString folder = row.folder.isEmpty() ? QString() : scratch.filePath(row.folder);
 
+    const LogLines log;
     const auto result = Tools::run(executable, {.folder = folder, .limit = generous});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), Tools::RunError::Kind::failedToStart);
     EXPECT_EQ(result.error().program(), executable);
     EXPECT_EQ(result.error().description(), QString(row.description).replace(QStringLiteral("%folder"), folder));
     EXPECT_TRUE(result.error().message().startsWith(executable + QStringLiteral(" couldn't be started: ")));
+    if (!row.logged.isEmpty()) {
+        EXPECT_FALSE(result.error().message().contains(row.logged));
+        EXPECT_FALSE(LogLines::lines().filter(row.logged).isEmpty()) << "the system's words are not logged";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunnerStartFailure,
     testing::Values(
-        StartFailureCase{"NoSuchFile", QStringLiteral("missing"), {}, QStringLiteral("No such file or directory")},
-        StartFailureCase{"NotExecutable", QStringLiteral("plain.txt"), {}, QStringLiteral("Permission denied")},
-        StartFailureCase{"AFolder", QStringLiteral("/usr"), {}, QStringLiteral("Permission denied")},
+        StartFailureCase{"NoSuchFile", QStringLiteral("missing"), {},
+                         QStringLiteral("there is no program at that path; install it, or set where it is"),
+                         QStringLiteral("No such file or directory")},
+        StartFailureCase{"NotExecutable", QStringLiteral("plain.txt"), {},
+                         QStringLiteral("it may not be run; check that it is a program file marked executable"),
+                         QStringLiteral("Permission denied")},
+        StartFailureCase{"AFolder", QStringLiteral("/usr"), {},
+                         QStringLiteral("it may not be run; check that it is a program file marked executable"),
+                         QStringLiteral("Permission denied")},
         StartFailureCase{"NoSuchWorkingFolder", QStringLiteral("/bin/true"), QStringLiteral("gone"),
-                         QStringLiteral("its working folder %folder doesn't exist")}),
+                         QStringLiteral("its working folder %folder doesn't exist"), {}}),
     CaseName());
 
 TEST(Runner, GivesAnEnvironmentExactlyAndInheritsOnlyWithoutOne)

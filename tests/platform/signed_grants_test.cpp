@@ -189,7 +189,7 @@ TEST_F(SignedGrantsTest, WhenNoKeychainAnswersAGrantIsNotTrustedAndTheNextWriteR
     ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
     EXPECT_TRUE(probe.out.contains(u"trusted=0\nwritten=0\nunreachable=1\n"_s)) << probe.out.toStdString();
     EXPECT_TRUE(probe.err.contains(u"com.brindlecove.Tavrin.keychain: The stored probeGrants is not trusted: "
-                                   u"No keychain answered. There is no session bus: "_s))
+                                   u"No keychain answered. There is no session bus. "_s))
         << probe.err.toStdString();
     EXPECT_TRUE(probe.err.contains(
         u"com.brindlecove.Tavrin.keychain: The stored probeGrants is removed, as it cannot be signed: "

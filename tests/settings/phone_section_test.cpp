@@ -11,6 +11,7 @@
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 #include "ui/outline_button.h"
+#include "ui/styled_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,15 +43,23 @@ protected:
         if (IsSkipped())
             return;
         account = std::make_unique<SupabaseAuth>(BackendConfig{}, TokenStore(freshTestKeychain()), transport, std::nullopt);
+        makeDevices();
+        ASSERT_TRUE(waitUntil([&] { return devices->vault() == MacLink::RelayDevices::Vault::open; }));
+    }
+
+    // The registry over the device list in memory, its vault being opened.
+    void makeDevices()
+    {
         devices = std::make_unique<MacLink::RelayDevices>(
             defaults,
             MacLink::DeviceVault{.open = [this]() -> std::expected<MacLink::VaultContents, KeychainError> {
+                                     if (refusal)
+                                         return std::unexpected(*refusal);
                                      return MacLink::VaultContents{.devices = kept, .agreement = MacLink::PrivateKey::generate()};
                                  },
                                  .save = [this](const QByteArray& bytes) { kept = bytes; }},
             MacLink::RelayDevices::Confirm(), QStringLiteral("computer"));
         devices->openVault();
-        ASSERT_TRUE(waitUntil([&] { return devices->vault() == MacLink::RelayDevices::Vault::open; }));
     }
 
     PhoneSection* open()
@@ -74,6 +83,8 @@ protected:
     HTTPTransport transport;
     std::unique_ptr<SupabaseAuth> account;
     std::optional<QByteArray> kept;
+    // What the keychain answers the next opening of the vault with, if it fails.
+    std::optional<KeychainError> refusal;
     std::unique_ptr<MacLink::RelayDevices> devices;
 };
 
@@ -108,6 +119,23 @@ TEST_F(PhoneSectionTest, TheBoxesFollowTheSignInAndTheRelaySettingWithoutChangin
         EXPECT_EQ(section->onNetworkCheck().isEnabled(), state.keepAwakeEnabled);
         EXPECT_EQ(section->explanation().text().startsWith(QStringLiteral("Tavrin on your phone")), state.explainsInFull);
     }
+}
+
+// A keychain that cannot be read says why the phone link is off and what to do.
+TEST_F(PhoneSectionTest, AKeychainThatDidNotAnswerSaysWhatToDo)
+{
+    refusal = KeychainError(KeychainError::Kind::unreachable, QStringLiteral("There is no session bus."));
+    makeDevices();
+    ASSERT_TRUE(waitUntil([&] { return devices->vault() == MacLink::RelayDevices::Vault::failed; }));
+    open();
+    auto* problem = window.findChild<StyledLabel*>(QStringLiteral("phone-vault-problem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisibleTo(&window));
+    EXPECT_EQ(problem->text(), QStringLiteral("The phone link is off: its paired devices could not be read from the "
+                                              "keychain. No keychain answered. There is no session bus. Tavrin keeps "
+                                              "its secrets in the desktop's keyring; start one (GNOME Keyring or "
+                                              "KWallet, for example), then try again."));
+    renderPhone(QStringLiteral("keychain-unreachable"));
 }
 
 TEST_F(PhoneSectionTest, TheKeyboardTicksTheBoxesAndKeepAwakeWaitsForTheRelay)

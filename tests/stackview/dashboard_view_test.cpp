@@ -4,6 +4,7 @@
 #include "model/tavrin_package.h"
 #include "platform/defaults_keys.h"
 #include "stackview/add_package_sheet.h"
+#include "support/log_lines.h"
 #include "support/stand_in_registry.h"
 #include "stackview/dashboard_view.h"
 #include "stackview/expanded_package.h"
@@ -197,6 +198,58 @@ TEST_F(DashboardViewTest, TheRefreshScansTheProfilesRepositoriesAndAFailedReadWr
     EXPECT_EQ(wide.packagesNote(), u"Scanned 1 repo. Analysis continues on the server."_s);
     EXPECT_EQ(wide.packagesToken(), token + 1);
     EXPECT_EQ(requestsTo("/api/github/scan").last().target, "/api/github/scan?repos=acme/harbor");
+}
+
+// A stack request whose session the backend no longer renews says that the
+// session ended and to sign in again, not the backend's refusal, which goes
+// to the log.
+TEST_F(DashboardViewTest, ARequestOfASessionThatEndedSaysSoInTheAppsWords)
+{
+    const QString ended = u"Your Tavrin session ended \u2014 sign in again. Nothing on this computer was changed."_s;
+    fillStack();
+    setProfile(QStringList{u"acme/harbor"_s});
+    window.resize(1240, 820);
+    PaletteGround ground(&Palette::bg, 0, &window);
+    ground.resize(window.size());
+    ground.lower();
+    auto view = open();
+    DashboardState& dashboard = view->state();
+    struct Case {
+        const char* screen;
+        // Sends the screen's request; gives what the screen shows once it failed.
+        std::function<std::optional<QString>()> shown;
+    };
+    const QList<Case> cases{
+        {"the stack's refresh",
+         [&] {
+             dashboard.refreshStatus();
+             EXPECT_TRUE(waitUntil([&] { return !dashboard.scanning(); }));
+             renderScreens(window, u"stack"_s, u"dashboard-session-ended"_s, &window);
+             return wide.packagesNote();
+         }},
+        {"the scan dialog",
+         [&]() -> std::optional<QString> {
+             dashboard.setConfiguring(true);
+             ScanModal* scan = nullptr;
+             EXPECT_TRUE(waitUntil([&] {
+                 scan = qobject_cast<ScanModal*>(view->overlay());
+                 return scan && !scan->state().loading();
+             }));
+             const std::optional<QString> problem = scan ? scan->state().problem() : std::nullopt;
+             renderScreens(window, u"stack"_s, u"scan-session-ended"_s, &window);
+             dashboard.setConfiguring(false);
+             return problem;
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.screen);
+        auth->signIn(QString::fromLatin1(email), QString::fromLatin1(password));
+        ASSERT_TRUE(waitUntil([&] { return auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));
+        ASSERT_NO_FATAL_FAILURE(endSessionElsewhere());
+        const LogLines log;
+        EXPECT_EQ(test.shown(), ended);
+        EXPECT_FALSE(LogLines::lines().filter(u"Refresh Token Not Found"_s).isEmpty()) << "the refusal is not logged";
+    }
 }
 
 TEST_F(DashboardViewTest, TheTabsFollowTheWindowAndTheOverlaysRank)

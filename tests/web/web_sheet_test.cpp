@@ -1,3 +1,4 @@
+#include "support/log_lines.h"
 #include "support/render_screens.h"
 #include "support/wait_until.h"
 #include "ui/kit_button.h"
@@ -7,6 +8,9 @@
 #include "web/web_sheet.h"
 #include "web_sites.h"
 
+#include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -83,6 +87,28 @@ TEST_F(WebSheetTest, EachSheetStartsWithoutTheCookiesOfTheOneBefore)
     ASSERT_TRUE(waitUntil([&] { return cookies.size() == 3; }));
     EXPECT_EQ(cookies.last(), QByteArray());
     EXPECT_EQ(finished, 0);
+}
+
+// A module the loader could not load, here one that is not there or is no
+// library, is said in the app's words; the loader's own go to the log.
+TEST(WebEngineLoad, AModuleThatCannotLoadIsSaidInTheAppsWordsAndTheLoadersGoToTheLog)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile notALibrary(folder.filePath(u"libtavrin_web_engine.so"_s));
+    ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly) && notALibrary.write("not an ELF file") > 0);
+    notALibrary.close();
+    for (const QString& path : {folder.filePath(u"absent.so"_s), notALibrary.fileName()}) {
+        SCOPED_TRACE(path.toStdString());
+        QLibrary module(path);
+        ASSERT_FALSE(module.load());
+        const LogLines log;
+        const QString said = WebEngine::loadFailure(module);
+        EXPECT_EQ(said, u"Tavrin's browser could not start: a part of this installation is missing or damaged. "
+                        "Installing Tavrin again puts it back; until then pages open in your own browser."_s);
+        EXPECT_FALSE(said.contains(path));
+        EXPECT_FALSE(LogLines::lines().filter(module.errorString()).isEmpty()) << "the loader's words are not logged";
+    }
 }
 
 TEST_F(WebSheetTest, AsRootNoPageLoadsAndTheDesktopsBrowserIsOffered)
