@@ -5,19 +5,21 @@
 #include <utility>
 
 TerminalGrid::TerminalGrid(int rows, int columns)
-    : m_rows(rows), m_columns(columns), m_mainRows(std::size_t(rows)), m_alternateRows(std::size_t(rows))
+    : m_rows(rows), m_columns(columns), m_mainRows{.rows = std::vector<ScrolledLine>(std::size_t(rows))},
+      m_alternateRows(m_mainRows)
 {
-    for (std::vector<ScrolledLine>* screen : {&m_mainRows, &m_alternateRows})
-        for (ScrolledLine& row : *screen)
+    for (RowRing* screen : {&m_mainRows, &m_alternateRows})
+        for (ScrolledLine& row : screen->rows)
             row.cells.resize(std::size_t(columns));
 }
 
 void TerminalGrid::resize(int rows, int columns)
 {
     const PackedCell added = blank();
-    for (std::vector<ScrolledLine>* screen : {&m_mainRows, &m_alternateRows}) {
-        screen->resize(std::size_t(rows));
-        for (ScrolledLine& row : *screen) {
+    for (RowRing* ring : {&m_mainRows, &m_alternateRows}) {
+        std::vector<ScrolledLine>& screen = ring->inOrder();
+        screen.resize(std::size_t(rows));
+        for (ScrolledLine& row : screen) {
             row.cells.resize(std::size_t(columns), added);
             std::erase_if(row.combining, [columns](const auto& mark) { return mark.first >= columns; });
             // A wide character cut from the column it covered is one column
@@ -36,7 +38,7 @@ void TerminalGrid::setPen(std::uint16_t written, std::uint16_t erased)
     m_erased = erased;
 }
 
-bool TerminalGrid::put(const VTermGlyphInfo& glyph, VTermPos position)
+bool TerminalGrid::putAny(const VTermGlyphInfo& glyph, VTermPos position)
 {
     if (position.row < 0 || position.row >= m_rows || position.col < 0 || position.col >= m_columns)
         return false;
@@ -53,13 +55,13 @@ bool TerminalGrid::put(const VTermGlyphInfo& glyph, VTermPos position)
     if (end < m_columns && cells[std::size_t(end)].width == 0)
         cells[std::size_t(end)] = blank();
     dropMarks(row, position.col, end);
-    if (glyph.chars[0])
-        cell.style = m_written;
-    cell.character = glyph.chars[0];
-    cell.width = std::uint8_t(end - position.col);
-    cell.guarded = glyph.protected_cell;
-    cell.combined = glyph.chars[0] && glyph.chars[1];
-    if (cell.combined) {
+    const bool combined = glyph.chars[0] && glyph.chars[1];
+    cell = PackedCell{.character = char32_t(glyph.chars[0]),
+                      .style = glyph.chars[0] ? m_written : cell.style,
+                      .width = std::uint8_t(end - position.col),
+                      .combined = combined,
+                      .guarded = std::uint8_t(glyph.protected_cell)};
+    if (combined) {
         QString marks;
         for (int count = 1; count < VTERM_MAX_CHARS_PER_CELL && glyph.chars[count]; ++count)
             marks += QString::fromUcs4(reinterpret_cast<const char32_t*>(&glyph.chars[count]), 1);
@@ -111,12 +113,6 @@ void TerminalGrid::mendWide(ScrolledLine& row, int column)
     }
 }
 
-void TerminalGrid::dropMarks(ScrolledLine& row, int first, int end)
-{
-    if (!row.combining.empty())
-        std::erase_if(row.combining, [first, end](const auto& mark) { return mark.first >= first && mark.first < end; });
-}
-
 void TerminalGrid::addMarks(int row, int column, const QString& more)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
@@ -134,9 +130,16 @@ void TerminalGrid::addMarks(int row, int column, const QString& more)
 
 void TerminalGrid::move(VTermRect to, VTermRect from)
 {
-    std::vector<ScrolledLine>& rows = screen();
+    RowRing& ring = screen();
     if (to.start_col == 0 && from.start_col == 0 && to.end_col == m_columns && from.end_col == m_columns) {
-        // Whole rows trade places; those left behind are erased next.
+        // Whole rows trade places; those left behind are erased next. The
+        // whole screen's rows turn in their ring.
+        const auto turn = [&ring](int by) { ring.top = (ring.top + std::size_t(by)) % ring.rows.size(); };
+        if (to.start_row == 0 && from.end_row == m_rows && to.start_row < from.start_row)
+            return turn(from.start_row);
+        if (from.start_row == 0 && to.end_row == m_rows && to.start_row > from.start_row)
+            return turn(from.end_row);
+        std::vector<ScrolledLine>& rows = ring.inOrder();
         if (to.start_row < from.start_row)
             std::rotate(rows.begin() + to.start_row, rows.begin() + from.start_row, rows.begin() + from.end_row);
         else
@@ -146,8 +149,8 @@ void TerminalGrid::move(VTermRect to, VTermRect from)
     const int height = to.end_row - to.start_row;
     const std::size_t width = std::size_t(to.end_col - to.start_col);
     const auto moveRow = [&](int offset) {
-        ScrolledLine& target = rows[std::size_t(to.start_row + offset)];
-        const ScrolledLine& source = rows[std::size_t(from.start_row + offset)];
+        ScrolledLine& target = ring[std::size_t(to.start_row + offset)];
+        const ScrolledLine& source = ring[std::size_t(from.start_row + offset)];
         // What combines with a character goes with it; what was where it
         // lands goes.
         const std::vector<std::pair<int, QString>> moved = source.combining;
@@ -206,15 +209,15 @@ void TerminalGrid::setRow(int row, const ScrolledLine& line)
 
 void TerminalGrid::restyle(std::uint16_t written, std::uint16_t erased)
 {
-    for (ScrolledLine& row : screen())
+    for (ScrolledLine& row : screen().rows)
         for (PackedCell& cell : row.cells)
             cell.style = cell.character || cell.width == 0 ? written : erased;
 }
 
 void TerminalGrid::visit(const std::function<void(const ScrolledLine&)>& visit) const
 {
-    for (const std::vector<ScrolledLine>* screen : {&m_mainRows, &m_alternateRows})
-        for (const ScrolledLine& row : *screen)
+    for (const RowRing* screen : {&m_mainRows, &m_alternateRows})
+        for (const ScrolledLine& row : screen->rows)
             visit(row);
 }
 

@@ -6,6 +6,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -33,7 +34,21 @@ public:
     void setPen(std::uint16_t written, std::uint16_t erased);
 
     // Whether the place is on the grid.
-    bool put(const VTermGlyphInfo& glyph, VTermPos position);
+    bool put(const VTermGlyphInfo& glyph, VTermPos position)
+    {
+        // Nearly every glyph is one narrow character put on a narrow cell of
+        // a row with no marks, by the million: that is one store.
+        if (glyph.width == 1 && glyph.chars[0] && !glyph.chars[1] && !glyph.protected_cell && position.row >= 0 &&
+            position.row < m_rows && position.col >= 0 && position.col + 1 < m_columns) {
+            ScrolledLine& row = screen()[std::size_t(position.row)];
+            PackedCell* cell = row.cells.data() + position.col;
+            if (row.combining.empty() && cell->width == 1 && cell[1].width != 0) {
+                *cell = PackedCell{.character = char32_t(glyph.chars[0]), .style = m_written};
+                return true;
+            }
+        }
+        return putAny(glyph, position);
+    }
     enum class Erase { all, unprotected };
     void erase(VTermRect rect, Erase erase);
     // Cells moved, as a scroll moves them; rows spanning the grid move whole.
@@ -56,19 +71,45 @@ public:
     void addMarks(int row, int column, const QString& marks);
 
 private:
-    std::vector<ScrolledLine>& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
-    const std::vector<ScrolledLine>& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
+    // A screen's rows in a ring, so a scroll of the whole screen moves where
+    // it starts rather than its rows.
+    struct RowRing {
+        std::vector<ScrolledLine> rows;
+        std::size_t top = 0;
+
+        ScrolledLine& operator[](std::size_t row)
+        {
+            const std::size_t at = top + row;
+            return rows[at < rows.size() ? at : at - rows.size()];
+        }
+        const ScrolledLine& operator[](std::size_t row) const { return const_cast<RowRing&>(*this)[row]; }
+        // The rows from the top one on.
+        std::vector<ScrolledLine>& inOrder()
+        {
+            std::rotate(rows.begin(), rows.begin() + std::ptrdiff_t(top), rows.end());
+            top = 0;
+            return rows;
+        }
+    };
+
+    RowRing& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
+    const RowRing& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
+    bool putAny(const VTermGlyphInfo& glyph, VTermPos position);
     PackedCell blank() const { return PackedCell{.style = m_erased}; }
     // Drops what combines with the row's characters from `first` up to `end`.
-    void dropMarks(ScrolledLine& row, int first, int end);
+    static void dropMarks(ScrolledLine& row, int first, int end)
+    {
+        if (!row.combining.empty())
+            std::erase_if(row.combining, [first, end](const auto& mark) { return mark.first >= first && mark.first < end; });
+    }
     // Where a move or an erase ends at the column, a wide character it cut
     // in two: either half left alone is blanked, as xterm blanks it.
     void mendWide(ScrolledLine& row, int column);
 
     int m_rows;
     int m_columns;
-    std::vector<ScrolledLine> m_mainRows;
-    std::vector<ScrolledLine> m_alternateRows;
+    RowRing m_mainRows;
+    RowRing m_alternateRows;
     bool m_alternate = false;
     bool m_reverse = false;
     std::uint16_t m_written = 0;

@@ -13,6 +13,14 @@
 #include <iterator>
 #include <span>
 
+// Asked for before every character; the pen changes far more rarely.
+inline TerminalGrid& TerminalScreen::penned()
+{
+    if (m_styles->penChanged())
+        applyPen();
+    return *m_grid;
+}
+
 // The engine's callbacks reach the screen through this friend, so that the
 // header needs none of the engine's types. The engine's state reports what
 // the program does; the grid keeps the cells, and the lines that wrap and the
@@ -406,17 +414,13 @@ void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace plac
     placeCursor(int(place.line - top), place.column, Region::reset);
 }
 
-TerminalGrid& TerminalScreen::penned()
+void TerminalScreen::applyPen()
 {
-    if (m_styles->penChanged()) {
-        // Before the pen could run out of styles, those of cells gone are
-        // freed.
-        if (m_styles->room() < 2 && m_scrollback.collectable())
-            collectStyles();
-        const TerminalStyles::Pen pen = m_styles->pen();
-        m_grid->setPen(pen.written, pen.erased);
-    }
-    return *m_grid;
+    // Before the pen could run out of styles, those of cells gone are freed.
+    if (m_styles->room() < 2 && m_scrollback.collectable())
+        collectStyles();
+    const TerminalStyles::Pen pen = m_styles->pen();
+    m_grid->setPen(pen.written, pen.erased);
 }
 
 void TerminalScreen::collectStyles()

@@ -89,6 +89,7 @@ private:
 
     // The grid, its pen made styles first if it changed.
     TerminalGrid& penned();
+    void applyPen();
     // Frees the styles no cell uses any more, for new ones.
     void collectStyles();
     // A cell of a row of the grid or of a scrolled line as it is shown.
