@@ -36,6 +36,7 @@ void TerminalGrid::setPen(std::uint16_t written, std::uint16_t erased)
 {
     m_written = written;
     m_erased = erased;
+    m_penSet = true;
 }
 
 bool TerminalGrid::putAny(const VTermGlyphInfo& glyph, VTermPos position)

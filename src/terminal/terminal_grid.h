@@ -32,6 +32,9 @@ public:
     void setReverse(bool reverse) { m_reverse = reverse; }
     // The styles characters and erased cells take from now on.
     void setPen(std::uint16_t written, std::uint16_t erased);
+    // The pen changed: its styles are to be set again before it writes.
+    void stalePen() { m_penSet = false; }
+    bool penSet() const { return m_penSet; }
 
     // Whether the place is on the grid.
     bool put(const VTermGlyphInfo& glyph, VTermPos position)
@@ -114,4 +117,5 @@ private:
     bool m_reverse = false;
     std::uint16_t m_written = 0;
     std::uint16_t m_erased = 0;
+    bool m_penSet = false;
 };

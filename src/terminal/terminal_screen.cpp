@@ -16,7 +16,7 @@
 // Asked for before every character; the pen changes far more rarely.
 inline TerminalGrid& TerminalScreen::penned()
 {
-    if (m_styles->penChanged())
+    if (!m_grid->penSet())
         applyPen();
     return *m_grid;
 }
@@ -98,6 +98,7 @@ struct TerminalScreenCallbacks {
     static int setPenAttr(VTermAttr attribute, VTermValue* value, void* user)
     {
         of(user).m_styles->setPen(attribute, *value);
+        of(user).m_grid->stalePen();
         return 1;
     }
     static int setTermProp(VTermProp property, VTermValue* value, void* user)
@@ -162,6 +163,9 @@ const VTermStateCallbacks stateCallbacks = {
     .resize = &TerminalScreenCallbacks::resize,
     .setlineinfo = &TerminalScreenCallbacks::setLineInfo,
 };
+
+// Styles that found no room before the table is searched again for freed ones.
+constexpr int screenCollectionMisses = 64;
 
 static_assert(EscapeGuard::engineMarks == VTERM_MAX_CHARS_PER_CELL - 1, "the guard holds back the marks the engine drops");
 
@@ -416,8 +420,10 @@ void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace plac
 
 void TerminalScreen::applyPen()
 {
-    // Before the pen could run out of styles, those of cells gone are freed.
-    if (m_styles->room() < 2 && m_scrollback.collectable())
+    // Before the pen could run out of styles, those of cells gone are freed:
+    // again once lines enough left the scrollback, or, where none leave (on
+    // the alternate screen), once styles enough went without room.
+    if (m_styles->room() < 2 && (m_scrollback.collectable() || m_styles->misses() >= screenCollectionMisses))
         collectStyles();
     const TerminalStyles::Pen pen = m_styles->pen();
     m_grid->setPen(pen.written, pen.erased);

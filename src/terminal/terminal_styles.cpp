@@ -35,6 +35,7 @@ std::uint16_t TerminalStyles::index(const TerminalStyle& style)
         index = std::uint16_t(m_styles.size());
         m_styles.push_back(style);
     } else {
+        ++m_misses;
         return 0;
     }
     m_index.emplace(style, index);
@@ -92,6 +93,7 @@ void TerminalStyles::collect(const std::function<void(const std::function<void(s
         m_free.push_back(std::uint16_t(index));
     }
     m_last = 0;
+    m_misses = 0;
     m_penStyles.reset();
 }
 

@@ -35,12 +35,13 @@ public:
     TerminalStyle of(const VTermScreenCell& cell) const;
     // Styles the table can still take.
     std::size_t room() const { return m_free.size() + (limit - m_styles.size()); }
+    // Styles asked for that found no room since the last collection.
+    int misses() const { return m_misses; }
     // Frees every style but those `visit` hands to the function it is given.
     void collect(const std::function<void(const std::function<void(std::uint16_t)>&)>& visit);
 
     void setPen(VTermAttr attribute, const VTermValue& value);
-    // Whether the pen changed since pen() last made it indices.
-    bool penChanged() const { return !m_penStyles; }
+    // The pen made indices, once for each change.
     Pen pen();
 
 private:
@@ -54,6 +55,7 @@ private:
     // Runs of one style are the rule; the last answer serves most asks.
     std::size_t m_last = 0;
     std::vector<std::uint16_t> m_free;
+    int m_misses = 0;
     // What a character is written in; its characters are none.
     VTermScreenCell m_pen{};
     std::optional<Pen> m_penStyles;
