@@ -15,6 +15,7 @@ TerminalGrid::TerminalGrid(int rows, int columns)
 
 void TerminalGrid::resize(int rows, int columns)
 {
+    m_plain = {};
     const PackedCell added = blank();
     for (RowRing* ring : {&m_mainRows, &m_alternateRows}) {
         std::vector<ScrolledLine>& screen = ring->inOrder();
@@ -41,6 +42,7 @@ void TerminalGrid::setPen(std::uint16_t written, std::uint16_t erased)
 
 bool TerminalGrid::putAny(const VTermGlyphInfo& glyph, VTermPos position)
 {
+    m_plain = {};
     if (position.row < 0 || position.row >= m_rows || position.col < 0 || position.col >= m_columns)
         return false;
     ScrolledLine& row = screen()[std::size_t(position.row)];
@@ -72,6 +74,8 @@ bool TerminalGrid::putAny(const VTermGlyphInfo& glyph, VTermPos position)
         PackedCell& covered = cells[std::size_t(column)];
         covered = PackedCell{.style = cell.style, .width = 0, .guarded = covered.guarded};
     }
+    if (row.combining.empty())
+        m_plain = {.row = position.row, .cells = cells.data()};
     return true;
 }
 
@@ -118,6 +122,7 @@ void TerminalGrid::addMarks(int row, int column, const QString& more)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         return;
+    m_plain = {};
     ScrolledLine& line = screen()[std::size_t(row)];
     line.cells[std::size_t(column)].combined = 1;
     for (auto& [at, text] : line.combining) {
@@ -131,6 +136,7 @@ void TerminalGrid::addMarks(int row, int column, const QString& more)
 
 void TerminalGrid::move(VTermRect to, VTermRect from)
 {
+    m_plain = {};
     RowRing& ring = screen();
     if (to.start_col == 0 && from.start_col == 0 && to.end_col == m_columns && from.end_col == m_columns) {
         // Whole rows trade places; those left behind are erased next. The
@@ -174,6 +180,7 @@ void TerminalGrid::move(VTermRect to, VTermRect from)
 
 ScrolledLine TerminalGrid::takeRow(int row, std::vector<PackedCell> room)
 {
+    m_plain = {};
     ScrolledLine& place = screen()[std::size_t(row)];
     ScrolledLine taken = std::exchange(place, ScrolledLine{.cells = std::move(room)});
     place.cells.assign(std::size_t(m_columns), blank());
@@ -182,6 +189,7 @@ ScrolledLine TerminalGrid::takeRow(int row, std::vector<PackedCell> room)
 
 void TerminalGrid::setRow(int row, const ScrolledLine& line)
 {
+    m_plain = {};
     ScrolledLine& target = screen()[std::size_t(row)];
     target.cells.assign(std::size_t(m_columns), PackedCell{});
     target.combining.clear();

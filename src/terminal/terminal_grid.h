@@ -27,7 +27,11 @@ public:
     // Rows and columns cut or added at the bottom and the right of both
     // screens; those added are blank in the pen.
     void resize(int rows, int columns);
-    void switchScreen(bool alternate) { m_alternate = alternate; }
+    void switchScreen(bool alternate)
+    {
+        m_alternate = alternate;
+        m_plain = {};
+    }
     // The whole screen shown in reverse video.
     void setReverse(bool reverse) { m_reverse = reverse; }
     // The styles characters and erased cells take from now on.
@@ -40,12 +44,12 @@ public:
     bool put(const VTermGlyphInfo& glyph, VTermPos position)
     {
         // Nearly every glyph is one narrow character put on a narrow cell of
-        // a row with no marks, by the million: that is one store.
-        if (glyph.width == 1 && glyph.chars[0] && !glyph.chars[1] && !glyph.protected_cell && position.row >= 0 &&
-            position.row < m_rows && position.col >= 0 && position.col + 1 < m_columns) {
-            ScrolledLine& row = screen()[std::size_t(position.row)];
-            PackedCell* cell = row.cells.data() + position.col;
-            if (row.combining.empty() && cell->width == 1 && cell[1].width != 0) {
+        // the row written last, which has no marks, by the million: that is
+        // one store.
+        if (position.row == m_plain.row && glyph.width == 1 && glyph.chars[0] && !glyph.chars[1] &&
+            !glyph.protected_cell && position.col >= 0 && position.col + 1 < m_columns) {
+            PackedCell* cell = m_plain.cells + position.col;
+            if (cell->width == 1 && cell[1].width != 0) {
                 *cell = PackedCell{.character = char32_t(glyph.chars[0]), .style = m_written};
                 return true;
             }
@@ -109,8 +113,16 @@ private:
     // in two: either half left alone is blanked, as xterm blanks it.
     void mendWide(ScrolledLine& row, int column);
 
+    // The row of the screen shown that characters were last put on, while
+    // nothing combines with any of its characters and it stays in place.
+    struct PlainRow {
+        int row = -1;
+        PackedCell* cells = nullptr;
+    };
+
     int m_rows;
     int m_columns;
+    PlainRow m_plain;
     RowRing m_mainRows;
     RowRing m_alternateRows;
     bool m_alternate = false;
