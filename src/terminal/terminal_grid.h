@@ -107,7 +107,8 @@ private:
     static void dropMarks(ScrolledLine& row, int first, int end)
     {
         if (!row.combining.empty())
-            std::erase_if(row.combining, [first, end](const auto& mark) { return mark.first >= first && mark.first < end; });
+            std::erase_if(row.combining,
+                          [first, end](const auto& mark) { return mark.first >= first && mark.first < end; });
     }
     // Where a move or an erase ends at the column, a wide character it cut
     // in two: either half left alone is blanked, as xterm blanks it.

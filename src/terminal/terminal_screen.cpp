@@ -366,8 +366,8 @@ void TerminalScreen::keepMainScreen()
     KeptScreen kept{.columns = columns()};
     m_grid->switchScreen(false);
     for (int row = 0; row < rows(); ++row) {
-        kept.lines.push_back(
-            keptLine(m_grid->row(row), row + 1 < rows() && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken));
+        const LineEnd end = row + 1 < rows() && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken;
+        kept.lines.push_back(keptLine(m_grid->row(row), end));
         kept.lines.back().cells.shrink_to_fit();
     }
     m_grid->switchScreen(true);
