@@ -1,6 +1,8 @@
 // The terminal: 50 MB of text and colour escapes through the pseudo-terminal
 // to a painted screen, against the same stream through a detached tmux in the
-// same run (medians of rounds that run the two in turn); a key press to its
+// same run (medians of rounds that run the two in turn), and the same stream
+// fed to the screen's model alone, with no pseudo-terminal and no view, against
+// that tmux run; a key press to its
 // echo painted, alone and with keys typed fast; and the memory of ten
 // terminals holding full scrollbacks of 10,000 lines, written three times
 // over.
@@ -9,6 +11,7 @@
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
+#include "terminal/terminal_screen.h"
 #include "terminalview/terminal_view.h"
 #include "widget_bench.h"
 
@@ -31,6 +34,7 @@
 namespace {
 
 constexpr double streamAim = 1.0;
+constexpr double modelAim = 0.75;
 constexpr double echoAim = 10;
 constexpr double typingAim = 16;
 constexpr double memoryAim = 100;
@@ -72,6 +76,19 @@ std::optional<double> streamOurs()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The milliseconds the model takes for the stream alone, fed in pieces of a
+// pseudo-terminal read, to a grid of the view's size.
+double streamModel(const QByteArray& stream)
+{
+    const QSizeF cell = TerminalView(nullptr).cellSize();
+    TerminalScreen screen(int(viewSize.height() / cell.height()), int(viewSize.width() / cell.width()));
+    constexpr qsizetype readBytes = 64 * 1024;
+    const auto start = std::chrono::steady_clock::now();
+    for (qsizetype at = 0; at < stream.size(); at += readBytes)
+        screen.write(QByteArrayView(stream).sliced(at, std::min(readBytes, stream.size() - at)));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The same stream through a detached tmux of the view's size, to the moment
 // cat has written it all; none when tmux is missing or fails.
 std::optional<double> streamTmux()
@@ -106,11 +123,16 @@ std::optional<double> streamTmux()
 struct StreamRound {
     double ours = 0;
     double tmux = 0;
+    double model = 0;
 };
 std::vector<StreamRound> streamRounds;
 
 void streamInTurn(benchmark::State& state)
 {
+    QFile file(streamFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return state.SkipWithError("the stream could not be read");
+    const QByteArray stream = file.readAll();
     for (auto _ : state) {
         std::optional<double> ours, tmux;
         if (streamRounds.size() % 2 == 0) {
@@ -122,7 +144,7 @@ void streamInTurn(benchmark::State& state)
         }
         if (!ours || !tmux)
             return state.SkipWithError(ours ? "tmux is missing or failed" : "cat could not be started");
-        streamRounds.push_back({*ours, *tmux});
+        streamRounds.push_back({*ours, *tmux, streamModel(stream)});
         state.SetIterationTime(*ours / 1e3);
     }
 }
@@ -306,6 +328,10 @@ int main(int argc, char** argv)
                 streamFigure([](const StreamRound& round) { return round.ours; }).c_str(),
                 streamFigure([](const StreamRound& round) { return round.ours / round.tmux; }).c_str(), streamAim,
                 streamRoundCount);
+    std::printf("  the same stream to the model alone (no pseudo-terminal, no view): %s ms, model / tmux = %s (aim: at "
+                "most %.2f)\n",
+                streamFigure([](const StreamRound& round) { return round.model; }).c_str(),
+                streamFigure([](const StreamRound& round) { return round.model / round.tmux; }).c_str(), modelAim);
     std::printf("  a key press to its echo painted: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("key/echo")).c_str(), echoAim);
     const std::optional<double> typedMedian = RunCollector::median(typedEchoes);

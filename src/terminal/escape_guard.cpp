@@ -47,6 +47,31 @@ bool guardJoins(char32_t character)
     }
 }
 
+// The length of the select-graphic-rendition sequence (ESC [ … m) that
+// `bytes` begin with, when it is whole and within the engine's limits of
+// parameters and digits; 0 otherwise.
+qsizetype guardPlainStyle(QByteArrayView bytes)
+{
+    if (bytes.size() < 3 || bytes[1] != '[')
+        return 0;
+    int parameters = 1;
+    int digits = 0;
+    for (qsizetype at = 2; at < bytes.size(); ++at) {
+        const char byte = bytes[at];
+        if (byte >= '0' && byte <= '9') {
+            if (++digits > EscapeGuard::maxDigits)
+                return 0;
+        } else if (byte == ';' || byte == ':') {
+            if (++parameters > EscapeGuard::maxParameters)
+                return 0;
+            digits = 0;
+        } else {
+            return byte == 'm' ? at + 1 : 0;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
@@ -56,12 +81,12 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
     m_aligned = false;
     repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
-        if (m_restores || m_repeats > 0 || out.size() >= pieceBytes || !m_heldMark.isEmpty())
+        if (m_restores || m_glyph.repeats > 0 || out.size() >= pieceBytes || !m_glyph.heldMark.isEmpty())
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
         // Runs of plain text, most of what programs write, pass in one piece.
-        if (m_state == State::ground && m_toCome == 0 && guardPlain(byte)) {
+        if (m_state == State::ground && m_pending.toCome == 0 && guardPlain(byte)) {
             const qsizetype last = std::min(bytes.size(), at + pieceBytes - out.size());
             qsizetype end = at + 1;
             while (end < last && guardPlain(bytes[end]))
@@ -82,14 +107,23 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         if (byte == guardCancel || byte == guardSubstitute) {
             if (m_state != State::ground)
                 forgetGlyph();
-            m_sequence.resize(0);
+            m_sequence.bytes.resize(0);
             m_state = State::ground;
             closeGlyph();
             out.append(byte);
             continue;
         }
         if (byte == guardEscape) {
-            m_sequence.resize(0);
+            // A change of colours and attributes, most of the escapes a
+            // program writes, passes whole as it stands.
+            if (const qsizetype length = m_state == State::ground ? guardPlainStyle(bytes.sliced(at)) : 0; length > 0) {
+                m_escapeIntermediate = 0;
+                forgetGlyph();
+                out.append(bytes.sliced(at, length));
+                at += length - 1;
+                continue;
+            }
+            m_sequence.bytes.resize(0);
             m_state = State::escape;
             m_escapeIntermediate = 0;
             closeGlyph();
@@ -110,7 +144,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             // Another character set prints the same bytes as other characters.
             if (byte == guardShiftOut || byte == guardShiftIn) {
                 m_sets.shift(byte == guardShiftOut);
-                m_glyph.clear();
+                m_glyph.bytes.clear();
             }
             closeGlyph();
             out.append(byte);
@@ -123,13 +157,13 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         case State::escape:
             if (byte == '[') {
                 m_state = State::sequence;
-                m_parameters = false;
-                m_marked = false;
-                m_intermediates = false;
-                m_parameterCount = 1;
-                m_digits = 0;
-                m_firstValue = 0;
-                m_sequence.resize(0);
+                m_sequence.parameters = false;
+                m_sequence.marked = false;
+                m_sequence.intermediates = false;
+                m_sequence.parameterCount = 1;
+                m_sequence.digits = 0;
+                m_sequence.firstValue = 0;
+                m_sequence.bytes.resize(0);
             } else if (byte == ']' || byte == 'P') {
                 m_state = State::string;
                 forgetGlyph();
@@ -183,48 +217,48 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
 void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
 {
     const auto code = static_cast<unsigned char>(byte);
-    if (!m_parameters && code >= 0x3c && code <= 0x3f) {
-        m_marked = true;
-        m_sequence.append(byte);
+    if (!m_sequence.parameters && code >= 0x3c && code <= 0x3f) {
+        m_sequence.marked = true;
+        m_sequence.bytes.append(byte);
         return;
     }
-    m_parameters = true;
-    if (!m_intermediates && byte >= '0' && byte <= '9') {
+    m_sequence.parameters = true;
+    if (!m_sequence.intermediates && byte >= '0' && byte <= '9') {
         // Leading zeros leave the value at zero, however many there are.
-        if (m_digits == 0 && byte == '0') {
-            m_sequence.append(byte);
-        } else if (m_digits < maxDigits) {
-            ++m_digits;
-            if (m_parameterCount == 1)
-                m_firstValue = m_firstValue * 10 + (byte - '0');
-            m_sequence.append(byte);
+        if (m_sequence.digits == 0 && byte == '0') {
+            m_sequence.bytes.append(byte);
+        } else if (m_sequence.digits < maxDigits) {
+            ++m_sequence.digits;
+            if (m_sequence.parameterCount == 1)
+                m_sequence.firstValue = m_sequence.firstValue * 10 + (byte - '0');
+            m_sequence.bytes.append(byte);
         }
         return;
     }
-    if (!m_intermediates && (byte == ';' || byte == ':')) {
-        if (m_parameterCount < maxParameters) {
-            ++m_parameterCount;
-            m_digits = 0;
-            m_sequence.append(byte);
+    if (!m_sequence.intermediates && (byte == ';' || byte == ':')) {
+        if (m_sequence.parameterCount < maxParameters) {
+            ++m_sequence.parameterCount;
+            m_sequence.digits = 0;
+            m_sequence.bytes.append(byte);
         } else {
             // The digits of a parameter left out would join the last one kept.
-            m_digits = maxDigits;
+            m_sequence.digits = maxDigits;
         }
         return;
     }
     if (code >= 0x20 && code <= 0x2f) {
-        m_intermediates = true;
-        m_sequence.append(byte);
+        m_sequence.intermediates = true;
+        m_sequence.bytes.append(byte);
         return;
     }
     m_state = State::ground;
     if (byte == 'b') {
-        m_sequence.resize(0);
+        m_sequence.bytes.resize(0);
         // Cancelled, the sequence leaves the engine as it was; the character
         // is printed again in its place.
         out.append(guardCancel);
-        if (!m_marked && !m_intermediates && !m_glyph.isEmpty()) {
-            m_repeats = std::clamp(m_firstValue, 1, std::max(repeatLimit, 1));
+        if (!m_sequence.marked && !m_sequence.intermediates && !m_glyph.bytes.isEmpty()) {
+            m_glyph.repeats = std::clamp(m_sequence.firstValue, 1, std::max(repeatLimit, 1));
             repeatGlyph(out);
         }
         return;
@@ -233,26 +267,26 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     m_restores = byte == 'u' || byte == 'h' || byte == 'l';
     forgetGlyph();
     endSequence(byte, out);
-    m_sequence.resize(0);
+    m_sequence.bytes.resize(0);
 }
 
 void EscapeGuard::endSequence(char final, QByteArray& out)
 {
-    if ((final != 'h' && final != 'l') || m_intermediates || m_parameterCount == 1) {
-        if (!m_intermediates)
-            m_keyRequests.sequence(m_sequence, final);
-        out.append(m_sequence);
+    if ((final != 'h' && final != 'l') || m_sequence.intermediates || m_sequence.parameterCount == 1) {
+        if (!m_sequence.intermediates)
+            m_keyRequests.sequence(m_sequence.bytes, final);
+        out.append(m_sequence.bytes);
         out.append(final);
         return;
     }
     qsizetype marks = 0;
-    while (marks < m_sequence.size() && m_sequence[marks] >= 0x3c && m_sequence[marks] <= 0x3f)
+    while (marks < m_sequence.bytes.size() && m_sequence.bytes[marks] >= 0x3c && m_sequence.bytes[marks] <= 0x3f)
         ++marks;
-    const QList<QByteArray> modes = m_sequence.sliced(marks).split(';');
+    const QList<QByteArray> modes = m_sequence.bytes.sliced(marks).split(';');
     for (qsizetype i = 0; i < modes.size(); ++i) {
         if (i > 0)
             out.append("\x1b[");
-        out.append(m_sequence.first(marks));
+        out.append(m_sequence.bytes.first(marks));
         out.append(modes[i]);
         out.append(final);
         m_keyRequests.sequence(out.last(marks + modes[i].size() + 1).chopped(1), final);
@@ -273,8 +307,8 @@ void EscapeGuard::ignoredByte(char byte, QByteArray& out)
 
 void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out)
 {
-    m_glyphOpen = true;
-    m_marks = 0;
+    m_glyph.open = true;
+    m_glyph.marks = 0;
     if (!m_sets.graphics()) {
         out.append(run);
         setGlyph(run.last(1));
@@ -295,66 +329,66 @@ void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out)
 
 void EscapeGuard::repeatGlyph(QByteArray& out)
 {
-    for (; m_repeats > 0 && out.size() < pieceBytes; --m_repeats)
-        out.append(m_glyph);
+    for (; m_glyph.repeats > 0 && out.size() < pieceBytes; --m_glyph.repeats)
+        out.append(m_glyph.bytes);
 }
 
 void EscapeGuard::cancel()
 {
-    m_repeats = 0;
-    m_heldMark.clear();
+    m_glyph.repeats = 0;
+    m_glyph.heldMark.clear();
     m_state = State::ground;
-    m_sequence.resize(0);
-    m_toCome = 0;
-    m_pending.clear();
+    m_sequence.bytes.resize(0);
+    m_pending.toCome = 0;
+    m_pending.bytes.clear();
     forgetGlyph();
 }
 
 void EscapeGuard::setGlyph(QByteArrayView bytes)
 {
     // Nearly every byte of a stream sets the glyph: it reuses its room.
-    m_glyph.resize(0);
-    m_glyph.append(bytes);
+    m_glyph.bytes.resize(0);
+    m_glyph.bytes.append(bytes);
 }
 
 void EscapeGuard::forgetGlyph()
 {
-    m_glyph.resize(0);
+    m_glyph.bytes.resize(0);
     closeGlyph();
 }
 
 void EscapeGuard::closeGlyph()
 {
-    m_glyphOpen = false;
-    m_marks = -1;
+    m_glyph.open = false;
+    m_glyph.marks = -1;
 }
 
 void EscapeGuard::flushPending(QByteArray& out)
 {
-    if (m_toCome == 0)
+    if (m_pending.toCome == 0)
         return;
     // Cut short, the character prints as a replacement.
     out.append(guardReplacement);
-    m_toCome = 0;
+    m_pending.toCome = 0;
     forgetGlyph();
 }
 
 void EscapeGuard::textByte(char byte, QByteArray& out)
 {
     const auto code = static_cast<unsigned char>(byte);
-    if (code >= 0x80 && code < 0xc0 && m_toCome > 0) {
-        m_pending.append(byte);
-        m_character = m_character << 6 | (code & 0x3f);
-        if (--m_toCome > 0)
+    if (code >= 0x80 && code < 0xc0 && m_pending.toCome > 0) {
+        m_pending.bytes.append(byte);
+        m_pending.code = m_pending.code << 6 | (code & 0x3f);
+        if (--m_pending.toCome > 0)
             return;
-        const bool valid = m_character >= m_minimum && m_character <= 0x10FFFF &&
-                           !(m_character >= 0xD800 && m_character <= 0xDFFF);
+        const bool valid = m_pending.code >= m_pending.minimum && m_pending.code <= 0x10FFFF &&
+                           !(m_pending.code >= 0xD800 && m_pending.code <= 0xDFFF);
         // A C1 control written as a character moves the engine's cursor
         // back a column; it prints nothing anywhere, so it is left out. Those
         // that would open a string open none: in text they are mostly
         // characters of another code page decoded wrongly (cp1252's ž, Ÿ,
         // ˜), and taken as openers they hid all that followed.
-        if (m_character >= 0x80 && m_character < 0xa0) {
+        if (m_pending.code >= 0x80 && m_pending.code < 0xa0) {
             closeGlyph();
             return;
         }
@@ -363,25 +397,25 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             forgetGlyph();
             return;
         }
-        const bool joins = guardJoins(m_character);
-        if (joins && m_marks >= engineMarks) {
+        const bool joins = guardJoins(m_pending.code);
+        if (joins && m_glyph.marks >= engineMarks) {
             // Past the engine's marks, the screen keeps the mark; past the
             // cap, it is dropped.
-            if (m_marks < markCap)
-                m_heldMark = QString::fromUcs4(&m_character, 1);
-            m_marks = std::min(m_marks + 1, markCap);
+            if (m_glyph.marks < markCap)
+                m_glyph.heldMark = QString::fromUcs4(&m_pending.code, 1);
+            m_glyph.marks = std::min(m_glyph.marks + 1, markCap);
             return;
         }
-        if (joins && m_marks >= 0)
-            ++m_marks;
-        m_pending = WidthStandIns::forEngine(m_character, m_pending);
-        out.append(m_pending);
+        if (joins && m_glyph.marks >= 0)
+            ++m_glyph.marks;
+        m_pending.bytes = WidthStandIns::forEngine(m_pending.code, m_pending.bytes);
+        out.append(m_pending.bytes);
         if (!joins) {
-            setGlyph(m_pending);
-            m_glyphOpen = true;
-            m_marks = 0;
-        } else if (m_glyphOpen && m_glyph.size() + m_pending.size() <= guardGlyphBytes) {
-            m_glyph.append(m_pending);
+            setGlyph(m_pending.bytes);
+            m_glyph.open = true;
+            m_glyph.marks = 0;
+        } else if (m_glyph.open && m_glyph.bytes.size() + m_pending.bytes.size() <= guardGlyphBytes) {
+            m_glyph.bytes.append(m_pending.bytes);
         } else {
             forgetGlyph();
         }
@@ -394,20 +428,20 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
     }
     // A new character is held until it is whole; a stray byte or one that
     // starts no character prints a replacement.
-    m_pending.resize(0);
-    m_pending.append(byte);
+    m_pending.bytes.resize(0);
+    m_pending.bytes.append(byte);
     if (code >= 0xc2 && code < 0xe0) {
-        m_character = code & 0x1f;
-        m_toCome = 1;
-        m_minimum = 0x80;
+        m_pending.code = code & 0x1f;
+        m_pending.toCome = 1;
+        m_pending.minimum = 0x80;
     } else if (code >= 0xe0 && code < 0xf0) {
-        m_character = code & 0x0f;
-        m_toCome = 2;
-        m_minimum = 0x800;
+        m_pending.code = code & 0x0f;
+        m_pending.toCome = 2;
+        m_pending.minimum = 0x800;
     } else if (code >= 0xf0 && code < 0xf5) {
-        m_character = code & 0x07;
-        m_toCome = 3;
-        m_minimum = 0x10000;
+        m_pending.code = code & 0x07;
+        m_pending.toCome = 3;
+        m_pending.minimum = 0x10000;
     } else {
         out.append(guardReplacement);
         forgetGlyph();

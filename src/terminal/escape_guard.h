@@ -62,13 +62,13 @@ public:
     qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
     // A repeat is still to be printed: the next filter() goes on with it,
     // even given no bytes.
-    bool repeating() const { return m_repeats > 0; }
+    bool repeating() const { return m_glyph.repeats > 0; }
     // What the program asked about its keys, as far as its output went.
     const KeyRequests& keyRequests() const { return m_keyRequests; }
     // A mark past the engine's that joins the character last printed, held
     // back by the last call, which stopped after it; empty for none. Taking
     // it clears it.
-    QString takeMark() { return std::exchange(m_heldMark, QString()); }
+    QString takeMark() { return std::exchange(m_glyph.heldMark, QString()); }
     // The last call ended on the screen alignment test (ESC # 8), which the
     // engine fills in the pen; the screen fills it in the default colours.
     bool aligned() const { return m_aligned; }
@@ -82,7 +82,7 @@ private:
 
     void sequenceByte(char byte, QByteArray& out, int repeatLimit);
     void ignoredByte(char byte, QByteArray& out);
-    // Passes on the control sequence held in `m_sequence` with its final
+    // Passes on the control sequence held in `m_sequence.bytes` with its final
     // byte; one that sets or resets several modes as one per mode.
     void endSequence(char final, QByteArray& out);
     void textByte(char byte, QByteArray& out);
@@ -106,36 +106,46 @@ private:
     bool m_aligned = false;
     State m_state = State::ground;
     bool m_restores = false;
-    // Inside a control sequence: whether the leader is behind, whether a
-    // leader was seen, whether intermediate bytes began, parameters seen,
-    // digits of the current one, and the first one's value.
-    bool m_parameters = false;
-    bool m_marked = false;
-    bool m_intermediates = false;
-    int m_parameterCount = 1;
-    int m_digits = 0;
-    int m_firstValue = 0;
-    // The control sequence after its "ESC [", held until its final byte.
-    // Emptied by resize(0), which keeps its room for the next: a stream
-    // holds millions of them.
-    QByteArray m_sequence;
-    // Inside a swallowed string: the last byte began a two-byte character,
-    // which the C1 string terminator is in UTF-8.
-    bool m_ignoredLead = false;
+    // A control sequence in the middle: whether the leader is behind,
+    // whether a leader was seen, whether intermediate bytes began,
+    // parameters seen, digits of the current one, and the first one's value;
+    // and its bytes after its "ESC [", held until its final byte. Emptied by
+    // resize(0), which keeps its room for the next: a stream holds millions
+    // of them.
+    struct Sequence {
+        bool parameters = false;
+        bool marked = false;
+        bool intermediates = false;
+        int parameterCount = 1;
+        int digits = 0;
+        int firstValue = 0;
+        QByteArray bytes;
+    };
     // The last character printed with the marks that joined it, empty when
-    // not known, and whether a mark may still join it.
-    QByteArray m_glyph;
-    bool m_glyphOpen = false;
-    // Marks that joined the last character printed, −1 when not known.
-    int m_marks = -1;
-    QString m_heldMark;
-    // How many more times a repeat prints the glyph.
-    int m_repeats = 0;
+    // not known, and whether a mark may still join it; the marks that joined
+    // it, −1 when not known; a mark held back for the screen; and how many
+    // more times a repeat prints it.
+    struct Glyph {
+        QByteArray bytes;
+        bool open = false;
+        int marks = -1;
+        QString heldMark;
+        int repeats = 0;
+    };
     // A UTF-8 character in the middle, held until it is whole: its bytes and
     // code so far, the bytes to come, and the least code its length may carry
     // (less is a disguise).
-    QByteArray m_pending;
-    char32_t m_character = 0;
-    int m_toCome = 0;
-    char32_t m_minimum = 0;
+    struct PartialCharacter {
+        QByteArray bytes;
+        char32_t code = 0;
+        int toCome = 0;
+        char32_t minimum = 0;
+    };
+
+    Sequence m_sequence;
+    // Inside a swallowed string: the last byte began a two-byte character,
+    // which the C1 string terminator is in UTF-8.
+    bool m_ignoredLead = false;
+    Glyph m_glyph;
+    PartialCharacter m_pending;
 };

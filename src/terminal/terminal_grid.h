@@ -1,95 +1,134 @@
 #pragma once
 
+#include "terminal/scrolled_line.h"
+
 #include <QString>
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <span>
-#include <utility>
+#include <functional>
 #include <vector>
 
 // The cells of a terminal's two screens, written as the engine's state
 // reports characters, erasures and scrolls. Its rows are held apart, so a
 // scroll of whole lines moves rows rather than every cell in them, and a line
-// leaving the top is read as it stands.
+// leaving the top moves into the scrollback whole.
 class TerminalGrid {
 public:
-    // The engine marks the column that a wide character to its left covers
-    // with this in place of a character.
-    static constexpr std::uint32_t coveredColumn = 0xFFFFFFFF;
-
-    // A cell as it is kept: its width and the screen's reverse video are
-    // worked out as it is read.
-    struct Cell {
-        VTermScreenCell shown{};
-        // Written under selective-erase protection.
-        bool guarded = false;
-    };
-
     TerminalGrid(int rows, int columns);
 
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
     bool alternate() const { return m_alternate; }
+    bool reverse() const { return m_reverse; }
 
     // Rows and columns cut or added at the bottom and the right of both
     // screens; those added are blank in the pen.
     void resize(int rows, int columns);
-    void switchScreen(bool alternate) { m_alternate = alternate; }
+    void switchScreen(bool alternate)
+    {
+        m_alternate = alternate;
+        m_plain = {};
+    }
     // The whole screen shown in reverse video.
     void setReverse(bool reverse) { m_reverse = reverse; }
-    void setPen(VTermAttr attribute, const VTermValue& value);
+    // The styles characters and erased cells take from now on.
+    void setPen(std::uint16_t written, std::uint16_t erased);
+    // The pen changed: its styles are to be set again before it writes.
+    void stalePen() { m_penSet = false; }
+    bool penSet() const { return m_penSet; }
 
     // Whether the place is on the grid.
-    bool put(const VTermGlyphInfo& glyph, VTermPos position);
+    bool put(const VTermGlyphInfo& glyph, VTermPos position)
+    {
+        // Nearly every glyph is one narrow character put on a narrow cell of
+        // the row written last, which has no marks, by the million: that is
+        // one store.
+        if (position.row == m_plain.row && glyph.width == 1 && glyph.chars[0] && !glyph.chars[1] &&
+            !glyph.protected_cell && position.col >= 0 && position.col + 1 < m_columns) {
+            PackedCell* cell = m_plain.cells + position.col;
+            if (cell->width == 1 && cell[1].width != 0) {
+                *cell = PackedCell{.character = char32_t(glyph.chars[0]), .style = m_written};
+                return true;
+            }
+        }
+        return putAny(glyph, position);
+    }
     enum class Erase { all, unprotected };
     void erase(VTermRect rect, Erase erase);
     // Cells moved, as a scroll moves them; rows spanning the grid move whole.
     void move(VTermRect to, VTermRect from);
-    // Replaces a row with `columns()` cells.
-    void setRow(int row, const VTermScreenCell* cells);
-    // Every cell of the screen shown in these colours and no attributes.
-    void resetPens(const VTermColor& foreground, const VTermColor& background);
+    // Takes a row out whole, its cells then `room`'s, blank.
+    ScrolledLine takeRow(int row, std::vector<PackedCell> room);
+    // Replaces a row with a line's cells, blanks past its end.
+    void setRow(int row, const ScrolledLine& line);
+    // Every cell of the screen shown in these styles.
+    void restyle(std::uint16_t written, std::uint16_t erased);
 
-    // A cell as it is shown: two columns wide when the next is covered by it.
-    VTermScreenCell cell(int row, int column) const;
-    // A row's cells as they are kept, good until the grid next changes:
-    // lines leave the top at the rate a program writes them, and are read
-    // where they stand.
-    std::span<const Cell> storedRow(int row) const { return screen()[std::size_t(row)]; }
+    // A row of the screen shown, good until the grid next changes.
+    const ScrolledLine& row(int row) const { return screen()[std::size_t(row)]; }
+    // Each row of both screens.
+    void visit(const std::function<void(const ScrolledLine&)>& visit) const;
     // Whether the row holds no character from the column on.
     bool blankFrom(int row, int column) const;
-    // Marks on a cell past those the engine keeps in it, which go with the
-    // cell as it moves and go when it is written over or erased.
-    QString moreMarks(int row, int column) const;
+    // Marks past those the engine keeps on the cell's character, which go
+    // with it as it moves and go when it is written over or erased.
     void addMarks(int row, int column, const QString& marks);
 
 private:
-    using Row = std::vector<Cell>;
-    // A row's marks past the engine's, by column; a screen that never had
-    // any keeps no rows of them, and its scrolls move none.
-    using RowMarks = std::vector<std::pair<int, QString>>;
+    // A screen's rows in a ring, so a scroll of the whole screen moves where
+    // it starts rather than its rows.
+    struct RowRing {
+        std::vector<ScrolledLine> rows;
+        std::size_t top = 0;
 
-    std::vector<Row>& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
-    std::vector<RowMarks>& marks() { return m_alternate ? m_alternateMarks : m_mainMarks; }
-    // Drops the marks of the row's columns from `first` up to `end`.
-    void dropMarks(int row, int first, int end);
-    const std::vector<Row>& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
-    Cell blank() const;
+        ScrolledLine& operator[](std::size_t row)
+        {
+            const std::size_t at = top + row;
+            return rows[at < rows.size() ? at : at - rows.size()];
+        }
+        const ScrolledLine& operator[](std::size_t row) const { return const_cast<RowRing&>(*this)[row]; }
+        // The rows from the top one on.
+        std::vector<ScrolledLine>& inOrder()
+        {
+            std::rotate(rows.begin(), rows.begin() + std::ptrdiff_t(top), rows.end());
+            top = 0;
+            return rows;
+        }
+    };
+
+    RowRing& screen() { return m_alternate ? m_alternateRows : m_mainRows; }
+    const RowRing& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
+    bool putAny(const VTermGlyphInfo& glyph, VTermPos position);
+    PackedCell blank() const { return PackedCell{.style = m_erased}; }
+    // Drops what combines with the row's characters from `first` up to `end`.
+    static void dropMarks(ScrolledLine& row, int first, int end)
+    {
+        if (!row.combining.empty())
+            std::erase_if(row.combining,
+                          [first, end](const auto& mark) { return mark.first >= first && mark.first < end; });
+    }
     // Where a move or an erase ends at the column, a wide character it cut
     // in two: either half left alone is blanked, as xterm blanks it.
-    void mendWide(int row, int column);
-    VTermScreenCell shownAt(const Row& cells, int column) const;
+    void mendWide(ScrolledLine& row, int column);
+
+    // The row of the screen shown that characters were last put on, while
+    // nothing combines with any of its characters and it stays in place.
+    struct PlainRow {
+        int row = -1;
+        PackedCell* cells = nullptr;
+    };
 
     int m_rows;
     int m_columns;
-    std::vector<Row> m_mainRows;
-    std::vector<Row> m_alternateRows;
-    std::vector<RowMarks> m_mainMarks;
-    std::vector<RowMarks> m_alternateMarks;
+    PlainRow m_plain;
+    RowRing m_mainRows;
+    RowRing m_alternateRows;
     bool m_alternate = false;
     bool m_reverse = false;
-    // What a character is written in; its characters are none.
-    VTermScreenCell m_pen{};
+    std::uint16_t m_written = 0;
+    std::uint16_t m_erased = 0;
+    bool m_penSet = false;
 };

@@ -3,6 +3,7 @@
 #include "terminal/key_bytes.h"
 #include "terminal/terminal_grid.h"
 #include "terminal/terminal_rewrap.h"
+#include "terminal/terminal_styles.h"
 #include "terminal/width_stand_ins.h"
 
 #include <vterm.h>
@@ -11,6 +12,14 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+
+// Asked for before every character; the pen changes far more rarely.
+inline TerminalGrid& TerminalScreen::penned()
+{
+    if (!m_grid->penSet())
+        applyPen();
+    return *m_grid;
+}
 
 // The engine's callbacks reach the screen through this friend, so that the
 // header needs none of the engine's types. The engine's state reports what
@@ -34,7 +43,7 @@ struct TerminalScreenCallbacks {
     static int putGlyph(VTermGlyphInfo* glyph, VTermPos position, void* user)
     {
         TerminalScreen& screen = of(user);
-        if (!screen.m_grid->put(*glyph, position))
+        if (!screen.penned().put(*glyph, position))
             return 0;
         screen.m_lastGlyph = {position.col, position.row};
         damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph->width});
@@ -66,7 +75,7 @@ struct TerminalScreenCallbacks {
     }
     static int eraseCells(VTermRect rect, int, void* user)
     {
-        of(user).m_grid->erase(rect, TerminalGrid::Erase::all);
+        of(user).penned().erase(rect, TerminalGrid::Erase::all);
         return 1;
     }
     static int movedCells(VTermRect to, VTermRect from, void* user)
@@ -82,13 +91,14 @@ struct TerminalScreenCallbacks {
     }
     static int erase(VTermRect rect, int selective, void* user)
     {
-        of(user).m_grid->erase(rect, selective ? TerminalGrid::Erase::unprotected : TerminalGrid::Erase::all);
+        of(user).penned().erase(rect, selective ? TerminalGrid::Erase::unprotected : TerminalGrid::Erase::all);
         damage(of(user), rect);
         return 1;
     }
     static int setPenAttr(VTermAttr attribute, VTermValue* value, void* user)
     {
-        of(user).m_grid->setPen(attribute, *value);
+        of(user).m_styles->setPen(attribute, *value);
+        of(user).m_grid->stalePen();
         return 1;
     }
     static int setTermProp(VTermProp property, VTermValue* value, void* user)
@@ -109,7 +119,7 @@ struct TerminalScreenCallbacks {
     }
     static int resize(int rows, int columns, VTermPos*, void* user)
     {
-        of(user).m_grid->resize(rows, columns);
+        of(user).penned().resize(rows, columns);
         return 1;
     }
     static int setLineInfo(int row, const VTermLineInfo* now, const VTermLineInfo* before, void* user)
@@ -122,7 +132,7 @@ struct TerminalScreenCallbacks {
         const int columns = screen.m_grid->columns();
         damage(screen, VTermRect{row, row + 1, 0, now->doublewidth ? columns / 2 : columns});
         if (now->doublewidth)
-            screen.m_grid->erase(VTermRect{row, row + 1, columns / 2, columns}, TerminalGrid::Erase::all);
+            screen.penned().erase(VTermRect{row, row + 1, columns / 2, columns}, TerminalGrid::Erase::all);
         return 1;
     }
     static int bell(void* user)
@@ -154,14 +164,10 @@ const VTermStateCallbacks stateCallbacks = {
     .setlineinfo = &TerminalScreenCallbacks::setLineInfo,
 };
 
-static_assert(EscapeGuard::engineMarks == VTERM_MAX_CHARS_PER_CELL - 1, "the guard holds back the marks the engine drops");
+// Styles that found no room before the table is searched again for freed ones.
+constexpr int screenCollectionMisses = 64;
 
-// A style's index is 16 bits wide.
-constexpr std::size_t screenStyleLimit = 0x10000;
-// Styles are collected again only after this many lines left the scrollback
-// since the last time, so a table that all scrolled lines still use is not
-// searched for every new line.
-constexpr std::uint64_t screenCollectionLines = 1024;
+static_assert(EscapeGuard::engineMarks == VTERM_MAX_CHARS_PER_CELL - 1, "the guard holds back the marks the engine drops");
 
 VTermModifier screenModifiers(Qt::KeyboardModifiers modifiers)
 {
@@ -216,52 +222,37 @@ std::optional<VTermKey> screenKey(int qtKey)
     return std::nullopt;
 }
 
-// Whether two cells are drawn in one style: the same pen, and both erased or
-// both written (an erased cell takes only the background).
-bool screenSameLook(const VTermScreenCell& one, const VTermScreenCell& other)
-{
-    return (one.chars[0] == 0) == (other.chars[0] == 0) && std::memcmp(&one.attrs, &other.attrs, sizeof one.attrs) == 0 &&
-           std::memcmp(&one.fg, &other.fg, sizeof one.fg) == 0 && std::memcmp(&one.bg, &other.bg, sizeof one.bg) == 0;
-}
-
-QString screenChars(const std::uint32_t* chars, int from)
-{
-    QString text;
-    for (int i = from; i < VTERM_MAX_CHARS_PER_CELL && chars[i]; ++i)
-        text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[i]), 1);
-    return text;
-}
-
 } // namespace
 
-std::size_t TerminalScreen::StyleHash::operator()(const TerminalStyle& style) const
-{
-    return std::hash<std::uint64_t>{}((std::uint64_t(style.foreground) << 32 | style.background) ^
-                                      (std::uint64_t(style.flags) << 56) ^
-                                      (std::uint64_t(std::uint16_t(style.foregroundIndex)) << 40) ^
-                                      std::uint64_t(std::uint16_t(style.backgroundIndex)) << 20);
-}
-
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
-    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
-      m_rows(std::max(rows, 1)), m_columns(std::max(columns, leastColumns)),
-      m_grid(std::make_unique<TerminalGrid>(m_rows, m_columns)),
-      m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0))), m_wraps(m_rows, m_columns, m_scrollback)
+    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))), m_feed(m_vterm),
+      m_grid(std::make_unique<TerminalGrid>(std::max(rows, 1), std::max(columns, leastColumns))),
+      m_styles(std::make_unique<TerminalStyles>(vterm_obtain_state(m_vterm))),
+      m_scrollback(std::size_t(std::max(scrollbackLimit, 0))),
+      m_wraps(m_grid->rows(), m_grid->columns(), m_scrollback.lines())
 {
-    m_styles.push_back(TerminalStyle{});
-    m_styleIndex.emplace(TerminalStyle{}, 0);
     vterm_set_utf8(m_vterm, 1);
     vterm_output_set_callback(m_vterm, &TerminalScreenCallbacks::output, this);
     vterm_state_set_callbacks(vterm_obtain_state(m_vterm), &stateCallbacks, this);
     vterm_state_reset(vterm_obtain_state(m_vterm), 1);
     // The engine's saved cursor starts out black on black and hidden; a
     // program that brings one back without saving it gets the reset's.
-    feedEngine("\x1b" "7");
+    m_feed.feed("\x1b" "7");
 }
 
 TerminalScreen::~TerminalScreen()
 {
     vterm_free(m_vterm);
+}
+
+int TerminalScreen::rows() const
+{
+    return m_grid->rows();
+}
+
+int TerminalScreen::columns() const
+{
+    return m_grid->columns();
 }
 
 void TerminalScreen::setOutput(std::function<void(QByteArrayView)> output)
@@ -273,48 +264,27 @@ void TerminalScreen::write(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    while (!bytes.isEmpty() || m_guard.repeating()) {
-        m_guarded.resize(0);
-        const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
-        feedEngine(m_guarded);
+    while (!bytes.isEmpty() || m_feed.guard().repeating()) {
+        const qsizetype taken = m_feed.feedGuarded(bytes, columns());
         // The alignment test fills the screen with E in the default colours.
-        if (m_guard.aligned()) {
-            VTermColor foreground;
-            VTermColor background;
-            vterm_state_get_default_colors(vterm_obtain_state(m_vterm), &foreground, &background);
-            m_grid->resetPens(foreground, background);
+        if (m_feed.guard().aligned()) {
+            VTermScreenCell cell{};
+            vterm_state_get_default_colors(vterm_obtain_state(m_vterm), &cell.fg, &cell.bg);
+            const std::uint16_t erased = m_styles->index(m_styles->of(cell));
+            cell.chars[0] = U'E';
+            m_grid->restyle(m_styles->index(m_styles->of(cell)), erased);
         }
-        if (const QString mark = m_guard.takeMark(); !mark.isEmpty()) {
+        if (const QString mark = m_feed.guard().takeMark(); !mark.isEmpty()) {
             m_grid->addMarks(m_lastGlyph.y(), m_lastGlyph.x(), mark);
             m_damaged = true;
         }
-        if (m_keptMain && !m_modes.alternateScreen)
+        if (m_main.kept && !m_modes.alternateScreen)
             restoreMainScreen();
         keepCursorOnGrid(Region::kept);
         bytes = bytes.sliced(taken);
     }
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
-}
-
-void TerminalScreen::feedEngine(QByteArrayView bytes)
-{
-    // Every byte reaches the engine here, in pieces it can take without
-    // running out of stack (EscapeGuard::pieceBytes says why). A piece does
-    // not end inside a UTF-8 character, so none is cut between two calls.
-    while (!bytes.isEmpty()) {
-        const auto continues = [bytes](qsizetype at) {
-            return at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xc0) == 0x80;
-        };
-        qsizetype piece = std::min(bytes.size(), EscapeGuard::pieceBytes);
-        qsizetype start = piece;
-        while (start > piece - 3 && start > 1 && continues(start))
-            --start;
-        if (!continues(start))
-            piece = start;
-        vterm_input_write(m_vterm, bytes.data(), std::size_t(piece));
-        bytes = bytes.sliced(piece);
-    }
 }
 
 void TerminalScreen::keepCursorOnGrid(Region region)
@@ -324,8 +294,8 @@ void TerminalScreen::keepCursorOnGrid(Region region)
     // operation reads outside the grid. It is put back.
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
-    if (region == Region::kept && position.row >= 0 && position.row < m_rows && position.col >= 0 &&
-        position.col <= m_columns)
+    if (region == Region::kept && position.row >= 0 && position.row < rows() && position.col >= 0 &&
+        position.col <= columns())
         return;
     placeCursor(position.row, position.col, region);
 }
@@ -339,25 +309,23 @@ void TerminalScreen::placeCursor(int row, int column, Region region)
     // the region is the whole grid again, as xterm makes it.
     if (region == Region::reset)
         back += "\x1b[r";
-    back += "\x1b[" + QByteArray::number(std::clamp(row, 0, m_rows - 1) + 1) + ';' +
-            QByteArray::number(std::clamp(column, 0, m_columns - 1) + 1) + 'H';
-    m_guard.cancel();
-    feedEngine(back);
+    back += "\x1b[" + QByteArray::number(std::clamp(row, 0, rows() - 1) + 1) + ';' +
+            QByteArray::number(std::clamp(column, 0, columns() - 1) + 1) + 'H';
+    m_feed.guard().cancel();
+    m_feed.feed(back);
 }
 
 void TerminalScreen::resize(int rows, int columns)
 {
     rows = std::max(rows, 1);
     columns = std::max(columns, leastColumns);
-    if (rows == m_rows && columns == m_columns)
+    if (rows == this->rows() && columns == this->columns())
         return;
     m_wraps.resizing();
     // A full-screen program on the other screen lays out its own grid
     // again; the main screen's rows wait aside, whole, for it to leave.
     if (m_modes.alternateScreen) {
         keepMainScreen();
-        m_rows = rows;
-        m_columns = columns;
         vterm_set_size(m_vterm, rows, columns);
         m_wraps.resized(rows, columns);
         keepCursorOnGrid(Region::reset);
@@ -372,258 +340,130 @@ void TerminalScreen::reflow(int rows, int columns)
 {
     VTermPos cursor;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &cursor);
-    cursor.row = std::clamp(cursor.row, 0, m_rows - 1);
+    cursor.row = std::clamp(cursor.row, 0, this->rows() - 1);
     // The rows in use, the cursor's and any written below it, join the
     // scrollback, and all of it is laid out again at the new width.
     int last = cursor.row;
-    for (int row = m_rows - 1; row > cursor.row; --row) {
+    for (int row = this->rows() - 1; row > cursor.row; --row) {
         if (!m_grid->blankFrom(row, 0)) {
             last = row;
             break;
         }
     }
-    m_reflowing = true;
+    // Every row is written again as the grid is laid out, so they move whole.
+    const int laidOut = this->columns();
     for (int row = 0; row <= last; ++row)
-        m_scrollback.push_back(packLine(row, row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
-    m_reflowing = false;
-    layOut(rows, columns, m_columns,
-           RewrapPlace{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col});
+        m_scrollback.lines().push_back(keptLine(m_grid->takeRow(row, {}),
+                                                row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
+    layOut(rows, columns, laidOut,
+           RewrapPlace{.line = m_scrollback.lines().size() - 1 - std::size_t(last - cursor.row), .column = cursor.col});
 }
 
 void TerminalScreen::keepMainScreen()
 {
-    if (m_keptMain)
+    if (m_main.kept)
         return;
-    KeptScreen kept{.columns = m_columns};
+    KeptScreen kept{.columns = columns()};
     m_grid->switchScreen(false);
-    m_reflowing = true;
-    for (int row = 0; row < m_rows; ++row)
-        kept.lines.push_back(packLine(row, row + 1 < m_rows && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken));
-    m_reflowing = false;
+    for (int row = 0; row < rows(); ++row) {
+        const LineEnd end = row + 1 < rows() && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken;
+        kept.lines.push_back(keptLine(m_grid->row(row), end));
+        kept.lines.back().cells.shrink_to_fit();
+    }
     m_grid->switchScreen(true);
-    m_keptMain = std::move(kept);
+    m_main.kept = std::move(kept);
 }
 
 void TerminalScreen::restoreMainScreen()
 {
-    KeptScreen kept = *std::exchange(m_keptMain, std::nullopt);
+    KeptScreen kept = *std::exchange(m_main.kept, std::nullopt);
     m_wraps.resizing();
     // The cursor goes back where it was on the main screen, in the rows as
     // they were kept.
-    const int row = std::clamp(m_mainCursor.y(), 0, int(kept.lines.size()) - 1);
+    const int row = std::clamp(m_main.cursor.y(), 0, int(kept.lines.size()) - 1);
     while (int(kept.lines.size()) > row + 1 && kept.lines.back().cells.empty())
         kept.lines.pop_back();
-    const std::size_t first = m_scrollback.size();
-    std::ranges::move(kept.lines, std::back_inserter(m_scrollback));
-    layOut(m_rows, m_columns, kept.columns,
-           RewrapPlace{.line = first + std::size_t(row), .column = std::clamp(m_mainCursor.x(), 0, kept.columns)});
+    const std::size_t first = m_scrollback.lines().size();
+    std::ranges::move(kept.lines, std::back_inserter(m_scrollback.lines()));
+    layOut(rows(), columns(), kept.columns,
+           RewrapPlace{.line = first + std::size_t(row), .column = std::clamp(m_main.cursor.x(), 0, kept.columns)});
     m_damaged = true;
 }
 
 void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace place)
 {
+    std::deque<ScrolledLine>& lines = m_scrollback.lines();
     // At the same width the lines stay as they are laid out.
     if (columns != laidOut)
-        m_scrollback = rewrapLines(std::move(m_scrollback), columns, place);
+        lines = rewrapLines(std::move(lines), columns, place);
     // The grid shows the last lines, and the cursor's line among them.
-    std::size_t top = m_scrollback.size() > std::size_t(rows) ? m_scrollback.size() - std::size_t(rows) : 0;
+    std::size_t top = lines.size() > std::size_t(rows) ? lines.size() - std::size_t(rows) : 0;
     if (place.line < top) {
         top = place.line;
-        m_scrollback.resize(top + std::size_t(rows));
+        lines.resize(top + std::size_t(rows));
     }
-    m_rows = rows;
-    m_columns = columns;
     vterm_set_size(m_vterm, rows, columns);
     // Rows below the last line are blank, in no pen.
     std::vector<bool> continues(std::size_t(rows), false);
-    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(columns));
     const ScrolledLine none;
     for (int row = 0; row < rows; ++row) {
         const std::size_t line = top + std::size_t(row);
-        const ScrolledLine& shown = line < m_scrollback.size() ? m_scrollback[line] : none;
-        unpackLine(shown, columns, cells.data());
-        m_grid->setRow(row, cells.data());
-        // Marks past the engine's go back beside its cells.
-        for (const auto& [column, marks] : shown.combining) {
-            const QList<uint> points = marks.toUcs4();
-            if (points.size() > EscapeGuard::engineMarks && column < columns && cells[std::size_t(column)].chars[0])
-                m_grid->addMarks(row, column,
-                                 QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()) + EscapeGuard::engineMarks,
-                                                   points.size() - EscapeGuard::engineMarks));
-        }
+        const ScrolledLine& shown = line < lines.size() ? lines[line] : none;
+        m_grid->setRow(row, shown);
         continues[std::size_t(row)] = shown.continues;
     }
-    m_scrollback.resize(top);
+    lines.resize(top);
     m_wraps.laidOut(columns, std::move(continues));
-    while (m_scrollback.size() > m_scrollbackLimit) {
-        m_scrollback.pop_front();
-        ++m_dropped;
-    }
+    m_scrollback.cut();
     placeCursor(int(place.line - top), place.column, Region::reset);
 }
 
-TerminalStyle TerminalScreen::styleOf(const void* given) const
+void TerminalScreen::applyPen()
 {
-    const auto& cell = *static_cast<const VTermScreenCell*>(given);
-    TerminalStyle style;
-    style.flags = 0;
-    const auto colour = [this](VTermColor colour, QRgb& rgb, std::int16_t& index) {
-        index = VTERM_COLOR_IS_INDEXED(&colour) ? std::int16_t(colour.indexed.idx) : std::int16_t(-1);
-        vterm_state_convert_color_to_rgb(vterm_obtain_state(m_vterm), &colour);
-        rgb = qRgb(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
-    };
-    if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
-        style.flags |= TerminalStyle::defaultBackground;
-    else
-        colour(cell.bg, style.background, style.backgroundIndex);
-    // The engine erases with the whole pen; an erased cell takes only its
-    // background, as xterm's do.
-    if (cell.chars[0] == 0) {
-        style.flags |= TerminalStyle::defaultForeground;
-        return style;
-    }
-    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
-        style.flags |= TerminalStyle::defaultForeground;
-    else
-        colour(cell.fg, style.foreground, style.foregroundIndex);
-    if (cell.attrs.bold)
-        style.flags |= TerminalStyle::bold;
-    if (cell.attrs.italic)
-        style.flags |= TerminalStyle::italic;
-    if (cell.attrs.underline)
-        style.flags |= TerminalStyle::underline;
-    if (cell.attrs.reverse)
-        style.flags |= TerminalStyle::reverse;
-    if (cell.attrs.strike)
-        style.flags |= TerminalStyle::strike;
-    return style;
-}
-
-TerminalCell TerminalScreen::fromVterm(const void* given) const
-{
-    const auto& cell = *static_cast<const VTermScreenCell*>(given);
-    if (cell.chars[0] == TerminalGrid::coveredColumn)
-        return {.width = 0};
-    return {.text = screenChars(cell.chars, 0), .width = cell.width, .style = styleOf(given)};
-}
-
-std::uint16_t TerminalScreen::styleIndex(const TerminalStyle& style)
-{
-    // Runs of one style are the rule; the last answer serves most cells.
-    if (m_lastStyle < m_styles.size() && m_styles[m_lastStyle] == style)
-        return std::uint16_t(m_lastStyle);
-    if (const auto found = m_styleIndex.find(style); found != m_styleIndex.end()) {
-        m_lastStyle = found->second;
-        return found->second;
-    }
-    // A scrollback whose lines all use distinct styles, more than the index
-    // can tell apart, keeps the rest in the default style.
-    std::uint16_t index = 0;
-    if (!m_freeStyles.empty()) {
-        index = m_freeStyles.back();
-        m_freeStyles.pop_back();
-        m_styles[index] = style;
-    } else if (m_styles.size() < screenStyleLimit) {
-        index = std::uint16_t(m_styles.size());
-        m_styles.push_back(style);
-    } else {
-        return 0;
-    }
-    m_styleIndex.emplace(style, index);
-    return index;
+    // Before the pen could run out of styles, those of cells gone are freed:
+    // again once lines enough left the scrollback, or, where none leave (on
+    // the alternate screen), once styles enough went without room.
+    if (m_styles->room() < 2 && (m_scrollback.collectable() || m_styles->misses() >= screenCollectionMisses))
+        collectStyles();
+    const TerminalStyles::Pen pen = m_styles->pen();
+    m_grid->setPen(pen.written, pen.erased);
 }
 
 void TerminalScreen::collectStyles()
 {
-    m_droppedAtCollection = m_dropped;
-    std::vector<bool> used(m_styles.size(), false);
-    used[0] = true;
-    const auto use = [&used](const auto& lines) {
-        for (const ScrolledLine& line : lines)
+    m_scrollback.collected();
+    m_styles->collect([this](const std::function<void(std::uint16_t)>& use) {
+        const auto useLine = [&use](const ScrolledLine& line) {
             for (const PackedCell& cell : line.cells)
-                used[cell.style] = true;
-    };
-    use(m_scrollback);
-    if (m_keptMain)
-        use(m_keptMain->lines);
-    m_freeStyles.clear();
-    for (std::size_t index = m_styles.size(); index-- > 1;) {
-        if (used[index])
-            continue;
-        // A style freed before may have come back under another index.
-        if (const auto found = m_styleIndex.find(m_styles[index]);
-            found != m_styleIndex.end() && found->second == index)
-            m_styleIndex.erase(found);
-        m_freeStyles.push_back(std::uint16_t(index));
-    }
-    m_lastStyle = 0;
+                use(cell.style);
+        };
+        std::ranges::for_each(m_scrollback.lines(), useLine);
+        if (m_main.kept)
+            std::ranges::for_each(m_main.kept->lines, useLine);
+        m_grid->visit(useLine);
+    });
 }
 
-ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
+ScrolledLine TerminalScreen::keptLine(ScrolledLine line, LineEnd end)
 {
-    const std::span<const TerminalGrid::Cell> cells = m_grid->storedRow(row);
-    const int columns = int(cells.size());
-    // Before a line could run out of styles, those of lines gone are freed.
-    const std::size_t room = m_freeStyles.size() + (screenStyleLimit - m_styles.size());
-    if (room < std::size_t(columns) &&
-        (!m_droppedAtCollection || m_dropped - *m_droppedAtCollection >= screenCollectionLines))
-        collectStyles();
-    // A full scrollback lends the line it lets go to the new one, so a long
-    // stream of output reuses memory instead of asking for more.
-    ScrolledLine line;
-    if (!m_reflowing && m_scrollback.size() == m_scrollbackLimit) {
-        line = std::move(m_scrollback.front());
-        m_scrollback.pop_front();
-        ++m_dropped;
-        line.combining = {};
-    }
     line.continues = end == LineEnd::runsOn;
-    int used = columns;
     // Blank cells at the end in the default background take no room; in a
     // line that runs on they are part of its text, which a resize joins.
-    while (end == LineEnd::broken && used > 0 && cells[std::size_t(used) - 1].shown.chars[0] == 0 &&
-           VTERM_COLOR_IS_DEFAULT_BG(&cells[std::size_t(used) - 1].shown.bg))
-        --used;
-    // A line holds room for its own cells only: room lent by a longer line,
-    // or grown past its length, would be kept for the scrollback's life.
-    if (line.cells.capacity() != std::size_t(used)) {
-        std::vector<PackedCell> exact;
-        exact.reserve(std::size_t(used));
-        line.cells.swap(exact);
+    if (end == LineEnd::broken) {
+        std::size_t used = line.cells.size();
+        while (used > 0 && line.cells[used - 1].character == 0 && line.cells[used - 1].width == 1 &&
+               m_styles->at(line.cells[used - 1].style).has(TerminalStyle::defaultBackground))
+            --used;
+        line.cells.resize(used);
     }
-    line.cells.resize(std::size_t(used));
-    // Cells come in runs of one look; a cell that looks as the one before it
-    // takes its style without working it out again.
-    const VTermScreenCell* before = nullptr;
-    std::uint16_t beforeStyle = 0;
-    for (int column = 0; column < used; ++column) {
-        const VTermScreenCell& cell = cells[std::size_t(column)].shown;
-        PackedCell& packed = line.cells[std::size_t(column)];
-        packed = PackedCell{};
-        // The engine leaves the covered column's pen as it was; it is drawn
-        // as the wide character's.
-        const bool covered = cell.chars[0] == TerminalGrid::coveredColumn;
-        if (covered && column > 0) {
-            packed.style = line.cells[std::size_t(column) - 1].style;
-        } else if (before && screenSameLook(*before, cell)) {
-            packed.style = beforeStyle;
-        } else {
-            const VTermScreenCell shown = m_grid->cell(row, column);
-            packed.style = styleIndex(styleOf(&shown));
-            before = &cell;
-            beforeStyle = packed.style;
-        }
-        if (covered) {
-            packed.width = 0;
-            continue;
-        }
-        packed.width = column + 1 < columns && cells[std::size_t(column) + 1].shown.chars[0] == TerminalGrid::coveredColumn
-                           ? 2
-                           : 1;
-        packed.character = cell.chars[0];
-        if (cell.chars[0] && cell.chars[1]) {
-            packed.combined = 1;
-            line.combining.emplace_back(column, screenChars(cell.chars, 1) + m_grid->moreMarks(row, column));
+    // The screen shown in reverse video is kept as it shows.
+    if (m_grid->reverse()) {
+        for (PackedCell& cell : line.cells) {
+            if (cell.character == 0 && cell.width != 0)
+                continue;
+            TerminalStyle style = m_styles->at(cell.style);
+            style.flags ^= TerminalStyle::reverse;
+            cell.style = m_styles->index(style);
         }
     }
     return line;
@@ -632,98 +472,48 @@ ScrolledLine TerminalScreen::packLine(int row, LineEnd end)
 void TerminalScreen::pushLine(int row)
 {
     const LineEnd end = m_wraps.pushed() ? LineEnd::runsOn : LineEnd::broken;
-    if (m_scrollbackLimit == 0) {
-        ++m_dropped;
+    if (m_scrollback.limit() == 0) {
+        m_scrollback.push({});
         return;
     }
-    m_scrollback.push_back(packLine(row, end));
+    std::vector<PackedCell> room = m_scrollback.room();
+    m_scrollback.push(keptLine(m_grid->takeRow(row, std::move(room)), end));
     m_damaged = true;
 }
 
-void TerminalScreen::unpackLine(const ScrolledLine& line, int columns, void* given) const
+TerminalCell TerminalScreen::shownCell(const ScrolledLine& line, int column, bool reverse) const
 {
-    auto* cells = static_cast<VTermScreenCell*>(given);
-    bool afterWide = false;
-    for (int column = 0; column < columns; ++column) {
-        VTermScreenCell& cell = cells[column];
-        cell = VTermScreenCell{};
-        cell.width = 1;
-        vterm_state_get_default_colors(vterm_obtain_state(m_vterm), &cell.fg, &cell.bg);
-        if (column >= int(line.cells.size()))
-            continue;
-        const PackedCell& packed = line.cells[std::size_t(column)];
-        // The engine steps through the line by the cells' widths and marks
-        // the column after a wide character as covered. A line cut to a
-        // narrower grid can end in half a wide character, which it would
-        // mark past the line's end, and a line whose wide character was
-        // deleted can begin with the covered half, on which it would never
-        // move: either half left alone comes back blank.
-        const bool whole = packed.width == 2 ? column + 1 < columns : packed.width == 1 || afterWide;
-        afterWide = whole && packed.width == 2;
-        if (!whole)
-            continue;
-        const TerminalStyle& style = m_styles[packed.style];
-        cell.width = char(packed.width);
-        cell.chars[0] = packed.width == 0 ? TerminalGrid::coveredColumn : packed.character;
-        if (packed.combined) {
-            const auto found = std::ranges::find(line.combining, column, &std::pair<int, QString>::first);
-            const QList<uint> more = found == line.combining.end() ? QList<uint>{} : found->second.toUcs4();
-            for (int i = 0; i < more.size() && i + 1 < VTERM_MAX_CHARS_PER_CELL; ++i)
-                cell.chars[i + 1] = more[i];
-        }
-        cell.attrs.bold = style.has(TerminalStyle::bold);
-        cell.attrs.italic = style.has(TerminalStyle::italic);
-        cell.attrs.underline = style.has(TerminalStyle::underline) ? VTERM_UNDERLINE_SINGLE : VTERM_UNDERLINE_OFF;
-        cell.attrs.reverse = style.has(TerminalStyle::reverse);
-        cell.attrs.strike = style.has(TerminalStyle::strike);
-        const auto colour = [](VTermColor& colour, QRgb rgb, std::int16_t index) {
-            if (index >= 0)
-                vterm_color_indexed(&colour, std::uint8_t(index));
-            else
-                vterm_color_rgb(&colour, std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb)));
-        };
-        if (!style.has(TerminalStyle::defaultForeground))
-            colour(cell.fg, style.foreground, style.foregroundIndex);
-        if (!style.has(TerminalStyle::defaultBackground))
-            colour(cell.bg, style.background, style.backgroundIndex);
-    }
-}
-
-TerminalCell TerminalScreen::cell(int line, int column) const
-{
-    if (line >= 0) {
-        if (line >= m_rows || column < 0 || column >= m_columns)
-            return {};
-        const VTermScreenCell cell = m_grid->cell(line, column);
-        TerminalCell shown = fromVterm(&cell);
-        shown.text += m_grid->moreMarks(line, column);
-        TerminalCell result = WidthStandIns::shown(shown);
-        if (result.width == 0 && column > 0)
-            result.style = this->cell(line, column - 1).style;
-        return result;
-    }
-    const int index = scrollbackSize() + line;
-    if (index < 0 || column < 0)
+    if (column < 0 || column >= int(line.cells.size()))
         return {};
-    const ScrolledLine& scrolled = m_scrollback[std::size_t(index)];
-    if (column >= int(scrolled.cells.size()))
-        return {};
-    const PackedCell& packed = scrolled.cells[std::size_t(column)];
-    TerminalCell result{.width = packed.width, .style = m_styles[packed.style]};
+    const PackedCell& packed = line.cells[std::size_t(column)];
+    TerminalCell result{.width = packed.width, .style = m_styles->at(packed.style)};
+    // An erased cell takes only its background, in reverse video too.
+    if (reverse && (packed.character || packed.width == 0))
+        result.style.flags ^= TerminalStyle::reverse;
     if (packed.character)
         result.text = QString::fromUcs4(&packed.character, 1);
     if (packed.combined) {
-        const auto found = std::ranges::find(scrolled.combining, column, &std::pair<int, QString>::first);
-        if (found != scrolled.combining.end())
+        const auto found = std::ranges::find(line.combining, column, &std::pair<int, QString>::first);
+        if (found != line.combining.end())
             result.text += found->second;
     }
     return WidthStandIns::shown(result);
 }
 
+TerminalCell TerminalScreen::cell(int line, int column) const
+{
+    if (line >= 0)
+        return line < rows() ? shownCell(m_grid->row(line), column, m_grid->reverse()) : TerminalCell{};
+    const int index = scrollbackSize() + line;
+    if (index < 0)
+        return {};
+    return shownCell(m_scrollback.lines()[std::size_t(index)], column, false);
+}
+
 QString TerminalScreen::lineText(int line) const
 {
     QString text;
-    for (int column = 0; column < m_columns; ++column) {
+    for (int column = 0; column < columns(); ++column) {
         const TerminalCell cell = this->cell(line, column);
         if (cell.width == 0)
             continue;
@@ -741,7 +531,7 @@ QString TerminalScreen::text(QPoint from, QPoint to) const
     QStringList lines;
     for (int line = from.y(); line <= to.y(); ++line) {
         const int first = line == from.y() ? from.x() : 0;
-        const int last = line == to.y() ? to.x() : m_columns - 1;
+        const int last = line == to.y() ? to.x() : columns() - 1;
         QString text;
         qsizetype written = 0;
         for (int column = first; column <= last; ++column) {
@@ -784,7 +574,7 @@ void TerminalScreen::setProperty(int property, const void* value)
         return;
     case VTERM_PROP_ALTSCREEN:
         if (given->boolean && !modes.alternateScreen)
-            m_mainCursor = cursor();
+            m_main.cursor = cursor();
         modes.alternateScreen = given->boolean;
         m_wraps.switchedScreen(given->boolean);
         break;
@@ -808,7 +598,7 @@ void TerminalScreen::setProperty(int property, const void* value)
 
 void TerminalScreen::sendKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
 {
-    if (const std::optional<QByteArray> bytes = KeyBytes::of(qtKey, modifiers, m_guard.keyRequests())) {
+    if (const std::optional<QByteArray> bytes = KeyBytes::of(qtKey, modifiers, m_feed.guard().keyRequests())) {
         if (m_output)
             m_output(*bytes);
         return;
@@ -844,7 +634,7 @@ void TerminalScreen::paste(const QString& text)
 
 void TerminalScreen::mouseMove(int line, int column, Qt::KeyboardModifiers modifiers)
 {
-    vterm_mouse_move(m_vterm, std::clamp(line, 0, m_rows - 1), std::clamp(column, 0, m_columns - 1),
+    vterm_mouse_move(m_vterm, std::clamp(line, 0, rows() - 1), std::clamp(column, 0, columns() - 1),
                      screenModifiers(modifiers));
 }
 

@@ -1,26 +1,26 @@
 #pragma once
 
-#include "terminal/escape_guard.h"
+#include "terminal/engine_feed.h"
 #include "terminal/scrolled_line.h"
 #include "terminal/soft_wraps.h"
 #include "terminal/terminal_rewrap.h"
 #include "terminal/terminal_cell.h"
 #include "terminal/terminal_modes.h"
+#include "terminal/terminal_scrollback.h"
 
 #include <QByteArrayView>
 #include <QObject>
 #include <QPoint>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 struct VTerm;
 class TerminalGrid;
+class TerminalStyles;
 
 // The emulator of one terminal: it takes the bytes a program writes, keeps the
 // grid and the lines scrolled off its top, and turns keys, pastes and mouse
@@ -48,12 +48,12 @@ public:
     void write(QByteArrayView bytes);
     void resize(int rows, int columns);
 
-    int rows() const { return m_rows; }
-    int columns() const { return m_columns; }
-    int scrollbackSize() const { return int(m_scrollback.size()); }
+    int rows() const;
+    int columns() const;
+    int scrollbackSize() const { return int(m_scrollback.lines().size()); }
     // How many lines ever left the scrollback's far end, so that a place in
     // the text can be kept while lines keep scrolling.
-    std::uint64_t droppedLines() const { return m_dropped; }
+    std::uint64_t droppedLines() const { return m_scrollback.dropped(); }
     TerminalCell cell(int line, int column) const;
     // A line's text, blanks at its end left out.
     QString lineText(int line) const;
@@ -85,26 +85,20 @@ Q_SIGNALS:
     void bell();
 
 private:
-    struct StyleHash {
-        std::size_t operator()(const TerminalStyle& style) const;
-    };
     friend struct TerminalScreenCallbacks;
 
-    // The engine's cell types have no names to declare here; these take
-    // its cells.
-    TerminalCell fromVterm(const void* cell) const;
-    TerminalStyle styleOf(const void* cell) const;
-    std::uint16_t styleIndex(const TerminalStyle& style);
-    // Frees the styles no scrolled line uses any more, for new ones.
+    // The grid, its pen made styles first if it changed.
+    TerminalGrid& penned();
+    void applyPen();
+    // Frees the styles no cell uses any more, for new ones.
     void collectStyles();
+    // A cell of a row of the grid or of a scrolled line as it is shown.
+    TerminalCell shownCell(const ScrolledLine& line, int column, bool reverse) const;
     enum class LineEnd : std::uint8_t { broken, runsOn };
-    // A row of the grid as the scrollback keeps it.
-    ScrolledLine packLine(int row, LineEnd end);
+    // A row of the grid made a line as the scrollback keeps it.
+    ScrolledLine keptLine(ScrolledLine row, LineEnd end);
     void pushLine(int row);
-    // The engine's cells of a scrolled line, `columns` of them.
-    void unpackLine(const ScrolledLine& line, int columns, void* cells) const;
     void setProperty(int property, const void* value);
-    void feedEngine(QByteArrayView bytes);
     void reflow(int rows, int columns);
     // Lays the scrollback out again at `columns` if it is not at `laidOut`,
     // and shows its last lines, the one of `place` among them, on the grid
@@ -122,36 +116,26 @@ private:
     // by the move.
     void placeCursor(int row, int column, Region region);
 
-    EscapeGuard m_guard;
-    // The last write as the engine takes it, its room kept for the next.
-    QByteArray m_guarded;
     VTerm* m_vterm;
-    int m_rows;
-    int m_columns;
+    EngineFeed m_feed;
     std::unique_ptr<TerminalGrid> m_grid;
-    std::size_t m_scrollbackLimit;
-    std::deque<ScrolledLine> m_scrollback;
+    std::unique_ptr<TerminalStyles> m_styles;
+    TerminalScrollback m_scrollback;
     SoftWraps m_wraps;
-    std::uint64_t m_dropped = 0;
-    std::vector<TerminalStyle> m_styles;
-    std::unordered_map<TerminalStyle, std::uint16_t, StyleHash> m_styleIndex;
-    std::size_t m_lastStyle = 0;
-    std::vector<std::uint16_t> m_freeStyles;
-    // droppedLines() at the last collection of styles, if any.
-    std::optional<std::uint64_t> m_droppedAtCollection;
-    // While the grid is laid out again, its rows join the scrollback whole,
-    // before it is cut to its limit.
-    bool m_reflowing = false;
-    // The main screen's rows as they were when the alternate screen first
-    // changed size, and their width, until the program leaves it.
+    // The main screen while the alternate screen shows: its cursor (column,
+    // row) as the alternate screen was shown, as the engine cuts the one it
+    // saves to a grid made smaller; and its rows as they were when the
+    // alternate screen first changed size, and their width, until the
+    // program leaves it.
     struct KeptScreen {
         std::vector<ScrolledLine> lines;
         int columns = 0;
     };
-    std::optional<KeptScreen> m_keptMain;
-    // The main screen's cursor (column, row) as the alternate screen was
-    // shown; the engine cuts the one it saves to a grid made smaller.
-    QPoint m_mainCursor;
+    struct MainScreen {
+        QPoint cursor;
+        std::optional<KeptScreen> kept;
+    };
+    MainScreen m_main;
     // Where the engine last put a character (column, row), which a mark
     // held back by the guard joins.
     QPoint m_lastGlyph;

@@ -98,6 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
 // The C1 controls that open strings, written in UTF-8 (mostly characters of
 // another code page decoded wrongly), open none: they are dropped as the
 // other C1 controls are, and the text after them shows.
+// Changes of colour pass to the engine as they stand, and never with more
+// parameters or digits than it keeps.
+TEST(EscapeGuardStyles, PassWholeWithinTheEnginesLimits)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray passed;
+    } cases[] = {
+        {"trueColour", "\x1b[38;2;200;120;40mok", "\x1b[38;2;200;120;40mok"},
+        {"subParameters", "\x1b[4:3;1mok", "\x1b[4:3;1mok"},
+        {"sixteenParameters", manyParameters(16), manyParameters(16)},
+        {"seventeenParameters", manyParameters(17), manyParameters(16)},
+        {"sixDigits", "\x1b[123456mok", "\x1b[12345mok"},
+    };
+    for (const auto& [name, bytes, passed] : cases) {
+        EscapeGuard guard;
+        QByteArray out;
+        EXPECT_EQ(guard.filter(bytes, out, 80), bytes.size()) << name;
+        EXPECT_EQ(out, passed) << name;
+    }
+}
+
 TEST(TerminalScreenControls, StringOpenersWrittenInUtf8AreDropped)
 {
     for (const char32_t opener : {U'\u0098', U'\u009e', U'\u009f'}) {

@@ -27,6 +27,28 @@ TEST(TerminalScreenScrollback, KeepsTheNewestLinesUpToItsLimitWithTheirLooks)
     EXPECT_EQ(screen.cell(-1, 10).text, QStringLiteral("e\u0301"));
 }
 
+// A full-screen program drawing in true colour without scrolling, so that no
+// line leaves the scrollback, through more distinct colours than the table of
+// styles holds twice over: what it draws last keeps its colour.
+TEST(TerminalScreenScrollback, StylesOfCellsWrittenOverAreFreedWithoutLinesScrolling)
+{
+    TerminalScreen screen(4, 20);
+    QByteArray bytes = "\x1b[?1049h";
+    constexpr int styles = 140'000;
+    for (int i = 0; i < styles; ++i) {
+        if (i % 80 == 0)
+            bytes += "\x1b[H";
+        bytes += "\x1b[38;2;" + QByteArray::number(i % 256) + ';' + QByteArray::number(i / 256 % 256) + ';' +
+                 QByteArray::number(i / 65'536) + "m#";
+    }
+    screen.write(bytes);
+    ASSERT_EQ(screen.droppedLines(), 0U);
+    const int last = styles - 1;
+    const TerminalStyle style = screen.cell(3, 19).style;
+    EXPECT_EQ(style.foreground, qRgb(last % 256, last / 256 % 256, last / 65'536));
+    EXPECT_FALSE(style.has(TerminalStyle::defaultForeground));
+}
+
 TEST(TerminalScreenScrollback, AGrowingScreenTakesItsLinesBackFromTheScrollback)
 {
     TerminalScreen screen(4, 20);

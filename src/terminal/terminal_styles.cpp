@@ -1,0 +1,145 @@
+#include "terminal/terminal_styles.h"
+
+#include <QColor>
+
+std::size_t TerminalStyles::Hash::operator()(const TerminalStyle& style) const
+{
+    return std::hash<std::uint64_t>{}((std::uint64_t(style.foreground) << 32 | style.background) ^
+                                      (std::uint64_t(style.flags) << 56) ^
+                                      (std::uint64_t(std::uint16_t(style.foregroundIndex)) << 40) ^
+                                      std::uint64_t(std::uint16_t(style.backgroundIndex)) << 20);
+}
+
+TerminalStyles::TerminalStyles(VTermState* state) : m_state(state)
+{
+    m_styles.push_back(TerminalStyle{});
+    m_index.emplace(TerminalStyle{}, 0);
+}
+
+std::uint16_t TerminalStyles::index(const TerminalStyle& style)
+{
+    if (m_last < m_styles.size() && m_styles[m_last] == style)
+        return std::uint16_t(m_last);
+    if (const auto found = m_index.find(style); found != m_index.end()) {
+        m_last = found->second;
+        return found->second;
+    }
+    // Cells of more distinct styles than the index can tell apart keep the
+    // rest in the default style.
+    std::uint16_t index = 0;
+    if (!m_free.empty()) {
+        index = m_free.back();
+        m_free.pop_back();
+        m_styles[index] = style;
+    } else if (m_styles.size() < limit) {
+        index = std::uint16_t(m_styles.size());
+        m_styles.push_back(style);
+    } else {
+        ++m_misses;
+        return 0;
+    }
+    m_index.emplace(style, index);
+    return index;
+}
+
+TerminalStyle TerminalStyles::of(const VTermScreenCell& cell) const
+{
+    TerminalStyle style;
+    style.flags = 0;
+    const auto colour = [this](VTermColor colour, QRgb& rgb, std::int16_t& index) {
+        index = VTERM_COLOR_IS_INDEXED(&colour) ? std::int16_t(colour.indexed.idx) : std::int16_t(-1);
+        vterm_state_convert_color_to_rgb(m_state, &colour);
+        rgb = qRgb(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+    };
+    if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+        style.flags |= TerminalStyle::defaultBackground;
+    else
+        colour(cell.bg, style.background, style.backgroundIndex);
+    // The engine erases with the whole pen; an erased cell takes only its
+    // background, as xterm's do.
+    if (cell.chars[0] == 0) {
+        style.flags |= TerminalStyle::defaultForeground;
+        return style;
+    }
+    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
+        style.flags |= TerminalStyle::defaultForeground;
+    else
+        colour(cell.fg, style.foreground, style.foregroundIndex);
+    if (cell.attrs.bold)
+        style.flags |= TerminalStyle::bold;
+    if (cell.attrs.italic)
+        style.flags |= TerminalStyle::italic;
+    if (cell.attrs.underline)
+        style.flags |= TerminalStyle::underline;
+    if (cell.attrs.reverse)
+        style.flags |= TerminalStyle::reverse;
+    if (cell.attrs.strike)
+        style.flags |= TerminalStyle::strike;
+    return style;
+}
+
+void TerminalStyles::collect(const std::function<void(const std::function<void(std::uint16_t)>&)>& visit)
+{
+    std::vector<bool> used(m_styles.size(), false);
+    used[0] = true;
+    visit([&used](std::uint16_t index) { used[index] = true; });
+    m_free.clear();
+    for (std::size_t index = m_styles.size(); index-- > 1;) {
+        if (used[index])
+            continue;
+        // A style freed before may have come back under another index.
+        if (const auto found = m_index.find(m_styles[index]); found != m_index.end() && found->second == index)
+            m_index.erase(found);
+        m_free.push_back(std::uint16_t(index));
+    }
+    m_last = 0;
+    m_misses = 0;
+    m_penStyles.reset();
+}
+
+void TerminalStyles::setPen(VTermAttr attribute, const VTermValue& value)
+{
+    m_penStyles.reset();
+    switch (attribute) {
+    case VTERM_ATTR_BOLD:
+        m_pen.attrs.bold = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_UNDERLINE:
+        m_pen.attrs.underline = unsigned(value.number);
+        break;
+    case VTERM_ATTR_ITALIC:
+        m_pen.attrs.italic = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_BLINK:
+        m_pen.attrs.blink = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_REVERSE:
+        m_pen.attrs.reverse = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_STRIKE:
+        m_pen.attrs.strike = unsigned(value.boolean);
+        break;
+    case VTERM_ATTR_FONT:
+        m_pen.attrs.font = unsigned(value.number);
+        break;
+    case VTERM_ATTR_FOREGROUND:
+        m_pen.fg = value.color;
+        break;
+    case VTERM_ATTR_BACKGROUND:
+        m_pen.bg = value.color;
+        break;
+    case VTERM_N_ATTRS:
+        break;
+    }
+}
+
+TerminalStyles::Pen TerminalStyles::pen()
+{
+    if (!m_penStyles) {
+        VTermScreenCell written = m_pen;
+        written.chars[0] = U'x';
+        const std::uint16_t erased = index(of(m_pen));
+        m_penStyles = Pen{.written = index(of(written)), .erased = erased};
+    }
+    return *m_penStyles;
+}
