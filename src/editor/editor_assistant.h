@@ -6,6 +6,7 @@
 #include "lsp/completion_item.h"
 #include "lsp/completion_ranking.h"
 #include "lsp/lsp_request.h"
+#include "lsp/signature_help.h"
 #include "lsp/snippet_session.h"
 #include "text/text_range.h"
 #include "text/toward.h"
