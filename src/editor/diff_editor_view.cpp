@@ -80,7 +80,7 @@ void DiffEditorView::setAssist(std::function<LanguageAssist*()> source)
 {
     if (m_assistant)
         return;
-    m_assistant = std::make_unique<EditorAssistant>(*this, *m_text, m_style, std::move(source));
+    m_assistant = std::make_unique<EditorAssistant>(*this, *m_text, m_blocks, m_style, std::move(source));
     if (m_openLink)
         m_assistant->openLink = m_openLink;
 }

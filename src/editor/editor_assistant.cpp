@@ -3,7 +3,7 @@
 #include "code/assist/language_assist.h"
 #include "editor/card_text.h"
 #include "editor/completion_popup.h"
-#include "editor/diff_editor_view.h"
+#include "editor/diff_blocks.h"
 #include "editor/info_popup.h"
 #include "editor/unified_text_view.h"
 #include "lsp/call_template.h"
@@ -28,10 +28,8 @@ constexpr auto newListPause = 150ms;
 constexpr auto incompleteListPause = 60ms;
 constexpr auto resolvePause = 100ms;
 constexpr auto selectionSignaturePause = 80ms;
-constexpr auto hoverPause = 500ms;
 // Where the list draws its labels (4 + 22 + 4), so they start under the word.
 constexpr int listLabelIndent = 30;
-constexpr qsizetype hoverLimit = 2000;
 
 void restart(QTimer& timer, std::chrono::milliseconds delay)
 {
@@ -41,10 +39,10 @@ void restart(QTimer& timer, std::chrono::milliseconds delay)
 
 } // namespace
 
-EditorAssistant::EditorAssistant(DiffEditorView& host, UnifiedTextView& text, const DiffEditorStyle& style,
-                                 Source source)
-    : m_host(host), m_text(text), m_source(std::move(source)), m_style(style), m_list(new CompletionPopup(&host)),
-      m_signature(new InfoPopup(&host)), m_hoverCard(new InfoPopup(&host))
+EditorAssistant::EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffBlocks& blocks,
+                                 const DiffEditorStyle& style, Source source)
+    : m_host(host), m_text(text), m_blocks(blocks), m_source(std::move(source)), m_style(style),
+      m_list(new CompletionPopup(&host)), m_signature(host, *this, m_style), m_hover(host, *this, m_style)
 {
     openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     for (QWidget* popup : popups())
@@ -59,12 +57,10 @@ EditorAssistant::EditorAssistant(DiffEditorView& host, UnifiedTextView& text, co
             guard->resolveSelected();
     };
     setStyle(style);
-    for (QTimer* timer : {&m_typingPause, &m_resolvePause, &m_signaturePause, &m_hoverPause})
+    for (QTimer* timer : {&m_typingPause, &m_resolving.pause})
         timer->setSingleShot(true);
     connect(&m_typingPause, &QTimer::timeout, this, [this] { requestCompletion(std::nullopt, Asked::byTyping); });
-    connect(&m_hoverPause, &QTimer::timeout, this, &EditorAssistant::askHover);
-    connect(&m_resolvePause, &QTimer::timeout, this, &EditorAssistant::askResolve);
-    connect(&m_signaturePause, &QTimer::timeout, this, [this] { askSignature(m_pausedTrigger, Retrigger::yes); });
+    connect(&m_resolving.pause, &QTimer::timeout, this, &EditorAssistant::askResolve);
     m_text.installEventFilter(this);
     m_text.viewport()->installEventFilter(this);
     m_text.viewport()->setMouseTracking(true);
@@ -72,20 +68,18 @@ EditorAssistant::EditorAssistant(DiffEditorView& host, UnifiedTextView& text, co
 
 EditorAssistant::~EditorAssistant()
 {
-    ++m_completionGeneration;
-    ++m_resolveGeneration;
-    ++m_signatureGeneration;
-    ++m_hoverGeneration;
-    for (const LSPRequest& request : {m_completionRequest, m_resolving, m_signatureRequest, m_hoverRequest})
-        request.cancel();
+    m_completion.cancel();
+    m_resolving.request.cancel();
+    m_signature.cancel();
+    m_hover.cancel();
 }
 
 void EditorAssistant::setStyle(const DiffEditorStyle& style)
 {
     m_style = style;
     m_list->setStyle(style);
-    m_signature->apply(style);
-    m_hoverCard->apply(style);
+    m_signature.card().apply(style);
+    m_hover.card().apply(style);
 }
 
 LanguageAssist* EditorAssistant::activeSource() const
@@ -100,6 +94,11 @@ Hyphens EditorAssistant::hyphens() const
     return source ? source->hyphens() : Hyphens::split;
 }
 
+const QString& EditorAssistant::text() const
+{
+    return m_text.text();
+}
+
 qsizetype EditorAssistant::caret() const
 {
     return m_text.buffer().selection().start();
@@ -107,7 +106,7 @@ qsizetype EditorAssistant::caret() const
 
 bool EditorAssistant::handleKey(QKeyEvent* event)
 {
-    hideHover();
+    m_hover.hide();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Space) {
         requestCompletion(std::nullopt, Asked::explicitly);
@@ -156,7 +155,7 @@ void EditorAssistant::textInserted(const QString& typed)
             const qsizetype start = CompletionRanking::wordStart(caret(), text, hyphens());
             if (start < caret() && !text.at(start).isNumber())
                 scheduleCompletion(newListPause);
-        } else if (m_listIsIncomplete) {
+        } else if (m_shown.isIncomplete) {
             scheduleCompletion(incompleteListPause);
         }
     } else {
@@ -166,10 +165,10 @@ void EditorAssistant::textInserted(const QString& typed)
         closeList();
     }
     if (source->signatureTriggers().contains(typed))
-        requestSignature(typed, m_signature->isHidden() ? Retrigger::no : Retrigger::yes, 0ms);
-    else if (!m_signature->isHidden())
-        requestSignature(source->signatureRetriggers().contains(typed) ? std::optional(typed) : std::nullopt,
-                         Retrigger::yes, 0ms);
+        m_signature.request(typed, m_signature.isShown() ? Retrigger::yes : Retrigger::no, 0ms);
+    else if (m_signature.isShown())
+        m_signature.request(source->signatureRetriggers().contains(typed) ? std::optional(typed) : std::nullopt,
+                            Retrigger::yes, 0ms);
 }
 
 void EditorAssistant::scheduleCompletion(std::chrono::milliseconds delay)
@@ -183,30 +182,30 @@ void EditorAssistant::requestCompletion(const std::optional<QString>& trigger, A
     if (!source)
         return;
     m_typingPause.stop();
-    ++m_completionGeneration;
-    m_completionRequest.cancel();
+    m_completion.cancel();
     const qsizetype at = caret();
     const qsizetype start = CompletionRanking::wordStart(at, m_text.text(), hyphens());
-    const quint64 generation = ++m_completionGeneration;
-    m_requestAsked = CompletionEdit::Asked{m_text.text(), {}};
+    const quint64 generation = m_completion.next();
+    m_asked.request = CompletionEdit::Asked{m_text.text(), {}};
     QPointer guard(this);
-    m_completionRequest =
+    m_completion.hold(
         source->completion(at, trigger, [guard, generation, start, asked](std::optional<CompletionItem::List> answer) {
-            if (!guard || generation != guard->m_completionGeneration)
+            if (!guard || !guard->m_completion.isCurrent(generation))
                 return;
-            std::optional<CompletionEdit::Asked> answered = std::exchange(guard->m_requestAsked, std::nullopt);
+            std::optional<CompletionEdit::Asked> answered = std::exchange(guard->m_asked.request, std::nullopt);
             const EditorBuffer::Selection selection = guard->m_text.buffer().selection();
             if (!answer || !selection.isEmpty() || selection.position < start)
                 return;
-            guard->m_listAsked = std::move(answered);
-            guard->m_items = std::move(answer->items);
-            guard->m_keys = CompletionRanking::Keys::of(guard->m_items);
-            guard->m_rankedPrefix.reset();
-            guard->m_resolved.clear();
-            guard->m_listStart = start;
-            guard->m_listIsIncomplete = answer->isIncomplete;
+            guard->m_asked.list = std::move(answered);
+            ShownList& shown = guard->m_shown;
+            shown.items = std::move(answer->items);
+            shown.keys = CompletionRanking::Keys::of(shown.items);
+            shown.rankedPrefix.reset();
+            guard->m_resolving.resolved.clear();
+            shown.start = start;
+            shown.isIncomplete = answer->isIncomplete;
             guard->refilter(asked);
-        });
+        }));
 }
 
 void EditorAssistant::textDidChange()
@@ -219,37 +218,38 @@ void EditorAssistant::refilter(Asked asked)
 {
     const QString& text = m_text.text();
     const qsizetype at = caret();
-    if (at < m_listStart || at > text.size())
+    if (at < m_shown.start || at > text.size())
         return closeList();
-    const QStringView prefix = QStringView(text).sliced(m_listStart, at - m_listStart);
+    const QStringView prefix = QStringView(text).sliced(m_shown.start, at - m_shown.start);
     if (std::ranges::any_of(prefix, [](QChar unit) { return unit.isSpace(); }))
         return closeList();
-    const bool narrows = m_rankedPrefix && prefix.startsWith(*m_rankedPrefix);
+    const bool narrows = m_shown.rankedPrefix && prefix.startsWith(*m_shown.rankedPrefix);
     CompletionRanking::Ranking ranking =
-        CompletionRanking::rankCompletions(m_keys, prefix, narrows ? &m_matches : nullptr);
-    m_rankedPrefix = prefix.toString();
-    m_matches = std::move(ranking.matches);
-    m_shownOrder = std::move(ranking.order);
-    if (m_shownOrder.isEmpty())
+        CompletionRanking::rankCompletions(m_shown.keys, prefix, narrows ? &m_shown.matches : nullptr);
+    m_shown.rankedPrefix = prefix.toString();
+    m_shown.matches = std::move(ranking.matches);
+    m_shown.order = std::move(ranking.order);
+    const QList<qsizetype>& order = m_shown.order;
+    const QList<CompletionItem>& items = m_shown.items;
+    if (order.isEmpty())
         return closeList();
-    if (asked == Asked::byTyping && m_shownOrder.size() == 1) {
-        const CompletionItem& only = m_items[m_shownOrder.first()];
+    if (asked == Asked::byTyping && order.size() == 1) {
+        const CompletionItem& only = items[order.first()];
         if (only.filterText.value_or(only.label) == prefix && !only.isSnippet)
             return closeList();
     }
     int row = 0;
     if (prefix.isEmpty()) {
-        const auto preselected =
-            std::ranges::find_if(std::as_const(m_shownOrder), [&](qsizetype i) { return m_items[i].preselect; });
-        if (preselected != m_shownOrder.cend())
-            row = int(std::distance(m_shownOrder.cbegin(), preselected));
+        const auto preselected = std::ranges::find_if(order, [&](qsizetype i) { return items[i].preselect; });
+        if (preselected != order.cend())
+            row = int(std::distance(order.cbegin(), preselected));
     }
     QList<CompletionItem> shown;
-    shown.reserve(m_shownOrder.size());
-    for (const qsizetype i : m_shownOrder)
-        shown.append(m_resolved.value(i, m_items[i]));
+    shown.reserve(order.size());
+    for (const qsizetype i : order)
+        shown.append(m_resolving.resolved.value(i, items[i]));
     m_list->show(shown, row);
-    place(*m_list, m_listStart, Side::below);
+    place(*m_list, m_shown.start, Side::below);
     resolveSelected();
 }
 
@@ -259,57 +259,57 @@ void EditorAssistant::resolveSelected()
     if (!source || !source->resolvesCompletions())
         return;
     const int row = m_list->selected();
-    if (row < 0 || row >= m_shownOrder.size() || m_resolved.contains(m_shownOrder[row]))
+    if (row < 0 || row >= m_shown.order.size() || m_resolving.resolved.contains(m_shown.order[row]))
         return;
-    ++m_resolveGeneration;
-    m_resolving.cancel();
-    m_resolveIndex = m_shownOrder[row];
-    restart(m_resolvePause, resolvePause);
+    m_resolving.request.cancel();
+    m_resolving.index = m_shown.order[row];
+    restart(m_resolving.pause, resolvePause);
 }
 
 void EditorAssistant::askResolve()
 {
     LanguageAssist* source = activeSource();
-    const qsizetype index = m_resolveIndex;
-    if (!source || index >= m_items.size())
+    const qsizetype index = m_resolving.index;
+    if (!source || index >= m_shown.items.size())
         return;
-    const quint64 generation = ++m_resolveGeneration;
+    const quint64 generation = m_resolving.request.next();
     QPointer guard(this);
-    m_resolving = source->resolve(m_items[index], [guard, generation, index](CompletionItem item) {
-        if (!guard || generation != guard->m_resolveGeneration || guard->m_list->isHidden())
+    m_resolving.request.hold(source->resolve(m_shown.items[index], [guard, generation, index](CompletionItem item) {
+        if (!guard || !guard->m_resolving.request.isCurrent(generation) || guard->m_list->isHidden())
             return;
         const int selected = guard->m_list->selected();
-        if (selected < 0 || selected >= guard->m_shownOrder.size())
+        const QList<qsizetype>& order = guard->m_shown.order;
+        if (selected < 0 || selected >= order.size())
             return;
-        guard->m_resolved.insert(index, item);
-        if (const qsizetype row = guard->m_shownOrder.indexOf(index); row >= 0)
+        guard->m_resolving.resolved.insert(index, item);
+        if (const qsizetype row = order.indexOf(index); row >= 0)
             guard->m_list->replace(int(row), item);
-        guard->place(*guard->m_list, guard->m_listStart, Side::below);
-    });
+        guard->place(*guard->m_list, guard->m_shown.start, Side::below);
+    }));
 }
 
 void EditorAssistant::accept(int row)
 {
     LanguageAssist* source = activeSource();
-    if (row < 0 || row >= m_shownOrder.size() || !source)
+    if (row < 0 || row >= m_shown.order.size() || !source)
         return closeList();
-    const qsizetype index = m_shownOrder[row];
-    const bool resolved = m_resolved.contains(index);
-    const CompletionItem item = m_resolved.value(index, m_items[index]);
-    const qsizetype start = m_listStart;
-    CompletionEdit::Asked asked = m_listAsked.value_or(CompletionEdit::Asked{m_text.text(), {}});
+    const qsizetype index = m_shown.order[row];
+    const bool resolved = m_resolving.resolved.contains(index);
+    const CompletionItem item = m_resolving.resolved.value(index, m_shown.items[index]);
+    const qsizetype start = m_shown.start;
+    CompletionEdit::Asked asked = m_asked.list.value_or(CompletionEdit::Asked{m_text.text(), {}});
     closeList();
     if (source->resolvesCompletions() && !resolved && item.additionalEdits.isEmpty()) {
         // The imports an item brings often come only with its details, so
         // they are asked for before it goes in.
         m_applying = true;
-        m_acceptedAsked = std::move(asked);
+        m_asked.accepted = std::move(asked);
         QPointer guard(this);
         source->resolve(item, [guard, start](CompletionItem full) {
             if (!guard)
                 return;
             guard->m_applying = false;
-            const std::optional<CompletionEdit::Asked> waited = std::exchange(guard->m_acceptedAsked, std::nullopt);
+            const std::optional<CompletionEdit::Asked> waited = std::exchange(guard->m_asked.accepted, std::nullopt);
             if (waited)
                 guard->apply(std::move(full), start, *waited);
         });
@@ -347,7 +347,7 @@ void EditorAssistant::apply(CompletionItem item, qsizetype start, const Completi
     m_applying = false;
 
     if (source && edit.text.contains(u'(') && source->signatureTriggers().contains(u"("_s))
-        requestSignature(u"("_s, Retrigger::no, 0ms);
+        m_signature.request(u"("_s, Retrigger::no, 0ms);
 }
 
 void EditorAssistant::select(TextRange range)
@@ -363,54 +363,36 @@ void EditorAssistant::select(TextRange range)
 
 void EditorAssistant::closeList()
 {
-    ++m_completionGeneration;
-    m_completionRequest.cancel();
+    m_completion.cancel();
     m_typingPause.stop();
-    ++m_resolveGeneration;
-    m_resolvePause.stop();
-    m_resolving.cancel();
+    m_resolving.pause.stop();
+    m_resolving.request.cancel();
     m_list->hide();
-    m_items.clear();
-    m_keys = {};
-    m_shownOrder.clear();
-    m_rankedPrefix.reset();
-    m_matches.clear();
-    m_requestAsked.reset();
-    m_listAsked.reset();
-}
-
-void EditorAssistant::hideSignature()
-{
-    ++m_signatureGeneration;
-    m_signaturePause.stop();
-    m_signatureRequest.cancel();
-    m_signature->hide();
-}
-
-void EditorAssistant::hideHover()
-{
-    ++m_hoverGeneration;
-    m_hoverPause.stop();
-    m_hoverRequest.cancel();
-    m_hoverRange.reset();
-    m_hoverCard->hide();
+    const qsizetype start = m_shown.start;
+    const bool incomplete = m_shown.isIncomplete;
+    m_shown = {};
+    // A list that opens again takes both anew; until then they stand.
+    m_shown.start = start;
+    m_shown.isIncomplete = incomplete;
+    m_asked.request.reset();
+    m_asked.list.reset();
 }
 
 void EditorAssistant::dismiss()
 {
     closeList();
-    hideSignature();
-    hideHover();
+    m_signature.hide();
+    m_hover.hide();
 }
 
 bool EditorAssistant::cancel()
 {
     if (!m_list->isHidden()) {
         closeList();
-    } else if (!m_signature->isHidden()) {
-        hideSignature();
-    } else if (!m_hoverCard->isHidden()) {
-        hideHover();
+    } else if (m_signature.isShown()) {
+        m_signature.hide();
+    } else if (!m_hover.card().isHidden()) {
+        m_hover.hide();
     } else if (m_snippet) {
         setSnippet(std::nullopt);
     } else {
@@ -426,10 +408,10 @@ void EditorAssistant::selectionChanged()
     const EditorBuffer::Selection selection = m_text.buffer().selection();
     if (m_snippet && (selection.start() < m_snippet->span.location || selection.end() > m_snippet->span.end()))
         setSnippet(std::nullopt);
-    if (!m_list->isHidden() && (!selection.isEmpty() || selection.start() < m_listStart))
+    if (!m_list->isHidden() && (!selection.isEmpty() || selection.start() < m_shown.start))
         closeList();
-    if (!m_signature->isHidden())
-        requestSignature(std::nullopt, Retrigger::yes, selectionSignaturePause);
+    if (m_signature.isShown())
+        m_signature.request(std::nullopt, Retrigger::yes, selectionSignaturePause);
 }
 
 void EditorAssistant::textWillChange(TextRange range, qsizetype inserted, Undoing undoing)
@@ -438,11 +420,11 @@ void EditorAssistant::textWillChange(TextRange range, qsizetype inserted, Undoin
         // An undo does not say what it changes, so a server's ranges cannot
         // follow it: the list it asked for goes, and an item waiting for its
         // details is dropped.
-        m_acceptedAsked.reset();
+        m_asked.accepted.reset();
         if (!m_applying)
             closeList();
     }
-    for (std::optional<CompletionEdit::Asked>* asked : {&m_requestAsked, &m_listAsked, &m_acceptedAsked}) {
+    for (std::optional<CompletionEdit::Asked>* asked : {&m_asked.request, &m_asked.list, &m_asked.accepted}) {
         if (*asked)
             (*asked)->since.append({range, inserted});
     }
@@ -464,11 +446,11 @@ void EditorAssistant::setSnippet(std::optional<SnippetSession> snippet)
 
 void EditorAssistant::scrolled()
 {
-    hideHover();
+    m_hover.hide();
     if (!m_list->isHidden())
-        place(*m_list, m_listStart, Side::below);
-    if (!m_signature->isHidden())
-        place(*m_signature, caret(), Side::above);
+        place(*m_list, m_shown.start, Side::below);
+    if (m_signature.isShown())
+        place(m_signature.card(), caret(), Side::above);
 }
 
 bool EditorAssistant::moveStop(Toward toward)
@@ -494,8 +476,8 @@ bool EditorAssistant::moveStop(Toward toward)
     select(stop.range);
     if (next.current == next.stops.size() - 1 && stop.range.length == 0)
         setSnippet(std::nullopt);
-    if (!m_signature->isHidden())
-        requestSignature(std::nullopt, Retrigger::yes, 0ms);
+    if (m_signature.isShown())
+        m_signature.request(std::nullopt, Retrigger::yes, 0ms);
     return true;
 }
 
@@ -512,91 +494,17 @@ QList<TextRange> EditorAssistant::placeholderRanges() const
     return ranges;
 }
 
-void EditorAssistant::requestSignature(const std::optional<QString>& trigger, Retrigger retrigger,
-                                       std::chrono::milliseconds delay)
-{
-    if (!activeSource())
-        return;
-    ++m_signatureGeneration;
-    m_signatureRequest.cancel();
-    m_signaturePause.stop();
-    if (delay > 0ms) {
-        // Only the selection asks after a pause, always as a retrigger.
-        m_pausedTrigger = trigger;
-        m_signaturePause.start(delay);
-        return;
-    }
-    askSignature(trigger, retrigger);
-}
-
-void EditorAssistant::askSignature(const std::optional<QString>& trigger, Retrigger retrigger)
-{
-    LanguageAssist* source = activeSource();
-    if (!source)
-        return;
-    const quint64 generation = ++m_signatureGeneration;
-    QPointer guard(this);
-    m_signatureRequest =
-        source->signatureHelp(caret(), trigger, retrigger, [guard, generation](std::optional<SignatureHelp> help) {
-            if (!guard || generation != guard->m_signatureGeneration)
-                return;
-            if (!help)
-                return guard->hideSignature();
-            guard->m_signature->setText(CardText::signature(*help, guard->m_style));
-            guard->place(*guard->m_signature, guard->caret(), Side::above);
-        });
-}
-
 void EditorAssistant::mouseMoved(QPointF point)
 {
-    if (m_hoverRange) {
-        const std::optional<qsizetype> index = characterIndex(point);
-        if (index && *index >= m_hoverRange->location && *index < m_hoverRange->end())
-            return;
-    }
-    // The pointer may travel onto the card to click one of its links.
-    const QPoint onHost = m_text.viewport()->mapTo(&m_host, point.toPoint());
-    if (!m_hoverCard->isHidden() && m_hoverCard->geometry().contains(onHost))
-        return;
-    hideHover();
-    if (!activeSource())
-        return;
-    m_hoverPoint = point;
-    m_hoverPause.start(hoverPause);
-}
-
-void EditorAssistant::askHover()
-{
-    LanguageAssist* source = activeSource();
-    if (!source)
-        return;
-    const std::optional<qsizetype> index = characterIndex(m_hoverPoint);
-    if (!index)
-        return;
-    const QString& text = m_text.text();
-    const qsizetype start = CompletionRanking::wordStart(*index, text, hyphens());
-    qsizetype end = *index;
-    while (end < text.size() && CompletionRanking::isWordCharacter(text.at(end).unicode(), hyphens()))
-        ++end;
-    if (start >= end)
-        return;
-    const quint64 generation = ++m_hoverGeneration;
-    QPointer guard(this);
-    m_hoverRequest = source->hover(*index, [guard, generation, start, end](std::optional<QString> hover) {
-        if (!guard || generation != guard->m_hoverGeneration || !hover)
-            return;
-        guard->m_hoverRange = TextRange{start, end - start};
-        guard->m_hoverCard->setText(CardText::render(*hover, guard->m_style, hoverLimit));
-        guard->place(*guard->m_hoverCard, start, Side::above);
-    });
+    m_hover.pointerMoved(point, m_text.viewport()->mapTo(&m_host, point.toPoint()));
 }
 
 std::optional<qsizetype> EditorAssistant::characterIndex(QPointF point) const
 {
     const QPointF content = point + m_text.scrollOrigin();
     const EditorBuffer& buffer = m_text.buffer();
-    const qsizetype block = m_host.blockAtY(content.y());
-    if (content.y() < m_host.blockTop(block) || content.y() >= m_host.blockBottom(block))
+    const qsizetype block = m_blocks.blockAtY(content.y());
+    if (content.y() < m_blocks.blockTop(block) || content.y() >= m_blocks.blockBottom(block))
         return std::nullopt;
     qsizetype at = m_text.offsetAt(content);
     if (at > buffer.blockStart(block) && m_text.xOfOffset(at) > content.x())
@@ -623,7 +531,7 @@ bool EditorAssistant::goToDefinition(QPointF point)
     const std::optional<qsizetype> index = characterIndex(point);
     if (!index)
         return false;
-    hideHover();
+    m_hover.hide();
     source->definition(*index, [](bool) {});
     return true;
 }
@@ -631,7 +539,7 @@ bool EditorAssistant::goToDefinition(QPointF point)
 bool EditorAssistant::clickedLink(QPointF viewportPoint)
 {
     const QPoint onHost = m_text.viewport()->mapTo(&m_host, viewportPoint.toPoint());
-    for (InfoPopup* card : {m_hoverCard, m_signature}) {
+    for (InfoPopup* card : {&m_hover.card(), &m_signature.card()}) {
         if (card->isHidden() || !card->geometry().contains(onHost))
             continue;
         if (const std::optional<QUrl> link = card->linkAt(onHost - card->pos()); link && CardText::opens(*link)) {
@@ -672,7 +580,7 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
 
 QList<QWidget*> EditorAssistant::popups() const
 {
-    return {m_list, m_signature, m_hoverCard};
+    return {m_list, &m_signature.card(), &m_hover.card()};
 }
 
 void EditorAssistant::raisePopups()
@@ -697,7 +605,7 @@ bool EditorAssistant::takesKey(const QKeyEvent* event) const
         return m_snippet.has_value();
     case Qt::Key_Escape:
         // With nothing open a window's own Escape goes first.
-        return plain && (!m_list->isHidden() || !m_signature->isHidden() || !m_hoverCard->isHidden() || m_snippet);
+        return plain && (!m_list->isHidden() || m_signature.isShown() || !m_hover.card().isHidden() || m_snippet);
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
@@ -743,7 +651,7 @@ bool EditorAssistant::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::Leave:
-        hideHover();
+        m_hover.hide();
         return false;
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
