@@ -3,8 +3,6 @@
 #include "editor/editor_assistant.h"
 #include "editor/line_gutter.h"
 #include "editor/unified_text_view.h"
-#include "platform/background_work.h"
-#include "text/private_copy.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -12,16 +10,7 @@
 
 #include <algorithm>
 
-// A large text's diff against the base and its conflict regions, worked out
-// on the pool once typing pauses.
-struct WorkedOutDiff {
-    UnifiedDiff diff;
-    QList<ConflictRegion> conflicts;
-};
-
 namespace {
-
-constexpr int pauseBeforeDiff = 250;
 
 QColor knobColor(const DiffEditorStyle& style)
 {
@@ -54,6 +43,8 @@ DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& st
                       if (view)
                           view->resolveConflict(index, choice);
                   }),
+      m_refresh({m_document.base, m_buffer, m_colours},
+                [this](DiffRefresh::Worked worked) { applyDiff(std::move(worked)); }),
       m_text(new UnifiedTextView(this, {m_buffer,
                                         m_rows,
                                         m_style,
@@ -66,9 +57,6 @@ DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& st
     // The ruler lies under the text view, whose scroller draws only its knob.
     m_ruler->stackUnder(m_text);
     m_text->setKnobColor(knobColor(m_style));
-    m_relayout.setSingleShot(true);
-    m_relayout.setInterval(pauseBeforeDiff);
-    connect(&m_relayout, &QTimer::timeout, this, &DiffEditorView::refreshDiffOnPool);
     setFocusProxy(m_text);
     m_text->setWrapping(wraps);
     refreshDiff();
@@ -357,35 +345,12 @@ void DiffEditorView::takeBackChange(const LineHunk& hunk)
 
 void DiffEditorView::refreshDiff()
 {
-    const QString& text = m_text->text();
-    applyDiff({UnifiedDiff(m_document.base, TextLines(text)), ConflictRegion::find(text)});
-    m_colours.colourWorkingText();
+    m_refresh.now();
 }
 
-// The colours are worked out beside the diff, each taken as it comes.
-void DiffEditorView::refreshDiffOnPool()
+void DiffEditorView::applyDiff(DiffRefresh::Worked worked)
 {
-    m_relayout.stop();
-    const quint64 round = ++m_diffRound;
-    const quint64 generation = m_colours.textGeneration();
-    runInBackground(
-        this,
-        [base = m_document.base, text = m_text->text()]() mutable {
-            const TextLines lines(privateCopy(text));
-            return WorkedOutDiff{UnifiedDiff(base, lines), ConflictRegion::find(lines.text())};
-        },
-        [this, round, generation](WorkedOutDiff worked) {
-            if (round == m_diffRound && generation == m_colours.textGeneration())
-                applyDiff(std::move(worked));
-        });
-    m_colours.colourWorkingText();
-}
-
-void DiffEditorView::applyDiff(WorkedOutDiff worked)
-{
-    m_relayout.stop();
-    // A diff under way on the pool is of an older text or base.
-    ++m_diffRound;
+    m_refresh.taken();
     m_document.diff = std::move(worked.diff);
     if (m_current && *m_current >= m_document.diff.hunks.size())
         m_current.reset();
@@ -466,7 +431,7 @@ void DiffEditorView::textDidChange()
                                             *last.replaced, m_text->text().mid(last.replaced->location, last.inserted)})
                                       : std::nullopt);
     }
-    m_relayout.stop();
+    m_refresh.stopPause();
     if (!SyntaxColours::isLarge(m_document.diff.newCount) && !SyntaxColours::isLarge(m_document.base.lines().size())) {
         refreshDiff();
         return;
@@ -478,7 +443,7 @@ void DiffEditorView::textDidChange()
     dropMarks();
     m_text->updateGeometryRanges();
     m_gutter->update();
-    m_relayout.start();
+    m_refresh.afterPause();
 }
 
 void DiffEditorView::selectionDidChange()

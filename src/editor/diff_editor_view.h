@@ -4,6 +4,7 @@
 #include "code/workspace/diff_editor_surface.h"
 #include "editor/diff_blocks.h"
 #include "editor/diff_editor_style.h"
+#include "editor/diff_refresh.h"
 #include "editor/editor_buffer.h"
 #include "editor/editor_conflicts.h"
 #include "editor/editor_marks.h"
@@ -18,7 +19,6 @@
 #include "text/text_lines.h"
 #include "text/unified_diff.h"
 
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -30,7 +30,6 @@ class EditorAssistant;
 class LanguageAssist;
 class LineGutter;
 class UnifiedTextView;
-struct WorkedOutDiff;
 
 // One open file's editor: the working text in an editable text view with the
 // base's removed lines drawn as blocks between its lines, so one scrolling text
@@ -180,10 +179,7 @@ private:
     void reportHunks();
     void dropMarks();
     void refreshOccurrences();
-    // The diff and conflicts of a large text, worked out on the pool and
-    // taken unless the text or the base changed meanwhile.
-    void refreshDiffOnPool();
-    void applyDiff(WorkedOutDiff worked);
+    void applyDiff(DiffRefresh::Worked worked);
     void refreshConflicts(QList<ConflictRegion> regions);
     void layoutConflictBars();
     void layIssues();
@@ -197,14 +193,11 @@ private:
     SyntaxColours m_colours;
     EditorMarks m_marks;
     EditorConflicts m_conflicts;
+    DiffRefresh m_refresh;
     UnifiedTextView* m_text;
     LineGutter* m_gutter;
     OverviewRuler* m_ruler;
     std::optional<int> m_current;
-    // Counts the diffs asked for, so one worked out for an older text or base
-    // is dropped; the pause runs one once typing rests.
-    quint64 m_diffRound = 0;
-    QTimer m_relayout;
     OnLayout m_onLayout;
     std::unique_ptr<EditorAssistant> m_assistant;
     std::function<void(const QUrl&)> m_openLink;

@@ -2,6 +2,8 @@
 
 #include "lsp/lsp_request.h"
 
+#include <QtGlobal>
+
 // The one request of a kind whose answer still counts: asking anew or
 // cancelling moves the generation on, so the answer of a cancelled or
 // replaced request never shows.
