@@ -35,23 +35,21 @@ DiffEditorView& DiffEditorView::make(DiffEditorProxy& proxy, const DiffEditorSty
 }
 
 DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& style, bool wraps)
-    : m_proxy(proxy), m_style(style), m_blocks({m_style, m_buffer, m_rows, m_document.base, m_document.diff}),
-      m_colours({m_document.language, m_buffer, m_document.base}, [this] { m_text->viewport()->update(); }),
-      m_marks({m_buffer, m_document.diff, m_blocks}),
-      m_conflicts({m_style, m_blocks},
-                  [view = QPointer(this)](qsizetype index, ConflictChoice choice) {
-                      if (view)
-                          view->resolveConflict(index, choice);
-                  }),
-      m_refresh({m_document.base, m_buffer, m_colours},
-                [this](DiffRefresh::Worked worked) { applyDiff(std::move(worked)); }),
-      m_text(new UnifiedTextView(this, {m_buffer,
-                                        m_rows,
-                                        m_style,
-                                        m_document.language,
-                                        m_blocks,
-                                        {m_colours, m_document.base, m_document.diff, m_marks, m_conflicts.regions()},
-                                        *this})),
+    : m_proxy(proxy), m_style(style),
+      m_model(m_style, {[this] { m_text->viewport()->update(); },
+                        [view = QPointer(this)](qsizetype index, ConflictChoice choice) {
+                            if (view)
+                                view->resolveConflict(index, choice);
+                        },
+                        [this](DiffRefresh::Worked worked) { applyDiff(std::move(worked)); }}),
+      m_text(new UnifiedTextView(
+          this, {m_model.buffer,
+                 m_model.rows,
+                 m_style,
+                 m_model.language,
+                 m_model.blocks,
+                 {m_model.colours, m_model.base, m_model.diff, m_model.marks, m_model.conflicts.regions()},
+                 *this})),
       m_gutter(new LineGutter(this)), m_ruler(new OverviewRuler(this))
 {
     // The ruler lies under the text view, whose scroller draws only its knob.
@@ -68,7 +66,7 @@ void DiffEditorView::setAssist(std::function<LanguageAssist*()> source)
 {
     if (m_assistant)
         return;
-    m_assistant = std::make_unique<EditorAssistant>(*this, *m_text, m_blocks, m_style, std::move(source));
+    m_assistant = std::make_unique<EditorAssistant>(*this, *m_text, m_style, std::move(source));
     if (m_openLink)
         m_assistant->openLink = m_openLink;
 }
@@ -101,7 +99,7 @@ QList<TextRange> DiffEditorView::placeholders() const
 
 void DiffEditorView::setWraps(bool wraps)
 {
-    if (wraps == m_rows.wraps())
+    if (wraps == m_model.rows.wraps())
         return;
     applyWrapping(wraps);
 }
@@ -110,18 +108,18 @@ void DiffEditorView::applyWrapping(bool wraps)
 {
     m_text->setWrapping(wraps);
     refreshDiff();
-    m_text->ensureVisible(m_buffer.selection().position);
+    m_text->ensureVisible(m_model.buffer.selection().position);
 }
 
 void DiffEditorView::rowsMoved()
 {
-    m_blocks.measure();
+    m_model.blocks.measure();
     dropMarks();
     m_text->updateGeometryRanges();
     m_text->viewport()->update();
     m_gutter->update();
     layoutConflictBars();
-    m_text->ensureVisible(m_buffer.selection().position);
+    m_text->ensureVisible(m_model.buffer.selection().position);
 }
 
 void DiffEditorView::setStyle(const DiffEditorStyle& style)
@@ -142,10 +140,10 @@ void DiffEditorView::load(const QString& base, const QString& working, const std
                           Access access, Scroll scroll)
 {
     const QPointF origin = m_text->scrollOrigin();
-    m_document.language = language;
-    m_document.base = TextLines(base);
-    m_colours.colourBase();
-    m_colours.textReplaced();
+    m_model.language = language;
+    m_model.base = TextLines(base);
+    m_model.colours.colourBase();
+    m_model.colours.textReplaced();
     m_text->resetText(working);
     m_text->setEditable(access == Access::editable);
     refreshDiff();
@@ -155,7 +153,7 @@ void DiffEditorView::load(const QString& base, const QString& working, const std
     }
     m_current.reset();
     m_text->scrollTo({0, 0});
-    if (m_document.diff.hunks.isEmpty())
+    if (m_model.diff.hunks.isEmpty())
         return;
     if (visibleHeight() > 0)
         stepHunk(1);
@@ -165,8 +163,8 @@ void DiffEditorView::load(const QString& base, const QString& working, const std
 
 void DiffEditorView::setBase(const QString& base)
 {
-    m_document.base = TextLines(base);
-    m_colours.colourBase();
+    m_model.base = TextLines(base);
+    m_model.colours.colourBase();
     refreshDiff();
 }
 
@@ -177,7 +175,7 @@ QString DiffEditorView::text() const
 
 int DiffEditorView::lineCount() const
 {
-    return int(std::max<qsizetype>(m_buffer.lineCount(), 1));
+    return int(std::max<qsizetype>(m_model.buffer.lineCount(), 1));
 }
 
 bool DiffEditorView::replaceText(const QString& text, const QString& actionName)
@@ -209,7 +207,7 @@ bool DiffEditorView::replaceText(const QString& text, const QString& actionName)
             return offset + delta;
         return range.location + replacement.size();
     };
-    const EditorBuffer::Selection selection = m_buffer.selection();
+    const EditorBuffer::Selection selection = m_model.buffer.selection();
     m_text->applyEdit(range, replacement, {moved(selection.anchor), moved(selection.position)}, actionName);
     m_text->scrollTo(origin);
     return true;
@@ -217,7 +215,7 @@ bool DiffEditorView::replaceText(const QString& text, const QString& actionName)
 
 void DiffEditorView::reveal(int line, TextRange range)
 {
-    const EditorBuffer& buffer = m_buffer;
+    const EditorBuffer& buffer = m_model.buffer;
     if (line < 1 || line > buffer.lineCount())
         return;
     if (visibleHeight() <= 0) {
@@ -240,7 +238,7 @@ void DiffEditorView::reveal(int line, TextRange range)
 
 void DiffEditorView::goToLine(int line)
 {
-    const EditorBuffer& buffer = m_buffer;
+    const EditorBuffer& buffer = m_model.buffer;
     const qsizetype lines = buffer.lineCount();
     line = int(std::clamp<qsizetype>(line, 1, std::max<qsizetype>(lines, 1)));
     if (lines == 0) {
@@ -253,10 +251,10 @@ void DiffEditorView::goToLine(int line)
 
 void DiffEditorView::stepHunk(int step)
 {
-    const QList<LineHunk>& hunks = m_document.diff.hunks;
+    const QList<LineHunk>& hunks = m_model.diff.hunks;
     if (hunks.isEmpty())
         return;
-    const QList<HunkFrame>& frames = m_blocks.hunkFrames();
+    const QList<HunkFrame>& frames = m_model.blocks.hunkFrames();
     const auto count = int(hunks.size());
     int target = 0;
     if (m_current) {
@@ -289,7 +287,7 @@ void DiffEditorView::stepHunk(int step)
 
 void DiffEditorView::showIssues(const QList<SyntaxIssue>& issues)
 {
-    if (!m_marks.setIssues(issues))
+    if (!m_model.marks.setIssues(issues))
         return;
     dropMarks();
     m_gutter->update();
@@ -298,13 +296,13 @@ void DiffEditorView::showIssues(const QList<SyntaxIssue>& issues)
 
 void DiffEditorView::layIssues()
 {
-    if (m_marks.layIssues())
+    if (m_model.marks.layIssues())
         m_text->viewport()->update();
 }
 
 void DiffEditorView::refreshOccurrences()
 {
-    if (m_marks.refreshOccurrences(m_text->hyphens()))
+    if (m_model.marks.refreshOccurrences(m_text->hyphens()))
         m_text->viewport()->update();
 }
 
@@ -323,7 +321,7 @@ void DiffEditorView::takeBackChange(const LineHunk& hunk)
     const QString& current = m_text->text();
     const TextLines working(current);
     QList<QStringView> lines = working.lines();
-    const QList<QStringView>& baseLines = m_document.base.lines();
+    const QList<QStringView>& baseLines = m_model.base.lines();
     const qsizetype from = std::clamp<qsizetype>(hunk.newStart, 0, lines.size());
     lines.remove(from, std::clamp<qsizetype>(hunk.newCount, 0, lines.size() - from));
     const qsizetype oldFrom = std::clamp<qsizetype>(hunk.oldStart, 0, baseLines.size());
@@ -337,7 +335,7 @@ void DiffEditorView::takeBackChange(const LineHunk& hunk)
         joined.append(line.toString());
     QString result = joined.join(u'\n');
     const bool endsWithFeed =
-        current.isEmpty() ? TextLines::endsWithLineFeed(m_document.base.text()) : TextLines::endsWithLineFeed(current);
+        current.isEmpty() ? TextLines::endsWithLineFeed(m_model.base.text()) : TextLines::endsWithLineFeed(current);
     if (endsWithFeed && !lines.isEmpty())
         result.append(u'\n');
     replaceText(result, QStringLiteral("Take Back Change"));
@@ -345,16 +343,16 @@ void DiffEditorView::takeBackChange(const LineHunk& hunk)
 
 void DiffEditorView::refreshDiff()
 {
-    m_refresh.now();
+    m_model.refresh.now();
 }
 
 void DiffEditorView::applyDiff(DiffRefresh::Worked worked)
 {
-    m_refresh.taken();
-    m_document.diff = std::move(worked.diff);
-    if (m_current && *m_current >= m_document.diff.hunks.size())
+    m_model.refresh.taken();
+    m_model.diff = std::move(worked.diff);
+    if (m_current && *m_current >= m_model.diff.hunks.size())
         m_current.reset();
-    m_blocks.measure();
+    m_model.blocks.measure();
     dropMarks();
     m_text->updateGeometryRanges();
     m_text->viewport()->update();
@@ -368,24 +366,24 @@ void DiffEditorView::applyDiff(DiffRefresh::Worked worked)
 
 void DiffEditorView::refreshConflicts(QList<ConflictRegion> regions)
 {
-    if (!m_conflicts.take(std::move(regions))) {
+    if (!m_model.conflicts.take(std::move(regions))) {
         layoutConflictBars();
         return;
     }
     if (m_proxy && m_proxy->onConflicts)
-        m_proxy->onConflicts(int(m_conflicts.regions().size()));
+        m_proxy->onConflicts(int(m_model.conflicts.regions().size()));
     layoutConflictBars();
     m_text->viewport()->update();
 }
 
 void DiffEditorView::layoutConflictBars()
 {
-    m_conflicts.layOutBars(*m_text->viewport(), m_text->scrollOrigin().y());
+    m_model.conflicts.layOutBars(*m_text->viewport(), m_text->scrollOrigin().y());
 }
 
 void DiffEditorView::resolveConflict(qsizetype index, ConflictChoice choice)
 {
-    const QList<ConflictRegion>& regions = m_conflicts.regions();
+    const QList<ConflictRegion>& regions = m_model.conflicts.regions();
     if (!m_text->isEditable() || index < 0 || index >= regions.size())
         return;
     replaceText(ConflictRegion::resolve(m_text->text(), regions.at(index), choice),
@@ -395,20 +393,20 @@ void DiffEditorView::resolveConflict(qsizetype index, ConflictChoice choice)
 
 void DiffEditorView::nextConflict()
 {
-    const std::optional<qsizetype> next = m_conflicts.stepNext(m_text->scrollOrigin().y());
+    const std::optional<qsizetype> next = m_model.conflicts.stepNext(m_text->scrollOrigin().y());
     if (!next)
         return;
-    const qsizetype line = m_conflicts.regions().at(*next).start;
+    const qsizetype line = m_model.conflicts.regions().at(*next).start;
     scrollToY(std::max(lineTop(line) - visibleHeight() / 3, 0.0));
-    if (line < m_buffer.lineCount()) {
-        const qsizetype start = m_buffer.blockStart(line);
+    if (line < m_model.buffer.lineCount()) {
+        const qsizetype start = m_model.buffer.blockStart(line);
         m_text->select({start, start});
     }
 }
 
 std::optional<LineSelection> DiffEditorView::currentSelection() const
 {
-    const EditorBuffer& buffer = m_buffer;
+    const EditorBuffer& buffer = m_model.buffer;
     const TextRange range = buffer.selection().range();
     const qsizetype lines = buffer.lineCount();
     if (range.length == 0 || lines == 0)
@@ -422,28 +420,28 @@ void DiffEditorView::textDidChange()
 {
     if (m_assistant)
         m_assistant->textDidChange();
-    m_colours.textChanged();
+    m_model.colours.textChanged();
     if (m_proxy && m_proxy->onEdit) {
         // What changed, so that nobody has to find it again by comparing
         // whole texts.
-        const EditorBuffer::LastChange& last = m_buffer.lastChange();
+        const EditorBuffer::LastChange& last = m_model.buffer.lastChange();
         m_proxy->onEdit(last.replaced ? std::optional(TextChange{
                                             *last.replaced, m_text->text().mid(last.replaced->location, last.inserted)})
                                       : std::nullopt);
     }
-    m_refresh.stopPause();
-    if (!SyntaxColours::isLarge(m_document.diff.newCount) && !SyntaxColours::isLarge(m_document.base.lines().size())) {
+    m_model.refresh.stopPause();
+    if (!SyntaxColours::isLarge(m_model.diff.newCount) && !SyntaxColours::isLarge(m_model.base.lines().size())) {
         refreshDiff();
         return;
     }
     // Until typing pauses the old diff and colours stand, moved with the
     // lines the change added or removed.
-    m_colours.shiftWithChange();
-    m_blocks.dropFrames();
+    m_model.colours.shiftWithChange();
+    m_model.blocks.dropFrames();
     dropMarks();
     m_text->updateGeometryRanges();
     m_gutter->update();
-    m_refresh.afterPause();
+    m_model.refresh.afterPause();
 }
 
 void DiffEditorView::selectionDidChange()
@@ -459,7 +457,7 @@ void DiffEditorView::scrolled()
 {
     if (m_assistant)
         m_assistant->scrolled();
-    if (!m_conflicts.bars().isEmpty())
+    if (!m_model.conflicts.bars().isEmpty())
         layoutConflictBars();
     m_gutter->update();
 }
@@ -512,7 +510,7 @@ void DiffEditorView::paintEvent(QPaintEvent* event)
 
 void DiffEditorView::setFindString(std::optional<QString> find)
 {
-    if (!m_marks.setFindString(std::move(find)))
+    if (!m_model.marks.setFindString(std::move(find)))
         return;
     dropMarks();
     m_text->viewport()->update();
@@ -520,13 +518,13 @@ void DiffEditorView::setFindString(std::optional<QString> find)
 
 void DiffEditorView::dropMarks()
 {
-    m_marks.drop();
+    m_model.marks.drop();
     m_ruler->update();
 }
 
 const QList<OverviewRuler::Mark>& DiffEditorView::computeMarks() const
 {
-    return m_marks.rulerMarks(visibleHeight());
+    return m_model.marks.rulerMarks(visibleHeight());
 }
 
 void DiffEditorView::scrollToY(double y)
@@ -544,5 +542,5 @@ double DiffEditorView::visibleHeight() const
 void DiffEditorView::reportHunks()
 {
     if (m_proxy && m_proxy->onHunks)
-        m_proxy->onHunks(int(m_document.diff.hunks.size()), m_current);
+        m_proxy->onHunks(int(m_model.diff.hunks.size()), m_current);
 }

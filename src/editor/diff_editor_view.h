@@ -2,16 +2,10 @@
 
 #include "code/workspace/diff_editor_proxy.h"
 #include "code/workspace/diff_editor_surface.h"
-#include "editor/diff_blocks.h"
+#include "editor/diff_editor_model.h"
 #include "editor/diff_editor_style.h"
-#include "editor/diff_refresh.h"
-#include "editor/editor_buffer.h"
-#include "editor/editor_conflicts.h"
-#include "editor/editor_marks.h"
 #include "editor/hunk_frame.h"
 #include "editor/overview_ruler.h"
-#include "editor/syntax_colours.h"
-#include "editor/text_rows.h"
 #include "editor/text_view_host.h"
 #include "editor/undoing.h"
 #include "text/conflict_region.h"
@@ -71,32 +65,32 @@ public:
 
     const DiffEditorStyle& style() const { return m_style; }
     void setStyle(const DiffEditorStyle& style);
-    bool wraps() const { return m_rows.wraps(); }
+    bool wraps() const { return m_model.rows.wraps(); }
     // Turns wrapping on or off on the live view: the rows are laid out anew
     // at once and the caret's line stays in view.
     void setWraps(bool wraps);
 
     UnifiedTextView& textView() const { return *m_text; }
     LineGutter& gutter() const { return *m_gutter; }
-    const TextLines& base() const { return m_document.base; }
-    const UnifiedDiff& diff() const { return m_document.diff; }
-    const std::optional<SyntaxLanguage>& language() const { return m_document.language; }
+    const TextLines& base() const { return m_model.base; }
+    const UnifiedDiff& diff() const { return m_model.diff; }
+    const std::optional<SyntaxLanguage>& language() const { return m_model.language; }
     std::optional<int> current() const { return m_current; }
 
     // The marks painted with the text; see `EditorMarks`.
-    const EditorMarks& marks() const { return m_marks; }
+    const EditorMarks& marks() const { return m_model.marks; }
     using Underline = EditorMarks::Underline;
-    const QList<SyntaxIssue>& issues() const { return m_marks.issues(); }
-    const QList<TextRange>& occurrences() const { return m_marks.occurrences(); }
-    const QList<TextRange>& bracketPair() const { return m_marks.bracketPair(); }
-    const QList<Underline>& underlines() const { return m_marks.underlines(); }
+    const QList<SyntaxIssue>& issues() const { return m_model.marks.issues(); }
+    const QList<TextRange>& occurrences() const { return m_model.marks.occurrences(); }
+    const QList<TextRange>& bracketPair() const { return m_model.marks.bracketPair(); }
+    const QList<Underline>& underlines() const { return m_model.marks.underlines(); }
     // The find bar's matches, lit as the search string is typed.
-    const QList<TextRange>& findMatches() const { return m_marks.findMatches(); }
+    const QList<TextRange>& findMatches() const { return m_model.marks.findMatches(); }
 
     // The merge-conflict regions; see `EditorConflicts`.
-    const QList<ConflictRegion>& conflicts() const { return m_conflicts.regions(); }
-    const QList<ConflictBar*>& conflictBars() const { return m_conflicts.bars(); }
-    std::optional<qsizetype> conflictStep() const { return m_conflicts.step(); }
+    const QList<ConflictRegion>& conflicts() const { return m_model.conflicts.regions(); }
+    const QList<ConflictBar*>& conflictBars() const { return m_model.conflicts.bars(); }
+    std::optional<qsizetype> conflictStep() const { return m_model.conflicts.step(); }
     // Keeps one side of region `index`, or both, as one undo step and gives
     // the text view focus, so typing goes on in the text; nothing in a
     // read-only editor or for a region that is gone.
@@ -119,21 +113,21 @@ public:
     std::optional<LineSelection> currentSelection() const;
 
     // Where blocks stand; see `DiffBlocks`.
-    const DiffBlocks& blocks() const { return m_blocks; }
-    double lineTop(qsizetype line) const { return m_blocks.lineTop(line); }
-    double lineBottom(qsizetype line) const { return m_blocks.lineBottom(line); }
-    double blockTop(qsizetype block) const { return m_blocks.blockTop(block); }
-    double blockBottom(qsizetype block) const { return m_blocks.blockBottom(block); }
-    qsizetype blockAtY(double y) const { return m_blocks.blockAtY(y); }
-    double contentHeight() const { return m_blocks.contentHeight(); }
-    const QList<HunkFrame>& hunkFrames() const { return m_blocks.hunkFrames(); }
+    const DiffBlocks& blocks() const { return m_model.blocks; }
+    double lineTop(qsizetype line) const { return m_model.blocks.lineTop(line); }
+    double lineBottom(qsizetype line) const { return m_model.blocks.lineBottom(line); }
+    double blockTop(qsizetype block) const { return m_model.blocks.blockTop(block); }
+    double blockBottom(qsizetype block) const { return m_model.blocks.blockBottom(block); }
+    qsizetype blockAtY(double y) const { return m_model.blocks.blockAtY(y); }
+    double contentHeight() const { return m_model.blocks.contentHeight(); }
+    const QList<HunkFrame>& hunkFrames() const { return m_model.blocks.hunkFrames(); }
     // The syntax colours of the text's blocks and of the base's lines.
-    const SyntaxColours& colours() const { return m_colours; }
+    const SyntaxColours& colours() const { return m_model.colours; }
     const QList<Syntax::Token>& workingBlockTokens(qsizetype block) const
     {
-        return m_colours.workingBlockTokens(block);
+        return m_model.colours.workingBlockTokens(block);
     }
-    const QList<Syntax::Token>& baseLineTokens(qsizetype line) const { return m_colours.baseLineTokens(line); }
+    const QList<Syntax::Token>& baseLineTokens(qsizetype line) const { return m_model.colours.baseLineTokens(line); }
 
     // The language help of this editor, asked through `source`; the first
     // source makes the assistant. A view made for a handle asks the handle's
@@ -155,12 +149,6 @@ private:
         bool stepsHunk = false;
         bool focuses = false;
         std::optional<DiffEditorProxy::Reveal> reveal;
-    };
-    // What the text is diffed against, and the diff as of the last re-diff.
-    struct Document {
-        std::optional<SyntaxLanguage> language;
-        TextLines base;
-        UnifiedDiff diff;
     };
 
     // TextViewHost
@@ -186,14 +174,7 @@ private:
 
     DiffEditorProxy* m_proxy;
     DiffEditorStyle m_style;
-    Document m_document;
-    EditorBuffer m_buffer;
-    TextRows m_rows{m_buffer};
-    DiffBlocks m_blocks;
-    SyntaxColours m_colours;
-    EditorMarks m_marks;
-    EditorConflicts m_conflicts;
-    DiffRefresh m_refresh;
+    DiffEditorModel m_model;
     UnifiedTextView* m_text;
     LineGutter* m_gutter;
     OverviewRuler* m_ruler;

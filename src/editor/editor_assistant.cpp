@@ -39,10 +39,9 @@ void restart(QTimer& timer, std::chrono::milliseconds delay)
 
 } // namespace
 
-EditorAssistant::EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffBlocks& blocks,
-                                 const DiffEditorStyle& style, Source source)
-    : m_host(host), m_text(text), m_blocks(blocks), m_source(std::move(source)), m_style(style),
-      m_list(new CompletionPopup(&host)), m_signature(host, *this, m_style), m_hover(host, *this, m_style)
+EditorAssistant::EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source)
+    : m_host(host), m_text(text), m_source(std::move(source)), m_style(style), m_list(new CompletionPopup(&host)),
+      m_signature(host, *this, m_style), m_hover(host, *this, m_style)
 {
     openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     for (QWidget* popup : popups())
@@ -503,8 +502,9 @@ std::optional<qsizetype> EditorAssistant::characterIndex(QPointF point) const
 {
     const QPointF content = point + m_text.scrollOrigin();
     const EditorBuffer& buffer = m_text.buffer();
-    const qsizetype block = m_blocks.blockAtY(content.y());
-    if (content.y() < m_blocks.blockTop(block) || content.y() >= m_blocks.blockBottom(block))
+    const DiffBlocks& blocks = m_text.blocks();
+    const qsizetype block = blocks.blockAtY(content.y());
+    if (content.y() < blocks.blockTop(block) || content.y() >= blocks.blockBottom(block))
         return std::nullopt;
     qsizetype at = m_text.offsetAt(content);
     if (at > buffer.blockStart(block) && m_text.xOfOffset(at) > content.x())

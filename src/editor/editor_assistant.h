@@ -25,7 +25,6 @@
 #include <optional>
 
 class CompletionPopup;
-class DiffBlocks;
 class InfoPopup;
 class LanguageAssist;
 class QKeyEvent;
@@ -54,9 +53,8 @@ public:
     // opened it; only an explicit list stays open on an exact single match.
     enum class Asked { byTyping, explicitly };
 
-    // `host` holds the popups; `blocks` tells where the text's blocks stand.
-    EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffBlocks& blocks, const DiffEditorStyle& style,
-                    Source source);
+    // `host` holds the popups.
+    EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source);
     ~EditorAssistant() override;
 
     void setStyle(const DiffEditorStyle& style);
@@ -160,7 +158,6 @@ private:
 
     QWidget& m_host;
     UnifiedTextView& m_text;
-    const DiffBlocks& m_blocks;
     Source m_source;
     DiffEditorStyle m_style;
     CompletionPopup* m_list;

@@ -48,6 +48,8 @@ public:
     const EditorBuffer& buffer() const { return m_parts.buffer; }
     const TextRows& rows() const { return m_parts.rows; }
     const TextGeometry& textGeometry() const { return m_geometry; }
+    // Where the view's blocks stand among the diff's removed lines.
+    const DiffBlocks& blocks() const { return m_parts.blocks; }
     const DiffEditorStyle& style() const { return m_parts.style; }
     const std::optional<SyntaxLanguage>& language() const { return m_parts.language; }
     // How the language treats a "-" inside a word; plain text splits.
