@@ -26,40 +26,25 @@ namespace {
 
 constexpr auto newListPause = 150ms;
 constexpr auto incompleteListPause = 60ms;
-constexpr auto resolvePause = 100ms;
 constexpr auto selectionSignaturePause = 80ms;
 // Where the list draws its labels (4 + 22 + 4), so they start under the word.
 constexpr int listLabelIndent = 30;
 
-void restart(QTimer& timer, std::chrono::milliseconds delay)
-{
-    timer.stop();
-    timer.start(delay);
-}
-
 } // namespace
 
 EditorAssistant::EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source)
-    : m_host(host), m_text(text), m_source(std::move(source)), m_style(style), m_list(new CompletionPopup(&host)),
+    : m_host(host), m_text(text), m_source(std::move(source)), m_style(style), m_completion(host, *this, text.buffer()),
       m_signature(host, *this, m_style), m_hover(host, *this, m_style)
 {
     openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     for (QWidget* popup : popups())
         popup->hide();
     QPointer guard(this);
-    m_list->onAccept = [guard](int row) {
+    m_completion.popup().onAccept = [guard](int row) {
         if (guard)
             guard->accept(row);
     };
-    m_list->onSelect = [guard](int) {
-        if (guard)
-            guard->resolveSelected();
-    };
     setStyle(style);
-    for (QTimer* timer : {&m_typingPause, &m_resolving.pause})
-        timer->setSingleShot(true);
-    connect(&m_typingPause, &QTimer::timeout, this, [this] { requestCompletion(std::nullopt, Asked::byTyping); });
-    connect(&m_resolving.pause, &QTimer::timeout, this, &EditorAssistant::askResolve);
     m_text.installEventFilter(this);
     m_text.viewport()->installEventFilter(this);
     m_text.viewport()->setMouseTracking(true);
@@ -68,7 +53,6 @@ EditorAssistant::EditorAssistant(QWidget& host, UnifiedTextView& text, const Dif
 EditorAssistant::~EditorAssistant()
 {
     m_completion.cancel();
-    m_resolving.request.cancel();
     m_signature.cancel();
     m_hover.cancel();
 }
@@ -76,7 +60,7 @@ EditorAssistant::~EditorAssistant()
 void EditorAssistant::setStyle(const DiffEditorStyle& style)
 {
     m_style = style;
-    m_list->setStyle(style);
+    m_completion.popup().setStyle(style);
     m_signature.card().apply(style);
     m_hover.card().apply(style);
 }
@@ -111,7 +95,7 @@ bool EditorAssistant::handleKey(QKeyEvent* event)
         requestCompletion(std::nullopt, Asked::explicitly);
         return true;
     }
-    if (m_list->isHidden() || (modifiers & ~Qt::ShiftModifier))
+    if (!m_completion.isOpen() || (modifiers & ~Qt::ShiftModifier))
         return false;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -119,22 +103,22 @@ bool EditorAssistant::handleKey(QKeyEvent* event)
     case Qt::Key_Tab:
         if (modifiers != Qt::NoModifier)
             return false;
-        accept(m_list->selected());
+        accept(m_completion.popup().selected());
         return true;
     case Qt::Key_Escape:
         closeList();
         return true;
     case Qt::Key_Up:
-        m_list->move(-1);
+        m_completion.popup().move(-1);
         return true;
     case Qt::Key_Down:
-        m_list->move(1);
+        m_completion.popup().move(1);
         return true;
     case Qt::Key_PageUp:
-        m_list->move(-10);
+        m_completion.popup().move(-10);
         return true;
     case Qt::Key_PageDown:
-        m_list->move(10);
+        m_completion.popup().move(10);
         return true;
     default:
         return false;
@@ -150,12 +134,12 @@ void EditorAssistant::textInserted(const QString& typed)
     if (source->completionTriggers().contains(typed)) {
         requestCompletion(typed, Asked::byTyping);
     } else if (typed.size() == 1 && CompletionRanking::isWordCharacter(typed.front().unicode(), hyphens())) {
-        if (m_list->isHidden()) {
+        if (!m_completion.isOpen()) {
             const qsizetype start = CompletionRanking::wordStart(caret(), text, hyphens());
             if (start < caret() && !text.at(start).isNumber())
-                scheduleCompletion(newListPause);
-        } else if (m_shown.isIncomplete) {
-            scheduleCompletion(incompleteListPause);
+                m_completion.schedule(newListPause);
+        } else if (m_completion.isIncomplete()) {
+            m_completion.schedule(incompleteListPause);
         }
     } else {
         // A character that cannot continue a word ends the word: the pause
@@ -170,145 +154,39 @@ void EditorAssistant::textInserted(const QString& typed)
                             Retrigger::yes, 0ms);
 }
 
-void EditorAssistant::scheduleCompletion(std::chrono::milliseconds delay)
-{
-    restart(m_typingPause, delay);
-}
-
 void EditorAssistant::requestCompletion(const std::optional<QString>& trigger, Asked asked)
 {
-    LanguageAssist* source = activeSource();
-    if (!source)
-        return;
-    m_typingPause.stop();
-    m_completion.cancel();
-    const qsizetype at = caret();
-    const qsizetype start = CompletionRanking::wordStart(at, m_text.text(), hyphens());
-    const quint64 generation = m_completion.next();
-    m_asked.request = CompletionEdit::Asked{m_text.text(), {}};
-    QPointer guard(this);
-    m_completion.hold(
-        source->completion(at, trigger, [guard, generation, start, asked](std::optional<CompletionItem::List> answer) {
-            if (!guard || !guard->m_completion.isCurrent(generation))
-                return;
-            std::optional<CompletionEdit::Asked> answered = std::exchange(guard->m_asked.request, std::nullopt);
-            const EditorBuffer::Selection selection = guard->m_text.buffer().selection();
-            if (!answer || !selection.isEmpty() || selection.position < start)
-                return;
-            guard->m_asked.list = std::move(answered);
-            ShownList& shown = guard->m_shown;
-            shown.items = std::move(answer->items);
-            shown.keys = CompletionRanking::Keys::of(shown.items);
-            shown.rankedPrefix.reset();
-            guard->m_resolving.resolved.clear();
-            shown.start = start;
-            shown.isIncomplete = answer->isIncomplete;
-            guard->refilter(asked);
-        }));
+    m_completion.request(trigger, asked);
 }
 
 void EditorAssistant::textDidChange()
 {
-    if (!m_applying && !m_list->isHidden())
-        refilter(Asked::byTyping);
-}
-
-void EditorAssistant::refilter(Asked asked)
-{
-    const QString& text = m_text.text();
-    const qsizetype at = caret();
-    if (at < m_shown.start || at > text.size())
-        return closeList();
-    const QStringView prefix = QStringView(text).sliced(m_shown.start, at - m_shown.start);
-    if (std::ranges::any_of(prefix, [](QChar unit) { return unit.isSpace(); }))
-        return closeList();
-    const bool narrows = m_shown.rankedPrefix && prefix.startsWith(*m_shown.rankedPrefix);
-    CompletionRanking::Ranking ranking =
-        CompletionRanking::rankCompletions(m_shown.keys, prefix, narrows ? &m_shown.matches : nullptr);
-    m_shown.rankedPrefix = prefix.toString();
-    m_shown.matches = std::move(ranking.matches);
-    m_shown.order = std::move(ranking.order);
-    const QList<qsizetype>& order = m_shown.order;
-    const QList<CompletionItem>& items = m_shown.items;
-    if (order.isEmpty())
-        return closeList();
-    if (asked == Asked::byTyping && order.size() == 1) {
-        const CompletionItem& only = items[order.first()];
-        if (only.filterText.value_or(only.label) == prefix && !only.isSnippet)
-            return closeList();
-    }
-    int row = 0;
-    if (prefix.isEmpty()) {
-        const auto preselected = std::ranges::find_if(order, [&](qsizetype i) { return items[i].preselect; });
-        if (preselected != order.cend())
-            row = int(std::distance(order.cbegin(), preselected));
-    }
-    QList<CompletionItem> shown;
-    shown.reserve(order.size());
-    for (const qsizetype i : order)
-        shown.append(m_resolving.resolved.value(i, items[i]));
-    m_list->show(shown, row);
-    place(*m_list, m_shown.start, Side::below);
-    resolveSelected();
-}
-
-void EditorAssistant::resolveSelected()
-{
-    LanguageAssist* source = activeSource();
-    if (!source || !source->resolvesCompletions())
-        return;
-    const int row = m_list->selected();
-    if (row < 0 || row >= m_shown.order.size() || m_resolving.resolved.contains(m_shown.order[row]))
-        return;
-    m_resolving.request.cancel();
-    m_resolving.index = m_shown.order[row];
-    restart(m_resolving.pause, resolvePause);
-}
-
-void EditorAssistant::askResolve()
-{
-    LanguageAssist* source = activeSource();
-    const qsizetype index = m_resolving.index;
-    if (!source || index >= m_shown.items.size())
-        return;
-    const quint64 generation = m_resolving.request.next();
-    QPointer guard(this);
-    m_resolving.request.hold(source->resolve(m_shown.items[index], [guard, generation, index](CompletionItem item) {
-        if (!guard || !guard->m_resolving.request.isCurrent(generation) || guard->m_list->isHidden())
-            return;
-        const int selected = guard->m_list->selected();
-        const QList<qsizetype>& order = guard->m_shown.order;
-        if (selected < 0 || selected >= order.size())
-            return;
-        guard->m_resolving.resolved.insert(index, item);
-        if (const qsizetype row = order.indexOf(index); row >= 0)
-            guard->m_list->replace(int(row), item);
-        guard->place(*guard->m_list, guard->m_shown.start, Side::below);
-    }));
+    if (!m_applying && m_completion.isOpen())
+        m_completion.refilter(Asked::byTyping);
 }
 
 void EditorAssistant::accept(int row)
 {
     LanguageAssist* source = activeSource();
-    if (row < 0 || row >= m_shown.order.size() || !source)
+    std::optional<CompletionList::Chosen> chosen = m_completion.chosen(row);
+    if (!chosen || !source)
         return closeList();
-    const qsizetype index = m_shown.order[row];
-    const bool resolved = m_resolving.resolved.contains(index);
-    const CompletionItem item = m_resolving.resolved.value(index, m_shown.items[index]);
-    const qsizetype start = m_shown.start;
-    CompletionEdit::Asked asked = m_asked.list.value_or(CompletionEdit::Asked{m_text.text(), {}});
+    const bool resolved = chosen->resolved;
+    const CompletionItem item = std::move(chosen->item);
+    const qsizetype start = chosen->start;
+    CompletionEdit::Asked asked = std::move(chosen->asked);
     closeList();
     if (source->resolvesCompletions() && !resolved && item.additionalEdits.isEmpty()) {
         // The imports an item brings often come only with its details, so
         // they are asked for before it goes in.
         m_applying = true;
-        m_asked.accepted = std::move(asked);
+        m_completion.wait(std::move(asked));
         QPointer guard(this);
         source->resolve(item, [guard, start](CompletionItem full) {
             if (!guard)
                 return;
             guard->m_applying = false;
-            const std::optional<CompletionEdit::Asked> waited = std::exchange(guard->m_asked.accepted, std::nullopt);
+            const std::optional<CompletionEdit::Asked> waited = guard->m_completion.takeWaiting();
             if (waited)
                 guard->apply(std::move(full), start, *waited);
         });
@@ -360,23 +238,6 @@ void EditorAssistant::select(TextRange range)
     m_applying = wasApplying;
 }
 
-void EditorAssistant::closeList()
-{
-    m_completion.cancel();
-    m_typingPause.stop();
-    m_resolving.pause.stop();
-    m_resolving.request.cancel();
-    m_list->hide();
-    const qsizetype start = m_shown.start;
-    const bool incomplete = m_shown.isIncomplete;
-    m_shown = {};
-    // A list that opens again takes both anew; until then they stand.
-    m_shown.start = start;
-    m_shown.isIncomplete = incomplete;
-    m_asked.request.reset();
-    m_asked.list.reset();
-}
-
 void EditorAssistant::dismiss()
 {
     closeList();
@@ -386,7 +247,7 @@ void EditorAssistant::dismiss()
 
 bool EditorAssistant::cancel()
 {
-    if (!m_list->isHidden()) {
+    if (m_completion.isOpen()) {
         closeList();
     } else if (m_signature.isShown()) {
         m_signature.hide();
@@ -407,7 +268,7 @@ void EditorAssistant::selectionChanged()
     const EditorBuffer::Selection selection = m_text.buffer().selection();
     if (m_snippet && (selection.start() < m_snippet->span.location || selection.end() > m_snippet->span.end()))
         setSnippet(std::nullopt);
-    if (!m_list->isHidden() && (!selection.isEmpty() || selection.start() < m_shown.start))
+    if (m_completion.isOpen() && (!selection.isEmpty() || selection.start() < m_completion.start()))
         closeList();
     if (m_signature.isShown())
         m_signature.request(std::nullopt, Retrigger::yes, selectionSignaturePause);
@@ -419,14 +280,11 @@ void EditorAssistant::textWillChange(TextRange range, qsizetype inserted, Undoin
         // An undo does not say what it changes, so a server's ranges cannot
         // follow it: the list it asked for goes, and an item waiting for its
         // details is dropped.
-        m_asked.accepted.reset();
+        m_completion.dropWaiting();
         if (!m_applying)
             closeList();
     }
-    for (std::optional<CompletionEdit::Asked>* asked : {&m_asked.request, &m_asked.list, &m_asked.accepted}) {
-        if (*asked)
-            (*asked)->since.append({range, inserted});
-    }
+    m_completion.noteChange(range, inserted);
     if (m_applying || !m_snippet)
         return;
     if (undoing == Undoing::yes)
@@ -446,8 +304,8 @@ void EditorAssistant::setSnippet(std::optional<SnippetSession> snippet)
 void EditorAssistant::scrolled()
 {
     m_hover.hide();
-    if (!m_list->isHidden())
-        place(*m_list, m_shown.start, Side::below);
+    if (m_completion.isOpen())
+        place(m_completion.popup(), m_completion.start(), Side::below);
     if (m_signature.isShown())
         place(m_signature.card(), caret(), Side::above);
 }
@@ -563,7 +421,8 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
         popup.hide();
         return;
     }
-    const QSize size = &popup == m_list ? m_list->fittingSize() : static_cast<InfoPopup&>(popup).fittingSize();
+    CompletionPopup& list = m_completion.popup();
+    const QSize size = &popup == &list ? list.fittingSize() : static_cast<InfoPopup&>(popup).fittingSize();
     const double below = anchor.bottom() + 2;
     const double above = anchor.top() - 2 - size.height();
     double y = 0;
@@ -571,7 +430,7 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
         y = above < 0 ? below : above;
     else
         y = below + size.height() > m_host.height() && above >= 0 ? above : below;
-    double x = anchor.left() - (&popup == m_list ? listLabelIndent : 0);
+    double x = anchor.left() - (&popup == &list ? listLabelIndent : 0);
     x = std::min(std::max(double(m_host.width() - size.width() - 18), 4.0), std::max(x, 4.0));
     popup.setGeometry(QRect(QPoint(int(std::floor(x)), int(std::floor(y))), size));
     popup.show();
@@ -580,7 +439,7 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
 
 QList<QWidget*> EditorAssistant::popups() const
 {
-    return {m_list, &m_signature.card(), &m_hover.card()};
+    return {&m_completion.popup(), &m_signature.card(), &m_hover.card()};
 }
 
 void EditorAssistant::raisePopups()
@@ -598,19 +457,19 @@ bool EditorAssistant::takesKey(const QKeyEvent* event) const
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return plain && !m_list->isHidden();
+        return plain && m_completion.isOpen();
     case Qt::Key_Tab:
-        return plain && (!m_list->isHidden() || m_snippet);
+        return plain && (m_completion.isOpen() || m_snippet);
     case Qt::Key_Backtab:
         return m_snippet.has_value();
     case Qt::Key_Escape:
         // With nothing open a window's own Escape goes first.
-        return plain && (!m_list->isHidden() || m_signature.isShown() || !m_hover.card().isHidden() || m_snippet);
+        return plain && (m_completion.isOpen() || m_signature.isShown() || !m_hover.card().isHidden() || m_snippet);
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !m_list->isHidden();
+        return (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && m_completion.isOpen();
     default:
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "editor/assist_host.h"
 #include "editor/call_signature.h"
+#include "editor/completion_list.h"
 #include "editor/diff_editor_style.h"
 #include "editor/hover_help.h"
 #include "editor/latest_request.h"
@@ -42,16 +43,14 @@ class UnifiedTextView;
 // through events (typed text, changes before they happen, selection and
 // scrolling); keys, clicks, pointer moves and the loss of focus it takes from
 // the text view's own events. Its popups are children of the editor view.
-// The hover card and the signature card are parts of their own; the
-// completion list and the snippet stops are its own.
+// The completion list, the hover card and the signature card are parts of
+// their own; it keeps the snippet stops and inserts accepted items.
 class EditorAssistant : public QObject, private AssistHost {
     Q_OBJECT
 
 public:
     using Source = std::function<LanguageAssist*()>;
-    // Whether the user asked for the list (Ctrl+Space, the menu) or typing
-    // opened it; only an explicit list stays open on an exact single match.
-    enum class Asked { byTyping, explicitly };
+    using Asked = CompletionList::Asked;
 
     // `host` holds the popups.
     EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source);
@@ -59,7 +58,7 @@ public:
 
     void setStyle(const DiffEditorStyle& style);
 
-    CompletionPopup& list() const { return *m_list; }
+    CompletionPopup& list() const { return m_completion.popup(); }
     InfoPopup& signatureCard() const { return m_signature.card(); }
     InfoPopup& hoverCard() const { return m_hover.card(); }
     const std::optional<SnippetSession>& snippet() const { return m_snippet; }
@@ -106,36 +105,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The list's items as the server sent them, and the order they show in
-    // for the prefix typed since `start`.
-    struct ShownList {
-        QList<CompletionItem> items;
-        CompletionRanking::Keys keys;
-        QList<qsizetype> order;
-        // The prefix the list was last ranked for and every item it
-        // matched: a longer prefix looks only among those.
-        std::optional<QString> rankedPrefix;
-        QList<qsizetype> matches;
-        qsizetype start = 0;
-        bool isIncomplete = false;
-    };
-    // The document each set of server ranges belongs to, with the changes
-    // since: of the request being asked, of the list shown, and of an
-    // accepted item waiting for its details.
-    struct AskedDocuments {
-        std::optional<CompletionEdit::Asked> request;
-        std::optional<CompletionEdit::Asked> list;
-        std::optional<CompletionEdit::Asked> accepted;
-    };
-    // The details of the selected item, asked once the selection rests.
-    struct Resolving {
-        QTimer pause;
-        // The item the pause resolves, as an index into the shown items.
-        qsizetype index = 0;
-        LatestRequest request;
-        QHash<qsizetype, CompletionItem> resolved;
-    };
-
     // Whether a key press would be taken by the assistant as things are.
     bool takesKey(const QKeyEvent* event) const;
     // AssistHost
@@ -143,11 +112,7 @@ private:
     const QString& text() const override;
     qsizetype caret() const override;
 
-    void scheduleCompletion(std::chrono::milliseconds delay);
-    void refilter(Asked asked);
-    void closeList();
-    void resolveSelected();
-    void askResolve();
+    void closeList() { m_completion.close(); }
     void apply(CompletionItem item, qsizetype start, const CompletionEdit::Asked& asked);
     void select(TextRange range);
     void setSnippet(std::optional<SnippetSession> snippet);
@@ -160,14 +125,9 @@ private:
     UnifiedTextView& m_text;
     Source m_source;
     DiffEditorStyle m_style;
-    CompletionPopup* m_list;
+    CompletionList m_completion;
     CallSignature m_signature;
     HoverHelp m_hover;
-    QTimer m_typingPause;
-    ShownList m_shown;
-    LatestRequest m_completion;
-    AskedDocuments m_asked;
-    Resolving m_resolving;
     bool m_applying = false;
     std::optional<SnippetSession> m_snippet;
 };
