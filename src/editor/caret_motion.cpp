@@ -1,7 +1,7 @@
 #include "editor/caret_motion.h"
 
-#include "editor/diff_editor_style.h"
-#include "editor/unified_text_view.h"
+#include "editor/text_geometry.h"
+#include "editor/text_rows.h"
 #include "editor/word_range.h"
 
 #include <QKeyEvent>
@@ -15,19 +15,19 @@ CaretMotion::Anchor CaretMotion::anchorFor(Qt::KeyboardModifiers modifiers)
 
 void CaretMotion::moveTo(qsizetype position, Anchor anchor)
 {
-    const EditorBuffer::Selection selection = m_view.buffer().selection();
-    m_view.select({anchor == Anchor::stays ? selection.anchor : position, position});
-    m_view.ensureVisible(position);
+    const EditorBuffer::Selection selection = m_reads.buffer.selection();
+    m_edit.select({anchor == Anchor::stays ? selection.anchor : position, position});
+    m_edit.ensureVisible(position);
 }
 
 // Steps by rows on the screen: through the rows of a wrapped block, then on
 // to the next block, over the removed lines between them.
 qsizetype CaretMotion::verticalStep(qsizetype position, int rows) const
 {
-    const EditorBuffer& buffer = m_view.buffer();
-    const TextRows& textRows = m_view.rows();
+    const EditorBuffer& buffer = m_reads.buffer;
+    const TextRows& textRows = m_reads.rows;
     qsizetype block = buffer.blockAt(position);
-    const double x = m_desiredX.value_or(m_view.xOfOffset(position));
+    const double x = m_desiredX.value_or(m_reads.geometry.xOfOffset(position));
     qsizetype index = textRows.rowOf(block, position - buffer.blockStart(block));
     bool moved = false;
     for (int step = 0; step < std::abs(rows); ++step) {
@@ -48,13 +48,13 @@ qsizetype CaretMotion::verticalStep(qsizetype position, int rows) const
     }
     if (!moved)
         return rows < 0 ? 0 : buffer.text().size();
-    return m_view.textGeometry().offsetInRow(block, index, x);
+    return m_reads.geometry.offsetInRow(block, index, x);
 }
 
 // Past the gap before the word beside the caret, then over the word.
 qsizetype CaretMotion::wordStep(qsizetype position, bool left) const
 {
-    const QStringView text = m_view.buffer().text();
+    const QStringView text = m_reads.buffer.text();
     qsizetype at = position;
     if (left) {
         while (at > 0 && !wordRange(text, at - 1, Hyphens::split))
@@ -70,16 +70,20 @@ qsizetype CaretMotion::wordStep(qsizetype position, bool left) const
     return at;
 }
 
-bool CaretMotion::handleKey(const QKeyEvent& event)
+Hyphens CaretMotion::hyphens() const
 {
-    const EditorBuffer& buffer = m_view.buffer();
+    return m_reads.language ? m_reads.language->hyphens : Hyphens::split;
+}
+
+bool CaretMotion::handleKey(const QKeyEvent& event, int pageRows)
+{
+    const EditorBuffer& buffer = m_reads.buffer;
     const Anchor anchor = anchorFor(event.modifiers());
     const bool word = event.modifiers().testFlag(Qt::ControlModifier);
     const EditorBuffer::Selection selection = buffer.selection();
     const qsizetype position = selection.position;
     const qsizetype block = buffer.blockAt(position);
     const qsizetype start = buffer.blockStart(block);
-    const int page = std::max(1, int(m_view.viewport()->height() / m_view.style().lineHeight) - 1);
     switch (event.key()) {
     case Qt::Key_Left:
     case Qt::Key_Right: {
@@ -101,7 +105,7 @@ bool CaretMotion::handleKey(const QKeyEvent& event)
             moveTo(position + 1, anchor);
             return true;
         }
-        const auto layout = m_view.textGeometry().blockLayout(block);
+        const auto layout = m_reads.geometry.blockLayout(block);
         const int inBlock = int(position - start);
         moveTo(start + (left ? layout->previousCursorPosition(inBlock) : layout->nextCursorPosition(inBlock)), anchor);
         return true;
@@ -111,11 +115,11 @@ bool CaretMotion::handleKey(const QKeyEvent& event)
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         if (!m_desiredX)
-            m_desiredX = m_view.xOfOffset(position);
+            m_desiredX = m_reads.geometry.xOfOffset(position);
         const int rows = event.key() == Qt::Key_Up       ? -1
                          : event.key() == Qt::Key_Down   ? 1
-                         : event.key() == Qt::Key_PageUp ? -page
-                                                         : page;
+                         : event.key() == Qt::Key_PageUp ? -pageRows
+                                                         : pageRows;
         const std::optional<double> keep = m_desiredX;
         moveTo(verticalStep(position, rows), anchor);
         m_desiredX = keep;
@@ -137,33 +141,33 @@ void CaretMotion::press(QPointF point, Qt::KeyboardModifiers modifiers)
 {
     m_desiredX.reset();
     m_wordAnchor.reset();
-    moveTo(m_view.offsetAt(point), anchorFor(modifiers));
+    moveTo(m_reads.geometry.offsetAt(point), anchorFor(modifiers));
 }
 
 void CaretMotion::doubleClick(QPointF point)
 {
-    const qsizetype at = m_view.offsetAt(point);
-    const QString& text = m_view.buffer().text();
-    const Hyphens hyphens = m_view.hyphens();
-    m_wordAnchor = wordRange(text, at, hyphens);
+    const qsizetype at = m_reads.geometry.offsetAt(point);
+    const QString& text = m_reads.buffer.text();
+    const Hyphens joins = hyphens();
+    m_wordAnchor = wordRange(text, at, joins);
     if (!m_wordAnchor && at > 0)
-        m_wordAnchor = wordRange(text, at - 1, hyphens);
+        m_wordAnchor = wordRange(text, at - 1, joins);
     if (m_wordAnchor)
-        m_view.select({m_wordAnchor->location, m_wordAnchor->end()});
+        m_edit.select({m_wordAnchor->location, m_wordAnchor->end()});
 }
 
 void CaretMotion::drag(QPointF point)
 {
-    const qsizetype at = m_view.offsetAt(point);
+    const qsizetype at = m_reads.geometry.offsetAt(point);
     if (!m_wordAnchor) {
-        m_view.select({m_view.buffer().selection().anchor, at});
-        m_view.ensureVisible(at);
+        m_edit.select({m_reads.buffer.selection().anchor, at});
+        m_edit.ensureVisible(at);
         return;
     }
-    const std::optional<TextRange> word = wordRange(m_view.buffer().text(), at, m_view.hyphens());
+    const std::optional<TextRange> word = wordRange(m_reads.buffer.text(), at, hyphens());
     const TextRange under = word.value_or(TextRange{at, 0});
     const qsizetype start = std::min(m_wordAnchor->location, under.location);
     const qsizetype end = std::max(m_wordAnchor->end(), under.end());
-    m_view.select(under.location < m_wordAnchor->location ? EditorBuffer::Selection{end, start}
+    m_edit.select(under.location < m_wordAnchor->location ? EditorBuffer::Selection{end, start}
                                                           : EditorBuffer::Selection{start, end});
 }

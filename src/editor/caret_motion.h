@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/text_editing.h"
+#include "text/hyphens.h"
 #include "text/text_range.h"
 
 #include <QPointF>
@@ -8,7 +10,6 @@
 #include <optional>
 
 class QKeyEvent;
-class UnifiedTextView;
 
 // Moves the text view's caret and selection: by the arrow, Home, End and page
 // keys, by characters, words and rows on the screen, and by clicking and
@@ -20,12 +21,12 @@ public:
     // the selection to the new position.
     enum class Anchor { drops, stays };
 
-    explicit CaretMotion(UnifiedTextView& view) : m_view(view) {}
+    CaretMotion(TextEditing::Reads reads, TextEditing& edit) : m_reads(reads), m_edit(edit) {}
 
     static Anchor anchorFor(Qt::KeyboardModifiers modifiers);
     void moveTo(qsizetype position, Anchor anchor);
-    // True when the key moved the caret.
-    bool handleKey(const QKeyEvent& event);
+    // True when the key moved the caret; a page is `pageRows` rows.
+    bool handleKey(const QKeyEvent& event, int pageRows);
     // Any other key forgets the column kept while moving up and down.
     void forgetColumn() { m_desiredX.reset(); }
 
@@ -37,8 +38,10 @@ public:
 private:
     qsizetype verticalStep(qsizetype position, int rows) const;
     qsizetype wordStep(qsizetype position, bool left) const;
+    Hyphens hyphens() const;
 
-    UnifiedTextView& m_view;
+    TextEditing::Reads m_reads;
+    TextEditing& m_edit;
     // The column kept while moving up and down.
     std::optional<double> m_desiredX;
     // The identifier a double-click started on, for selecting by words.

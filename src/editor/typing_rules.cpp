@@ -2,7 +2,7 @@
 
 #include "editor/auto_indent.h"
 #include "editor/caret_motion.h"
-#include "editor/unified_text_view.h"
+#include "editor/text_geometry.h"
 #include "text/line_edits.h"
 
 #include <QKeyEvent>
@@ -20,7 +20,7 @@ bool isLowSurrogateAt(QStringView text, qsizetype index)
 // Keypad bits are ignored.
 bool TypingRules::handleCommandKey(const QKeyEvent& event)
 {
-    const EditorBuffer& buffer = m_view.buffer();
+    const EditorBuffer& buffer = m_reads.buffer;
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     const bool command = modifiers == Qt::ControlModifier;
     const bool shiftCommand = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
@@ -34,18 +34,18 @@ bool TypingRules::handleCommandKey(const QKeyEvent& event)
         m_motion.moveTo(0, CaretMotion::Anchor::drops);
         return true;
     }
-    const bool edits = m_view.isEditable();
+    const bool edits = m_reads.editable;
     if (command && (event.key() == Qt::Key_Down || event.key() == Qt::Key_Up)) {
         if (edits) {
             const bool down = event.key() == Qt::Key_Down;
             if (const auto edit =
                     LineEdits::moveLines(text, selected, down ? LineEdits::Direction::down : LineEdits::Direction::up))
-                m_view.applyLineEdit(*edit, down ? QStringLiteral("Move Line Down") : QStringLiteral("Move Line Up"));
+                m_edit.applyLineEdit(*edit, down ? QStringLiteral("Move Line Down") : QStringLiteral("Move Line Up"));
         }
         return edits;
     }
     if (command && event.key() == Qt::Key_D && edits) {
-        m_view.applyLineEdit(LineEdits::duplicate(text, selected), QStringLiteral("Duplicate"));
+        m_edit.applyLineEdit(LineEdits::duplicate(text, selected), QStringLiteral("Duplicate"));
         return true;
     }
     if (command && event.key() == Qt::Key_Slash && edits) {
@@ -53,7 +53,7 @@ bool TypingRules::handleCommandKey(const QKeyEvent& event)
         return true;
     }
     if (shiftCommand && event.key() == Qt::Key_K && edits) {
-        m_view.applyLineEdit(LineEdits::deleteLines(text, selected), QStringLiteral("Delete Line"));
+        m_edit.applyLineEdit(LineEdits::deleteLines(text, selected), QStringLiteral("Delete Line"));
         return true;
     }
     return false;
@@ -84,46 +84,46 @@ bool TypingRules::handleKey(const QKeyEvent& event)
 
 void TypingRules::type(const QString& typed)
 {
-    const EditorBuffer& buffer = m_view.buffer();
+    const EditorBuffer& buffer = m_reads.buffer;
     const QStringView text = buffer.text();
     const TextRange selected = buffer.selection().range();
     QSet<QChar> quotes;
-    if (const std::optional<SyntaxLanguage>& language = m_view.language()) {
+    if (const std::optional<SyntaxLanguage>& language = m_reads.language) {
         quotes = language->quotes;
         if (language->multilineBackticks)
             quotes.insert(u'`');
     }
-    if (!m_view.isComposing()) {
+    if (m_reads.preedit.isEmpty()) {
         if (const auto edit = AutoIndent::pairing(typed, text, selected, quotes)) {
-            m_view.insertTyped(edit->range, edit->replacement, {edit->selection.location, edit->selection.end()});
+            m_edit.insertTyped(edit->range, edit->replacement, {edit->selection.location, edit->selection.end()});
             return;
         }
     }
     if (const auto edit = AutoIndent::closingBracket(typed, text, selected, [this] { return indentUnit(); })) {
-        m_view.insertTyped(edit->range, edit->replacement, {edit->caret, edit->caret});
+        m_edit.insertTyped(edit->range, edit->replacement, {edit->caret, edit->caret});
         return;
     }
     const qsizetype caret = selected.location + typed.size();
-    m_view.insertTyped(selected, typed, {caret, caret});
+    m_edit.insertTyped(selected, typed, {caret, caret});
 }
 
 void TypingRules::newline()
 {
-    const EditorBuffer& buffer = m_view.buffer();
-    const std::optional<SyntaxLanguage>& language = m_view.language();
+    const EditorBuffer& buffer = m_reads.buffer;
+    const std::optional<SyntaxLanguage>& language = m_reads.language;
     const AutoIndent::Edit edit = AutoIndent::newline(
         buffer.text(), buffer.selection().range(), indentUnit(),
         language && language->indentsAfterColon ? AutoIndent::AfterColon::indent : AutoIndent::AfterColon::keepIndent);
-    m_view.insertTyped(edit.range, edit.replacement, {edit.caret, edit.caret});
+    m_edit.insertTyped(edit.range, edit.replacement, {edit.caret, edit.caret});
 }
 
 void TypingRules::tab()
 {
-    const EditorBuffer& buffer = m_view.buffer();
+    const EditorBuffer& buffer = m_reads.buffer;
     const TextRange selected = buffer.selection().range();
     const QStringView text = buffer.text();
     if (text.sliced(selected.location, selected.length).contains(u'\n')) {
-        m_view.applyLineEdit(LineEdits::indent(text, selected, indentUnit()), QStringLiteral("Indent"));
+        m_edit.applyLineEdit(LineEdits::indent(text, selected, indentUnit()), QStringLiteral("Indent"));
         return;
     }
     if (const std::optional<qsizetype> past = AutoIndent::stepOver(text, selected)) {
@@ -131,48 +131,48 @@ void TypingRules::tab()
         return;
     }
     if (const auto edit = AutoIndent::tab(text, selected, indentUnit())) {
-        m_view.insertTyped(edit->range, edit->replacement, {edit->caret, edit->caret});
+        m_edit.insertTyped(edit->range, edit->replacement, {edit->caret, edit->caret});
         return;
     }
     const qsizetype caret = selected.location + 1;
-    m_view.insertTyped(selected, QStringLiteral("\t"), {caret, caret});
+    m_edit.insertTyped(selected, QStringLiteral("\t"), {caret, caret});
 }
 
 void TypingRules::backtab()
 {
-    const EditorBuffer& buffer = m_view.buffer();
+    const EditorBuffer& buffer = m_reads.buffer;
     if (const auto edit = LineEdits::outdent(buffer.text(), buffer.selection().range(), indentUnit()))
-        m_view.applyLineEdit(*edit, QStringLiteral("Outdent"));
+        m_edit.applyLineEdit(*edit, QStringLiteral("Outdent"));
 }
 
 void TypingRules::deleteBackward()
 {
-    const EditorBuffer& buffer = m_view.buffer();
+    const EditorBuffer& buffer = m_reads.buffer;
     const TextRange selected = buffer.selection().range();
     if (selected.length > 0) {
-        m_view.insertTyped(selected, QString(), {selected.location, selected.location});
+        m_edit.insertTyped(selected, QString(), {selected.location, selected.location});
         return;
     }
     QSet<QChar> quotes;
-    if (const std::optional<SyntaxLanguage>& language = m_view.language())
+    if (const std::optional<SyntaxLanguage>& language = m_reads.language)
         quotes = language->quotes;
     if (const auto edit = AutoIndent::deletePair(buffer.text(), selected, quotes)) {
-        m_view.insertTyped(edit->range, edit->replacement, {edit->selection.location, edit->selection.location});
+        m_edit.insertTyped(edit->range, edit->replacement, {edit->selection.location, edit->selection.location});
         return;
     }
     if (selected.location == 0)
         return;
     // A surrogate pair goes as one character.
     const qsizetype from = selected.location - (isLowSurrogateAt(buffer.text(), selected.location - 1) ? 2 : 1);
-    m_view.insertTyped({from, selected.location - from}, QString(), {from, from});
+    m_edit.insertTyped({from, selected.location - from}, QString(), {from, from});
 }
 
 void TypingRules::deleteForward()
 {
-    const EditorBuffer& buffer = m_view.buffer();
+    const EditorBuffer& buffer = m_reads.buffer;
     const TextRange selected = buffer.selection().range();
     if (selected.length > 0) {
-        m_view.insertTyped(selected, QString(), {selected.location, selected.location});
+        m_edit.insertTyped(selected, QString(), {selected.location, selected.location});
         return;
     }
     const qsizetype position = selected.location;
@@ -180,17 +180,16 @@ void TypingRules::deleteForward()
         return;
     const qsizetype block = buffer.blockAt(position);
     const qsizetype start = buffer.blockStart(block);
-    const qsizetype to =
-        position == buffer.blockEnd(block)
-            ? position + 1
-            : start + m_view.textGeometry().blockLayout(block)->nextCursorPosition(int(position - start));
-    m_view.insertTyped({position, to - position}, QString(), {position, position});
+    const qsizetype to = position == buffer.blockEnd(block)
+                             ? position + 1
+                             : start + m_reads.geometry.blockLayout(block)->nextCursorPosition(int(position - start));
+    m_edit.insertTyped({position, to - position}, QString(), {position, position});
 }
 
 bool TypingRules::canComment() const
 {
-    const std::optional<SyntaxLanguage>& language = m_view.language();
-    return m_view.isEditable() && language && (!language->lineComments.isEmpty() || language->blockComment);
+    const std::optional<SyntaxLanguage>& language = m_reads.language;
+    return m_reads.editable && language && (!language->lineComments.isEmpty() || language->blockComment);
 }
 
 // Comments the selected lines out, or back in when all are comments.
@@ -198,16 +197,16 @@ void TypingRules::toggleComment()
 {
     if (!canComment())
         return;
-    const EditorBuffer& buffer = m_view.buffer();
-    const SyntaxLanguage& language = *m_view.language();
+    const EditorBuffer& buffer = m_reads.buffer;
+    const SyntaxLanguage& language = *m_reads.language;
     const std::optional<QString> marker =
         language.lineComments.isEmpty() ? std::nullopt : std::optional(language.lineComments.first());
     if (const auto edit =
             LineEdits::toggleComment(buffer.text(), buffer.selection().range(), marker, language.blockComment))
-        m_view.applyLineEdit(*edit, QStringLiteral("Comment"));
+        m_edit.applyLineEdit(*edit, QStringLiteral("Comment"));
 }
 
 QString TypingRules::indentUnit() const
 {
-    return AutoIndent::indentUnit(m_view.buffer().text());
+    return AutoIndent::indentUnit(m_reads.buffer.text());
 }

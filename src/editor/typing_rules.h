@@ -1,10 +1,11 @@
 #pragma once
 
+#include "editor/text_editing.h"
+
 #include <QString>
 
 class CaretMotion;
 class QKeyEvent;
-class UnifiedTextView;
 
 // The editor's typing rules and line commands: brackets and quotes typed in
 // pairs, indents kept and grown on Return, Tab and Shift-Tab, deleting a
@@ -12,7 +13,9 @@ class UnifiedTextView;
 // delete). Ctrl stands where other platforms use Command.
 class TypingRules {
 public:
-    TypingRules(UnifiedTextView& view, CaretMotion& motion) : m_view(view), m_motion(motion) {}
+    TypingRules(TextEditing::Reads reads, TextEditing& edit, CaretMotion& motion)
+        : m_reads(reads), m_edit(edit), m_motion(motion)
+    {}
 
     // The line commands and Ctrl+Home and Ctrl+End; true when the key was
     // taken.
@@ -32,6 +35,7 @@ private:
     void deleteForward();
     QString indentUnit() const;
 
-    UnifiedTextView& m_view;
+    TextEditing::Reads m_reads;
+    TextEditing& m_edit;
     CaretMotion& m_motion;
 };

@@ -32,7 +32,7 @@ UnifiedTextView::UnifiedTextView(QWidget* parent, Parts parts)
       m_geometry({parts.buffer, parts.rows, parts.style, parts.blocks, m_preedit}),
       m_painter({parts.buffer, parts.rows, parts.style, m_geometry, parts.blocks, parts.painted,
                  [&host = parts.host] { return host.placeholders(); }}),
-      m_motion(*this), m_typing(*this, m_motion)
+      m_motion(reads(), *this), m_typing(reads(), *this, m_motion)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -58,6 +58,11 @@ void UnifiedTextView::setKnobColor(const QColor& color)
 }
 
 UnifiedTextView::~UnifiedTextView() = default;
+
+TextEditing::Reads UnifiedTextView::reads() const
+{
+    return {m_parts.buffer, m_parts.rows, m_geometry, m_parts.style, m_parts.language, m_editable, m_preedit};
+}
 
 void UnifiedTextView::resetText(const QString& text)
 {
@@ -319,7 +324,7 @@ void UnifiedTextView::keyPressEvent(QKeyEvent* event)
         selectAll();
         return;
     }
-    if (m_motion.handleKey(*event))
+    if (m_motion.handleKey(*event, std::max(1, int(viewport()->height() / m_parts.style.lineHeight) - 1)))
         return;
     if (!m_editable) {
         event->ignore();

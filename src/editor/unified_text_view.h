@@ -2,6 +2,7 @@
 
 #include "editor/caret_motion.h"
 #include "editor/editor_buffer.h"
+#include "editor/text_editing.h"
 #include "editor/text_geometry.h"
 #include "editor/text_painter.h"
 #include "editor/text_rows.h"
@@ -24,7 +25,7 @@ struct DiffEditorStyle;
 // and types as fast as a small one. It paints the removed lines of the diff
 // between its own lines, takes keys, clicks and input methods, and applies
 // the editor's typing rules and line commands.
-class UnifiedTextView : public QAbstractScrollArea {
+class UnifiedTextView : public QAbstractScrollArea, private TextEditing {
     Q_OBJECT
 
 public:
@@ -46,19 +47,13 @@ public:
     ~UnifiedTextView() override;
 
     const EditorBuffer& buffer() const { return m_parts.buffer; }
-    const TextRows& rows() const { return m_parts.rows; }
-    const TextGeometry& textGeometry() const { return m_geometry; }
     // Where the view's blocks stand among the diff's removed lines.
     const DiffBlocks& blocks() const { return m_parts.blocks; }
-    const DiffEditorStyle& style() const { return m_parts.style; }
-    const std::optional<SyntaxLanguage>& language() const { return m_parts.language; }
     // How the language treats a "-" inside a word; plain text splits.
     Hyphens hyphens() const { return m_parts.language ? m_parts.language->hyphens : Hyphens::split; }
     const QString& text() const { return m_parts.buffer.text(); }
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable) { m_editable = editable; }
-    // Whether an input method's composition is under way at the caret.
-    bool isComposing() const { return !m_preedit.isEmpty(); }
 
     // Replaces the whole text and forgets the undo history.
     void resetText(const QString& text);
@@ -75,10 +70,10 @@ public:
     // Replaces `range` as one named undo step and selects `after`; the one
     // road of every edit that is not typing.
     void applyEdit(TextRange range, const QString& replacement, EditorBuffer::Selection after, const QString& name);
-    void applyLineEdit(const LineEdits::Edit& edit, const QString& name);
+    void applyLineEdit(const LineEdits::Edit& edit, const QString& name) override;
     // Replaces `range` as typing, joining the typing step before it.
-    void insertTyped(TextRange range, const QString& replacement, EditorBuffer::Selection after);
-    void select(EditorBuffer::Selection selection);
+    void insertTyped(TextRange range, const QString& replacement, EditorBuffer::Selection after) override;
+    void select(EditorBuffer::Selection selection) override;
     void undo();
     void redo();
     // The clipboard and selection commands, by keys or from the menu; a view
@@ -97,7 +92,7 @@ public:
     // The scroll position in content coordinates.
     QPointF scrollOrigin() const;
     void scrollTo(QPointF origin);
-    void ensureVisible(qsizetype offset);
+    void ensureVisible(qsizetype offset) override;
     // Where offsets stand, in content coordinates; see `TextGeometry`.
     double xOfOffset(qsizetype offset) const { return m_geometry.xOfOffset(offset); }
     double topOfOffset(qsizetype offset) const { return m_geometry.topOfOffset(offset); }
@@ -126,6 +121,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // What the caret's moves and the typing rules read of the view.
+    TextEditing::Reads reads() const;
     double wrapWidth() const;
     // Breaks every block anew when the view is shown or its width changed.
     void relayRowsForWidth();
