@@ -1,11 +1,16 @@
 #pragma once
 
+#include "editor/assist_host.h"
+#include "editor/call_signature.h"
+#include "editor/completion_list.h"
 #include "editor/diff_editor_style.h"
+#include "editor/hover_help.h"
+#include "editor/latest_request.h"
 #include "editor/undoing.h"
 #include "lsp/completion_edit.h"
 #include "lsp/completion_item.h"
 #include "lsp/completion_ranking.h"
-#include "lsp/lsp_request.h"
+#include "lsp/signature_help.h"
 #include "lsp/snippet_session.h"
 #include "text/text_range.h"
 #include "text/toward.h"
@@ -21,7 +26,6 @@
 #include <optional>
 
 class CompletionPopup;
-class DiffEditorView;
 class InfoPopup;
 class LanguageAssist;
 class QKeyEvent;
@@ -39,32 +43,31 @@ class UnifiedTextView;
 // through events (typed text, changes before they happen, selection and
 // scrolling); keys, clicks, pointer moves and the loss of focus it takes from
 // the text view's own events. Its popups are children of the editor view.
-class EditorAssistant : public QObject {
+// The completion list, the hover card and the signature card are parts of
+// their own; it keeps the snippet stops and inserts accepted items.
+class EditorAssistant : public QObject, private AssistHost {
     Q_OBJECT
 
 public:
     using Source = std::function<LanguageAssist*()>;
-    // Whether the user asked for the list (Ctrl+Space, the menu) or typing
-    // opened it; only an explicit list stays open on an exact single match.
-    enum class Asked { byTyping, explicitly };
+    using Asked = CompletionList::Asked;
 
-    EditorAssistant(DiffEditorView& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source);
+    // `host` holds the popups.
+    EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source);
     ~EditorAssistant() override;
 
     void setStyle(const DiffEditorStyle& style);
 
-    CompletionPopup& list() const { return *m_list; }
-    InfoPopup& signatureCard() const { return *m_signature; }
-    InfoPopup& hoverCard() const { return *m_hoverCard; }
+    CompletionPopup& list() const { return m_completion.popup(); }
+    InfoPopup& signatureCard() const { return m_signature.card(); }
+    InfoPopup& hoverCard() const { return m_hover.card(); }
     const std::optional<SnippetSession>& snippet() const { return m_snippet; }
-    const std::optional<TextRange>& hoverRange() const { return m_hoverRange; }
+    const std::optional<TextRange>& hoverRange() const { return m_hover.range(); }
     bool isApplying() const { return m_applying; }
     // Opens a clicked link of a card; the desktop's browser unless replaced.
     std::function<void(const QUrl&)> openLink;
 
-    // The source, only while it has a server with the document open and the
-    // text can be edited.
-    LanguageAssist* activeSource() const;
+    LanguageAssist* activeSource() const override;
 
     // Key-down, before the text view: true when the key was taken.
     bool handleKey(QKeyEvent* event);
@@ -89,18 +92,14 @@ public:
     // Pointer positions are in the text view's viewport.
     void mouseMoved(QPointF point);
     bool goToDefinition(QPointF point);
-    void hideHover();
-    // The character under a point of the viewport: none past the end of a
-    // line or in empty space.
-    std::optional<qsizetype> characterIndex(QPointF point) const;
+    void hideHover() { m_hover.hide(); }
+    std::optional<qsizetype> characterIndex(QPointF point) const override;
 
     // The list's row accepted: inserts the item.
     void accept(int row);
 
-    enum class Side { above, below };
-    // Shows a popup by the text at `location`, on the side preferred where it
-    // fits; hides it when that text is scrolled out of sight.
-    void place(QWidget& popup, qsizetype location, Side side);
+    using Side = AssistHost::Side;
+    void place(QWidget& popup, qsizetype location, Side side) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,71 +107,27 @@ protected:
 private:
     // Whether a key press would be taken by the assistant as things are.
     bool takesKey(const QKeyEvent* event) const;
-    Hyphens hyphens() const;
-    qsizetype caret() const;
-    void scheduleCompletion(std::chrono::milliseconds delay);
-    void refilter(Asked asked);
-    void closeList();
-    void resolveSelected();
-    void askResolve();
+    // AssistHost
+    Hyphens hyphens() const override;
+    const QString& text() const override;
+    qsizetype caret() const override;
+
+    void closeList() { m_completion.close(); }
     void apply(CompletionItem item, qsizetype start, const CompletionEdit::Asked& asked);
     void select(TextRange range);
     void setSnippet(std::optional<SnippetSession> snippet);
-    void requestSignature(const std::optional<QString>& trigger, Retrigger retrigger, std::chrono::milliseconds delay);
-    void askSignature(const std::optional<QString>& trigger, Retrigger retrigger);
-    void hideSignature();
-    void askHover();
     // The list, the signature card and the hover card, bottom to top.
     QList<QWidget*> popups() const;
     void raisePopups();
     bool clickedLink(QPointF viewportPoint);
 
-    DiffEditorView& m_host;
+    QWidget& m_host;
     UnifiedTextView& m_text;
     Source m_source;
     DiffEditorStyle m_style;
-    CompletionPopup* m_list;
-    InfoPopup* m_signature;
-    InfoPopup* m_hoverCard;
-
-    QTimer m_typingPause;
-    QList<CompletionItem> m_items;
-    CompletionRanking::Keys m_keys;
-    QList<qsizetype> m_shownOrder;
-    // The prefix the list was last ranked for and every item it matched: a
-    // longer prefix looks only among those.
-    std::optional<QString> m_rankedPrefix;
-    QList<qsizetype> m_matches;
-    qsizetype m_listStart = 0;
-    bool m_listIsIncomplete = false;
-    LSPRequest m_completionRequest;
-    // The document each set of server ranges belongs to, with the changes
-    // since: of the request being asked, of the list shown, and of an
-    // accepted item waiting for its details.
-    std::optional<CompletionEdit::Asked> m_requestAsked;
-    std::optional<CompletionEdit::Asked> m_listAsked;
-    std::optional<CompletionEdit::Asked> m_acceptedAsked;
-    QTimer m_resolvePause;
-    // The item the pause resolves, as an index into `m_items`.
-    qsizetype m_resolveIndex = 0;
-    LSPRequest m_resolving;
-    QHash<qsizetype, CompletionItem> m_resolved;
+    CompletionList m_completion;
+    CallSignature m_signature;
+    HoverHelp m_hover;
     bool m_applying = false;
     std::optional<SnippetSession> m_snippet;
-
-    QTimer m_signaturePause;
-    std::optional<QString> m_pausedTrigger;
-    LSPRequest m_signatureRequest;
-
-    QTimer m_hoverPause;
-    QPointF m_hoverPoint;
-    LSPRequest m_hoverRequest;
-    std::optional<TextRange> m_hoverRange;
-
-    // Each request's answer counts only while its generation is current, so
-    // a cancelled or replaced request never shows.
-    quint64 m_completionGeneration = 0;
-    quint64 m_resolveGeneration = 0;
-    quint64 m_signatureGeneration = 0;
-    quint64 m_hoverGeneration = 0;
 };
