@@ -57,17 +57,74 @@ std::optional<qsizetype> readIndexVarint(const char*& at, const char* end)
     return qsizetype(value);
 }
 
-// The root's tree id from the cache of trees: an empty path, the count of
-// entries it covers ("-1" once a change made it stale), the count of
-// subtrees, a line feed, then the id. Nothing for a stale or malformed root.
-std::optional<ObjectID> rootTree(QByteArrayView data)
-{
-    const qsizetype lineEnd = data.indexOf('\n');
-    if (!data.startsWith('\0') || lineEnd < 0 || data.at(1) == '-')
-        return std::nullopt;
-    return ObjectID::fromRaw(
-        data.sliced(lineEnd + 1).first(std::min(data.size() - lineEnd - 1, qsizetype(ObjectID::size))));
-}
+// The trees git's cache of trees records, by folder ("" for the root): each
+// node an empty path for the root or a folder's name, the count of entries it
+// covers ("-1" once a change made it stale), the count of subtrees and a line
+// feed, then the id unless stale, then its subtrees. Stale nodes are left
+// out. Malformed data gives none at all: the cache only saves work.
+class CachedTreesReader {
+public:
+    explicit CachedTreesReader(QByteArrayView data) : m_at(data.data()), m_end(data.data() + data.size()) {}
+
+    QHash<QString, ObjectID> read()
+    {
+        QHash<QString, ObjectID> trees;
+        if (!node(QString(), 0, trees))
+            trees.clear();
+        return trees;
+    }
+
+private:
+    // Deeper than any path a file system takes.
+    static constexpr int deepest = 2048;
+
+    std::optional<qint64> number(char until)
+    {
+        const bool negative = m_at < m_end && *m_at == '-';
+        if (negative)
+            ++m_at;
+        qint64 value = 0;
+        const char* const start = m_at;
+        for (; m_at < m_end && *m_at >= '0' && *m_at <= '9'; ++m_at) {
+            if (value > (qint64(1) << 40))
+                return std::nullopt;
+            value = value * 10 + (*m_at - '0');
+        }
+        if (m_at == start || m_at >= m_end || *m_at != until)
+            return std::nullopt;
+        ++m_at;
+        return negative ? -value : value;
+    }
+
+    bool node(const QString& parent, int depth, QHash<QString, ObjectID>& trees)
+    {
+        const char* const nul = static_cast<const char*>(std::memchr(m_at, 0, std::size_t(m_end - m_at)));
+        if (!nul || depth > deepest)
+            return false;
+        QString path = parent;
+        if (depth > 1)
+            path.append(u'/');
+        FileNameBytes::appendText(path, QByteArrayView(m_at, nul - m_at));
+        m_at = nul + 1;
+        const std::optional<qint64> entries = number(' ');
+        const std::optional<qint64> subtrees = entries ? number('\n') : std::nullopt;
+        if (!subtrees || *subtrees < 0)
+            return false;
+        if (*entries >= 0) {
+            if (m_end - m_at < qsizetype(ObjectID::size))
+                return false;
+            trees.insert(path, *ObjectID::fromRaw(QByteArrayView(m_at, ObjectID::size)));
+            m_at += ObjectID::size;
+        }
+        for (qint64 n = 0; n < *subtrees; ++n)
+            if (!node(path, depth + 1, trees))
+                return false;
+        return true;
+    }
+
+    const char* m_at;
+    const char* const m_end;
+};
 
 // The positions of the set bits of an EWAH-compressed bitmap as git writes
 // it: the count of bits, the count of 64-bit words, the words, the position
@@ -133,7 +190,7 @@ struct IndexFile {
 
     std::vector<Read> entries;
     QByteArray paths;
-    std::optional<ObjectID> tree;
+    QHash<QString, ObjectID> trees;
     std::optional<Link> link;
 
     QByteArrayView path(const Read& read) const { return QByteArrayView(paths).sliced(read.from, read.size); }
@@ -249,7 +306,7 @@ std::expected<IndexFile, GitError> readIndexBody(QByteArrayView body)
         if (*name.data() < 'A' || *name.data() > 'Z')
             return std::unexpected(damagedIndex("has an extension this reader does not know"));
         if (name == "TREE")
-            file.tree = rootTree(QByteArrayView(data, size));
+            file.trees = CachedTreesReader(QByteArrayView(data, size)).read();
     }
     return file;
 }
@@ -373,9 +430,10 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     }
     file.entries.resize(std::size_t(keyed));
     if (!anyConflict && index.m_sparseFolders.isEmpty())
-        index.m_tree = file.tree;
+        index.m_trees = std::move(file.trees);
 
     index.m_entries.reserve(keyed);
+    index.m_paths.reserve(keyed);
     QStringView lastFolder;
     for (const IndexFile::Read& read : file.entries) {
         QString key = QString::fromRawData(index.m_keyText.constData() + read.from, read.size);
@@ -390,9 +448,16 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
             index.m_marked.append(key);
         if (read.entry.mode == submoduleMode)
             index.m_submodules.append(key);
+        index.m_paths.append(key);
         index.m_entries.insert(std::move(key), read.entry);
     }
     return index;
+}
+
+std::optional<ObjectID> GitIndex::cachedTree(const QString& folder) const
+{
+    const auto found = m_trees.constFind(folder);
+    return found == m_trees.cend() ? std::nullopt : std::optional(*found);
 }
 
 const GitIndex::Entry* GitIndex::find(const QString& path) const

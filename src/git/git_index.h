@@ -80,6 +80,9 @@ public:
     // The staged entries marked skip-worktree or assume-unchanged, whose
     // files git does not look at, by path.
     const QList<QString>& marked() const { return m_marked; }
+    // The keys of `entries` in the order the file holds them: byte order of
+    // the paths, so the files of a folder come together.
+    const QList<QString>& paths() const { return m_paths; }
     // Above every order among the entries: how many the file held.
     quint32 orders() const { return m_orders; }
     // The paths of the entries that stage a submodule.
@@ -88,10 +91,15 @@ public:
     // for them.
     const QHash<QString, ObjectID>& sparseFolders() const { return m_sparseFolders; }
 
-    // The id of the tree the staged entries make, when git's cache of trees
-    // holds it, no path is in conflict and no folder is kept as one entry:
-    // then the entries are exactly that tree's files.
-    const std::optional<ObjectID>& tree() const { return m_tree; }
+    // The id of the tree the staged entries under `folder` make ("" for the
+    // root), when git's cache of trees holds it, no path is in conflict and
+    // no folder is kept as one entry: then the entries under the folder are
+    // exactly that tree's files.
+    std::optional<ObjectID> cachedTree(const QString& folder) const;
+    // Whether the cache of trees holds any tree `cachedTree` gives.
+    bool cachesTrees() const { return !m_trees.isEmpty(); }
+    // The root's `cachedTree`.
+    std::optional<ObjectID> tree() const { return cachedTree(QString()); }
 
     // Whether the file can be taken to hold the entry's blob without reading
     // it: its type (file or link) and stat data are what git recorded, and
@@ -122,6 +130,7 @@ private:
     QList<QString> m_marked;
     quint32 m_orders = 0;
     QList<QString> m_submodules;
-    std::optional<ObjectID> m_tree;
+    QHash<QString, ObjectID> m_trees;
+    QList<QString> m_paths;
     qint64 m_written = 0;
 };

@@ -59,9 +59,11 @@ std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, bool isL
 }
 
 // Adds the files under a tree with their modes, folders descended and
-// submodules left out; the first error ends the walk.
+// submodules left out; the first error ends the walk. A folder whose tree
+// `index` caches as the one there is not read but added to `staged`.
 std::optional<GitError> addBaseFiles(const GitRepository& repository, const ObjectID& tree, const QString& prefix,
-                                     WorkingTreeScanner::BaseFiles& base)
+                                     WorkingTreeScanner::BaseFiles& base, const GitIndex* index = nullptr,
+                                     QSet<QString>* staged = nullptr)
 {
     const auto entries = repository.treeEntries(tree);
     if (!entries)
@@ -69,7 +71,9 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
     for (const GitTreeEntry& entry : *entries) {
         QString path = prefix + entry.name;
         if (entry.mode == u"40000") {
-            if (auto failed = addBaseFiles(repository, entry.id, path + u'/', base))
+            if (index && index->cachedTree(path) == entry.id)
+                staged->insert(std::move(path));
+            else if (auto failed = addBaseFiles(repository, entry.id, path + u'/', base, index, staged))
                 return failed;
         } else if (entry.mode == u"160000") {
             base.submodules.insert(std::move(path), entry.id);
@@ -82,6 +86,72 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
         }
     }
     return std::nullopt;
+}
+
+// The base's files from the index's entries, where the index stages the
+// commit's own trees for the folders in `staged` and `read` holds the rest
+// of the commit ("" standing for the whole tree): an entry `read` lacks is
+// left out, one it has otherwise takes its blob and mode, and its files the
+// index lacks are added. The index's entries are shared, not copied, when
+// nothing differs.
+WorkingTreeScanner::BaseFiles mergedWithIndex(const GitIndex& index, WorkingTreeScanner::BaseFiles read,
+                                              const QSet<QString>& staged)
+{
+    WorkingTreeScanner::BaseFiles base;
+    base.files = index.entries();
+    base.keyText = index.keyText();
+    base.submodules = std::move(read.submodules);
+    // Paths come sorted, so the folder the last one was found in mostly
+    // holds the next as well.
+    const bool wholeTree = staged.contains(QString());
+    QString within;
+    const auto isStaged = [&](const QString& path) {
+        if (wholeTree || (!within.isEmpty() && path.startsWith(within)))
+            return true;
+        for (qsizetype cut = path.indexOf(u'/'); cut > 0; cut = path.indexOf(u'/', cut + 1)) {
+            if (staged.contains(QString::fromRawData(path.constData(), cut))) {
+                within = path.first(cut + 1);
+                return true;
+            }
+        }
+        return false;
+    };
+    bool samePaths = index.submodules().isEmpty();
+    // Submodules are not files.
+    for (const QString& path : index.submodules()) {
+        if (isStaged(path))
+            base.submodules.insert(path, index.find(path)->id);
+        base.files.remove(path);
+    }
+    const QList<QString> none;
+    for (const QString& path : wholeTree ? none : index.paths()) {
+        if (isStaged(path))
+            continue;
+        const auto found = read.files.constFind(path);
+        if (found == read.files.cend()) {
+            if (base.files.remove(path))
+                samePaths = false;
+            continue;
+        }
+        const GitIndex::Entry& entry = *index.find(path);
+        if (entry.id != found->id || entry.mode != found->mode) {
+            GitIndex::Entry changed;
+            changed.id = found->id;
+            changed.mode = found->mode;
+            changed.order = entry.order;
+            base.files.insert(path, changed);
+        }
+        read.files.erase(found);
+    }
+    base.orders = index.orders();
+    for (auto it = read.files.cbegin(); it != read.files.cend(); ++it) {
+        GitIndex::Entry added = *it;
+        added.order = base.orders++;
+        base.files.insert(it.key(), added);
+        samePaths = false;
+    }
+    base.folders = samePaths ? index.folders() : WorkingTreeScanner::baseFolders(base.files);
+    return base;
 }
 
 // Whether a working file's type, or its executable bit where git compares
@@ -153,23 +223,19 @@ WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repos
     if (!header)
         return std::unexpected(header.error());
     BaseFiles base;
-    if (index && index->tree() == header->tree) {
-        base.files = index->entries();
-        base.keyText = index->keyText();
-        base.orders = index->orders();
-        if (index->submodules().isEmpty()) {
-            // Shared with the index rather than copied.
-            base.folders = index->folders();
-            return base;
-        }
-        // Submodules are not files.
-        for (const QString& path : index->submodules())
-            base.submodules.insert(path, base.files.take(path).id);
-    } else if (auto failed = addBaseFiles(repository, header->tree, QString(), base)) {
-        return std::unexpected(std::move(*failed));
-    } else {
-        base.orders = quint32(base.files.size());
+    if (index && index->cachesTrees()) {
+        // Only the trees of folders where the index stages something else
+        // than the commit are read.
+        QSet<QString> staged;
+        if (index->tree() == header->tree)
+            staged.insert(QString());
+        else if (auto failed = addBaseFiles(repository, header->tree, QString(), base, index, &staged))
+            return std::unexpected(std::move(*failed));
+        return mergedWithIndex(*index, std::move(base), staged);
     }
+    if (auto failed = addBaseFiles(repository, header->tree, QString(), base))
+        return std::unexpected(std::move(*failed));
+    base.orders = quint32(base.files.size());
     base.folders = baseFolders(base.files);
     return base;
 }

@@ -1,8 +1,10 @@
+#include "git/git_index.h"
 #include "git/git_repository.h"
 #include "git/working_tree_scanner.h"
 
 #include "support/git_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -118,6 +120,71 @@ TEST(ScanBase, IndexRecordingTheCommitsTreeGivesItsFiles)
     const GitIndex changed = readIndex();
     EXPECT_FALSE(changed.tree());
     EXPECT_TRUE(same(*WorkingTreeScanner::baseFiles(withModule, **repository, &changed), *fromTrees));
+}
+
+// Once changes are staged, the folders whose trees git's cache still records
+// as the commit's are taken from the index without reading those trees; the
+// rest are read and the index's entries changed to match them.
+TEST(ScanBase, StagedChangesReadOnlyTheTreesTheyTouch)
+{
+    GitFixture fixture;
+    fixture.init(fixture.root());
+    for (const char* file : {"keep/a.txt", "keep/deep/b.txt", "edit/c.txt", "edit/d.txt", "gone/e.txt", "top.txt"})
+        fixture.write(file, file);
+    const ObjectID first = idOf(fixture.commit(fixture.root(), "first"));
+    fixture.git(fixture.root(), {"update-index", "--add", "--cacheinfo", "160000," + first.hex() + ",keep/module"});
+    fixture.git(fixture.root(), {"commit", "-q", "-m", "module"});
+    const ObjectID commit = idOf(fixture.git(fixture.root(), {"rev-parse", "HEAD"}));
+    fixture.write("edit/c.txt", "staged");
+    fixture.write("edit/new.txt", "new");
+    fixture.write("new/f.txt", "f");
+    fixture.git(fixture.root(), {"add", "edit/c.txt", "edit/new.txt", "new/f.txt"});
+    fixture.git(fixture.root(), {"rm", "-q", "edit/d.txt"});
+    fixture.git(fixture.root(), {"rm", "-q", "-r", "gone"});
+    fixture.git(fixture.root(), {"update-index", "--chmod=+x", "top.txt"});
+
+    QFile file(fixture.path(".git/index"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto index = GitIndex::parse(file.readAll(), QDateTime::currentSecsSinceEpoch());
+    ASSERT_TRUE(index);
+    const ObjectID kept = idOf(fixture.git(fixture.root(), {"rev-parse", "HEAD:keep"}));
+    ASSERT_FALSE(index->tree());
+    ASSERT_EQ(index->cachedTree("keep"), kept);
+    auto repository = GitRepository::open(fixture.root());
+    ASSERT_TRUE(repository);
+
+    const auto fromTrees = WorkingTreeScanner::baseFiles(commit, **repository);
+    const auto fromIndex = WorkingTreeScanner::baseFiles(commit, **repository, &*index);
+    ASSERT_TRUE(fromTrees && fromIndex);
+    const auto described = [](const WorkingTreeScanner::BaseFiles& base) {
+        QStringList lines;
+        QSet<quint32> orders;
+        for (auto it = base.files.cbegin(); it != base.files.cend(); ++it) {
+            lines << it.key() + u' ' + QString::number(it->mode, 8) + u' ' + it->id.hex();
+            EXPECT_LT(it->order, base.orders) << it.key().toStdString();
+            orders.insert(it->order);
+        }
+        EXPECT_EQ(orders.size(), base.files.size());
+        for (auto it = base.submodules.cbegin(); it != base.submodules.cend(); ++it)
+            lines << it.key() + QStringLiteral(" module ") + it->hex();
+        QStringList folders(base.folders.cbegin(), base.folders.cend());
+        folders.sort();
+        lines.sort();
+        return lines + folders;
+    };
+    EXPECT_EQ(described(*fromIndex), described(*fromTrees));
+    EXPECT_TRUE(fromTrees->submodules.contains("keep/module"));
+    EXPECT_EQ(fromTrees->files.value("top.txt").mode, 0100644u);
+    EXPECT_TRUE(fromTrees->files.contains("gone/e.txt"));
+
+    // The folder the index stands for is never read: its tree may be gone.
+    ASSERT_TRUE(QFile::remove(fixture.path(".git/objects/" + kept.hex().left(2) + u'/' + kept.hex().mid(2))));
+    auto reopened = GitRepository::open(fixture.root());
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(WorkingTreeScanner::baseFiles(commit, **reopened));
+    const auto withoutTree = WorkingTreeScanner::baseFiles(commit, **reopened, &*index);
+    ASSERT_TRUE(withoutTree) << withoutTree.error().message().toStdString();
+    EXPECT_EQ(described(*withoutTree), described(*fromTrees));
 }
 
 TEST(ScanBase, RepositoryWithoutCommitsHasNoBase)

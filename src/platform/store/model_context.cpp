@@ -93,7 +93,11 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     auto schema = storedSchema(*store);
     if (!schema)
         return std::unexpected(schema.error());
-    const QHash<QString, QSet<QString>> existing = existingColumns(*store, *schema);
+    // A file at this build's layout needs no column looked up, and nothing
+    // added.
+    const bool current = isCurrent(configuration, *schema);
+    const QHash<QString, QSet<QString>> existing =
+        current ? QHash<QString, QSet<QString>>() : existingColumns(*store, *schema);
     for (const EntityDescription* description : configuration.entities) {
         auto* state = new EntityState;
         state->description = description;
@@ -105,7 +109,7 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
         state->unloadedInverses = inverses >= 64 ? ~quint64(0) : (quint64(1) << inverses) - 1;
         m_entities.insert(description->name(), state);
     }
-    if (auto found = findNextRows(*store, existing); !found)
+    if (auto found = findNextRows(*store, current ? nullptr : &existing); !found)
         return std::unexpected(found.error());
     if (auto ended = store->db->exec(QStringLiteral("COMMIT")); !ended)
         return std::unexpected(ended.error());
@@ -122,8 +126,9 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
         if (auto limit = store->db->exec(QStringLiteral("PRAGMA journal_size_limit=4194304")); !limit)
             return std::unexpected(limit.error());
     }
-    if (auto migrated = addMissingTables(*store, existing, schema->indexes); !migrated)
-        return std::unexpected(migrated.error());
+    if (!current)
+        if (auto migrated = addMissingTables(*store, existing, schema->indexes); !migrated)
+            return std::unexpected(migrated.error());
     m_stores.push_back(std::move(store));
     // A to-one may point into a store opened before or after its own.
     for (EntityState* state : std::as_const(m_entities)) {
@@ -161,6 +166,18 @@ std::expected<ModelContext::StoredSchema, StoreError> ModelContext::storedSchema
     return schema;
 }
 
+bool ModelContext::isCurrent(const StoreConfiguration& configuration, const StoredSchema& schema)
+{
+    // SQLite keeps the statement that made a table, with any column added
+    // since appended: the same text means exactly the layout's columns.
+    return std::ranges::all_of(configuration.entities, [&](const EntityDescription* description) {
+        const TableLayout& layout = description->layout();
+        return schema.tables.value(description->name()) == layout.createTable &&
+               std::ranges::all_of(layout.indexes,
+                                   [&](const TableLayout::Index& index) { return schema.indexes.contains(index.name); });
+    });
+}
+
 QHash<QString, QSet<QString>> ModelContext::existingColumns(Store& store, const StoredSchema& schema)
 {
     QHash<QString, QSet<QString>> columns;
@@ -191,14 +208,14 @@ QHash<QString, QSet<QString>> ModelContext::existingColumns(Store& store, const 
     return columns;
 }
 
-std::expected<void, StoreError> ModelContext::findNextRows(Store& store, const QHash<QString, QSet<QString>>& existing)
+std::expected<void, StoreError> ModelContext::findNextRows(Store& store, const QHash<QString, QSet<QString>>* existing)
 {
     // One statement for every stored type, each row naming its type by its
     // place in the configuration.
     QStringList parts;
     const auto& entities = store.configuration.entities;
     for (qsizetype i = 0; i < entities.size(); ++i)
-        if (!existing.value(entities[i]->name()).isEmpty()) // a new type has nothing stored yet
+        if (!existing || !existing->value(entities[i]->name()).isEmpty()) // a new type has nothing stored yet
             parts << QStringLiteral("SELECT %1, max(rowid) FROM %2").arg(i).arg(sqlIdentifier(entities[i]->name()));
     if (parts.isEmpty())
         return {};

@@ -195,9 +195,14 @@ private:
         QSet<QString> indexes;
     };
     std::expected<StoredSchema, StoreError> storedSchema(Store& store);
+    // Whether the file holds every table and index exactly as this build
+    // makes them.
+    static bool isCurrent(const StoreConfiguration& configuration, const StoredSchema& schema);
     // The columns each type's table holds; none for a type without a table.
     QHash<QString, QSet<QString>> existingColumns(Store& store, const StoredSchema& schema);
-    std::expected<void, StoreError> findNextRows(Store& store, const QHash<QString, QSet<QString>>& existing);
+    // Each type's next row after its stored ones; `existing` says which types
+    // have a table, every one when it is null.
+    std::expected<void, StoreError> findNextRows(Store& store, const QHash<QString, QSet<QString>>* existing);
     std::expected<void, StoreError> addMissingTables(Store& store, const QHash<QString, QSet<QString>>& existing,
                                                      const QSet<QString>& indexes);
 
