@@ -213,9 +213,16 @@ void upload(const Handle& store, const TaskFile& file, const QUuid& user, const 
 {
     const std::optional<QString> place = fileOf(file);
     QFile source(place.value_or(QString()));
-    if (!place || !source.open(QIODevice::ReadOnly))
-        return done(std::unexpected(
-            SyncError{SupabaseError{.kind = SupabaseError::Kind::unreadable, .message = source.errorString()}}));
+    if (!place || !source.open(QIODevice::ReadOnly)) {
+        // The copy on this computer is what failed, not the backend: say which
+        // file, and keep the system's words for the log.
+        qCWarning(lcCloud, "Couldn't read %s to upload it: %s", qPrintable(file.name()),
+                  qPrintable(place ? source.errorString() : u"it has no place on this computer"_s));
+        return done(std::unexpected(SyncError{SupabaseError{
+            .kind = SupabaseError::Kind::store,
+            .message = u"The attached file “%1” could not be read on this computer, so it was not uploaded. "
+                       "Check that it is still in the task, or remove it and attach it again."_s.arg(file.name())}}));
+    }
     const auto url = storageAddress(store, u"object/task-files/"_s + objectKey(user, file.id()));
     if (!url)
         return done(std::unexpected(unconfigured()));

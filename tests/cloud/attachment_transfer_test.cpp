@@ -78,6 +78,23 @@ TEST_F(AttachmentTransfer, AFileGoesUpUnderItsLowerCaseKeyAndComesBackWhereItWas
     EXPECT_EQ(readAll(place), bytes);
 }
 
+// A copy that cannot be read here fails the upload by the file's name, sends
+// nothing, and leaves the system's own words to the log.
+TEST_F(AttachmentTransfer, ACopyThatCannotBeReadFailsByTheFilesNameAndSendsNothing)
+{
+    TaskFile* file = attach(u"kiln log.txt"_s, "cone six", QString());
+    ASSERT_TRUE(QFile::remove(TaskAttachments::location(*file).value()));
+
+    const auto uploaded = sync<bool>(
+        [&](QObject* owner, auto done) { CloudStore::upload(handle(), *file, account, bearerToken, owner, done); });
+
+    ASSERT_FALSE(uploaded);
+    const QString shown = uploaded.error().errorDescription();
+    EXPECT_TRUE(shown.contains(u"“kiln log.txt” could not be read on this computer"_s)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"No such file"_s)) << shown.toStdString();
+    EXPECT_TRUE(requestsTo("/storage/v1/object/task-files/").isEmpty());
+}
+
 // What comes down is kept only whole, matching its digest, for a task here,
 // within the limit and at a name that is one path component.
 TEST_F(AttachmentTransfer, OnlyAWholeMatchingFileIsWrittenAndOnlyAtItsOwnPlace)
