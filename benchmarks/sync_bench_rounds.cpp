@@ -1,6 +1,8 @@
 #include "sync_bench_rounds.h"
 
 #include "bench_builder.h"
+#include "hold_figures.h"
+#include "hold_watch.h"
 #include "seeded_account.h"
 
 #include "account/tavrin_client.h"
@@ -40,6 +42,14 @@ const std::pair<QString, QString> syncedTables[] = {
 };
 
 constexpr std::chrono::minutes longestWait{10};
+
+// The longest holds of the interface thread during the client's rounds. The
+// stand-in answers on the same thread, so its own work is in them too.
+HoldFigures& holds()
+{
+    static HoldFigures figures;
+    return figures;
+}
 
 // Runs one asynchronous operation to its answer; none when it never came.
 template <typename T> std::optional<T> answerOf(const std::function<void(const QObject*, std::function<void(T)>)>& start)
@@ -248,9 +258,12 @@ void NothingChanged(benchmark::State& state)
     waitUntil([&] { return sinceTakenIn.hasExpired(CloudStore::markOverlapSeconds * 1000); }, longestWait);
     if (const auto failed = account->round(*account->synced, account->marks))
         return state.SkipWithError(failed->toStdString().c_str());
+    HoldWatch watch;
+    watch.start();
     for (auto _ : state)
         if (const auto failed = account->round(*account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
+    holds().add("sync/nothing_changed", watch.longestMilliseconds());
 }
 
 // The reference: one read of the account's settings row.
@@ -305,13 +318,15 @@ void printSyncRoundFigures(const RunCollector& collector)
         {"sync/first_into_empty_store", "first sync from that account into an empty store", "sync/fetch_alone",
          "the same rows fetched alone", "under 30000 ms"},
         {"sync/nothing_changed", "a round with nothing changed", "sync/one_read", "one read of a row table",
-         "under 200 ms"},
+         "under 25 ms"},
     };
     for (const Figure& figure : figures)
         std::printf("%s: %s ms (aim: %s), / %s (%s ms) = %s\n", figure.what,
                     RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim,
                     figure.against, RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
+    std::printf("longest hold of the interface thread in a round with nothing changed: %s ms (aim: at most 16 ms)\n",
+                holds().longest("sync/nothing_changed").c_str());
 }
 
 void endSyncRoundCases()

@@ -1,6 +1,7 @@
 #include "cloud/push.h"
 
 #include "cloud/attachment_transfer.h"
+#include "cloud/fetch_from.h"
 #include "cloud/row_push.h"
 #include "cloud/steps_in_turn.h"
 #include "model/category.h"
@@ -15,9 +16,12 @@
 #include "model/time_session.h"
 #include "model/tombstone.h"
 #include "platform/store/model_context.h"
+#include "platform/store/store_predicate.h"
+#include "platform/store/store_request.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 namespace CloudStore {
 namespace {
@@ -95,12 +99,45 @@ template <class Model, class Row> QList<Row> rowsToSend(const QList<Model*>& obj
     return rows;
 }
 
+// The objects of the type that may still be sent: changed since the push's
+// start, or named as ones the account is behind on; every one without a start.
+// The store finds them by their indexed change time and id, so a round that
+// changed little reads little of a large bench.
+template <class Model>
+std::expected<QList<Model*>, StoreError> candidates(const ModelContext& bench, const PushFrom& from)
+{
+    if (!from.since)
+        return bench.fetch<Model>(StoreRequest{});
+    auto found = fetchFrom<Model>(bench, QStringLiteral("updatedAt"), *from.since);
+    if (!found || from.behind.isEmpty())
+        return found;
+    QSet<const Model*> taken(found->cbegin(), found->cend());
+    const QList<QUuid> behind(from.behind.cbegin(), from.behind.cend());
+    constexpr qsizetype idsPerRequest = 100;
+    for (qsizetype start = 0; start < behind.size(); start += idsPerRequest) {
+        std::optional<StorePredicate> named;
+        for (const QUuid& id : behind.mid(start, idsPerRequest)) {
+            StorePredicate one = StorePredicate::equal(QStringLiteral("id"), id);
+            named = named ? std::move(*named) || std::move(one) : std::move(one);
+        }
+        const auto objects = bench.fetch<Model>(StoreRequest{.predicate = named});
+        if (!objects)
+            return objects;
+        for (Model* object : *objects)
+            if (!taken.contains(object)) {
+                taken.insert(object);
+                found->append(object);
+            }
+    }
+    return found;
+}
+
 template <class Model, class Row>
 Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from, const QList<Row>& pulled,
                  const QPointer<const QObject>& guard, const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, pulled, guard, state](StepEnd end) {
-        const auto objects = bench.fetch<Model>(StoreRequest{});
+        const auto objects = candidates<Model>(bench, from);
         if (!objects)
             return end(SyncError{objects.error()});
         upsertRows(store, rowsToSend(*objects, pulled, from), QString::fromLatin1(Row::table), from.token, guard,
@@ -115,7 +152,7 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
                   const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, guard, state](StepEnd end) {
-        const auto files = bench.fetch<TaskFile>(StoreRequest{});
+        const auto files = candidates<TaskFile>(bench, from);
         if (!files)
             return end(SyncError{files.error()});
         const auto held = heldByAccount(from.pulled.files);

@@ -137,10 +137,16 @@ void finish(const std::shared_ptr<Round>& round)
     round->done(std::move(result));
 }
 
+// Where this round's push starts: the last push's start, unless that lies in
+// the future (a clock set back), when everything goes.
+std::optional<QDateTime> pushSince(const Round& round)
+{
+    return round.marks.pushedFrom && *round.marks.pushedFrom <= round.now ? round.marks.pushedFrom : std::nullopt;
+}
+
 void pushAndFinish(const std::shared_ptr<Round>& round)
 {
-    const std::optional<QDateTime> since =
-        round->marks.pushedFrom && *round->marks.pushedFrom <= round->now ? round->marks.pushedFrom : std::nullopt;
+    const std::optional<QDateTime> since = pushSince(*round);
     const QDateTime pushStart = QDateTime::currentDateTimeUtc();
     const PushFrom from{.user = round->user,
                         .since = since,
@@ -181,7 +187,9 @@ void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
     round->behind = applied.behind;
     if (round->marks.received.isEmpty())
         firstSyncReconcile(bench, round->pulled.batch, round->now);
-    repairDuplicateIDs(bench, round->now);
+    // What the last round left saved holds no copies; only what changed since
+    // it started can, and a round that pushes everything looks at everything.
+    repairDuplicateIDs(bench, round->now, pushSince(*round));
     mergeDefaultCategoryCopies(bench, round->now);
     if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
         return round->done(std::unexpected(*failed));
