@@ -25,6 +25,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +51,19 @@ HoldFigures& holds()
 {
     static HoldFigures figures;
     return figures;
+}
+
+// Bytes the backend answered, by what was measured.
+std::map<std::string, qint64>& bytesRead()
+{
+    static std::map<std::string, qint64> read;
+    return read;
+}
+
+std::string megabytes(const std::string& name)
+{
+    const auto found = bytesRead().find(name);
+    return found == bytesRead().end() ? "failed" : RunCollector::figure(double(found->second) / 1e6, "%.1f");
 }
 
 // Runs one asynchronous operation to its answer; none when it never came.
@@ -151,9 +166,11 @@ void FirstSyncIntoEmptyAccount(benchmark::State& state, const QString& largeStor
         if (!account->emptyAccount() || !QFile::copy(largeStore, path))
             return state.SkipWithError("the account or the store could not be made ready");
         account->synced = openBuiltBench(path);
+        const qint64 before = account->standIn->bytesAnswered();
         state.ResumeTiming();
         if (const auto failed = account->round(*account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
+        bytesRead()["first sync"] = account->standIn->bytesAnswered() - before;
     }
 }
 
@@ -251,13 +268,16 @@ void NothingChanged(benchmark::State& state)
     // rounds come a feed tick or more apart, so the next one is an overlap
     // later: it reads the overlap before the newest row once more, for rows
     // written late, and the rounds after it no longer do.
+    const qint64 before = account->standIn->bytesAnswered();
     if (const auto failed = account->round(*account->synced, account->marks))
         return state.SkipWithError(failed->toStdString().c_str());
     QElapsedTimer sinceTakenIn;
     sinceTakenIn.start();
     waitUntil([&] { return sinceTakenIn.hasExpired(CloudStore::markOverlapSeconds * 1000); }, longestWait);
-    if (const auto failed = account->round(*account->synced, account->marks))
-        return state.SkipWithError(failed->toStdString().c_str());
+    for (int round = 0; round < 2; ++round)
+        if (const auto failed = account->round(*account->synced, account->marks))
+            return state.SkipWithError(failed->toStdString().c_str());
+    bytesRead()["three rounds after"] = account->standIn->bytesAnswered() - before;
     HoldWatch watch;
     watch.start();
     for (auto _ : state)
@@ -327,6 +347,9 @@ void printSyncRoundFigures(const RunCollector& collector)
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
     std::printf("longest hold of the interface thread in a round with nothing changed: %s ms (aim: at most 16 ms)\n",
                 holds().longest("sync/nothing_changed").c_str());
+    std::printf("bytes read by the three rounds after a first sync into an empty account: %s MB (aim: at most the "
+                "overlap's rows again), the first sync's own: %s MB\n",
+                megabytes("three rounds after").c_str(), megabytes("first sync").c_str());
 }
 
 void endSyncRoundCases()

@@ -27,7 +27,7 @@ namespace CloudStore {
 namespace {
 
 struct PushState {
-    qint64 pushed = 0;
+    Pushed pushed;
     QList<Tombstone*> log;
 };
 
@@ -37,8 +37,18 @@ Done<qint64> counted(const std::shared_ptr<PushState>& state, StepEnd end)
     return [state, end = std::move(end)](std::expected<qint64, SyncError> sent) {
         if (!sent)
             return end(sent.error());
-        state->pushed += *sent;
+        state->pushed.rows += *sent;
         end(std::nullopt);
+    };
+}
+
+// `counted`, noting when the backend answered the write of the table's rows.
+template <class Row> Done<qint64> written(const std::shared_ptr<PushState>& state, StepEnd end)
+{
+    return [state, counting = counted(state, std::move(end))](std::expected<qint64, SyncError> sent) {
+        if (sent && *sent > 0)
+            state->pushed.answeredAt.insert(QString::fromLatin1(Row::table), QDateTime::currentDateTimeUtc());
+        counting(std::move(sent));
     };
 }
 
@@ -140,8 +150,9 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
         const auto objects = candidates<Model>(bench, from);
         if (!objects)
             return end(SyncError{objects.error()});
-        upsertRows(store, rowsToSend(*objects, pulled, from), QString::fromLatin1(Row::table), from.token, guard,
-                   counted(state, std::move(end)));
+        const QList<Row> rows = rowsToSend(*objects, pulled, from);
+        noteVersions(state->pushed.versions, rows);
+        upsertRows(store, rows, QString::fromLatin1(Row::table), from.token, guard, written<Row>(state, std::move(end)));
     };
 }
 
@@ -180,8 +191,9 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
             });
         }
         uploads.append([=](StepEnd sent) {
+            noteVersions(state->pushed.versions, *rows);
             upsertRows(store, *rows, QString::fromLatin1(CloudRows::TaskFileRow::table), from.token, guard,
-                       counted(state, std::move(sent)));
+                       written<CloudRows::TaskFileRow>(state, std::move(sent)));
         });
         runInTurn(std::move(uploads), guard, std::move(end));
     };
@@ -197,7 +209,7 @@ bool sendsSettings(const PushFrom& from)
 
 } // namespace
 
-void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<qint64> done)
+void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<Pushed> done)
 {
     using namespace CloudRows;
     auto state = std::make_shared<PushState>();

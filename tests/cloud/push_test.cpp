@@ -36,7 +36,11 @@ protected:
     }
     std::expected<qint64, CloudStore::SyncError> push(const CloudStore::PushFrom& from)
     {
-        return sync<qint64>([&](QObject* context, auto done) { CloudStore::push(handle(), *bench, from, context, done); });
+        const auto pushed = sync<CloudStore::Pushed>(
+            [&](QObject* context, auto done) { CloudStore::push(handle(), *bench, from, context, done); });
+        if (!pushed)
+            return std::unexpected(pushed.error());
+        return pushed->rows;
     }
     qsizetype accountRows(const QByteArray& table)
     {
