@@ -99,6 +99,12 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
         if (!condition)
             return read->done(read->newest);
         query.append({QStringLiteral("or"), *condition});
+        // The bound alone as well lets the database start its walk of the
+        // receipt index at the cursor, which it does not read out of the
+        // "or". A millisecond lower, so that rounding the backend's finer
+        // time to milliseconds never passes it.
+        if (const auto cursorTime = parseInternetDate(read->cursor->text.value_or(QString())))
+            query.append({QStringLiteral("received_at"), QStringLiteral("gte.") + isoMillis(cursorTime->addMSecs(-1))});
     } else if (read->mark) {
         query.append({QStringLiteral("received_at"),
                       QStringLiteral("gt.") + isoMillis(read->mark->addSecs(-markOverlapSeconds))});
