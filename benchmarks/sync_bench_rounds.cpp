@@ -1,6 +1,8 @@
 #include "sync_bench_rounds.h"
 
 #include "bench_builder.h"
+#include "hold_figures.h"
+#include "hold_watch.h"
 #include "sync_account.h"
 
 #include "account/tavrin_client.h"
@@ -23,10 +25,33 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The longest holds of the interface thread during the client's rounds. The
+// stand-in answers on the same thread, so its own work is in them too.
+HoldFigures& holds()
+{
+    static HoldFigures figures;
+    return figures;
+}
+
+// Bytes the backend answered, by what was measured.
+std::map<std::string, qint64>& bytesRead()
+{
+    static std::map<std::string, qint64> read;
+    return read;
+}
+
+std::string megabytes(const std::string& name)
+{
+    const auto found = bytesRead().find(name);
+    return found == bytesRead().end() ? "failed" : RunCollector::figure(double(found->second) / 1e6, "%.1f");
+}
 
 SyncAccount* syncAccount(benchmark::State& state)
 {
@@ -53,9 +78,11 @@ void FirstSyncIntoEmptyAccount(benchmark::State& state, const QString& largeStor
         if (!account->emptyAccount() || !QFile::copy(largeStore, path))
             return state.SkipWithError("the account or the store could not be made ready");
         account->synced = openBuiltBench(path);
+        const qint64 before = account->standIn->bytesAnswered();
         state.ResumeTiming();
         if (const auto failed = account->round(*account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
+        bytesRead()["first sync"] = account->standIn->bytesAnswered() - before;
     }
 }
 
@@ -153,16 +180,22 @@ void NothingChanged(benchmark::State& state)
     // rounds come a feed tick or more apart, so the next one is an overlap
     // later: it reads the overlap before the newest row once more, for rows
     // written late, and the rounds after it no longer do.
+    const qint64 before = account->standIn->bytesAnswered();
     if (const auto failed = account->round(*account->synced, account->marks))
         return state.SkipWithError(failed->toStdString().c_str());
     QElapsedTimer sinceTakenIn;
     sinceTakenIn.start();
     waitUntil([&] { return sinceTakenIn.hasExpired(CloudStore::markOverlapSeconds * 1000); }, longestWait);
-    if (const auto failed = account->round(*account->synced, account->marks))
-        return state.SkipWithError(failed->toStdString().c_str());
+    for (int round = 0; round < 2; ++round)
+        if (const auto failed = account->round(*account->synced, account->marks))
+            return state.SkipWithError(failed->toStdString().c_str());
+    bytesRead()["three rounds after"] = account->standIn->bytesAnswered() - before;
+    HoldWatch watch;
+    watch.start();
     for (auto _ : state)
         if (const auto failed = account->round(*account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
+    holds().add("sync/nothing_changed", watch.longestMilliseconds());
 }
 
 // The reference: one read of the account's settings row.
@@ -221,13 +254,18 @@ void printSyncRoundFigures(const RunCollector& collector)
         {"sync/first_into_empty_store", "first sync from that account into an empty store", "sync/fetch_alone",
          "the same rows fetched alone", "under 30000 ms"},
         {"sync/nothing_changed", "a round with nothing changed", "sync/one_read", "one read of a row table",
-         "under 200 ms"},
+         "under 25 ms"},
     };
     for (const Figure& figure : figures)
         std::printf("%s: %s ms (aim: %s), / %s (%s ms) = %s\n", figure.what,
                     RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim, figure.against,
                     RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
+    std::printf("longest hold of the interface thread in a round with nothing changed: %s ms (aim: at most 16 ms)\n",
+                holds().longest("sync/nothing_changed").c_str());
+    std::printf("bytes read by the three rounds after a first sync into an empty account: %s MB (aim: at most the "
+                "overlap's rows again), the first sync's own: %s MB\n",
+                megabytes("three rounds after").c_str(), megabytes("first sync").c_str());
 }
 
 void endSyncRoundCases()

@@ -1,5 +1,6 @@
 #include "cloud/awaited_parents.h"
 
+#include "cloud/fetch_from.h"
 #include "model/category.h"
 #include "model/id_lookup.h"
 #include "model/planned_day.h"
@@ -14,10 +15,11 @@
 
 namespace {
 
+// The children that name a parent not known here: every id is at or after
+// the lowest one, and SQLite walks an index for a range, never for "not null".
 template <class Child> QList<Child*> waitingOf(const ModelContext& context)
 {
-    return context.fetch<Child>(StoreRequest{.predicate = !StorePredicate::isNull(QStringLiteral("awaitedParentID"))})
-        .value_or(QList<Child*>{});
+    return CloudStore::fetchFrom<Child>(context, QStringLiteral("awaitedParentID"), QUuid()).value_or(QList<Child*>{});
 }
 
 template <class Child> void addWaiting(const ModelContext& context, QHash<QUuid, QList<Syncable*>>& byParent)

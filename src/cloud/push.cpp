@@ -1,6 +1,7 @@
 #include "cloud/push.h"
 
 #include "cloud/attachment_transfer.h"
+#include "cloud/fetch_from.h"
 #include "cloud/row_push.h"
 #include "cloud/steps_in_turn.h"
 #include "model/category.h"
@@ -15,15 +16,18 @@
 #include "model/time_session.h"
 #include "model/tombstone.h"
 #include "platform/store/model_context.h"
+#include "platform/store/store_predicate.h"
+#include "platform/store/store_request.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 namespace CloudStore {
 namespace {
 
 struct PushState {
-    qint64 pushed = 0;
+    Pushed pushed;
     QList<Tombstone*> log;
 };
 
@@ -33,8 +37,18 @@ Done<qint64> counted(const std::shared_ptr<PushState>& state, StepEnd end)
     return [state, end = std::move(end)](std::expected<qint64, SyncError> sent) {
         if (!sent)
             return end(sent.error());
-        state->pushed += *sent;
+        state->pushed.rows += *sent;
         end(std::nullopt);
+    };
+}
+
+// `counted`, noting when the backend answered the write of the table's rows.
+template <class Row> Done<qint64> written(const std::shared_ptr<PushState>& state, StepEnd end)
+{
+    return [state, counting = counted(state, std::move(end))](std::expected<qint64, SyncError> sent) {
+        if (sent && *sent > 0)
+            state->pushed.answeredAt.insert(QString::fromLatin1(Row::table), QDateTime::currentDateTimeUtc());
+        counting(std::move(sent));
     };
 }
 
@@ -95,16 +109,50 @@ template <class Model, class Row> QList<Row> rowsToSend(const QList<Model*>& obj
     return rows;
 }
 
+// The objects of the type that may still be sent: changed since the push's
+// start, or named as ones the account is behind on; every one without a start.
+// The store finds them by their indexed change time and id, so a round that
+// changed little reads little of a large bench.
+template <class Model>
+std::expected<QList<Model*>, StoreError> candidates(const ModelContext& bench, const PushFrom& from)
+{
+    if (!from.since)
+        return bench.fetch<Model>(StoreRequest{});
+    auto found = fetchFrom<Model>(bench, QStringLiteral("updatedAt"), *from.since);
+    if (!found || from.behind.isEmpty())
+        return found;
+    QSet<const Model*> taken(found->cbegin(), found->cend());
+    const QList<QUuid> behind(from.behind.cbegin(), from.behind.cend());
+    constexpr qsizetype idsPerRequest = 100;
+    for (qsizetype start = 0; start < behind.size(); start += idsPerRequest) {
+        std::optional<StorePredicate> named;
+        for (const QUuid& id : behind.mid(start, idsPerRequest)) {
+            StorePredicate one = StorePredicate::equal(QStringLiteral("id"), id);
+            named = named ? std::move(*named) || std::move(one) : std::move(one);
+        }
+        const auto objects = bench.fetch<Model>(StoreRequest{.predicate = named});
+        if (!objects)
+            return objects;
+        for (Model* object : *objects)
+            if (!taken.contains(object)) {
+                taken.insert(object);
+                found->append(object);
+            }
+    }
+    return found;
+}
+
 template <class Model, class Row>
 Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from, const QList<Row>& pulled,
                  const QPointer<const QObject>& guard, const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, pulled, guard, state](StepEnd end) {
-        const auto objects = bench.fetch<Model>(StoreRequest{});
+        const auto objects = candidates<Model>(bench, from);
         if (!objects)
             return end(SyncError{objects.error()});
-        upsertRows(store, rowsToSend(*objects, pulled, from), QString::fromLatin1(Row::table), from.token, guard,
-                   counted(state, std::move(end)));
+        const QList<Row> rows = rowsToSend(*objects, pulled, from);
+        noteVersions(state->pushed.versions, rows);
+        upsertRows(store, rows, QString::fromLatin1(Row::table), from.token, guard, written<Row>(state, std::move(end)));
     };
 }
 
@@ -115,7 +163,7 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
                   const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, guard, state](StepEnd end) {
-        const auto files = bench.fetch<TaskFile>(StoreRequest{});
+        const auto files = candidates<TaskFile>(bench, from);
         if (!files)
             return end(SyncError{files.error()});
         const auto held = heldByAccount(from.pulled.files);
@@ -143,8 +191,9 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
             });
         }
         uploads.append([=](StepEnd sent) {
+            noteVersions(state->pushed.versions, *rows);
             upsertRows(store, *rows, QString::fromLatin1(CloudRows::TaskFileRow::table), from.token, guard,
-                       counted(state, std::move(sent)));
+                       written<CloudRows::TaskFileRow>(state, std::move(sent)));
         });
         runInTurn(std::move(uploads), guard, std::move(end));
     };
@@ -160,7 +209,7 @@ bool sendsSettings(const PushFrom& from)
 
 } // namespace
 
-void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<qint64> done)
+void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<Pushed> done)
 {
     using namespace CloudRows;
     auto state = std::make_shared<PushState>();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "cloud/cloud_store.h"
+#include "cloud/row_versions.h"
 #include "cloud/sync_records.h"
 
+#include <QDateTime>
+#include <QMap>
 #include <QSet>
 
 class ModelContext;
@@ -25,6 +28,14 @@ struct PushFrom {
     QString token;
 };
 
+// What a push sent: how many rows, the version of each object it wrote, and
+// when (on this computer's clock) the backend answered the write of each table.
+struct Pushed {
+    qint64 rows = 0;
+    RowVersions versions;
+    QMap<QString, QDateTime> answeredAt;
+};
+
 // Sends, one request at a time, the changed rows of the eight model tables
 // and the attachments that the account does not hold as they are here, the
 // settings row when this computer's choice is newer than the account's,
@@ -32,6 +43,6 @@ struct PushFrom {
 // account's tombstones of revived objects, and takes the sent log out of the
 // store (unsaved: the round saves). The number of rows sent; the first
 // failure ends it, and what was sent before stays sent.
-void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<qint64> done);
+void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<Pushed> done);
 
 } // namespace CloudStore

@@ -2,6 +2,7 @@
 
 #include "cloud/attachment_transfer.h"
 #include "cloud/first_sync_reconcile.h"
+#include "cloud/marks_past_own_rows.h"
 #include "cloud/migration_refusal.h"
 #include "cloud/open_elsewhere.h"
 #include "cloud/pull.h"
@@ -137,10 +138,32 @@ void finish(const std::shared_ptr<Round>& round)
     round->done(std::move(result));
 }
 
+void keepMarksAndFinish(const std::shared_ptr<Round>& round, Marks moved)
+{
+    round->moved = std::move(moved);
+    // The store keeps the marks with what they say it holds, in one save.
+    StoredSyncMarks::keep(*round->bench, round->moved.encoded());
+    if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's push")))
+        return round->done(std::unexpected(*failed));
+    if (round->store.downloadsFiles == DownloadsFiles::no)
+        return finish(round);
+    fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context, [round] {
+        if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's downloads")))
+            return round->done(std::unexpected(*failed));
+        finish(round);
+    });
+}
+
+// Where this round's push starts: the last push's start, unless that lies in
+// the future (a clock set back), when everything goes.
+std::optional<QDateTime> pushSince(const Round& round)
+{
+    return round.marks.pushedFrom && *round.marks.pushedFrom <= round.now ? round.marks.pushedFrom : std::nullopt;
+}
+
 void pushAndFinish(const std::shared_ptr<Round>& round)
 {
-    const std::optional<QDateTime> since =
-        round->marks.pushedFrom && *round->marks.pushedFrom <= round->now ? round->marks.pushedFrom : std::nullopt;
+    const std::optional<QDateTime> since = pushSince(*round);
     const QDateTime pushStart = QDateTime::currentDateTimeUtc();
     const PushFrom from{.user = round->user,
                         .since = since,
@@ -149,23 +172,14 @@ void pushAndFinish(const std::shared_ptr<Round>& round)
                         .revived = round->revived,
                         .behind = round->behind,
                         .token = round->token};
-    push(round->store, *round->bench, from, round->context, [round, pushStart](std::expected<qint64, SyncError> pushed) {
+    push(round->store, *round->bench, from, round->context, [round, pushStart](std::expected<Pushed, SyncError> pushed) {
         if (!pushed)
             return round->done(std::unexpected(classify(pushed.error())));
-        round->outcome.pushed = *pushed;
-        round->moved = movedMarks(round->marks, round->user, pushStart, round->pulled.newest,
-                                  settledMSecs(round->marks, round->now));
-        // The store keeps the marks with what they say it holds, in one save.
-        StoredSyncMarks::keep(*round->bench, round->moved.encoded());
-        if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's push")))
-            return round->done(std::unexpected(*failed));
-        if (round->store.downloadsFiles == DownloadsFiles::no)
-            return finish(round);
-        fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context, [round] {
-            if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's downloads")))
-                return round->done(std::unexpected(*failed));
-            finish(round);
-        });
+        round->outcome.pushed = pushed->rows;
+        const Marks moved = movedMarks(round->marks, round->user, pushStart, round->pulled.newest,
+                                       settledMSecs(round->marks, round->now));
+        markPastOwnRows(round->store, moved, *pushed, round->pulled, round->token, round->context,
+                        [round](Marks marks) { keepMarksAndFinish(round, std::move(marks)); });
     });
 }
 
@@ -181,7 +195,9 @@ void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
     round->behind = applied.behind;
     if (round->marks.received.isEmpty())
         firstSyncReconcile(bench, round->pulled.batch, round->now);
-    repairDuplicateIDs(bench, round->now);
+    // What the last round left saved holds no copies; only what changed since
+    // it started can, and a round that pushes everything looks at everything.
+    repairDuplicateIDs(bench, round->now, pushSince(*round));
     mergeDefaultCategoryCopies(bench, round->now);
     if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
         return round->done(std::unexpected(*failed));

@@ -16,6 +16,7 @@ struct PagedRead {
     QString table;
     std::optional<QDateTime> mark;
     QString keyColumn;
+    QString columns;
     QString token;
     QPointer<const QObject> context;
     PageRows take;
@@ -88,7 +89,7 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
     if (!read->context)
         return;
     QList<std::pair<QString, QString>> query{
-        {QStringLiteral("select"), QStringLiteral("*")},
+        {QStringLiteral("select"), read->columns},
         {QStringLiteral("order"), QStringLiteral("received_at.asc,") + read->keyColumn + QStringLiteral(".asc")},
         {QStringLiteral("limit"), QString::number(rowsPerPage)}};
     if (read->cursor) {
@@ -98,6 +99,12 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
         if (!condition)
             return read->done(read->newest);
         query.append({QStringLiteral("or"), *condition});
+        // The bound alone as well lets the database start its walk of the
+        // receipt index at the cursor, which it does not read out of the
+        // "or". A millisecond lower, so that rounding the backend's finer
+        // time to milliseconds never passes it.
+        if (const auto cursorTime = parseInternetDate(read->cursor->text.value_or(QString())))
+            query.append({QStringLiteral("received_at"), QStringLiteral("gte.") + isoMillis(cursorTime->addMSecs(-1))});
     } else if (read->mark) {
         query.append({QStringLiteral("received_at"),
                       QStringLiteral("gt.") + isoMillis(read->mark->addSecs(-markOverlapSeconds))});
@@ -135,13 +142,14 @@ std::optional<QString> keysetCondition(const QString& keyColumn, const QString& 
 }
 
 void readPages(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,
-               const QString& keyColumn, const QString& token, const QObject* context, PageRows take,
-               Done<std::optional<QDateTime>> done)
+               const QString& keyColumn, const QString& columns, const QString& token, const QObject* context,
+               PageRows take, Done<std::optional<QDateTime>> done)
 {
     nextPage(std::make_shared<PagedRead>(PagedRead{.store = store,
                                                    .table = table,
                                                    .mark = mark,
                                                    .keyColumn = keyColumn,
+                                                   .columns = columns,
                                                    .token = token,
                                                    .context = context,
                                                    .take = std::move(take),

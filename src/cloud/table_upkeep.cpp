@@ -25,13 +25,19 @@ namespace {
 
 // The ids that may be shared: repeated among the saved rows, or carried by an
 // object of the type that waits to be saved.
-template <class T> std::expected<QSet<QUuid>, StoreError> idsThatMayRepeat(const ModelContext& context)
+template <class T>
+std::expected<QSet<QUuid>, StoreError> idsThatMayRepeat(const ModelContext& context,
+                                                        const std::optional<QDateTime>& since)
 {
     const QString entity = T::entityDescription().name();
+    const QString changed =
+        since ? QStringLiteral(" WHERE \"id\" IN (SELECT \"id\" FROM \"%1\" WHERE \"updatedAt\" >= ?1)").arg(entity)
+              : QString();
+    const QVariantList values = since ? QVariantList{StoreValue<QDateTime>::write(*since)} : QVariantList{};
     QSet<QUuid> ids;
     auto stored = context.readStored(
-        entity, QStringLiteral("SELECT \"id\" FROM \"%1\" GROUP BY \"id\" HAVING count(*) > 1").arg(entity), {},
-        [&ids](const SqliteStatement& row) { ids.insert(StoreValue<QUuid>::readColumn(row, 0)); });
+        entity, QStringLiteral("SELECT \"id\" FROM \"%1\"%2 GROUP BY \"id\" HAVING count(*) > 1").arg(entity, changed),
+        values, [&ids](const SqliteStatement& row) { ids.insert(StoreValue<QUuid>::readColumn(row, 0)); });
     if (!stored)
         return std::unexpected(stored.error());
     for (const QList<ModelObject*>& pending : {context.insertedObjects(), context.changedObjects()})
@@ -61,9 +67,11 @@ template <class T> std::expected<QList<T*>, StoreError> objectsWithIds(const QSe
 
 } // namespace
 
-template <class T> qsizetype CloudStore::reassignSharedIDs(ModelContext& context, const QDateTime& now)
+template <class T>
+qsizetype CloudStore::reassignSharedIDs(ModelContext& context, const QDateTime& now,
+                                        const std::optional<QDateTime>& since)
 {
-    const auto candidates = idsThatMayRepeat<T>(context);
+    const auto candidates = idsThatMayRepeat<T>(context, since);
     if (!candidates || candidates->isEmpty())
         return 0;
     const auto objects = objectsWithIds<T>(*candidates, context);
@@ -88,21 +96,23 @@ template <class T> qsizetype CloudStore::reassignSharedIDs(ModelContext& context
     return count;
 }
 
-template qsizetype CloudStore::reassignSharedIDs<Category>(ModelContext&, const QDateTime&);
-template qsizetype CloudStore::reassignSharedIDs<Project>(ModelContext&, const QDateTime&);
-template qsizetype CloudStore::reassignSharedIDs<ProjectTask>(ModelContext&, const QDateTime&);
-template qsizetype CloudStore::reassignSharedIDs<RemoteSource>(ModelContext&, const QDateTime&);
-template qsizetype CloudStore::reassignSharedIDs<ReviewRecord>(ModelContext&, const QDateTime&);
-template qsizetype CloudStore::reassignSharedIDs<PlannedDay>(ModelContext&, const QDateTime&);
-template qsizetype CloudStore::reassignSharedIDs<TimeEntry>(ModelContext&, const QDateTime&);
-template qsizetype CloudStore::reassignSharedIDs<TimeSession>(ModelContext&, const QDateTime&);
+using Since = const std::optional<QDateTime>&;
+template qsizetype CloudStore::reassignSharedIDs<Category>(ModelContext&, const QDateTime&, Since);
+template qsizetype CloudStore::reassignSharedIDs<Project>(ModelContext&, const QDateTime&, Since);
+template qsizetype CloudStore::reassignSharedIDs<ProjectTask>(ModelContext&, const QDateTime&, Since);
+template qsizetype CloudStore::reassignSharedIDs<RemoteSource>(ModelContext&, const QDateTime&, Since);
+template qsizetype CloudStore::reassignSharedIDs<ReviewRecord>(ModelContext&, const QDateTime&, Since);
+template qsizetype CloudStore::reassignSharedIDs<PlannedDay>(ModelContext&, const QDateTime&, Since);
+template qsizetype CloudStore::reassignSharedIDs<TimeEntry>(ModelContext&, const QDateTime&, Since);
+template qsizetype CloudStore::reassignSharedIDs<TimeSession>(ModelContext&, const QDateTime&, Since);
 
-qsizetype CloudStore::repairDuplicateIDs(ModelContext& context, const QDateTime& now)
+qsizetype CloudStore::repairDuplicateIDs(ModelContext& context, const QDateTime& now,
+                                         const std::optional<QDateTime>& since)
 {
-    return reassignSharedIDs<Category>(context, now) + reassignSharedIDs<Project>(context, now) +
-           reassignSharedIDs<ProjectTask>(context, now) + reassignSharedIDs<RemoteSource>(context, now) +
-           reassignSharedIDs<ReviewRecord>(context, now) + reassignSharedIDs<PlannedDay>(context, now) +
-           reassignSharedIDs<TimeEntry>(context, now) + reassignSharedIDs<TimeSession>(context, now);
+    return reassignSharedIDs<Category>(context, now, since) + reassignSharedIDs<Project>(context, now, since) +
+           reassignSharedIDs<ProjectTask>(context, now, since) + reassignSharedIDs<RemoteSource>(context, now, since) +
+           reassignSharedIDs<ReviewRecord>(context, now, since) + reassignSharedIDs<PlannedDay>(context, now, since) +
+           reassignSharedIDs<TimeEntry>(context, now, since) + reassignSharedIDs<TimeSession>(context, now, since);
 }
 
 void CloudStore::mergeDefaultCategoryCopies(ModelContext& context, const QDateTime& now)

@@ -4,20 +4,28 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 // Whole-table upkeep of the synced models, one member per model type. Neither
 // saves: the caller saves after the whole run.
 namespace CloudStore {
 
 // Gives every object of `T` but the newest that shares an id with another an
 // id of its own, changed at the sync's moment so it is pushed as a new row.
-// Only ids that can repeat are looked at: those repeated among the saved rows
-// and those of objects inserted or changed since the last save, so a round
-// with nothing new reads no table whole. Returns how many got a new id; a
-// store that cannot be read counts none.
-template <class T> qsizetype reassignSharedIDs(ModelContext& context, const QDateTime& now);
+// Only ids that can repeat are looked at: those of objects inserted or changed
+// since the last save, and those repeated among the saved rows; with `since`,
+// only among saved rows changed at or after it, found through the indexes of
+// change times and ids, so a round with nothing new reads no table whole.
+// (Every save outside the sync stamps what it writes, and the sync repairs
+// before it saves, so a copy saved since the last check carries a later time.)
+// Returns how many got a new id; a store that cannot be read counts none.
+template <class T>
+qsizetype reassignSharedIDs(ModelContext& context, const QDateTime& now,
+                            const std::optional<QDateTime>& since = std::nullopt);
 
 // `reassignSharedIDs` over the eight synced tables, parents first; the sum.
-qsizetype repairDuplicateIDs(ModelContext& context, const QDateTime& now);
+qsizetype repairDuplicateIDs(ModelContext& context, const QDateTime& now,
+                             const std::optional<QDateTime>& since = std::nullopt);
 
 // Deletes the copies of default categories that earlier versions made on
 // every computer and nobody changed or used, logging each deletion at `now`

@@ -53,11 +53,14 @@ protected:
 
     // The two attributes every synced type stores, for its description.
     // Ids are indexed: the agent API, undo and the links find objects by them.
+    // Change times are indexed: each sync's push asks only for what changed
+    // since the last one started.
     static AttributeDescription idAttribute() { return indexed(attribute("id", &Syncable::m_id)); }
-    static AttributeDescription updatedAtAttribute() { return attribute("updatedAt", &Syncable::m_updatedAt); }
+    static AttributeDescription updatedAtAttribute() { return indexed(attribute("updatedAt", &Syncable::m_updatedAt)); }
+    // Indexed: every pull looks for the few children still waiting.
     static AttributeDescription awaitedParentAttribute()
     {
-        return attribute("awaitedParentID", &Syncable::m_awaitedParentID);
+        return indexed(attribute("awaitedParentID", &Syncable::m_awaitedParentID));
     }
 
 private:

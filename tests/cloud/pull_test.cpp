@@ -55,7 +55,8 @@ TEST_F(PullFromAccount, PagesFollowTheReceiptOrderUntilTheCountedTotal)
     EXPECT_FALSE(queryOf(pages[0]).hasQueryItem(u"received_at"_s));
     for (const auto& later : {pages[1], pages[2]}) {
         EXPECT_TRUE(item(later, u"or"_s).startsWith(u"(received_at.gt.\""_s)) << later.target.toStdString();
-        EXPECT_FALSE(queryOf(later).hasQueryItem(u"received_at"_s));
+        // The cursor's time alone too, for the database's index.
+        EXPECT_TRUE(item(later, u"received_at"_s).startsWith(u"gte."_s)) << later.target.toStdString();
         EXPECT_FALSE(later.headers.contains("prefer"));
     }
 }

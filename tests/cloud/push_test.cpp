@@ -36,7 +36,11 @@ protected:
     }
     std::expected<qint64, CloudStore::SyncError> push(const CloudStore::PushFrom& from)
     {
-        return sync<qint64>([&](QObject* context, auto done) { CloudStore::push(handle(), *bench, from, context, done); });
+        const auto pushed = sync<CloudStore::Pushed>(
+            [&](QObject* context, auto done) { CloudStore::push(handle(), *bench, from, context, done); });
+        if (!pushed)
+            return std::unexpected(pushed.error());
+        return pushed->rows;
     }
     qsizetype accountRows(const QByteArray& table)
     {
@@ -75,6 +79,42 @@ TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, 0);
     EXPECT_EQ(standIn->requests().size(), before);
+}
+
+// From a start, the push sends what the store holds as changed at or after
+// it, what memory changed since the save, and what the account is behind on
+// whatever its time; nothing else.
+TEST_F(PushToAccount, FromAStartOnlyTheChangedUnsavedAndBehindObjectsGo)
+{
+    auto* project = bench->fetch<Project>()->first();
+    const auto task = [&](const QString& title, const QDateTime& changed) {
+        auto* made = bench->insert(ModelObject::make<ProjectTask>(title, QString(), TaskColumn::todo, Priority{},
+                                                                  NextKind{}, std::nullopt, at(1), 1.0));
+        made->setProject(project);
+        made->setUpdatedAt(changed);
+        return made;
+    };
+    task(u"Saved late"_s, at(6));
+    task(u"Saved early"_s, at(1));
+    auto* editedLate = task(u"Edited late"_s, at(1));
+    auto* editedEarly = task(u"Edited early"_s, at(6));
+    ASSERT_TRUE(bench->save());
+    editedLate->setUpdatedAt(at(7));
+    editedEarly->setUpdatedAt(at(2));
+    task(u"Unsaved"_s, at(8));
+    task(u"Deleted unsaved"_s, at(8));
+    bench->remove(
+        bench->fetch<ProjectTask>([](const ProjectTask& t) { return t.title() == u"Deleted unsaved"_s; })->first());
+
+    const auto pushed =
+        push(CloudStore::PushFrom{.user = account, .since = at(5), .behind = {project->id()}, .token = token()});
+    ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();
+
+    EXPECT_EQ(accountRows("projects"), 1) << "the account is behind on it";
+    const auto titles = standIn->database().value("select string_agg(title, ',' order by title) from tavrbench.tasks");
+    ASSERT_TRUE(titles);
+    EXPECT_EQ(titles->value_or(QByteArray()), QByteArray("Edited late,Saved late,Unsaved"));
+    EXPECT_EQ(*pushed, 4);
 }
 
 TEST_F(PushToAccount, TheSettingsRowGoesWhenTheChoiceHereIsNewerThanTheLastPushAndTheAccounts)

@@ -71,29 +71,43 @@ TEST(SharedIds, AmongAFirstPullsManyNewObjectsOnlyTheCopiesChange)
 }
 
 // Copies saved earlier (a pull that could not read the table inserted them)
-// are found from the store alone, with nothing waiting to be saved.
+// are found from the store alone, with nothing waiting to be saved: by a
+// check of every row, and by one of the rows changed since a round's start
+// when only one copy changed since.
 TEST(SharedIds, CopiesAlreadySavedAreFoundWithNothingPending)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"bench.store"_s);
-    const QUuid shared = QUuid::createUuid();
-    {
+    const struct {
+        const char* name;
+        std::optional<QDateTime> since;
+        qsizetype repaired;
+    } cases[] = {
+        {"every row", std::nullopt, 1},
+        {"since the newer copy changed", second(30), 1},
+        {"since both were checked", second(31), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"bench.store"_s);
+        const QUuid shared = QUuid::createUuid();
+        {
+            auto context = openBench(path);
+            categoryChangedAt(*context, shared, 10);
+            categoryChangedAt(*context, shared, 30);
+            categoryChangedAt(*context, QUuid::createUuid(), 5);
+            ASSERT_TRUE(context->save());
+        }
         auto context = openBench(path);
-        categoryChangedAt(*context, shared, 10);
-        categoryChangedAt(*context, shared, 30);
-        categoryChangedAt(*context, QUuid::createUuid(), 5);
-        ASSERT_TRUE(context->save());
+        ASSERT_FALSE(context->hasChanges());
+
+        EXPECT_EQ(CloudStore::reassignSharedIDs<Category>(*context, second(100), c.since), c.repaired);
+
+        QSet<QUuid> ids;
+        for (const Category* category : all<Category>(*context))
+            ids.insert(category->id());
+        EXPECT_EQ(ids.size(), 2 + c.repaired);
+        EXPECT_TRUE(ids.contains(shared));
     }
-    auto context = openBench(path);
-    ASSERT_FALSE(context->hasChanges());
-
-    EXPECT_EQ(CloudStore::reassignSharedIDs<Category>(*context, second(100)), 1);
-
-    QSet<QUuid> ids;
-    for (const Category* category : all<Category>(*context))
-        ids.insert(category->id());
-    EXPECT_EQ(ids.size(), 3);
-    EXPECT_TRUE(ids.contains(shared));
 }
 
 TEST(EmptyTable, EmptyingProjectsAfterTasksLeavesNothingAndAnEmptyTableIsFine)

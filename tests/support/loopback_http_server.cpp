@@ -124,6 +124,7 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
         const qsizetype length = answer->declaredLength < 0 ? answer->body.size() : answer->declaredLength;
         bytes += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
         bytes += answer->body;
+        m_bytesAnswered += bytes.size();
         const auto send = [socket, bytes] {
             socket->write(bytes);
             socket->disconnectFromHost();

@@ -80,6 +80,8 @@ public:
     const QList<Request>& requests() const { return m_requests; }
     // Connections accepted, whether or not a request came over them.
     int connections() const { return m_connections; }
+    // The bytes of every answer written, heads included.
+    qint64 bytesAnswered() const { return m_bytesAnswered; }
 
 private:
     void serve(QTcpSocket* socket);
@@ -92,4 +94,5 @@ private:
     quint16 m_port = 0;
     QList<Request> m_requests;
     int m_connections = 0;
+    qint64 m_bytesAnswered = 0;
 };

@@ -116,6 +116,8 @@ public:
     [[nodiscard]] bool reloadSchema();
 
     const QList<LoopbackHttpServer::Request>& requests() const { return m_server->requests(); }
+    // The bytes of every answer the backend wrote, heads included.
+    qint64 bytesAnswered() const { return m_server->bytesAnswered(); }
     // How many refresh-token grants it has answered or refused.
     int renewals() const;
 
