@@ -12,7 +12,7 @@
 namespace {
 
 // An answer that is not the record asked for; what was wrong goes to the log.
-DeviceFlow::DecodingError unreadable(const QString& reason)
+DeviceFlow::DecodingError loggedDecodingError(const QString& reason)
 {
     qCWarning(lcGithub).noquote() << "A device-flow answer could not be read:" << reason;
     return DeviceFlow::DecodingError{reason};
@@ -27,7 +27,7 @@ std::expected<std::optional<QString>, DeviceFlow::DecodingError> textField(const
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString())
-        return std::unexpected(unreadable(QStringLiteral("\"%1\" is not a text").arg(key)));
+        return std::unexpected(loggedDecodingError(QStringLiteral("\"%1\" is not a text").arg(key)));
     return value.toString();
 }
 
@@ -38,7 +38,7 @@ std::expected<std::optional<qint64>, DeviceFlow::DecodingError> secondsField(con
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isDouble() || value.toDouble() != double(value.toInteger()))
-        return std::unexpected(unreadable(QStringLiteral("\"%1\" is not a whole number").arg(key)));
+        return std::unexpected(loggedDecodingError(QStringLiteral("\"%1\" is not a whole number").arg(key)));
     return value.toInteger();
 }
 
@@ -163,7 +163,7 @@ void DeviceFlow::post(const QUrl& url, const QList<std::pair<QString, QString>>&
         if (status >= 200 && status <= 299) {
             if (!record)
                 return done(
-                    std::unexpected(unreadable(QStringLiteral("the answer is ") + record.error().message())));
+                    std::unexpected(loggedDecodingError(QStringLiteral("the answer is ") + record.error().message())));
             return done(*record);
         }
         // OAuth refusals come as 4xx answers carrying a record.
