@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -52,47 +53,62 @@ void wholeReply(ProjectListCache& kept, const AgentAPI& services)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-SaveFigures saveFigures(const QString& path, int projects)
-{
-    const std::unique_ptr<ModelContext> context = openBuiltBench(path);
-    TimeKeeper clock(*context, Defaults::standard());
-    AgentChanges changes;
-    const AgentAPI services{.context = context.get(), .clock = &clock, .changes = &changes};
-    ProjectListCache kept(*context);
-    // The list has been read once, so every task is loaded and followed.
-    wholeReply(kept, services);
-    const auto tasks = context->fetch<ProjectTask>(StoreRequest{.limit = projects});
-    if (!tasks || tasks->isEmpty())
-        qFatal("the bench has no task to retitle");
+// One bench open as the app has it: the clock and the API's kept list
+// follow the context, and the list has been read once, so every task is
+// loaded and followed.
+class OpenBench {
+public:
+    OpenBench(const QString& path, int projects)
+        : m_context(openBuiltBench(path)), m_clock(*m_context, Defaults::standard()),
+          m_services{.context = m_context.get(), .clock = &m_clock, .changes = &m_changes}, m_kept(*m_context)
+    {
+        wholeReply(m_kept, m_services);
+        m_tasks = m_context->fetch<ProjectTask>(StoreRequest{.limit = projects}).value_or(QList<ProjectTask*>{});
+        if (m_tasks.isEmpty())
+            qFatal("the bench has no task to retitle");
+        QObject::connect(m_context.get(), &ModelContext::changed, m_context.get(), [this] { ++m_signals; });
+    }
 
-    int signals = 0;
-    QObject::connect(context.get(), &ModelContext::changed, context.get(), [&signals] { ++signals; });
-    SaveFigures figures;
-    HoldWatch watch;
-    watch.start();
-    for (int round = 0; round < rounds; ++round) {
-        (*tasks)[round % tasks->size()]->setTitle(QStringLiteral("Retitled %1").arg(round));
+    // Retitles a task, saves it and lets the change signal's turn run, timing
+    // the save, the turn and the longest hold of the interface thread.
+    void round(int number, HoldWatch& watch)
+    {
+        watch.start();
+        m_tasks[number % m_tasks.size()]->setTitle(QStringLiteral("Retitled %1").arg(number));
         // The edit's own signal goes first, so the turn timed is the save's.
-        const int edited = signals + 1;
-        while (signals < edited)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        turnUntilSignal();
         const auto start = steady_clock::now();
-        if (!saveBench(*context))
+        if (!saveBench(*m_context))
             qFatal("could not save a retitled task");
         const auto saved = steady_clock::now();
-        const int after = signals + 1;
-        while (signals < after)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        figures.saves.push_back(duration<double, std::milli>(saved - start).count());
-        figures.turns.push_back(duration<double, std::milli>(steady_clock::now() - saved).count());
+        turnUntilSignal();
+        m_figures.saves.push_back(duration<double, std::milli>(saved - start).count());
+        m_figures.turns.push_back(duration<double, std::milli>(steady_clock::now() - saved).count());
+        m_figures.longestHold = std::max(m_figures.longestHold, watch.longestMilliseconds());
         // The list is read now and then, as the API's clients do.
-        if (round % 20 == 0)
-            wholeReply(kept, services);
+        if (number % 20 == 0)
+            wholeReply(m_kept, m_services);
     }
-    figures.longestHold = watch.longestMilliseconds();
-    watch.stop();
-    return figures;
-}
+
+    const SaveFigures& figures() const { return m_figures; }
+
+private:
+    void turnUntilSignal()
+    {
+        const int awaited = m_signals + 1;
+        while (m_signals < awaited)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    std::unique_ptr<ModelContext> m_context;
+    TimeKeeper m_clock;
+    AgentChanges m_changes;
+    AgentAPI m_services;
+    ProjectListCache m_kept;
+    QList<ProjectTask*> m_tasks;
+    int m_signals = 0;
+    SaveFigures m_figures;
+};
 
 void print(const char* label, const SaveFigures& figures)
 {
@@ -117,8 +133,16 @@ int main(int argc, char** argv)
     const QString largePath = buildBench(home.filePath(QStringLiteral("large.store")), hugeBench);
     const QString smallPath = buildBench(home.filePath(QStringLiteral("small.store")), smallBench);
 
-    const SaveFigures small = saveFigures(smallPath, smallBench.projects);
-    const SaveFigures large = saveFigures(largePath, hugeBench.projects);
+    // The benches take turns, so that both see the disk as busy as the other.
+    OpenBench smallOpen(smallPath, smallBench.projects), largeOpen(largePath, hugeBench.projects);
+    HoldWatch watch;
+    for (int round = 0; round < rounds; ++round) {
+        smallOpen.round(round, watch);
+        largeOpen.round(round, watch);
+    }
+    watch.stop();
+    const SaveFigures& small = smallOpen.figures();
+    const SaveFigures& large = largeOpen.figures();
     std::printf("saving one retitled task, %d rounds each, on a bench of %d projects and %d tasks (large) and of %d "
                 "and %d (small):\n",
                 rounds, hugeBench.projects, hugeBench.tasks, smallBench.projects, smallBench.tasks);
