@@ -12,6 +12,7 @@
 #include "bench_builder.h"
 #include "hold_watch.h"
 #include "resident_memory.h"
+#include "sample_figures.h"
 
 #include "agentapi/agent_api.h"
 #include "agentapi/agent_changes.h"
@@ -113,14 +114,6 @@ struct Figures {
     int rounds = 0;
     int failures = 0;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 // Runs `rounds` rounds on each of `clients` threads at once; a round answers
 // whether it went right. Rate is good rounds per second of wall time.

@@ -9,9 +9,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -86,6 +90,56 @@ TEST_F(ModelContextTest, AStoreClosedAfterALargeSaveLeavesNoLogForTheNextOpenToR
     EXPECT_EQ(QFileInfo(path() + QStringLiteral("-wal")).size(), 0);
     auto reopened = openShelves(path());
     EXPECT_EQ(reopened->count<Note>().value_or(-1), 20'000);
+}
+
+// Holds every thread of the shared pool until released, so that work handed
+// to the pool waits where a test can see it has not run.
+class HeldPool {
+public:
+    HeldPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        m_started.acquire(m_threads);
+    }
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_release.release(m_threads);
+    }
+
+private:
+    const int m_threads;
+    QSemaphore m_started, m_release;
+    bool m_released = false;
+};
+
+TEST_F(ModelContextTest, ASaveCommitsAtOnceAndLeavesWritingItsLogBackIntoTheFileToThePool)
+{
+    auto context = openShelves(path());
+    auto* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
+    ASSERT_TRUE(context->save());
+    const qint64 before = QFileInfo(path()).size();
+
+    HeldPool held;
+    // Far more log than SQLite lets grow before it is written back.
+    for (int i = 0; i < 20'000; ++i)
+        ModelObject::make<Note>(QStringLiteral("note %1 ").arg(i).repeated(24))->setShelf(shelf);
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(storedValue(path(), QStringLiteral("SELECT count(*) FROM Note")).toInt(), 20'000)
+        << "the save is committed when it returns";
+    EXPECT_EQ(QFileInfo(path()).size(), before) << "the save itself wrote the log back";
+
+    held.release();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(path()).size() > before; }))
+        << "the log was never written back";
 }
 
 TEST_F(ModelContextTest, InverseSidesStayInStep)

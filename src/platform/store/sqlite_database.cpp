@@ -1,6 +1,7 @@
 #include "platform/store/sqlite_database.h"
 
 #include "platform/store/folded_case.h"
+#include "platform/store/wal_checkpoints.h"
 
 #include <sqlite3.h>
 
@@ -199,8 +200,15 @@ std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(
     return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, path));
 }
 
+SqliteDatabase::SqliteDatabase(sqlite3* db, QString path)
+    : db_(db), m_path(std::move(path)),
+      m_checkpoints(m_path.isEmpty() ? nullptr : std::make_unique<WalCheckpoints>(db_, m_path))
+{}
+
 SqliteDatabase::~SqliteDatabase()
 {
+    // The write-back under way ends first; the close writes back the rest.
+    m_checkpoints.reset();
     sqlite3_close_v2(db_);
 }
 

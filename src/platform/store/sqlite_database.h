@@ -11,6 +11,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class WalCheckpoints;
 
 // A table or column name as SQL text. Only names from the model's own
 // descriptions ever go through it; values are always bound.
@@ -69,7 +70,9 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
-    SqliteDatabase(sqlite3* db, QString path) : db_(db), m_path(std::move(path)) {}
+    SqliteDatabase(sqlite3* db, QString path);
     sqlite3* db_;
     QString m_path;
+    // A file's log is written back on the pool, not in the commit that fills it.
+    std::unique_ptr<WalCheckpoints> m_checkpoints;
 };
