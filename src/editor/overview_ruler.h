@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-class DiffEditorView;
+class EditorMarks;
+class UnifiedTextView;
+struct DiffEditorStyle;
 
 // The strip along the editor's right edge, under its vertical scroller, that
 // maps the whole file onto the editor's height: bars where lines were added
@@ -25,11 +27,19 @@ public:
 
     static constexpr int breadth = 14;
 
-    explicit OverviewRuler(DiffEditorView* owner);
+    // The parts of the editor it reads: the marks are laid out for the
+    // text's visible height.
+    struct Parts {
+        const DiffEditorStyle& style;
+        const EditorMarks& marks;
+        const UnifiedTextView& text;
+    };
+
+    OverviewRuler(QWidget* parent, Parts parts);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    DiffEditorView* m_owner;
+    Parts m_parts;
 };
