@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ruler_mark.h"
+
 #include <QWidget>
 
 class EditorMarks;
@@ -14,16 +16,7 @@ class OverviewRuler : public QWidget {
     Q_OBJECT
 
 public:
-    struct Mark {
-        enum class Kind { added, removed, error, warning, match };
-
-        // Fractions of the text's full height, 0 at the top.
-        double from = 0;
-        double to = 0;
-        Kind kind = Kind::added;
-
-        friend bool operator==(const Mark&, const Mark&) = default;
-    };
+    using Mark = RulerMark;
 
     static constexpr int breadth = 14;
 
