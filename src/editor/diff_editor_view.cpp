@@ -50,7 +50,9 @@ DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& st
                  m_model.blocks,
                  {m_model.colours, m_model.base, m_model.diff, m_model.marks, m_model.conflicts.regions()},
                  *this})),
-      m_gutter(new LineGutter(this)), m_ruler(new OverviewRuler(this))
+      m_gutter(new LineGutter(this, {m_style, m_model.base, m_model.diff, m_model.blocks, m_model.marks, *m_text,
+                                     m_current, *this})),
+      m_ruler(new OverviewRuler(this, {m_style, m_model.marks, *m_text}))
 {
     // The ruler lies under the text view, whose scroller draws only its knob.
     m_ruler->stackUnder(m_text);
@@ -533,10 +535,9 @@ void DiffEditorView::scrollToY(double y)
     m_gutter->update();
 }
 
-// A view that was never shown has no height yet, whatever its default size.
 double DiffEditorView::visibleHeight() const
 {
-    return m_text->isVisible() ? m_text->viewport()->height() : 0;
+    return m_text->visibleHeight();
 }
 
 void DiffEditorView::reportHunks()

@@ -4,6 +4,7 @@
 #include "code/workspace/diff_editor_surface.h"
 #include "editor/diff_editor_model.h"
 #include "editor/diff_editor_style.h"
+#include "editor/gutter_host.h"
 #include "editor/hunk_frame.h"
 #include "editor/overview_ruler.h"
 #include "editor/text_view_host.h"
@@ -34,7 +35,7 @@ class UnifiedTextView;
 //
 // Line indices are 0-based here; the handle's interface counts from 1.
 // Vertical positions are in the text view's content coordinates.
-class DiffEditorView : public QWidget, public DiffEditorSurface, private TextViewHost {
+class DiffEditorView : public QWidget, public DiffEditorSurface, private TextViewHost, private GutterHost {
     Q_OBJECT
 
 public:
@@ -98,7 +99,7 @@ public:
 
     // Puts the hunk's base lines back in place of its working lines as one
     // undo step, "Take Back Change".
-    void takeBackChange(const LineHunk& hunk);
+    void takeBackChange(const LineHunk& hunk) override;
     // Diffs the text against the base again and lays the removed blocks out.
     void refreshDiff();
     // The ruler's marks as fractions of the text's full height, worked out

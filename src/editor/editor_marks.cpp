@@ -108,12 +108,12 @@ const QList<TextRange>& EditorMarks::findMatches() const
     return *m_findMatches;
 }
 
-const QList<OverviewRuler::Mark>& EditorMarks::rulerMarks(double visibleHeight) const
+const QList<RulerMark>& EditorMarks::rulerMarks(double visibleHeight) const
 {
     if (m_marks)
         return *m_marks;
     const DiffBlocks& blocks = m_sources.blocks;
-    QList<OverviewRuler::Mark> marks;
+    QList<RulerMark> marks;
     const double height = std::max(blocks.contentHeight(), visibleHeight);
     const qsizetype lines = m_sources.buffer.lineCount();
     if (visibleHeight <= 0) {
@@ -125,7 +125,7 @@ const QList<OverviewRuler::Mark>& EditorMarks::rulerMarks(double visibleHeight) 
             return blocks.blockTop(0);
         return line < lines ? blocks.lineTop(line) : height;
     };
-    using Kind = OverviewRuler::Mark::Kind;
+    using Kind = RulerMark::Kind;
     for (const LineHunk& hunk : m_sources.diff.hunks) {
         if (hunk.newCount > 0) {
             const double from = position(hunk.newStart);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/overview_ruler.h"
+#include "editor/ruler_mark.h"
 #include "text/hyphens.h"
 #include "text/syntax_issue.h"
 #include "text/text_range.h"
@@ -63,11 +63,11 @@ public:
     void drop();
     // The ruler's marks as fractions of the text's full height, for a view
     // `visibleHeight` tall.
-    const QList<OverviewRuler::Mark>& rulerMarks(double visibleHeight) const;
+    const QList<RulerMark>& rulerMarks(double visibleHeight) const;
 
 private:
     Sources m_sources;
-    mutable std::optional<QList<OverviewRuler::Mark>> m_marks;
+    mutable std::optional<QList<RulerMark>> m_marks;
     mutable std::optional<QList<TextRange>> m_findMatches;
     std::optional<QString> m_findString;
     QList<SyntaxIssue> m_issues;

@@ -1,7 +1,12 @@
 #include "editor/line_gutter.h"
 
-#include "editor/diff_editor_view.h"
+#include "editor/diff_blocks.h"
+#include "editor/diff_editor_style.h"
+#include "editor/editor_marks.h"
+#include "editor/gutter_host.h"
 #include "editor/unified_text_view.h"
+#include "text/text_lines.h"
+#include "text/unified_diff.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +21,7 @@ constexpr double glyphColumn = 15;
 
 } // namespace
 
-LineGutter::LineGutter(DiffEditorView* owner) : QWidget(owner), m_owner(owner)
+LineGutter::LineGutter(QWidget* parent, Parts parts) : QWidget(parent), m_parts(parts)
 {
     setMouseTracking(true);
     // The paint fills its whole ground itself.
@@ -25,29 +30,29 @@ LineGutter::LineGutter(DiffEditorView* owner) : QWidget(owner), m_owner(owner)
 
 double LineGutter::columnWidth() const
 {
-    const qsizetype lines = std::max<qsizetype>({m_owner->base().lines().size(), m_owner->diff().newCount, 1});
+    const qsizetype lines = std::max<qsizetype>({m_parts.base.lines().size(), m_parts.diff.newCount, 1});
     const int digits = std::max(3, int(QString::number(lines).size()));
-    return std::ceil(QFontMetricsF(m_owner->style().gutterFont).horizontalAdvance(QString(digits, u'8')) + 6);
+    return std::ceil(QFontMetricsF(m_parts.style.gutterFont).horizontalAdvance(QString(digits, u'8')) + 6);
 }
 
 double LineGutter::visibleOrigin() const
 {
-    return m_owner->textView().scrollOrigin().y();
+    return m_parts.text.scrollOrigin().y();
 }
 
 bool LineGutter::isEditable() const
 {
-    return m_owner->textView().isEditable();
+    return m_parts.text.isEditable();
 }
 
 std::optional<int> LineGutter::hunkAt(QPointF point) const
 {
     if (!isEditable())
         return std::nullopt;
-    const QList<HunkFrame>& frames = m_owner->hunkFrames();
+    const QList<HunkFrame>& frames = m_parts.blocks.hunkFrames();
     const double origin = visibleOrigin();
     for (qsizetype index = 0; index < frames.size(); ++index) {
-        const QRectF button(0, frames.at(index).top - origin, buttonWidth, m_owner->style().lineHeight);
+        const QRectF button(0, frames.at(index).top - origin, buttonWidth, m_parts.style.lineHeight);
         if (button.contains(point))
             return int(index);
     }
@@ -58,11 +63,11 @@ std::optional<QString> LineGutter::issueTooltip(double y) const
 {
     std::optional<QString> tip;
     const double origin = visibleOrigin();
-    for (const SyntaxIssue& issue : m_owner->issues()) {
+    for (const SyntaxIssue& issue : m_parts.marks.issues()) {
         const qsizetype line = issue.line - 1;
-        if (line < 0 || line >= m_owner->diff().newCount)
+        if (line < 0 || line >= m_parts.diff.newCount)
             continue;
-        if (m_owner->lineTop(line) - origin > y || y >= m_owner->lineBottom(line) - origin)
+        if (m_parts.blocks.lineTop(line) - origin > y || y >= m_parts.blocks.lineBottom(line) - origin)
             continue;
         if (tip)
             *tip += u'\n';
@@ -80,8 +85,8 @@ std::optional<QString> LineGutter::issueTooltip(double y) const
 
 void LineGutter::paintEvent(QPaintEvent* event)
 {
-    const DiffEditorStyle& style = m_owner->style();
-    const UnifiedDiff& diff = m_owner->diff();
+    const DiffEditorStyle& style = m_parts.style;
+    const UnifiedDiff& diff = m_parts.diff;
     const double origin = visibleOrigin();
     const double lineHeight = style.lineHeight;
     const double w = width();
@@ -100,7 +105,7 @@ void LineGutter::paintEvent(QPaintEvent* event)
         label->draw(&painter, QPointF(right - line.naturalTextWidth(), top + lineHeight - baselineLift - line.ascent()));
     };
 
-    const QList<HunkFrame>& frames = m_owner->hunkFrames();
+    const QList<HunkFrame>& frames = m_parts.blocks.hunkFrames();
     for (qsizetype index = 0; index < diff.hunks.size() && index < frames.size(); ++index) {
         const LineHunk& hunk = diff.hunks.at(index);
         const HunkFrame& frame = frames.at(index);
@@ -118,8 +123,8 @@ void LineGutter::paintEvent(QPaintEvent* event)
             drawRight(QStringLiteral("\u2212"), style.font, style.removedSign, w - 4, rowTop);
         }
         for (qsizetype line = hunk.newStart; line < hunk.newStart + hunk.newCount; ++line)
-            drawRight(QStringLiteral("+"), style.font, style.addedSign, w - 4, m_owner->lineTop(line) - origin);
-        if (m_owner->current() == index)
+            drawRight(QStringLiteral("+"), style.font, style.addedSign, w - 4, m_parts.blocks.lineTop(line) - origin);
+        if (m_parts.current == index)
             painter.fillRect(QRectF(glyphColumn, top, 2, std::max(frame.bottom - frame.top, lineHeight)), style.accent);
         if (isEditable()) {
             QFont glyphFont;
@@ -138,12 +143,12 @@ void LineGutter::paintEvent(QPaintEvent* event)
 
     QSet<int> errorLines;
     QSet<int> warningLines;
-    for (const SyntaxIssue& issue : m_owner->issues())
+    for (const SyntaxIssue& issue : m_parts.marks.issues())
         (issue.severity == SyntaxIssue::Severity::error ? errorLines : warningLines).insert(issue.line);
-    const qsizetype first = m_owner->blockAtY(origin + dirty.top());
-    const qsizetype last = std::min<qsizetype>(m_owner->blockAtY(origin + dirty.bottom()) + 1, diff.newCount);
+    const qsizetype first = m_parts.blocks.blockAtY(origin + dirty.top());
+    const qsizetype last = std::min<qsizetype>(m_parts.blocks.blockAtY(origin + dirty.bottom()) + 1, diff.newCount);
     for (qsizetype line = first; line < last; ++line) {
-        const double top = m_owner->lineTop(line) - origin;
+        const double top = m_parts.blocks.lineTop(line) - origin;
         if (line < diff.oldNumbers.size())
             if (const std::optional<qint64> old = diff.oldNumbers.at(line))
                 drawRight(QString::number(*old), style.gutterFont, style.gutterInk, column + 15, top);
@@ -175,7 +180,7 @@ void LineGutter::mousePressEvent(QMouseEvent* event)
     const std::optional<int> hit = hunkAt(event->position());
     if (!hit)
         return;
-    m_owner->takeBackChange(m_owner->diff().hunks.at(*hit));
+    m_parts.host.takeBackChange(m_parts.diff.hunks.at(*hit));
     m_hovered.reset();
     update();
 }

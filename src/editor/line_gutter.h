@@ -6,18 +6,37 @@
 
 #include <optional>
 
-class DiffEditorView;
+class DiffBlocks;
+class EditorMarks;
+class GutterHost;
+class TextLines;
+class UnifiedTextView;
+struct DiffEditorStyle;
+struct UnifiedDiff;
 
 // The strip at the editor's left: each line's number in the base and in the
 // current text, bands and signs for removed and added rows, a bar at the
 // current hunk, issue lines in their colour with their messages as tooltips,
 // and in an editable editor a button on each hunk's first row that takes the
-// hunk back. It reads everything from its owner when it draws.
+// hunk back. It reads the editor's parts when it draws.
 class LineGutter : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LineGutter(DiffEditorView* owner);
+    // The parts of the editor it reads, and the host that takes hunks back.
+    struct Parts {
+        const DiffEditorStyle& style;
+        const TextLines& base;
+        const UnifiedDiff& diff;
+        const DiffBlocks& blocks;
+        const EditorMarks& marks;
+        const UnifiedTextView& text;
+        // The hunk the editor is at, if any.
+        const std::optional<int>& current;
+        GutterHost& host;
+    };
+
+    LineGutter(QWidget* parent, Parts parts);
 
     // The width of one number column: as many "8"s as the longer text has
     // digits, at least three, plus 6.
@@ -42,7 +61,7 @@ private:
     double visibleOrigin() const;
     bool isEditable() const;
 
-    DiffEditorView* m_owner;
+    Parts m_parts;
     std::optional<int> m_hovered;
     // The numbers and signs of the last paint, shaped once for the next:
     // a keystroke repaints every visible number.

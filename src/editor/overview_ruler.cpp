@@ -1,21 +1,23 @@
 #include "editor/overview_ruler.h"
 
-#include "editor/diff_editor_view.h"
+#include "editor/diff_editor_style.h"
+#include "editor/editor_marks.h"
+#include "editor/unified_text_view.h"
 
 #include <QPainter>
 
-OverviewRuler::OverviewRuler(DiffEditorView* owner) : QWidget(owner), m_owner(owner)
+OverviewRuler::OverviewRuler(QWidget* parent, Parts parts) : QWidget(parent), m_parts(parts)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void OverviewRuler::paintEvent(QPaintEvent*)
 {
-    const DiffEditorStyle& style = m_owner->style();
+    const DiffEditorStyle& style = m_parts.style;
     const double h = height();
     const double w = width();
     QPainter painter(this);
-    for (const Mark& mark : m_owner->computeMarks()) {
+    for (const Mark& mark : m_parts.marks.rulerMarks(m_parts.text.visibleHeight())) {
         const double y = mark.from * h;
         switch (mark.kind) {
         case Mark::Kind::added:

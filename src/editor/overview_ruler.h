@@ -1,8 +1,12 @@
 #pragma once
 
+#include "editor/ruler_mark.h"
+
 #include <QWidget>
 
-class DiffEditorView;
+class EditorMarks;
+class UnifiedTextView;
+struct DiffEditorStyle;
 
 // The strip along the editor's right edge, under its vertical scroller, that
 // maps the whole file onto the editor's height: bars where lines were added
@@ -12,24 +16,23 @@ class OverviewRuler : public QWidget {
     Q_OBJECT
 
 public:
-    struct Mark {
-        enum class Kind { added, removed, error, warning, match };
-
-        // Fractions of the text's full height, 0 at the top.
-        double from = 0;
-        double to = 0;
-        Kind kind = Kind::added;
-
-        friend bool operator==(const Mark&, const Mark&) = default;
-    };
+    using Mark = RulerMark;
 
     static constexpr int breadth = 14;
 
-    explicit OverviewRuler(DiffEditorView* owner);
+    // The parts of the editor it reads: the marks are laid out for the
+    // text's visible height.
+    struct Parts {
+        const DiffEditorStyle& style;
+        const EditorMarks& marks;
+        const UnifiedTextView& text;
+    };
+
+    OverviewRuler(QWidget* parent, Parts parts);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    DiffEditorView* m_owner;
+    Parts m_parts;
 };

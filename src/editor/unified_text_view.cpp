@@ -209,6 +209,11 @@ QPointF UnifiedTextView::scrollOrigin() const
     return {double(horizontalScrollBar()->value()), double(verticalScrollBar()->value())};
 }
 
+double UnifiedTextView::visibleHeight() const
+{
+    return isVisible() ? viewport()->height() : 0;
+}
+
 void UnifiedTextView::scrollTo(QPointF origin)
 {
     updateGeometryRanges();

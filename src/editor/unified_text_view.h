@@ -92,6 +92,9 @@ public:
     // The scroll position in content coordinates.
     QPointF scrollOrigin() const;
     void scrollTo(QPointF origin);
+    // The height of the text in sight; none for a view never shown, whatever
+    // its default size.
+    double visibleHeight() const;
     void ensureVisible(qsizetype offset) override;
     // Where offsets stand, in content coordinates; see `TextGeometry`.
     double xOfOffset(qsizetype offset) const { return m_geometry.xOfOffset(offset); }

@@ -9,6 +9,7 @@ class CodeWorkspace;
 class QLabel;
 class QLineEdit;
 class QuietScroll;
+class SearchFields;
 class SearchResultsList;
 class SearchToggle;
 
@@ -25,8 +26,8 @@ public:
     // ahead. A platform question unless replaced.
     std::function<bool(const QString& title, const QString& message)> confirm;
 
-    QLineEdit& queryField() { return *m_query; }
-    QLineEdit& replaceField() { return *m_replace; }
+    QLineEdit& queryField();
+    QLineEdit& replaceField();
     SearchResultsList& results() { return *m_results; }
     QString summary() const;
     void setShowsReplace(bool shows);
@@ -36,7 +37,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -48,13 +48,7 @@ private:
     CodeSearch& m_search;
     bool m_showsReplace = false;
     bool m_showsFilters = false;
-    SearchToggle* m_replaceToggle;
-    QLineEdit* m_query;
-    QList<SearchToggle*> m_options;
-    QWidget* m_queryRow;
-    QWidget* m_replaceRow;
-    QLineEdit* m_replace;
-    SearchToggle* m_replaceAll;
+    SearchFields* m_fields;
     QLineEdit* m_include;
     QLineEdit* m_exclude;
     QLabel* m_summary;
