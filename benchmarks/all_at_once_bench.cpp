@@ -14,6 +14,7 @@
 #include "bench_git.h"
 #include "big_checkout.h"
 #include "hold_watch.h"
+#include "sample_figures.h"
 #include "sync_account.h"
 #include "terminal_stream.h"
 #include "widget_bench.h"
@@ -128,17 +129,6 @@ private:
     bool m_handled = false;
     std::vector<double>* m_timedInto = nullptr;
 };
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double slowest(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : std::ranges::max(values);
-}
 
 // A source file of a few thousand lines, the caret at its end.
 QString editedText()
