@@ -4,6 +4,9 @@
 //     creation to its scan applied, against `git status --porcelain=v2` in
 //     the same checkout (the scan lists the first 25,000 files; git status
 //     looks at all of them);
+//   - the checkout added warm to a code section already shown, from the
+//     adding to the first paint of the sidebar's file tree with its rows,
+//     against the same `git status`;
 //   - a code search for a literal that two files hold, the 100th and one near
 //     the end, against ripgrep over the same checkout; both must find both;
 //   - for each of ours, the longest the interface thread was held at a time,
@@ -13,16 +16,20 @@
 #include "bench_git.h"
 #include "big_checkout.h"
 #include "code/workspace/code_workspace.h"
+#include "codeview/code_sidebar.h"
+#include "codeview/code_view.h"
+#include "codeview/file_tree_list.h"
 #include "event_wait.h"
 #include "hold_figures.h"
 #include "hold_watch.h"
 #include "platform/defaults.h"
 #include "resident_memory.h"
 #include "run_collector.h"
+#include "widget_bench.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -50,6 +58,7 @@ using BigCheckout::lastMarked;
 using BigCheckout::marker;
 
 std::optional<BenchGit> git;
+QWidget* host = nullptr;
 QString checkoutFolder;
 QString draftsRoot;
 Defaults* defaults = nullptr;
@@ -106,6 +115,59 @@ void firstScan(benchmark::State& state)
         state.counters["files"] = double(workspace.checkoutScan().scan()->files.size());
         // The scan alone, on the pool, beside the rest of the opening.
         state.counters["scan_ms"] = workspace.checkoutScan().lastDuration() * 1e3;
+    }
+}
+
+// Notes the first paint of a file tree that has rows: the list is taller
+// than it was empty once its rows are in, read without working them out.
+class FirstTreePaint : public QObject {
+public:
+    explicit FirstTreePaint(FileTreeList& list) : m_list(list), m_emptyHeight(list.sizeHint().height())
+    {
+        m_list.installEventFilter(this);
+    }
+    bool painted() const { return m_painted; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_list.sizeHint().height() > m_emptyHeight)
+            m_painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    FileTreeList& m_list;
+    int m_emptyHeight;
+    bool m_painted = false;
+};
+
+void firstTree(benchmark::State& state)
+{
+    HoldWatch watch;
+    for (auto _ : state) {
+        QThreadPool::globalInstance()->waitForDone();
+        // Settings of its own, so the workspace opens no repository it
+        // remembers before the one added here.
+        QTemporaryDir scratch;
+        Defaults settings(scratch.filePath(u"settings.ini"_s));
+        CodeWorkspace workspace{settings, Drafts(scratch.filePath(u"drafts"_s))};
+        CodeView section(workspace, CodeUpkeep::Options{}, host);
+        section.setGeometry(host->rect());
+        section.show();
+        WidgetBenchApp::settle();
+        host->repaint();
+        FirstTreePaint paint(section.findChild<CodeSidebar*>()->list());
+        watch.start();
+        QElapsedTimer clock;
+        clock.start();
+        workspace.repositories().addRepository(checkoutFolder);
+        if (!waitFor([&] { return paint.painted(); })) {
+            state.SkipWithError("the file tree was never painted with rows");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        holds.add("first_tree", watch.longestMilliseconds());
+        watch.stop();
     }
 }
 
@@ -171,7 +233,7 @@ void searchRipgrep(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    WidgetBenchApp app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         qFatal("no temporary folder");
@@ -184,6 +246,9 @@ int main(int argc, char** argv)
     defaults = &settings;
     std::fprintf(stderr, "Making a checkout of %d files...\n", fileCount);
     BigCheckout::make(*git, checkoutFolder);
+    QWidget shown;
+    WidgetBenchApp::showHost(shown, QSize(1440, 900));
+    host = &shown;
 
     const auto manual = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
@@ -193,13 +258,12 @@ int main(int argc, char** argv)
     };
     manual(benchmark::RegisterBenchmark("first_scan/ours", firstScan));
     real(benchmark::RegisterBenchmark("first_scan/git_status", gitStatus));
+    manual(benchmark::RegisterBenchmark("first_tree/ours", firstTree));
     manual(benchmark::RegisterBenchmark("search/ours", searchOurs));
     real(benchmark::RegisterBenchmark("search/rg", searchRipgrep));
 
-    benchmark::Initialize(&argc, argv);
     RunCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    WidgetBenchApp::run(argc, argv, collector);
 
     std::printf("\na checkout of %d files and %d commits:\n", fileCount, historyLength + 1);
     std::printf("  first scan (warm): %s ms, git status %s ms, ratio %s (aim: at most 1.0); longest hold %s ms\n",
@@ -207,6 +271,12 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("first_scan/git_status", "median"), "%.1f").c_str(),
                 RunCollector::figure(collector.ratio("first_scan/ours", "first_scan/git_status", "median")).c_str(),
                 holds.longest("first_scan").c_str());
+    std::printf("  first painted file tree (warm): %s ms, git status %s ms, ratio %s (aim: at most 1.0); longest "
+                "hold %s ms\n",
+                RunCollector::figure(collector.time("first_tree/ours", "median"), "%.1f").c_str(),
+                RunCollector::figure(collector.time("first_scan/git_status", "median"), "%.1f").c_str(),
+                RunCollector::figure(collector.ratio("first_tree/ours", "first_scan/git_status", "median")).c_str(),
+                holds.longest("first_tree").c_str());
     std::printf("  code search for a literal: %s ms, ripgrep %s ms, ratio %s (aim: at most 1.0); longest hold %s ms\n",
                 RunCollector::figure(collector.time("search/ours", "median"), "%.1f").c_str(),
                 RunCollector::figure(collector.time("search/rg", "median"), "%.1f").c_str(),

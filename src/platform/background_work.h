@@ -4,8 +4,10 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/qtconcurrenttask.h>
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -36,6 +38,16 @@ QFuture<std::invoke_result_t<Work>> runInBackground(QObject* owner, Work work, A
     QFuture<Result> future = QtConcurrent::task(std::move(work)).withPriority(int(priority)).spawn();
     watcher->setFuture(future);
     return future;
+}
+
+// Hands `value` to the pool to be destroyed there: a large value (a scan of
+// a big checkout, its caches) freed on the interface thread holds it for as
+// long as the freeing takes. Its last owner must be `value`, or the freeing
+// happens wherever that owner lets go.
+template <typename Value> void dropInBackground(Value value)
+{
+    QThreadPool::globalInstance()->start(
+        [gone = std::make_shared<Value>(std::move(value))]() mutable { gone.reset(); });
 }
 
 // For pool work that has news before its value: called on the pool, runs

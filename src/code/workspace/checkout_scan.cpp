@@ -15,7 +15,11 @@ CheckoutScan::CheckoutScan(FolderWatcher::Options watcher, QObject* parent)
     : QObject(parent), m_watcherOptions(std::move(watcher))
 {}
 
-CheckoutScan::~CheckoutScan() = default;
+CheckoutScan::~CheckoutScan()
+{
+    dropInBackground(std::move(m_scanner));
+    dropInBackground(std::move(m_scan));
+}
 
 void CheckoutScan::open(const QString& root)
 {
@@ -43,7 +47,9 @@ void CheckoutScan::open(const QString& root)
 void CheckoutScan::close()
 {
     m_watcher.reset();
-    m_scanner.reset();
+    // The scanner's caches hold the base commit's files and a stamp for each
+    // file of the checkout.
+    dropInBackground(std::move(m_scanner));
     // A scan still running belongs to the checkout that goes.
     ++m_generation;
     ++m_looks;
@@ -55,7 +61,7 @@ void CheckoutScan::close()
         Q_EMIT baseChanged();
     }
     if (m_scan) {
-        m_scan.reset();
+        dropInBackground(std::exchange(m_scan, std::nullopt));
         Q_EMIT scanChanged();
     }
     setFailure(std::nullopt);
@@ -157,8 +163,11 @@ void CheckoutScan::apply(std::expected<TreeScan, GitError> scan, double seconds,
     setFailure(scan ? std::nullopt : std::optional(scan.error().message()));
     const bool changed = scan && *scan != m_scan;
     if (changed) {
-        m_scan = std::move(*scan);
+        dropInBackground(std::exchange(m_scan, std::move(*scan)));
         Q_EMIT scanChanged();
+    } else {
+        // The same files again, or none.
+        dropInBackground(std::move(scan));
     }
     const bool followed = std::exchange(m_rescanPending, false);
     Q_EMIT applied({.changed = changed, .followed = followed});
