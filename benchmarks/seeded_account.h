@@ -18,8 +18,8 @@ struct SeededAccount {
     using Seed = std::function<bool(AccountStandIn& standIn, const QByteArray& user)>;
     // Where the stand-in answers: on this thread, as the tests have it, or on
     // a thread of its own, as a backend on another machine would, so that the
-    // work of answering holds nothing of this one. The seed runs here either
-    // way, before the first request.
+    // work of answering holds nothing of this one. The seed runs on the
+    // stand-in's thread, before the first request.
     enum class Serving { here, apart };
 
     std::unique_ptr<QThread> servingThread;
@@ -51,10 +51,23 @@ struct SeededAccount {
             return;
         }
         standIn = std::move(*made);
-        const QByteArray user = standIn->addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
-        if (!seed(*standIn, user) ||
-            !WaitingTokens::save(TokenStore(keychain), QString::fromLatin1(standIn->refreshToken(user)),
-                                 SupabaseAuth::refreshTokenItem.toString())) {
+        // The stand-in's database connection is read by its own thread's
+        // notifiers, so the seed's queries go there too: two threads on one
+        // connection can take each other's results.
+        QByteArray refreshToken;
+        bool seeded = false;
+        const auto seedAccount = [&] {
+            const QByteArray user =
+                standIn->addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
+            seeded = seed(*standIn, user);
+            refreshToken = standIn->refreshToken(user);
+        };
+        if (servingContext)
+            QMetaObject::invokeMethod(servingContext.get(), seedAccount, Qt::BlockingQueuedConnection);
+        else
+            seedAccount();
+        if (!seeded || !WaitingTokens::save(TokenStore(keychain), QString::fromLatin1(refreshToken),
+                                            SupabaseAuth::refreshTokenItem.toString())) {
             failure = QStringLiteral("the account could not be seeded");
             return;
         }
