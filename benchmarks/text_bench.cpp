@@ -13,8 +13,8 @@
 // prints "failed" in the summary and makes the program exit with 1.
 
 #include "text/fuzzy_score.h"
+#include "text/syntax.h"
 #include "text/syntax_language.h"
-#include "text/syntax_tokenizer.h"
 #include "text/text_lines.h"
 #include "text/unified_diff.h"
 

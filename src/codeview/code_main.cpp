@@ -202,7 +202,8 @@ void CodeMain::showBody(const CodeBodyChoice& choice, OpenFile* tab)
     case CodeBodyChoice::Kind::editor:
         // One place for every tab's editor: switching shows the tab's own,
         // made when first needed, with its scroll and undo kept.
-        m_editor->setEditor(tab->editor(), editorStyle(), m_workspace.layout().flag(CodeLayout::Flag::wraps));
+        m_editor->setEditor(tab->editor(), editorStyle(),
+                            m_workspace.layout().flag(CodeLayout::Flag::wraps) ? Wrapping::on : Wrapping::off);
         m_bodies->setCurrentWidget(m_editor);
         return;
     case CodeBodyChoice::Kind::preview:

@@ -1,6 +1,6 @@
 #include "editor/auto_indent.h"
 
-#include "editor/bracket_pair.h"
+#include "editor/matching_brackets.h"
 
 #include <QMap>
 

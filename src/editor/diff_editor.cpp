@@ -24,9 +24,9 @@ void DiffEditor::release()
     }
 }
 
-void DiffEditor::setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps)
+void DiffEditor::setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style, Wrapping wrapping)
 {
-    DiffEditorView& view = DiffEditorView::make(proxy, style, wraps);
+    DiffEditorView& view = DiffEditorView::make(proxy, style, wrapping);
     if (m_view != &view) {
         release();
         m_view = &view;
@@ -35,7 +35,7 @@ void DiffEditor::setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style,
         view.show();
     }
     view.setStyle(style);
-    view.setWraps(wraps);
+    view.setWraps(wrapping == Wrapping::on);
     if (m_openLink)
         view.setOpenLink(m_openLink);
 }

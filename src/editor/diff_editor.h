@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/diff_editor_style.h"
+#include "editor/wrapping.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -22,7 +23,7 @@ public:
     ~DiffEditor() override;
 
     // Shows the view of `proxy`, made on first need, in `style`.
-    void setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps);
+    void setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style, Wrapping wrapping);
     DiffEditorView* view() const;
     // How the links of every shown view's hover notes open.
     void setOpenLink(std::function<void(const QUrl&)> open);

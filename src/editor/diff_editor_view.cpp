@@ -21,11 +21,11 @@ QColor knobColor(const DiffEditorStyle& style)
 
 } // namespace
 
-DiffEditorView& DiffEditorView::make(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps)
+DiffEditorView& DiffEditorView::make(DiffEditorProxy& proxy, const DiffEditorStyle& style, Wrapping wrapping)
 {
     if (auto* existing = dynamic_cast<DiffEditorView*>(proxy.view()))
         return *existing;
-    auto view = std::make_unique<DiffEditorView>(&proxy, style, wraps);
+    auto view = std::make_unique<DiffEditorView>(&proxy, style, wrapping);
     // The handle outlives its view and may get or drop its language help at
     // any time; the assistant asks it at each use.
     view->setAssist([&proxy] { return proxy.assist.get(); });
@@ -34,7 +34,7 @@ DiffEditorView& DiffEditorView::make(DiffEditorProxy& proxy, const DiffEditorSty
     return made;
 }
 
-DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& style, bool wraps)
+DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& style, Wrapping wrapping)
     : m_proxy(proxy), m_style(style),
       m_model(m_style, {[this] { m_text->viewport()->update(); },
                         [view = QPointer(this)](qsizetype index, ConflictChoice choice) {
@@ -58,7 +58,7 @@ DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& st
     m_ruler->stackUnder(m_text);
     m_text->setKnobColor(knobColor(m_style));
     setFocusProxy(m_text);
-    m_text->setWrapping(wraps);
+    m_text->setWrapping(wrapping == Wrapping::on);
     refreshDiff();
 }
 

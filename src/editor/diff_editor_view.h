@@ -9,8 +9,9 @@
 #include "editor/overview_ruler.h"
 #include "editor/text_view_host.h"
 #include "editor/undoing.h"
+#include "editor/wrapping.h"
 #include "text/conflict_region.h"
-#include "text/syntax_tokenizer.h"
+#include "text/syntax.h"
 #include "text/text_lines.h"
 #include "text/unified_diff.h"
 
@@ -45,9 +46,9 @@ public:
 
     // Makes the view of a handle, or answers the one it has; a new view takes
     // everything the handle kept for it.
-    static DiffEditorView& make(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps);
+    static DiffEditorView& make(DiffEditorProxy& proxy, const DiffEditorStyle& style, Wrapping wrapping);
 
-    DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& style, bool wraps);
+    DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& style, Wrapping wrapping);
     ~DiffEditorView() override;
 
     // DiffEditorSurface

@@ -1,9 +1,9 @@
 #include "editor/editor_marks.h"
 
-#include "editor/bracket_pair.h"
 #include "editor/diff_blocks.h"
 #include "editor/editor_buffer.h"
 #include "editor/issue_range.h"
+#include "editor/matching_brackets.h"
 #include "editor/text_finder.h"
 #include "editor/word_range.h"
 #include "text/unified_diff.h"

@@ -1,7 +1,7 @@
 #include "editor/find_bar.h"
 
 #include "editor/diff_editor_view.h"
-#include "editor/search/search_field_style.h"
+#include "editor/search/style_search_field.h"
 #include "editor/text_finder.h"
 #include "editor/unified_text_view.h"
 #include "ui/gs_font.h"

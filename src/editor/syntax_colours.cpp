@@ -2,9 +2,9 @@
 
 #include "editor/editor_buffer.h"
 #include "platform/background_work.h"
-#include "text/line_tokens.h"
 #include "text/private_copy.h"
 #include "text/text_lines.h"
+#include "text/tokens_by_line.h"
 
 #include <QThreadPool>
 

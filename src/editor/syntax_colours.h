@@ -1,7 +1,7 @@
 #pragma once
 
+#include "text/syntax.h"
 #include "text/syntax_language.h"
-#include "text/syntax_tokenizer.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "gate/diff_body_content.h"
 #include "gate/diff_body_geometry.h"
-#include "text/syntax_tokenizer.h"
+#include "text/syntax.h"
 #include "ui/kit_widget.h"
 #include "ui/scroll_mark.h"
 

@@ -1,6 +1,6 @@
 #include "gate/diff_body_colouring.h"
 
-#include "text/line_tokens.h"
+#include "text/tokens_by_line.h"
 
 QList<QList<Syntax::Token>> colourDiffLines(const QList<DiffHunk>& hunks, const SyntaxLanguage& language)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gate/diff_hunk.h"
+#include "text/syntax.h"
 #include "text/syntax_language.h"
-#include "text/syntax_tokenizer.h"
 
 #include <QList>
 

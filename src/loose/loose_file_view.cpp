@@ -75,7 +75,7 @@ void LooseFileView::showEditor()
         return;
     const Look look = this->look();
     m_editor->setEditor(m_file.editor(), DiffEditorStyle::standard(look.theme, look.palette, look.textScale),
-                        m_file.wraps());
+                        m_file.wraps() ? Wrapping::on : Wrapping::off);
 }
 
 void LooseFileView::step(int step)

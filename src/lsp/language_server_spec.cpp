@@ -1,6 +1,6 @@
 #include "lsp/language_server_spec.h"
 
-#include "text/tool_lookup.h"
+#include "text/tools.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,6 @@
 #include "platform/log.h"
 #include "platform/private_folder.h"
 #include "platform/uuid_text.h"
-#include "text/tool_lookup.h"
 #include "text/tools.h"
 
 #include <QCryptographicHash>

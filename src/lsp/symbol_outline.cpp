@@ -1,6 +1,6 @@
 #include "lsp/symbol_outline.h"
 
-#include "text/syntax_tokenizer.h"
+#include "text/syntax.h"
 
 #include <algorithm>
 

@@ -10,8 +10,10 @@
 // letters for its lines.
 class CharacterSets {
 public:
+    enum class Set { g0, g1 };
+
     void designate(char intermediate, char final);
-    void shift(bool toG1) { m_now.shifted = toG1; }
+    void shift(Set shiftedIn) { m_now.shifted = shiftedIn == Set::g1; }
     void save() { m_saved = m_now; }
     // Brings back the saved sets; returns the sequences that tell the
     // engine.

@@ -143,7 +143,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         if (code < 0x20 || code == 0x7f) {
             // Another character set prints the same bytes as other characters.
             if (byte == guardShiftOut || byte == guardShiftIn) {
-                m_sets.shift(byte == guardShiftOut);
+                m_sets.shift(byte == guardShiftOut ? CharacterSets::Set::g1 : CharacterSets::Set::g0);
                 m_glyph.bytes.clear();
             }
             closeGlyph();

@@ -118,8 +118,9 @@ void SoftWraps::laidOut(int columns, std::vector<bool> rows)
     m_pushed = 0;
 }
 
-void SoftWraps::switchedScreen(bool alternate)
+void SoftWraps::switchedScreen(ShownScreen shown)
 {
+    const bool alternate = shown == ShownScreen::alternate;
     if (std::exchange(m_alternate, alternate) == alternate)
         return;
     if (alternate) {

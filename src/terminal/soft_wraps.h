@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/scrolled_line.h"
+#include "terminal/shown_screen.h"
 
 #include <deque>
 #include <optional>
@@ -59,7 +60,7 @@ public:
     // The main screen's lines were laid out again for the new size: whether
     // each row runs on.
     void laidOut(int columns, std::vector<bool> rows);
-    void switchedScreen(bool alternate);
+    void switchedScreen(ShownScreen shown);
 
 private:
     // The last character put, when it ends a column or less short of the

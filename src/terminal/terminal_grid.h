@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/scrolled_line.h"
+#include "terminal/shown_screen.h"
 
 #include <QString>
 
@@ -27,9 +28,9 @@ public:
     // Rows and columns cut or added at the bottom and the right of both
     // screens; those added are blank in the pen.
     void resize(int rows, int columns);
-    void switchScreen(bool alternate)
+    void switchScreen(ShownScreen shown)
     {
-        m_alternate = alternate;
+        m_alternate = shown == ShownScreen::alternate;
         m_plain = {};
     }
     // The whole screen shown in reverse video.

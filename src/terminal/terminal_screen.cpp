@@ -1,8 +1,9 @@
 #include "terminal/terminal_screen.h"
 
 #include "terminal/key_bytes.h"
+#include "terminal/rewrap_lines.h"
+#include "terminal/shown_screen.h"
 #include "terminal/terminal_grid.h"
-#include "terminal/terminal_rewrap.h"
 #include "terminal/terminal_styles.h"
 #include "terminal/width_stand_ins.h"
 
@@ -107,7 +108,7 @@ struct TerminalScreenCallbacks {
         // The other screen is blanked as it is shown; the main one is shown
         // again as it was.
         if (property == VTERM_PROP_ALTSCREEN) {
-            screen.m_grid->switchScreen(value->boolean);
+            screen.m_grid->switchScreen(value->boolean ? ShownScreen::alternate : ShownScreen::main);
             if (!value->boolean)
                 damageAll(screen);
         } else if (property == VTERM_PROP_REVERSE) {
@@ -364,13 +365,13 @@ void TerminalScreen::keepMainScreen()
     if (m_main.kept)
         return;
     KeptScreen kept{.columns = columns()};
-    m_grid->switchScreen(false);
+    m_grid->switchScreen(ShownScreen::main);
     for (int row = 0; row < rows(); ++row) {
         const LineEnd end = row + 1 < rows() && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken;
         kept.lines.push_back(keptLine(m_grid->row(row), end));
         kept.lines.back().cells.shrink_to_fit();
     }
-    m_grid->switchScreen(true);
+    m_grid->switchScreen(ShownScreen::alternate);
     m_main.kept = std::move(kept);
 }
 
@@ -576,7 +577,7 @@ void TerminalScreen::setProperty(int property, const void* value)
         if (given->boolean && !modes.alternateScreen)
             m_main.cursor = cursor();
         modes.alternateScreen = given->boolean;
-        m_wraps.switchedScreen(given->boolean);
+        m_wraps.switchedScreen(given->boolean ? ShownScreen::alternate : ShownScreen::main);
         break;
     case VTERM_PROP_CURSORVISIBLE:
         modes.cursorVisible = given->boolean;

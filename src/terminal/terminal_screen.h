@@ -1,9 +1,9 @@
 #pragma once
 
 #include "terminal/engine_feed.h"
+#include "terminal/rewrap_lines.h"
 #include "terminal/scrolled_line.h"
 #include "terminal/soft_wraps.h"
-#include "terminal/terminal_rewrap.h"
 #include "terminal/terminal_cell.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_scrollback.h"

@@ -39,4 +39,12 @@ QStringList usualFolders();
 // caller's own `ending` (".", ", so this file isn't checked.").
 QString missingToolMessage(const QString& tool, const QString& ending);
 
+// The last line of a shell's output that, trimmed of spaces and tabs, is an
+// absolute path to an executable file. Whatever the user's start-up files,
+// aliases and functions print around it is passed over.
+std::optional<QString> lastExecutablePath(const QString& output);
+
+// Whether `path` names a regular file this user may run.
+bool isExecutableFile(const QString& path);
+
 } // namespace Tools

@@ -62,7 +62,8 @@ protected:
 
     void attach(OpenFile* tab)
     {
-        m_editor->setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+        m_editor->setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0),
+                            Wrapping::off);
         QCoreApplication::processEvents();
     }
 

@@ -156,8 +156,8 @@ TEST(ConflictBars, NameTheSides)
     };
     for (const FontCase& example : {FontCase{0.8, 10}, FontCase{1.0, 11.5}, FontCase{1.6, 18.5}}) {
         SCOPED_TRACE(example.scale);
-        editor.slot.setEditor(editor.proxy,
-                              DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), example.scale), false);
+        editor.slot.setEditor(
+            editor.proxy, DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), example.scale), Wrapping::off);
         EXPECT_DOUBLE_EQ(bars.at(0)->labelFont().pointSizeF(),
                          GSFont::platformFont(QString(), example.size).pointSizeF());
     }

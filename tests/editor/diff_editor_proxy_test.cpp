@@ -36,7 +36,7 @@ TEST(DiffEditorProxy, KeepsWhatItIsToldUntilTheEditorIsShown)
 
     DiffEditor slot;
     slot.resize(800, 400);
-    slot.setEditor(proxy, ShownEditor::style(), false);
+    slot.setEditor(proxy, ShownEditor::style(), Wrapping::off);
     slot.show();
     DiffEditorView& view = *slot.view();
     EXPECT_EQ(proxy.pending(), std::nullopt);
@@ -47,7 +47,7 @@ TEST(DiffEditorProxy, KeepsWhatItIsToldUntilTheEditorIsShown)
     EXPECT_EQ(proxy.lineCount(), 2);
     EXPECT_EQ(loads, 2);
     // Showing the same handle again keeps its view.
-    slot.setEditor(proxy, ShownEditor::style(), false);
+    slot.setEditor(proxy, ShownEditor::style(), Wrapping::off);
     EXPECT_EQ(slot.view(), &view);
 }
 
@@ -71,7 +71,7 @@ TEST(DiffEditorProxy, FocusWaitsForTheEditor)
     proxy.focus();
     EXPECT_TRUE(proxy.pendingFocus());
     EXPECT_TRUE(other.hasFocus());
-    slot.setEditor(proxy, ShownEditor::style(), false);
+    slot.setEditor(proxy, ShownEditor::style(), Wrapping::off);
     EXPECT_FALSE(proxy.pendingFocus());
     EXPECT_TRUE(waitUntil([&] { return slot.view()->textView().hasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
@@ -124,13 +124,13 @@ TEST(DiffEditorProxy, SlotSwapsViewsAndEachKeepsItsState)
     DiffEditor slot;
     slot.resize(600, 300);
     slot.show();
-    slot.setEditor(first, ShownEditor::style(), false);
+    slot.setEditor(first, ShownEditor::style(), Wrapping::off);
     DiffEditorView* firstView = slot.view();
     firstView->textView().select({6, 10});
-    slot.setEditor(second, ShownEditor::style(), false);
+    slot.setEditor(second, ShownEditor::style(), Wrapping::off);
     EXPECT_NE(slot.view(), firstView);
     EXPECT_FALSE(firstView->isVisible());
-    slot.setEditor(first, ShownEditor::style(), false);
+    slot.setEditor(first, ShownEditor::style(), Wrapping::off);
     EXPECT_EQ(slot.view(), firstView);
     EXPECT_EQ(firstView->textView().buffer().selection().range(), (TextRange{6, 4}));
     EXPECT_TRUE(firstView->isVisible());
@@ -143,7 +143,7 @@ TEST(DiffEditorProxy, ViewsOutliveTheirSlot)
     proxy.load({u"a\n"_s, u"b\n"_s});
     {
         DiffEditor slot;
-        slot.setEditor(proxy, ShownEditor::style(), false);
+        slot.setEditor(proxy, ShownEditor::style(), Wrapping::off);
     }
     ASSERT_NE(proxy.view(), nullptr);
     EXPECT_EQ(proxy.text(), u"b\n"_s);

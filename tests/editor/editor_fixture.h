@@ -33,7 +33,7 @@ struct ShownEditor {
         proxy.onSelection = [this](const std::optional<LineSelection>& lines) { selection = lines; };
         proxy.onConflicts = [this](int count) { conflicts = count; };
         slot.resize(size);
-        slot.setEditor(proxy, style(), false);
+        slot.setEditor(proxy, style(), Wrapping::off);
         slot.show();
     }
 

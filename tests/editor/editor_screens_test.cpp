@@ -83,7 +83,8 @@ void settleShot()
     }
 }
 
-void screenEditorShots(const QString& name, const std::function<void(ShownEditor&)>& prepare, bool wraps = false)
+void screenEditorShots(const QString& name, const std::function<void(ShownEditor&)>& prepare,
+                       Wrapping wrapping = Wrapping::off)
 {
     const QString folder = QCoreApplication::applicationDirPath() + u"/screens/editor"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -94,7 +95,7 @@ void screenEditorShots(const QString& name, const std::function<void(ShownEditor
             // The kit's parts over the text (the find bar) take the look of
             // the window, as the editor's window gives it.
             LookScope::set(&editor.slot, Look{palette, theme, scale});
-            editor.slot.setEditor(editor.proxy, DiffEditorStyle::standard(theme, palette, scale), wraps);
+            editor.slot.setEditor(editor.proxy, DiffEditorStyle::standard(theme, palette, scale), wrapping);
             prepare(editor);
             settleShot();
             const QString file = u"%1/%2-%3-%4.png"_s.arg(folder, name, theme == Theme::dark ? u"dark"_s : u"light"_s,
@@ -185,7 +186,7 @@ TEST(EditorScreens, WrappedLines)
             editor.caret(screenWrappedWorking.indexOf(u"long so"_s) + 2);
             editor.text().setFocus();
         },
-        true);
+        Wrapping::on);
 }
 
 const QString screenScript = uR"(import { readFile } from "node:fs/promises";

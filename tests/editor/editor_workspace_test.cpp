@@ -51,7 +51,7 @@ TEST_F(EditorInWorkspace, ATabsEditorCompletesFromItsServer)
 
     DiffEditor slot;
     slot.resize(900, 600);
-    slot.setEditor(tab->editor(), ShownEditor::style(), false);
+    slot.setEditor(tab->editor(), ShownEditor::style(), Wrapping::off);
     slot.show();
     UnifiedTextView& text = slot.view()->textView();
     text.setFocus();

@@ -123,7 +123,7 @@ TEST(WrapRows, SumsFollowEveryEdit)
 
 // An editor that wraps, with the width of its rows in columns.
 struct WrappedEditor : ShownEditor {
-    WrappedEditor() { slot.setEditor(proxy, style(), true); }
+    WrappedEditor() { slot.setEditor(proxy, style(), Wrapping::on); }
 
     double lineHeight() const { return view().style().lineHeight; }
     double advance() const { return QFontMetricsF(view().style().font).horizontalAdvance(u'M'); }
@@ -219,7 +219,7 @@ TEST(LineWrapping, RemovedLinesTakeTheirWrappedHeight)
     EXPECT_EQ(view.contentHeight(), 16 + 7 * lineHeight);
 
     // Unwrapped, each removed line is one row again.
-    editor.slot.setEditor(editor.proxy, ShownEditor::style(), false);
+    editor.slot.setEditor(editor.proxy, ShownEditor::style(), Wrapping::off);
     EXPECT_EQ(view.hunkFrames().at(0).removedTops,
               (QList<double>{frame.top, frame.top + lineHeight, frame.top + 2 * lineHeight}));
 }
@@ -404,7 +404,7 @@ TEST(LineWrapping, TogglingAndResizingLayTheRowsOutAgain)
 
     // The caret's row at the top: fewer rows above would lift it out.
     text.scrollTo({0, text.topOfOffset(caret)});
-    editor.slot.setEditor(editor.proxy, ShownEditor::style(), false);
+    editor.slot.setEditor(editor.proxy, ShownEditor::style(), Wrapping::off);
     EXPECT_FALSE(view.wraps());
     EXPECT_EQ(view.lineTop(1) - view.lineTop(0), lineHeight);
     EXPECT_GT(text.horizontalScrollBar()->maximum(), 0);
@@ -413,7 +413,7 @@ TEST(LineWrapping, TogglingAndResizingLayTheRowsOutAgain)
 
     // The caret's row at the bottom: more rows above would push it out.
     text.scrollTo({0, text.topOfOffset(caret) + lineHeight - height});
-    editor.slot.setEditor(editor.proxy, ShownEditor::style(), true);
+    editor.slot.setEditor(editor.proxy, ShownEditor::style(), Wrapping::on);
     EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 3 * lineHeight);
     EXPECT_EQ(text.horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

@@ -139,7 +139,7 @@ TEST_F(SearchPanelsTest, GoToLineMovesTheEditorForANumberAndClosesForAnything)
     OpenFile* tab = m_workspace->openTabs().selectedTab();
     ASSERT_NE(tab, nullptr);
     DiffEditor shown(&m_host);
-    shown.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+    shown.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), Wrapping::off);
     m_host.show();
     ASSERT_EQ(tab->editor().lineCount(), 9);
     struct Case {

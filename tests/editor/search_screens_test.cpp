@@ -49,7 +49,7 @@ TEST_F(SearchScreensTest, RendersTheSearchPanelAndTheFinders)
     const auto showEditor = [&](QWidget& host) {
         const Look look = LookScope::of(&host);
         editor.setEditor(m_workspace->openTabs().activeEditor(),
-                         DiffEditorStyle::standard(look.theme, look.palette, look.textScale), false);
+                         DiffEditorStyle::standard(look.theme, look.palette, look.textScale), Wrapping::off);
         editor.resize(host.size());
     };
 

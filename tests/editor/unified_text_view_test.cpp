@@ -302,22 +302,22 @@ TEST(UnifiedTextView, HugeLinesAndFilesOpen)
         EXPECT_EQ(editor.view().text().size(), text.size() + 1);
         EXPECT_TRUE(editor.view().text().endsWith(u"\ny"_s));
     };
-    for (const bool wraps : {false, true}) {
-        SCOPED_TRACE(wraps);
+    for (const Wrapping wrapping : {Wrapping::off, Wrapping::on}) {
+        SCOPED_TRACE(wrapping == Wrapping::on ? "wrapped" : "unwrapped");
         ShownEditor wide;
-        wide.slot.setEditor(wide.proxy, ShownEditor::style(), wraps);
+        wide.slot.setEditor(wide.proxy, ShownEditor::style(), wrapping);
         typeAtTheEnd(wide, longLine);
         wide.key(Qt::Key_Home, Qt::ControlModifier);
         wide.key(Qt::Key_End);
         EXPECT_EQ(wide.text().buffer().selection().position, 100'000);
-        if (wraps) {
+        if (wrapping == Wrapping::on) {
             EXPECT_EQ(wide.text().scrollOrigin().x(), 0);
             EXPECT_GT(wide.text().scrollOrigin().y(), 0);
         } else {
             EXPECT_GT(wide.text().scrollOrigin().x(), 0);
         }
         ShownEditor tall;
-        tall.slot.setEditor(tall.proxy, ShownEditor::style(), wraps);
+        tall.slot.setEditor(tall.proxy, ShownEditor::style(), wrapping);
         typeAtTheEnd(tall, large);
         EXPECT_GT(tall.text().scrollOrigin().y(), 0);
     }

@@ -105,7 +105,7 @@ TEST_F(LooseLanguageTest, TheFilesEditorCompletesFromItsServer)
 
     DiffEditor slot;
     slot.resize(900, 600);
-    slot.setEditor(file.editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+    slot.setEditor(file.editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), Wrapping::off);
     slot.show();
     UnifiedTextView& text = slot.view()->textView();
     text.setFocus();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/syntax_tokenizer.h"
+#include "text/syntax.h"
 
 #include <gtest/gtest.h>
 

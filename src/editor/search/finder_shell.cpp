@@ -1,6 +1,6 @@
 #include "editor/search/finder_shell.h"
 
-#include "editor/search/search_field_style.h"
+#include "editor/search/style_search_field.h"
 #include "ui/gs_font.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"

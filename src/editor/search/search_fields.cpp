@@ -1,8 +1,8 @@
 #include "editor/search/search_fields.h"
 
 #include "editor/search/search_field_ground.h"
-#include "editor/search/search_field_style.h"
 #include "editor/search/search_toggle.h"
+#include "editor/search/style_search_field.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 

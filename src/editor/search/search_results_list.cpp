@@ -180,7 +180,7 @@ void SearchResultsList::paintEvent(QPaintEvent* event)
         if (m_rows[row].kind == SearchRow::Kind::file)
             paintFile(painter, rowRect(row), m_rows[row]);
         else
-            paintMatch(painter, rowRect(row), m_rows[row], row == m_hovered);
+            paintMatch(painter, rowRect(row), m_rows[row], row == m_hovered ? Pointer::over : Pointer::away);
     }
 }
 
@@ -218,11 +218,11 @@ void SearchResultsList::paintFile(QPainter& painter, const QRectF& frame, const 
                           font, palette.dim);
 }
 
-void SearchResultsList::paintMatch(QPainter& painter, const QRectF& frame, const SearchRow& row, bool hovered) const
+void SearchResultsList::paintMatch(QPainter& painter, const QRectF& frame, const SearchRow& row, Pointer pointer) const
 {
     const Look shown = look();
     const Palette& palette = shown.palette;
-    if (hovered) {
+    if (pointer == Pointer::over) {
         QColor hover = palette.cardh;
         hover.setAlphaF(hover.alphaF() / 2);
         painter.fillRect(frame, hover);

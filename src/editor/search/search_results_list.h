@@ -49,10 +49,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Whether the pointer rests on a row.
+    enum class Pointer { away, over };
+
     void measure();
     qsizetype rowAt(double y) const;
     void paintFile(QPainter& painter, const QRectF& frame, const SearchRow& row) const;
-    void paintMatch(QPainter& painter, const QRectF& frame, const SearchRow& row, bool hovered) const;
+    void paintMatch(QPainter& painter, const QRectF& frame, const SearchRow& row, Pointer pointer) const;
     void setCurrent(qsizetype row);
     // Puts the replace button over the row it serves, or hides it.
     void placeReplace();

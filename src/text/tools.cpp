@@ -1,7 +1,6 @@
-#include "text/tool_lookup.h"
+#include "text/tools.h"
 
 #include "platform/log.h"
-#include "text/tools.h"
 
 #include <QDir>
 #include <QFile>

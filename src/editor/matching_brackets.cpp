@@ -1,4 +1,4 @@
-#include "editor/bracket_pair.h"
+#include "editor/matching_brackets.h"
 
 #include <utility>
 

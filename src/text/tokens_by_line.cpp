@@ -1,4 +1,4 @@
-#include "text/line_tokens.h"
+#include "text/tokens_by_line.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "terminal/terminal_rewrap.h"
+#include "terminal/rewrap_lines.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "support/case_name.h"
 #include "text/markdown_tokenizer.h"
+#include "text/syntax.h"
 #include "text/syntax_languages.h"
-#include "text/syntax_tokenizer.h"
 #include "token_rendering.h"
 
 #include <gtest/gtest.h>

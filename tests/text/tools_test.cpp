@@ -1,4 +1,3 @@
-#include "text/tool_lookup.h"
 #include "text/tools.h"
 
 #include "support/case_name.h"

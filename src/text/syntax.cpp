@@ -1,4 +1,4 @@
-#include "text/syntax_tokenizer.h"
+#include "text/syntax.h"
 
 #include "text/markdown_tokenizer.h"
 
