@@ -2,6 +2,10 @@
 
 #include "cloud/cloud_store.h"
 #include "cloud/upsert_body.h"
+#include "platform/background_work.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace CloudStore {
 
@@ -12,13 +16,24 @@ namespace CloudStore {
 void sendUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table,
                 const QString& token, const QObject* context, Done<qint64> done);
 
+// The body is written on the pool from the rows' plain values: a first push
+// writes whole tables of a large bench, and writing them out here would hold
+// the window for as long as that takes. The request goes once the body is
+// ready, while `context` lives.
 template <typename Row>
 void upsertRows(const Handle& store, const QList<Row>& rows, const QString& table, const QString& token,
                 const QObject* context, Done<qint64> done)
 {
     if (rows.isEmpty())
         return done(0);
-    sendUpsert(store, upsertBody(rows), rows.size(), table, token, context, std::move(done));
+    runInBackground(
+        QCoreApplication::instance(), [rows] { return upsertBody(rows); },
+        [store, count = rows.size(), table, token, guard = QPointer<const QObject>(context),
+         done = std::move(done)](const QByteArray& body) {
+            if (guard)
+                sendUpsert(store, body, count, table, token, guard, done);
+        },
+        PoolPriority::userInitiated);
 }
 
 // Deletes the rows of `table` whose `keyColumn` is one of `ids`, 100 to a
