@@ -245,7 +245,7 @@ int main(int argc, char** argv)
     editor.show();
     const QString text = editedText();
     proxy.load({text, text, DiffEditorSurface::Scroll::reset, SyntaxLanguage::forPath(u"sum.c"_s)});
-    editor.setEditor(proxy, DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+    editor.setEditor(proxy, DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), Wrapping::off);
     UnifiedTextView& typed = editor.view()->textView();
     typed.setFocus();
     QKeyEvent toTheEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);

@@ -102,7 +102,7 @@ struct ShownFile {
     DiffEditorProxy proxy;
     DiffEditor slot{host};
 
-    explicit ShownFile(const QString& text, bool wraps = false)
+    explicit ShownFile(const QString& text, Wrapping wraps = Wrapping::off)
     {
         slot.resize(host->size());
         slot.show();
@@ -112,7 +112,7 @@ struct ShownFile {
 };
 
 // From the text in memory to the editor painted on screen.
-void openLargeFile(benchmark::State& s, bool wraps)
+void openLargeFile(benchmark::State& s, Wrapping wraps)
 {
     const QString text = sourceOfSize(4 * 1024 * 1024);
     for (auto _ : s) {
@@ -122,7 +122,7 @@ void openLargeFile(benchmark::State& s, bool wraps)
 }
 
 // One character typed at the end of the 4 MiB file, to the editor repainted.
-void typeAtTheEnd(benchmark::State& s, bool wraps)
+void typeAtTheEnd(benchmark::State& s, Wrapping wraps)
 {
     const QString text = sourceOfSize(4 * 1024 * 1024);
     ShownFile file(text, wraps);
@@ -222,7 +222,7 @@ void keyToServer(benchmark::State& s, const QString& ending)
     DiffEditor slot(host);
     slot.resize(host->size());
     slot.show();
-    slot.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+    slot.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), Wrapping::off);
     UnifiedTextView& view = slot.view()->textView();
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
     // The workspace's own handling of the edit, around the hook it set.
@@ -334,7 +334,7 @@ struct WorkspaceFile {
             qFatal("the file did not open");
         slot.resize(host->size());
         slot.show();
-        slot.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+        slot.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), Wrapping::off);
         QTest::keyClick(&view(), Qt::Key_End, Qt::ControlModifier);
         slot.repaint();
         QThreadPool::globalInstance()->waitForDone();
@@ -636,10 +636,10 @@ int main(int argc, char** argv)
     WidgetBenchApp::showHost(shown, QSize(1280, 780));
     host = &shown;
 
-    benchmark::RegisterBenchmark("editor/open_4mib", openLargeFile, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("editor/keystroke_at_end", typeAtTheEnd, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("editor/open_4mib_wrapped", openLargeFile, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("editor/keystroke_at_end_wrapped", typeAtTheEnd, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/open_4mib", openLargeFile, Wrapping::off)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/keystroke_at_end", typeAtTheEnd, Wrapping::off)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/open_4mib_wrapped", openLargeFile, Wrapping::on)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/keystroke_at_end_wrapped", typeAtTheEnd, Wrapping::on)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("editor/diff_after_edit", diffAfterAnEdit)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
