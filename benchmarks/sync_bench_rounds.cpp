@@ -6,7 +6,7 @@
 #include "sync_account.h"
 
 #include "account/tavrin_client.h"
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "cloud/row_push.h"
 #include "cloud/sync_round.h"
 #include "cloud/table_read.h"

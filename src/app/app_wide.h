@@ -3,7 +3,7 @@
 #include "account/placement_notices.h"
 #include "agentapi/agent_changes.h"
 #include "app/project_sort.h"
-#include "cloud/cloud_marks.h"
+#include "cloud/marks.h"
 #include "model/branch_prefix.h"
 #include "model/merge_method.h"
 #include "platform/http_transport.h"

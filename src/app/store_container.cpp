@@ -1,6 +1,6 @@
 #include "app/store_container.h"
 
-#include "cloud/cloud_marks.h"
+#include "cloud/marks.h"
 
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"

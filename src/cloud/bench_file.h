@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "platform/store/store_error.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "cloud/change_stream.h"
 
 #include "account/supabase_auth.h"
-#include "cloud/held_rows.h"
+#include "cloud/holds_row.h"
 #include "platform/log.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "cloud/marks_past_own_rows.h"
 
-#include "cloud/steps_in_turn.h"
+#include "cloud/run_in_turn.h"
 #include "cloud/table_read.h"
 #include "platform/iso_date.h"
 #include "platform/uuid_text.h"

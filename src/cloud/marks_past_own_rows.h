@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/cloud_marks.h"
 #include "cloud/cloud_store.h"
+#include "cloud/marks.h"
 #include "cloud/push.h"
 #include "cloud/sync_records.h"
 

@@ -1,6 +1,6 @@
 #include "cloud/open_elsewhere.h"
 
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "model/id_lookup.h"
 #include "model/project.h"
 #include "model/time_entry.h"

@@ -1,7 +1,7 @@
 #include "cloud/pull.h"
 
 #include "account/json_fields.h"
-#include "cloud/steps_in_turn.h"
+#include "cloud/run_in_turn.h"
 #include "cloud/table_read.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "cloud/attachment_transfer.h"
 #include "cloud/fetch_from.h"
 #include "cloud/row_push.h"
-#include "cloud/steps_in_turn.h"
+#include "cloud/run_in_turn.h"
 #include "model/category.h"
 #include "model/planned_day.h"
 #include "model/project.h"

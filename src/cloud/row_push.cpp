@@ -1,7 +1,7 @@
 #include "cloud/row_push.h"
 
 #include "cloud/migration_refusal.h"
-#include "cloud/steps_in_turn.h"
+#include "cloud/run_in_turn.h"
 #include "platform/log.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/supabase_error.h"
-#include "cloud/sync_problem.h"
+#include "cloud/problem.h"
 #include "platform/store/store_error.h"
 
 #include <expected>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/cloud_batch.h"
-#include "cloud/cloud_marks.h"
+#include "cloud/batch.h"
+#include "cloud/marks.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "cloud/whole_bench.h"
 
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "cloud/table_upkeep.h"
 #include "model/category.h"
 #include "model/planned_day.h"

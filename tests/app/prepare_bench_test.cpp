@@ -1,7 +1,7 @@
 #include "app/prepare_bench.h"
 #include "app/store_container.h"
 
-#include "cloud/cloud_marks.h"
+#include "cloud/marks.h"
 
 #include "model/category.h"
 #include "model/demo_bench.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/cloud_marks.h"
+#include "cloud/marks.h"
 #include "platform/defaults_keys.h"
 
 #include <QSettings>

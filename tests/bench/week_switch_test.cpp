@@ -1,7 +1,7 @@
 #include "bench_fixture.h"
 
 #include "bench/section_area.h"
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "cloud/pulled_apply.h"
 #include "model/bench_save.h"
 #include "model/planned_day.h"

@@ -1,5 +1,5 @@
 #include "account/tavrin_client.h"
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "platform/json_writer.h"
 
 #include <QJsonArray>

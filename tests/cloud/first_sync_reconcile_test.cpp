@@ -1,6 +1,6 @@
 #include "model/bench_fixture.h"
 
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "cloud/first_sync_reconcile.h"
 #include "model/category.h"
 #include "model/demo_bench.h"

@@ -1,7 +1,7 @@
 #include "model/bench_fixture.h"
 
 #include "cloud/awaited_parents.h"
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "model/bench_save.h"
 #include "model/category.h"
 #include "model/planned_day.h"

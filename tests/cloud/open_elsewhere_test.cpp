@@ -1,6 +1,6 @@
 #include "model/bench_fixture.h"
 
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "cloud/open_elsewhere.h"
 #include "model/project.h"
 #include "model/time_entry.h"

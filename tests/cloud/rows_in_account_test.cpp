@@ -1,6 +1,6 @@
 #include "account/account_fixture.h"
 
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "model/bench_fixture.h"
 
-#include "cloud/cloud_marks.h"
+#include "cloud/marks.h"
 #include "model/project_task.h"
 #include "model/stored_sync_marks.h"
 #include "platform/store/model_context.h"

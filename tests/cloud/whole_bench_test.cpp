@@ -1,6 +1,6 @@
 #include "model/bench_fixture.h"
 
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 #include "cloud/whole_bench.h"
 #include "model/bench_save.h"
 #include "model/category.h"

@@ -1,4 +1,4 @@
-#include "cloud/held_rows.h"
+#include "cloud/holds_row.h"
 
 #include "model/category.h"
 #include "model/id_lookup.h"

@@ -1,4 +1,4 @@
-#include "cloud/cloud_batch.h"
+#include "cloud/batch.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "cloud/steps_in_turn.h"
+#include "cloud/run_in_turn.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "cloud/sync_problem.h"
+#include "cloud/problem.h"
 
 namespace CloudStore {
 

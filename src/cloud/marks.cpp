@@ -1,4 +1,4 @@
-#include "cloud/cloud_marks.h"
+#include "cloud/marks.h"
 
 #include "platform/json_writer.h"
 #include "platform/reference_date.h"
