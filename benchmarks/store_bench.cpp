@@ -218,7 +218,7 @@ int main(int argc, char** argv)
 
     std::printf(
         "\na bench of %d projects, %d tasks, %d planned days, %d time entries with one session each:\n"
-        "  opening to the first query's answer: context / plain SQLite = %s (medians; aim: under 1.5)\n"
+        "  opening to the first query's answer: context / plain SQLite = %s (medians; aim: at most 1.0)\n"
         "  reading every row: context / plain SQLite = %s (medians; aim: under 1.5)\n",
         largeBench.projects, largeBench.tasks, largeBench.days, largeBench.entries,
         RunCollector::figure(collector.ratio("first_answer/context", "first_answer/plain_sqlite", "median")).c_str(),
