@@ -114,11 +114,7 @@ void sync(const Handle& store, ModelContext& bench, const Marks& marks, const st
 
 void SyncRound::start(From from, const QObject* context, Done<Result> done)
 {
-    std::shared_ptr<SyncRound> round(new SyncRound(std::move(from), context, std::move(done)));
-    round->m_from.store.auth->bearerToken(context, [round](std::expected<QString, SupabaseError> token) {
-        if (round->m_context)
-            round->checkAccount(std::move(token));
-    });
+    std::shared_ptr<SyncRound>(new SyncRound(std::move(from), context, std::move(done)))->lookUpToken();
 }
 
 SyncRound::SyncRound(From from, const QObject* context, Done<Result> done)
@@ -127,6 +123,14 @@ SyncRound::SyncRound(From from, const QObject* context, Done<Result> done)
     TiedMarks tied = tiedToStore(m_from.marks, m_from.bench);
     m_from.marks = std::move(tied.marks);
     m_refill = tied.refill;
+}
+
+void SyncRound::lookUpToken()
+{
+    m_from.store.auth->bearerToken(m_context, [self = shared_from_this()](std::expected<QString, SupabaseError> token) {
+        if (self->m_context)
+            self->checkAccount(std::move(token));
+    });
 }
 
 void SyncRound::checkAccount(std::expected<QString, SupabaseError> token)

@@ -50,6 +50,7 @@ public:
 private:
     SyncRound(From from, const QObject* context, Done<Result> done);
 
+    void lookUpToken();
     void checkAccount(std::expected<QString, SupabaseError> token);
     void pullChanges();
     void applyPulled(std::expected<Pulled, SyncError> pulled);
