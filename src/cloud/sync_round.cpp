@@ -19,8 +19,6 @@
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
 
-#include <QPointer>
-
 namespace CloudStore {
 namespace {
 
@@ -95,113 +93,13 @@ TiedMarks tiedToStore(const Marks& marks, const ModelContext& bench)
         return {.marks = marks};
     const Marks whole{.received = {}, .pushedFrom = std::nullopt, .user = marks.user};
     const std::optional<Marks> kept = stored ? Marks::decode(*stored) : std::nullopt;
-    const bool lost = kept ? readFurther(marks, *kept)
-                           : !(marks == whole) && bench.count<Project>().value_or(0) == 0 &&
-                                 bench.count<Category>().value_or(0) == 0;
+    const bool lost =
+        kept ? readFurther(marks, *kept)
+             : !(marks == whole) && bench.count<Project>().value_or(0) == 0 && bench.count<Category>().value_or(0) == 0;
     if (!lost)
         return {.marks = whole};
     qCWarning(lcCloud, "The bench holds less than its sync marks say: reading the account in full");
     return {.marks = whole, .refill = Refill::storeHeldLess};
-}
-
-struct Round {
-    Handle store;
-    ModelContext* bench;
-    Marks marks;
-    std::optional<Policy> policy;
-    QDateTime now;
-    QUuid thisComputer;
-    QPointer<const QObject> context;
-    Done<Result> done;
-    QUuid user;
-    QString token;
-    Pulled pulled;
-    Outcome outcome;
-    QList<QUuid> revived;
-    QSet<QUuid> behind;
-    Marks moved;
-    Refill refill = Refill::none;
-};
-
-void finish(const std::shared_ptr<Round>& round)
-{
-    Result result{.outcome = round->outcome,
-                  .marks = round->moved,
-                  .openElsewhere = openElsewhere(round->pulled.batch, *round->bench, round->now, round->thisComputer),
-                  .policy = round->pulled.settings,
-                  .refill = round->refill};
-    const std::optional<Policy>& policy = round->policy;
-    if (result.policy && policy && policy->chosenAt && result.policy->updated_at <= *policy->chosenAt)
-        result.policy.reset();
-    qCDebug(lcCloud, "Pushed %lld, pulled %lld, removed %lld", round->outcome.pushed, round->outcome.pulled,
-            round->outcome.removed);
-    round->done(std::move(result));
-}
-
-void keepMarksAndFinish(const std::shared_ptr<Round>& round, Marks moved)
-{
-    round->moved = std::move(moved);
-    // The store keeps the marks with what they say it holds, in one save.
-    StoredSyncMarks::keep(*round->bench, round->moved.encoded());
-    if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's push")))
-        return round->done(std::unexpected(*failed));
-    if (round->store.downloadsFiles == DownloadsFiles::no)
-        return finish(round);
-    fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context, [round] {
-        if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's downloads")))
-            return round->done(std::unexpected(*failed));
-        finish(round);
-    });
-}
-
-// Where this round's push starts: the last push's start, unless that lies in
-// the future (a clock set back), when everything goes.
-std::optional<QDateTime> pushSince(const Round& round)
-{
-    return round.marks.pushedFrom && *round.marks.pushedFrom <= round.now ? round.marks.pushedFrom : std::nullopt;
-}
-
-void pushAndFinish(const std::shared_ptr<Round>& round)
-{
-    const std::optional<QDateTime> since = pushSince(*round);
-    const QDateTime pushStart = QDateTime::currentDateTimeUtc();
-    const PushFrom from{.user = round->user,
-                        .since = since,
-                        .policy = round->policy,
-                        .pulled = round->pulled,
-                        .revived = round->revived,
-                        .behind = round->behind,
-                        .token = round->token};
-    push(round->store, *round->bench, from, round->context, [round, pushStart](std::expected<Pushed, SyncError> pushed) {
-        if (!pushed)
-            return round->done(std::unexpected(classify(pushed.error())));
-        round->outcome.pushed = pushed->rows;
-        const Marks moved = movedMarks(round->marks, round->user, pushStart, round->pulled.newest,
-                                       settledMSecs(round->marks, round->now));
-        markPastOwnRows(round->store, moved, *pushed, round->pulled, round->token, round->context,
-                        [round](Marks marks) { keepMarksAndFinish(round, std::move(marks)); });
-    });
-}
-
-void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
-{
-    round->pulled = std::move(pulled);
-    ModelContext& bench = *round->bench;
-    const Applied applied = apply(round->pulled.batch, bench, round->now);
-    const Applied files = applyPulledFiles(round->pulled.files, round->pulled.batch.tombstones, bench, round->now);
-    round->outcome.pulled = applied.applied + files.applied;
-    round->outcome.removed = applied.removed + files.removed;
-    round->revived = applied.revived + files.revived;
-    round->behind = applied.behind;
-    if (round->marks.received.isEmpty())
-        firstSyncReconcile(bench, round->pulled.batch, round->now);
-    // What the last round left saved holds no copies; only what changed since
-    // it started can, and a round that pushes everything looks at everything.
-    repairDuplicateIDs(bench, round->now, pushSince(*round));
-    mergeDefaultCategoryCopies(bench, round->now);
-    if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
-        return round->done(std::unexpected(*failed));
-    pushAndFinish(round);
 }
 
 } // namespace
@@ -209,35 +107,160 @@ void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
 void sync(const Handle& store, ModelContext& bench, const Marks& marks, const std::optional<Policy>& policy,
           const QDateTime& now, const QUuid& thisComputer, const QObject* context, Done<Result> done)
 {
-    const TiedMarks tied = tiedToStore(marks, bench);
-    auto round = std::make_shared<Round>(Round{.store = store,
-                                               .bench = &bench,
-                                               .marks = tied.marks,
-                                               .policy = policy,
-                                               .now = now,
-                                               .thisComputer = thisComputer,
-                                               .context = context,
-                                               .done = std::move(done),
-                                               .refill = tied.refill});
-    store.auth->bearerToken(context, [round](std::expected<QString, SupabaseError> token) {
-        if (!token)
-            return round->done(std::unexpected(SyncError{token.error()}));
-        round->token = *token;
-        const std::optional<QUuid> user =
-            round->store.auth->userID() ? parseUuid(*round->store.auth->userID()) : std::nullopt;
-        if (!user)
-            return round->done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notSignedIn)}));
-        if (round->marks.user && *round->marks.user != *user)
-            return round->done(std::unexpected(SyncError{Problem::anotherAccount()}));
-        round->user = *user;
-        if (!round->context)
-            return;
-        pull(round->store, round->marks, round->token, round->context, [round](std::expected<Pulled, SyncError> pulled) {
-            if (!pulled)
-                return round->done(std::unexpected(classify(pulled.error())));
-            applyPulled(round, std::move(*pulled));
-        });
+    SyncRound::start(
+        {.store = store, .bench = bench, .marks = marks, .policy = policy, .now = now, .thisComputer = thisComputer},
+        context, std::move(done));
+}
+
+void SyncRound::start(From from, const QObject* context, Done<Result> done)
+{
+    std::shared_ptr<SyncRound>(new SyncRound(std::move(from), context, std::move(done)))->lookUpToken();
+}
+
+SyncRound::SyncRound(From from, const QObject* context, Done<Result> done)
+    : m_from(std::move(from)), m_context(context), m_done(std::move(done))
+{
+    TiedMarks tied = tiedToStore(m_from.marks, m_from.bench);
+    m_from.marks = std::move(tied.marks);
+    m_refill = tied.refill;
+}
+
+void SyncRound::lookUpToken()
+{
+    m_from.store.auth->bearerToken(m_context, [self = shared_from_this()](std::expected<QString, SupabaseError> token) {
+        if (self->m_context)
+            self->checkAccount(std::move(token));
     });
+}
+
+void SyncRound::checkAccount(std::expected<QString, SupabaseError> token)
+{
+    if (!token)
+        return fail(SyncError{token.error()});
+    m_token = *token;
+    const std::optional<QUuid> user =
+        m_from.store.auth->userID() ? parseUuid(*m_from.store.auth->userID()) : std::nullopt;
+    if (!user)
+        return fail(SyncError{SupabaseError::of(SupabaseError::Kind::notSignedIn)});
+    if (m_from.marks.user && *m_from.marks.user != *user)
+        return fail(SyncError{Problem::anotherAccount()});
+    m_user = *user;
+    pullChanges();
+}
+
+void SyncRound::pullChanges()
+{
+    pull(m_from.store, m_from.marks, m_token, m_context,
+         [self = shared_from_this()](std::expected<Pulled, SyncError> pulled) {
+             if (self->m_context)
+                 self->applyPulled(std::move(pulled));
+         });
+}
+
+void SyncRound::applyPulled(std::expected<Pulled, SyncError> pulled)
+{
+    if (!pulled)
+        return fail(classify(pulled.error()));
+    m_pulled = std::move(*pulled);
+    ModelContext& bench = m_from.bench;
+    const Applied applied = apply(m_pulled.batch, bench, m_from.now);
+    const Applied files = applyPulledFiles(m_pulled.files, m_pulled.batch.tombstones, bench, m_from.now);
+    m_outcome.pulled = applied.applied + files.applied;
+    m_outcome.removed = applied.removed + files.removed;
+    m_revived = applied.revived + files.revived;
+    m_behind = applied.behind;
+    if (m_from.marks.received.isEmpty())
+        firstSyncReconcile(bench, m_pulled.batch, m_from.now);
+    // What the last round left saved holds no copies; only what changed since
+    // it started can, and a round that pushes everything looks at everything.
+    repairDuplicateIDs(bench, m_from.now, pushSince());
+    mergeDefaultCategoryCopies(bench, m_from.now);
+    if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
+        return fail(*failed);
+    pushChanges();
+}
+
+std::optional<QDateTime> SyncRound::pushSince() const
+{
+    const Marks& marks = m_from.marks;
+    return marks.pushedFrom && *marks.pushedFrom <= m_from.now ? marks.pushedFrom : std::nullopt;
+}
+
+void SyncRound::pushChanges()
+{
+    const PushFrom from{.user = m_user,
+                        .since = pushSince(),
+                        .policy = m_from.policy,
+                        .pulled = m_pulled,
+                        .revived = m_revived,
+                        .behind = m_behind,
+                        .token = m_token};
+    const QDateTime pushStart = QDateTime::currentDateTimeUtc();
+    push(m_from.store, m_from.bench, from, m_context,
+         [self = shared_from_this(), pushStart](std::expected<Pushed, SyncError> pushed) {
+             if (self->m_context)
+                 self->moveMarksPastOwnRows(std::move(pushed), pushStart);
+         });
+}
+
+void SyncRound::moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart)
+{
+    if (!pushed)
+        return fail(classify(pushed.error()));
+    m_outcome.pushed = pushed->rows;
+    const Marks moved =
+        movedMarks(m_from.marks, m_user, pushStart, m_pulled.newest, settledMSecs(m_from.marks, m_from.now));
+    markPastOwnRows(m_from.store, moved, *pushed, m_pulled, m_token, m_context,
+                    [self = shared_from_this()](Marks marks) {
+                        if (self->m_context)
+                            self->keepMarks(std::move(marks));
+                    });
+}
+
+void SyncRound::keepMarks(Marks moved)
+{
+    m_moved = std::move(moved);
+    // The store keeps the marks with what they say it holds, in one save.
+    StoredSyncMarks::keep(m_from.bench, m_moved.encoded());
+    if (auto failed = saveUnstamped(m_from.bench, QStringLiteral("a sync's push")))
+        return fail(*failed);
+    if (m_from.store.downloadsFiles == DownloadsFiles::no)
+        return finish();
+    fetchFiles();
+}
+
+void SyncRound::fetchFiles()
+{
+    fetchMissingFiles(m_from.store, m_from.bench, m_user, m_token, m_context, [self = shared_from_this()] {
+        if (self->m_context)
+            self->keepFiles();
+    });
+}
+
+void SyncRound::keepFiles()
+{
+    if (auto failed = saveUnstamped(m_from.bench, QStringLiteral("a sync's downloads")))
+        return fail(*failed);
+    finish();
+}
+
+void SyncRound::finish()
+{
+    Result result{.outcome = m_outcome,
+                  .marks = m_moved,
+                  .openElsewhere = openElsewhere(m_pulled.batch, m_from.bench, m_from.now, m_from.thisComputer),
+                  .policy = m_pulled.settings,
+                  .refill = m_refill};
+    const std::optional<Policy>& policy = m_from.policy;
+    if (result.policy && policy && policy->chosenAt && result.policy->updated_at <= *policy->chosenAt)
+        result.policy.reset();
+    qCDebug(lcCloud, "Pushed %lld, pulled %lld, removed %lld", m_outcome.pushed, m_outcome.pulled, m_outcome.removed);
+    m_done(std::move(result));
+}
+
+void SyncRound::fail(const SyncError& error)
+{
+    m_done(std::unexpected(error));
 }
 
 } // namespace CloudStore

@@ -1,7 +1,17 @@
 #pragma once
 
 #include "cloud/cloud_store.h"
+#include "cloud/push.h"
 #include "cloud/sync_records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
 
 class ModelContext;
 
@@ -17,5 +27,55 @@ namespace CloudStore {
 // caller runs one at a time.
 void sync(const Handle& store, ModelContext& bench, const Marks& marks, const std::optional<Policy>& policy,
           const QDateTime& now, const QUuid& thisComputer, const QObject* context, Done<Result> done);
+
+// The round as a recipe of named steps: token, pull, apply, push, marks past
+// the round's own rows, keep the marks, fetch missing files, finish; each
+// step ends in the next one or in `fail`. The round owns its steps: it lives
+// while one of them is pending, and it goes on past a step that waited only
+// while its context lives, so a context destroyed mid-way ends it without an
+// answer and nothing more is sent.
+class SyncRound : public std::enable_shared_from_this<SyncRound> {
+public:
+    struct From {
+        Handle store;
+        ModelContext& bench;
+        Marks marks;
+        std::optional<Policy> policy;
+        QDateTime now;
+        QUuid thisComputer;
+    };
+
+    static void start(From from, const QObject* context, Done<Result> done);
+
+private:
+    SyncRound(From from, const QObject* context, Done<Result> done);
+
+    void lookUpToken();
+    void checkAccount(std::expected<QString, SupabaseError> token);
+    void pullChanges();
+    void applyPulled(std::expected<Pulled, SyncError> pulled);
+    void pushChanges();
+    void moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart);
+    void keepMarks(Marks moved);
+    void fetchFiles();
+    void keepFiles();
+    void finish();
+    void fail(const SyncError& error);
+    // Where this round's push starts: the last push's start, unless that lies
+    // in the future (a clock set back), when everything goes.
+    std::optional<QDateTime> pushSince() const;
+
+    From m_from;
+    Refill m_refill = Refill::none;
+    QPointer<const QObject> m_context;
+    Done<Result> m_done;
+    QUuid m_user;
+    QString m_token;
+    Pulled m_pulled;
+    Outcome m_outcome;
+    QList<QUuid> m_revived;
+    QSet<QUuid> m_behind;
+    Marks m_moved;
+};
 
 } // namespace CloudStore

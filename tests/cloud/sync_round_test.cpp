@@ -250,6 +250,27 @@ TEST_F(SyncRound, ABenchOfAnotherAccountCopiesNothing)
     EXPECT_TRUE(requestsTo("/rest/v1/").isEmpty());
 }
 
+TEST_F(SyncRound, ACallerGoneMidRoundGetsNoAnswerAndNothingMoreIsSent)
+{
+    Computer here;
+    addTask(here, u"Glaze"_s);
+    standIn->inject("/rest/v1/tasks", AccountStandIn::Fault::hang);
+    bool answered = false;
+    auto context = std::make_unique<QObject>();
+    CloudStore::sync(handle(), *here.bench, here.marks, CloudStore::Policy{}, QDateTime::currentDateTimeUtc(),
+                     here.device, context.get(), [&](const auto&) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo("/rest/v1/tasks").isEmpty(); }));
+    context.reset();
+
+    // Another computer's whole round runs past where the first one stopped.
+    Computer elsewhere;
+    ASSERT_TRUE(round(elsewhere));
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(accountRows("tasks"), 0);
+    EXPECT_EQ(accountRows("projects"), 0);
+    EXPECT_EQ(requestsTo("/rest/v1/tasks").size(), 2);
+}
+
 TEST_F(SyncRound, ADatabaseBehindFailsTheRoundUntilItIsMigrated)
 {
     Computer here;
