@@ -21,6 +21,19 @@ struct Batch {
     QList<TimeSessionRow> timeSessions;
     QList<TombstoneRow> tombstones;
 
+    // Calls `visit` with each list of records, every table but the tombstones.
+    template <typename Visit> void forEachRecordTable(Visit&& visit) const
+    {
+        visit(categories);
+        visit(projects);
+        visit(tasks);
+        visit(remotes);
+        visit(reviews);
+        visit(plannedDays);
+        visit(timeEntries);
+        visit(timeSessions);
+    }
+
     // All nine keys, an empty list as an empty array.
     QJsonObject toJson() const;
     // All nine keys must be there, each an array.

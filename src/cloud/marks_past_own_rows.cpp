@@ -17,15 +17,7 @@ namespace {
 RowVersions pulledVersions(const Pulled& pulled)
 {
     RowVersions versions;
-    const CloudRows::Batch& batch = pulled.batch;
-    noteVersions(versions, batch.categories);
-    noteVersions(versions, batch.projects);
-    noteVersions(versions, batch.tasks);
-    noteVersions(versions, batch.remotes);
-    noteVersions(versions, batch.reviews);
-    noteVersions(versions, batch.plannedDays);
-    noteVersions(versions, batch.timeEntries);
-    noteVersions(versions, batch.timeSessions);
+    pulled.batch.forEachRecordTable([&versions](const auto& rows) { noteVersions(versions, rows); });
     noteVersions(versions, pulled.files);
     return versions;
 }

@@ -90,14 +90,7 @@ QSet<QUuid> rowIDs(const CloudRows::Batch& batch)
     QSet<QUuid> ids;
     if (batch.tombstones.isEmpty())
         return ids;
-    addRowIDs(ids, batch.categories);
-    addRowIDs(ids, batch.projects);
-    addRowIDs(ids, batch.tasks);
-    addRowIDs(ids, batch.remotes);
-    addRowIDs(ids, batch.reviews);
-    addRowIDs(ids, batch.plannedDays);
-    addRowIDs(ids, batch.timeEntries);
-    addRowIDs(ids, batch.timeSessions);
+    batch.forEachRecordTable([&ids](const auto& rows) { addRowIDs(ids, rows); });
     return ids;
 }
 
