@@ -47,17 +47,24 @@ QString makeStore(const QTemporaryDir& dir)
     return path;
 }
 
+// A file whose header or schema cannot be read is refused at open. One whose
+// table pages are damaged opens, since opening reads none of them, and its
+// first save is refused, also with nothing to write, so the launch's save
+// tells the user; new objects never make it write.
 TEST(StoreBadInput, EachBrokenFileHasItsOwnKindAndIsLeftAsItWas)
 {
+    enum class Met { atOpen, atFirstSave };
     struct Case {
         const char* name;
         std::function<void(const QString&)> damage;
         StoreError::Kind expected;
+        Met met;
     };
     const std::vector<Case> cases{
         {"text file", [](const QString& p) { writeFile(p, QByteArray("just some notes\n").repeated(500)); },
-         StoreError::Kind::notADatabase},
-        {"truncated", [](const QString& p) { writeFile(p, readFile(p).left(4096 + 100)); }, StoreError::Kind::corrupt},
+         StoreError::Kind::notADatabase, Met::atOpen},
+        {"truncated", [](const QString& p) { writeFile(p, readFile(p).left(4096 + 100)); }, StoreError::Kind::corrupt,
+         Met::atOpen},
         {"scribbled pages",
          [](const QString& p) {
              QByteArray bytes = readFile(p);
@@ -65,12 +72,12 @@ TEST(StoreBadInput, EachBrokenFileHasItsOwnKindAndIsLeftAsItWas)
                  bytes[i] = char(0xA5);
              writeFile(p, bytes);
          },
-         StoreError::Kind::corrupt},
+         StoreError::Kind::corrupt, Met::atFirstSave},
         {"newer layout",
          [](const QString& p) {
              QProcess::execute(QStringLiteral("sqlite3"), {p, QStringLiteral("PRAGMA user_version=7")});
          },
-         StoreError::Kind::newerSchema},
+         StoreError::Kind::newerSchema, Met::atOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,11 +88,27 @@ TEST(StoreBadInput, EachBrokenFileHasItsOwnKindAndIsLeftAsItWas)
         QFile::remove(path + QStringLiteral("-shm"));
         c.damage(path);
         const QByteArray before = readFile(path);
-        auto context = ModelContext::open(shelfStore(path));
-        ASSERT_FALSE(context);
-        EXPECT_EQ(context.error().kind(), c.expected) << qPrintable(context.error().message());
-        EXPECT_EQ(context.error().isDamagedFile(),
-                  c.expected == StoreError::Kind::corrupt || c.expected == StoreError::Kind::notADatabase);
+        std::vector<StoreError> refusals;
+        {
+            auto context = ModelContext::open(shelfStore(path));
+            EXPECT_EQ(context.has_value(), c.met == Met::atFirstSave);
+            if (!context) {
+                refusals.push_back(context.error());
+            } else {
+                for (int round = 0; round < 2; ++round) {
+                    if (round == 1)
+                        (*context)->insert(ModelObject::make<Shelf>(QStringLiteral("new shelf")));
+                    auto saved = (*context)->save();
+                    ASSERT_FALSE(saved) << "round " << round;
+                    refusals.push_back(saved.error());
+                }
+            }
+        }
+        for (const StoreError& refusal : refusals) {
+            EXPECT_EQ(refusal.kind(), c.expected) << qPrintable(refusal.message());
+            EXPECT_EQ(refusal.isDamagedFile(),
+                      c.expected == StoreError::Kind::corrupt || c.expected == StoreError::Kind::notADatabase);
+        }
         EXPECT_EQ(readFile(path), before);
     }
 }

@@ -15,6 +15,11 @@
 struct ModelContext::Store {
     StoreConfiguration configuration;
     std::unique_ptr<SqliteDatabase> db;
+    // A file already at this build's layout has its types' next rows read on
+    // its first write, not at open: that read is the open's only one of table
+    // pages. Once it failed, the file is damaged and no save goes near it.
+    bool nextRowsRead = false;
+    std::optional<StoreError> unreadable;
 };
 
 struct EntityState {

@@ -109,8 +109,13 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
         state->unloadedInverses = inverses >= 64 ? ~quint64(0) : (quint64(1) << inverses) - 1;
         m_entities.insert(description->name(), state);
     }
-    if (auto found = findNextRows(*store, current ? nullptr : &existing); !found)
-        return std::unexpected(found.error());
+    // A file at this build's layout reads its next rows on its first write;
+    // one that is about to change reads them first.
+    if (!current) {
+        if (auto found = findNextRows(*store, &existing); !found)
+            return std::unexpected(found.error());
+        store->nextRowsRead = true;
+    }
     if (auto ended = store->db->exec(QStringLiteral("COMMIT")); !ended)
         return std::unexpected(ended.error());
     if (!store->db->isInMemory()) {
@@ -234,6 +239,33 @@ std::expected<void, StoreError> ModelContext::findNextRows(Store& store, const Q
     return {};
 }
 
+std::expected<void, StoreError> ModelContext::readNextRows(Store& store)
+{
+    if (!store.nextRowsRead) {
+        store.nextRowsRead = true;
+        if (auto found = findNextRows(store, nullptr); !found) {
+            qCCritical(lcStore, "Could not read the store's last rows: %s", qPrintable(found.error().message()));
+            store.unreadable = found.error();
+            for (EntityState* state : std::as_const(m_entities))
+                if (state->store == &store)
+                    state->objects.forEach([state](ModelObject& object) {
+                        state->nextRowId = std::max(state->nextRowId, rowAfter(object.rowId_));
+                    });
+        }
+    }
+    if (store.unreadable)
+        return std::unexpected(*store.unreadable);
+    return {};
+}
+
+std::expected<void, StoreError> ModelContext::readNextRows()
+{
+    for (auto& store : m_stores)
+        if (auto read = readNextRows(*store); !read)
+            return read;
+    return {};
+}
+
 std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
                                                                const QHash<QString, QSet<QString>>& existing,
                                                                const QSet<QString>& indexes)
@@ -300,6 +332,9 @@ void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
     object->m_inserted = true;
     m_inserted.push_back(object.get());
     if (EntityState* state = stateOf(*object)) {
+        // A store that cannot read its last rows refuses the save that would
+        // write this one; until then the object needs a number all the same.
+        (void)readNextRows(*state->store);
         object->rowId_ = state->nextRowId;
         state->nextRowId = rowAfter(state->nextRowId);
         state->objects.slot(object->rowId_) = object;
@@ -568,6 +603,8 @@ std::expected<std::vector<StoreWrite>, StoreError> ModelContext::prepareSave(Sto
 std::expected<void, StoreError> ModelContext::save()
 {
     settleWrite();
+    if (auto read = readNextRows(); !read)
+        return read;
     if (!hasChanges())
         return {};
     auto writes = prepareSave(StoreWrite::Values::live);
@@ -581,6 +618,8 @@ std::expected<void, StoreError> ModelContext::save()
 void ModelContext::saveInBackground(std::function<void(std::expected<void, StoreError>)> done)
 {
     settleWrite();
+    if (auto read = readNextRows(); !read)
+        return done(read);
     if (!hasChanges())
         return done({});
     auto writes = prepareSave(StoreWrite::Values::copied);

@@ -48,7 +48,10 @@ class ModelContext : public QObject {
 
 public:
     // Opens (creating when missing) every configured store. No row is read:
-    // the stores' layouts are checked and brought up to date.
+    // the stores' layouts are checked and brought up to date. A file already
+    // at this build's layout reads its last row numbers, the first pages of
+    // its tables that anything reads, on its first insert or save; damage
+    // there makes every save refuse.
     static std::expected<std::unique_ptr<ModelContext>, StoreError> open(const QList<StoreConfiguration>& stores);
     ~ModelContext() override;
 
@@ -203,6 +206,12 @@ private:
     // Each type's next row after its stored ones; `existing` says which types
     // have a table, every one when it is null.
     std::expected<void, StoreError> findNextRows(Store& store, const QHash<QString, QSet<QString>>* existing);
+    // The store's next rows, read the first time only; the error of that read
+    // for as long as the store is open. New objects are numbered after the
+    // objects in memory when it failed, so they never take one's place.
+    std::expected<void, StoreError> readNextRows(Store& store);
+    // Every store's: a save meets a damaged file even with nothing to write.
+    std::expected<void, StoreError> readNextRows();
     std::expected<void, StoreError> addMissingTables(Store& store, const QHash<QString, QSet<QString>>& existing,
                                                      const QSet<QString>& indexes);
 
