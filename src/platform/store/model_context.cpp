@@ -19,6 +19,10 @@ namespace {
 // comes from a newer build and is left alone.
 constexpr int schemaVersion = 1;
 
+// Every table and index of a store's file, each with whether it is a table,
+// its name, and the statement that made it.
+constexpr char schemaRows[] = "SELECT type = 'table', name, sql FROM sqlite_master WHERE type IN ('table', 'index')";
+
 qint64 rowAfter(qint64 row)
 {
     return row < std::numeric_limits<qint64>::max() ? row + 1 : row;
@@ -89,15 +93,21 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
                 StoreError(StoreError::Kind::newerSchema, QStringLiteral("layout version %1").arg(found)));
     }
     // Read what is needed before writing anything, so a damaged file is
-    // reported exactly as it was found.
-    auto schema = storedSchema(*store);
-    if (!schema)
-        return std::unexpected(schema.error());
-    // A file at this build's layout needs no column looked up, and nothing
-    // added.
-    const bool current = isCurrent(configuration, *schema);
-    const QHash<QString, QSet<QString>> existing =
-        current ? QHash<QString, QSet<QString>>() : existingColumns(*store, *schema);
+    // reported exactly as it was found. A file at this build's layout needs
+    // no column looked up, and nothing added.
+    const auto isAtLayout = isCurrent(*store);
+    if (!isAtLayout)
+        return std::unexpected(isAtLayout.error());
+    const bool current = *isAtLayout;
+    StoredSchema schema;
+    QHash<QString, QSet<QString>> existing;
+    if (!current) {
+        auto stored = storedSchema(*store);
+        if (!stored)
+            return std::unexpected(stored.error());
+        schema = std::move(*stored);
+        existing = existingColumns(*store, schema);
+    }
     for (const EntityDescription* description : configuration.entities) {
         auto* state = new EntityState;
         state->description = description;
@@ -132,7 +142,7 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
             return std::unexpected(limit.error());
     }
     if (!current)
-        if (auto migrated = addMissingTables(*store, existing, schema->indexes); !migrated)
+        if (auto migrated = addMissingTables(*store, existing, schema.indexes); !migrated)
             return std::unexpected(migrated.error());
     m_stores.push_back(std::move(store));
     // A to-one may point into a store opened before or after its own.
@@ -151,9 +161,7 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
 
 std::expected<ModelContext::StoredSchema, StoreError> ModelContext::storedSchema(Store& store)
 {
-    // A plain read of the schema, which also reports a damaged file as it is.
-    auto list = store.db->prepare(
-        QStringLiteral("SELECT type = 'table', name, sql FROM sqlite_master WHERE type IN ('table', 'index')"));
+    auto list = store.db->prepare(QLatin1StringView(schemaRows));
     if (!list)
         return std::unexpected(list.error());
     StoredSchema schema;
@@ -171,16 +179,43 @@ std::expected<ModelContext::StoredSchema, StoreError> ModelContext::storedSchema
     return schema;
 }
 
-bool ModelContext::isCurrent(const StoreConfiguration& configuration, const StoredSchema& schema)
+std::expected<bool, StoreError> ModelContext::isCurrent(Store& store)
 {
+    // A plain read of the schema, which also reports a damaged file as it is.
+    // Its rows are judged as SQLite hands them over: an open of a file at
+    // this build's layout keeps none of them.
+    auto list = store.db->prepare(QLatin1StringView(schemaRows));
+    if (!list)
+        return std::unexpected(list.error());
+    const auto& entities = store.configuration.entities;
+    qsizetype indexes = 0;
+    for (const EntityDescription* description : entities)
+        indexes += description->layout().indexes.size();
     // SQLite keeps the statement that made a table, with any column added
-    // since appended: the same text means exactly the layout's columns.
-    return std::ranges::all_of(configuration.entities, [&](const EntityDescription* description) {
-        const TableLayout& layout = description->layout();
-        return schema.tables.value(description->name()) == layout.createTable &&
-               std::ranges::all_of(layout.indexes,
-                                   [&](const TableLayout::Index& index) { return schema.indexes.contains(index.name); });
-    });
+    // since appended: the same text means exactly the layout's columns. Names
+    // are unique in a schema, so counting the matches finds every one.
+    qsizetype tablesFound = 0, indexesFound = 0;
+    for (;;) {
+        auto row = list->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            break;
+        const QByteArrayView nameBytes = list->columnUtf8(1);
+        const QLatin1StringView name(nameBytes.data(), nameBytes.size());
+        if (list->columnInt64(0)) {
+            const QByteArrayView sqlBytes = list->columnUtf8(2);
+            const QLatin1StringView sql(sqlBytes.data(), sqlBytes.size());
+            tablesFound += std::ranges::count_if(entities, [&](const EntityDescription* description) {
+                return description->name() == name && description->layout().createTable == sql;
+            });
+        } else {
+            for (const EntityDescription* description : entities)
+                indexesFound += std::ranges::count_if(description->layout().indexes,
+                                                      [&](const TableLayout::Index& index) { return index.name == name; });
+        }
+    }
+    return tablesFound == entities.size() && indexesFound == indexes;
 }
 
 QHash<QString, QSet<QString>> ModelContext::existingColumns(Store& store, const StoredSchema& schema)

@@ -200,7 +200,7 @@ private:
     std::expected<StoredSchema, StoreError> storedSchema(Store& store);
     // Whether the file holds every table and index exactly as this build
     // makes them.
-    static bool isCurrent(const StoreConfiguration& configuration, const StoredSchema& schema);
+    static std::expected<bool, StoreError> isCurrent(Store& store);
     // The columns each type's table holds; none for a type without a table.
     QHash<QString, QSet<QString>> existingColumns(Store& store, const StoredSchema& schema);
     // Each type's next row after its stored ones; `existing` says which types

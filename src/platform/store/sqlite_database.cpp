@@ -143,14 +143,16 @@ double SqliteStatement::columnDouble(int index) const
 QString SqliteStatement::columnText(int index) const
 {
     // Most stored text is ASCII, which reads as Latin-1 without SQLite making
-    // a UTF-16 copy first; anything else, and blobs, go through SQLite's own
-    // decoding, which settles invalid bytes its way.
-    if (sqlite3_column_type(stmt_, index) == SQLITE_TEXT) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-        const int length = sqlite3_column_bytes(stmt_, index);
-        if (std::all_of(bytes, bytes + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            return QString::fromLatin1(bytes, length);
-    }
+    // a UTF-16 copy first: the same characters SQLite's decoding gives, also
+    // for a number or a blob. Anything else goes through that decoding, which
+    // settles invalid bytes its way. Each call into SQLite takes the
+    // connection's lock, and this runs for nearly every column read.
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    if (!bytes)
+        return QString();
+    const int length = sqlite3_column_bytes(stmt_, index);
+    if (std::all_of(bytes, bytes + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes, length);
     const void* text = sqlite3_column_text16(stmt_, index);
     return QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(stmt_, index) / 2);
 }
