@@ -19,9 +19,30 @@ namespace {
 // comes from a newer build and is left alone.
 constexpr int schemaVersion = 1;
 
-// Every table and index of a store's file, each with whether it is a table,
-// its name, and the statement that made it.
-constexpr char schemaRows[] = "SELECT type = 'table', name, sql FROM sqlite_master WHERE type IN ('table', 'index')";
+// One table or index of a file's schema, as SQLite holds it until the next.
+struct SchemaRow {
+    bool isTable;
+    QByteArrayView name;
+    QByteArrayView sql; // the statement that made it
+};
+
+// Hands over every table and index of the file's schema: a plain read, which
+// also reports a damaged file as it is.
+std::expected<void, StoreError> readSchema(SqliteDatabase& db, const std::function<void(const SchemaRow&)>& each)
+{
+    auto list =
+        db.prepare(QStringLiteral("SELECT type = 'table', name, sql FROM sqlite_master WHERE type IN ('table', 'index')"));
+    if (!list)
+        return std::unexpected(list.error());
+    for (;;) {
+        auto row = list->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            return {};
+        each(SchemaRow{list->columnInt64(0) != 0, list->columnUtf8(1), list->columnUtf8(2)});
+    }
+}
 
 qint64 rowAfter(qint64 row)
 {
@@ -161,60 +182,45 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
 
 std::expected<ModelContext::StoredSchema, StoreError> ModelContext::storedSchema(Store& store)
 {
-    auto list = store.db->prepare(QLatin1StringView(schemaRows));
-    if (!list)
-        return std::unexpected(list.error());
     StoredSchema schema;
-    for (;;) {
-        auto row = list->step();
-        if (!row)
-            return std::unexpected(row.error());
-        if (!*row)
-            break;
-        if (list->columnInt64(0))
-            schema.tables.insert(list->columnText(1), list->columnText(2));
+    auto read = readSchema(*store.db, [&schema](const SchemaRow& row) {
+        if (row.isTable)
+            schema.tables.insert(QString::fromUtf8(row.name), QString::fromUtf8(row.sql));
         else
-            schema.indexes.insert(list->columnText(1));
-    }
+            schema.indexes.insert(QString::fromUtf8(row.name));
+    });
+    if (!read)
+        return std::unexpected(read.error());
     return schema;
 }
 
 std::expected<bool, StoreError> ModelContext::isCurrent(Store& store)
 {
-    // A plain read of the schema, which also reports a damaged file as it is.
-    // Its rows are judged as SQLite hands them over: an open of a file at
-    // this build's layout keeps none of them.
-    auto list = store.db->prepare(QLatin1StringView(schemaRows));
-    if (!list)
-        return std::unexpected(list.error());
     const auto& entities = store.configuration.entities;
     qsizetype indexes = 0;
     for (const EntityDescription* description : entities)
         indexes += description->layout().indexes.size();
-    // SQLite keeps the statement that made a table, with any column added
-    // since appended: the same text means exactly the layout's columns. Names
-    // are unique in a schema, so counting the matches finds every one.
+    // Judged from the rows as SQLite hands them over: an open of a file at
+    // this build's layout keeps none of them. SQLite keeps the statement that
+    // made a table, with any column added since appended: the same text means
+    // exactly the layout's columns. Names are unique in a schema, so counting
+    // the matches finds every one.
     qsizetype tablesFound = 0, indexesFound = 0;
-    for (;;) {
-        auto row = list->step();
-        if (!row)
-            return std::unexpected(row.error());
-        if (!*row)
-            break;
-        const QByteArrayView nameBytes = list->columnUtf8(1);
-        const QLatin1StringView name(nameBytes.data(), nameBytes.size());
-        if (list->columnInt64(0)) {
-            const QByteArrayView sqlBytes = list->columnUtf8(2);
-            const QLatin1StringView sql(sqlBytes.data(), sqlBytes.size());
+    auto read = readSchema(*store.db, [&](const SchemaRow& row) {
+        const QLatin1StringView name(row.name.data(), row.name.size());
+        if (row.isTable) {
+            const QLatin1StringView sql(row.sql.data(), row.sql.size());
             tablesFound += std::ranges::count_if(entities, [&](const EntityDescription* description) {
                 return description->name() == name && description->layout().createTable == sql;
             });
-        } else {
-            for (const EntityDescription* description : entities)
-                indexesFound += std::ranges::count_if(description->layout().indexes,
-                                                      [&](const TableLayout::Index& index) { return index.name == name; });
+            return;
         }
-    }
+        for (const EntityDescription* description : entities)
+            indexesFound += std::ranges::count_if(description->layout().indexes,
+                                                  [&](const TableLayout::Index& index) { return index.name == name; });
+    });
+    if (!read)
+        return std::unexpected(read.error());
     return tablesFound == entities.size() && indexesFound == indexes;
 }
 
