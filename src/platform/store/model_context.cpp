@@ -30,8 +30,8 @@ struct SchemaRow {
 // also reports a damaged file as it is.
 std::expected<void, StoreError> readSchema(SqliteDatabase& db, const std::function<void(const SchemaRow&)>& each)
 {
-    auto list =
-        db.prepare(QStringLiteral("SELECT type = 'table', name, sql FROM sqlite_master WHERE type IN ('table', 'index')"));
+    auto list = db.prepare(
+        QStringLiteral("SELECT type = 'table', name, sql FROM sqlite_master WHERE type IN ('table', 'index')"));
     if (!list)
         return std::unexpected(list.error());
     for (;;) {
