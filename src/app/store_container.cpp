@@ -42,13 +42,20 @@ std::expected<std::unique_ptr<ModelContext>, StoreError> openOnDisk(const QStrin
 
 // The store file the last launch left. One that lost all its bytes would
 // open as a new, empty bench without a word: it is as damaged as one that
-// cannot be read.
+// cannot be read. Its tables' last rows are read at once, not at the first
+// save, so that a file overwritten past its schema is set aside like any
+// other damaged one instead of refusing every save of the launch.
 std::expected<std::unique_ptr<ModelContext>, StoreError> openKept(const QString& dataFolder)
 {
     const QFileInfo file(QDir(dataFolder).filePath(QString::fromLatin1(storeFileName)));
     if (file.exists() && file.size() == 0)
         return std::unexpected(StoreError(StoreError::Kind::corrupt, QStringLiteral("the store file is empty")));
-    return openOnDisk(dataFolder);
+    auto opened = openOnDisk(dataFolder);
+    if (!opened)
+        return opened;
+    if (auto read = (*opened)->readNextRows(); !read)
+        return std::unexpected(read.error());
+    return opened;
 }
 
 } // namespace

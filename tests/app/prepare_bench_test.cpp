@@ -3,7 +3,6 @@
 
 #include "cloud/marks.h"
 
-#include "model/bench_save.h"
 #include "model/category.h"
 #include "model/demo_bench.h"
 #include "model/planned_day.h"
@@ -14,7 +13,6 @@
 #include "platform/defaults_keys.h"
 #include "platform/log_ring.h"
 #include "platform/store/model_context.h"
-#include "platform/store/sqlite_database.h"
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
 
@@ -144,55 +142,6 @@ TEST_F(StartupWork, TheAttachmentFoldersOfAStoreSetAsideAreNeverSwept)
     prepareBench(*kept, defaults, StartupHost::app, StoreContainer::Origin::kept);
     EXPECT_TRUE(QFileInfo::exists(folder));
     EXPECT_TRUE(LogRing::lines().last().message.contains(TaskAttachments::root()));
-}
-
-// A file whose header and schema read well but whose task table is
-// overwritten opens as the kept store, since opening reads no table page;
-// the first save of a change is refused and kept for the board, and the
-// file stays as it was found.
-TEST_F(StartupWork, AStoreDamagedPastItsSchemaIsKeptAndItsFirstSaveIsRecordedAsRefused)
-{
-    {
-        auto context = open();
-        prepareBench(*context, defaults, StartupHost::app, StoreContainer::Origin::kept);
-    }
-    const QString path = dir.filePath(QString::fromLatin1(StoreContainer::storeFileName));
-    qint64 page = 0, pageSize = 0;
-    {
-        auto db = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
-        ASSERT_TRUE(db);
-        auto root = (*db)->prepare(QStringLiteral("SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
-                                                  "FROM sqlite_master WHERE name = 'ProjectTask'"));
-        ASSERT_TRUE(root && root->step().value_or(false));
-        page = root->columnInt64(0);
-        pageSize = root->columnInt64(1);
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    ASSERT_GE(bytes.size(), page * pageSize);
-    for (qint64 i = (page - 1) * pageSize; i < page * pageSize; i += 7)
-        bytes[i] = char(0xA5);
-    ASSERT_TRUE(file.seek(0));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-    file.close();
-
-    {
-        auto [context, origin] = StoreContainer::openIn(dir.path(), defaults);
-        ASSERT_TRUE(context);
-        EXPECT_EQ(origin, StoreContainer::Origin::kept);
-        const QList<Project*> projects = context->fetch<Project>().value();
-        ASSERT_FALSE(projects.isEmpty());
-        projects.first()->setName(QStringLiteral("Renamed"));
-        auto saved = saveBench(*context);
-        ASSERT_FALSE(saved);
-        EXPECT_TRUE(saved.error().isDamagedFile()) << qPrintable(saved.error().message());
-        ASSERT_TRUE(StoreHealth::shared().failure());
-        EXPECT_EQ(StoreHealth::shared().failure()->message, saved.error().message());
-    }
-    StoreHealth::shared().clear();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), bytes);
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "model/category.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/store/sqlite_database.h"
 #include "platform/store/store_health.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -91,6 +93,44 @@ TEST_F(StoreContainerTest, ADamagedStoreIsSetAsideWithItsCompanionsAndAFreshOneM
     EXPECT_FALSE(defaults.contains(DefaultsKeys::cloudMarks));
     EXPECT_FALSE(defaults.contains(DefaultsKeys::lastCloudSyncAt));
     EXPECT_TRUE(defaults.dateValue(DefaultsKeys::storeSetAsideAt).has_value());
+}
+
+// A file whose header and schema read well but whose task table is
+// overwritten is as damaged as one that cannot be read at all: the launch
+// sets it aside whole and starts a fresh store, rather than keeping a bench
+// whose every save would be refused.
+TEST_F(StoreContainerTest, AStoreOverwrittenPastItsSchemaIsSetAside)
+{
+    makeStoreWithACategory();
+    qint64 page = 0, pageSize = 0;
+    {
+        auto db = SqliteDatabase::open(storePath(), SqliteDatabase::OpenMode::existingOnly);
+        ASSERT_TRUE(db);
+        auto root = (*db)->prepare(QStringLiteral("SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
+                                                  "FROM sqlite_master WHERE name = 'ProjectTask'"));
+        ASSERT_TRUE(root && root->step().value_or(false));
+        page = root->columnInt64(0);
+        pageSize = root->columnInt64(1);
+    }
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), page * pageSize);
+    for (qint64 i = (page - 1) * pageSize; i < page * pageSize; i += 7)
+        bytes[i] = char(0xA5);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    auto [context, origin] = StoreContainer::openIn(dir.path(), defaults);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(origin, StoreContainer::Origin::replacedDamaged);
+    EXPECT_EQ(context->count<Category>().value(), 0);
+    const QStringList moved = backups();
+    ASSERT_FALSE(moved.isEmpty());
+    QFile kept(dir.filePath(moved.filter(QRegularExpression(QStringLiteral("^default\\.store\\.[^.]+\\.bak$"))).value(0)));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes); // the user's file, as it was found
 }
 
 // A store file that lost every byte would open as a new, empty bench without

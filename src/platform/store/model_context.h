@@ -55,6 +55,12 @@ public:
     static std::expected<std::unique_ptr<ModelContext>, StoreError> open(const QList<StoreConfiguration>& stores);
     ~ModelContext() override;
 
+    // Every store's last row numbers, read now instead of at the first write,
+    // with the error of that read: a launch that sets a damaged file aside
+    // asks before anything else uses the store. A save asks too, so that it
+    // meets a damaged file even with nothing to write.
+    std::expected<void, StoreError> readNextRows();
+
     template <class T> T* insert(const std::shared_ptr<T>& object)
     {
         insertObject(object);
@@ -210,8 +216,6 @@ private:
     // for as long as the store is open. New objects are numbered after the
     // objects in memory when it failed, so they never take one's place.
     std::expected<void, StoreError> readNextRows(Store& store);
-    // Every store's: a save meets a damaged file even with nothing to write.
-    std::expected<void, StoreError> readNextRows();
     std::expected<void, StoreError> addMissingTables(Store& store, const QHash<QString, QSet<QString>>& existing,
                                                      const QSet<QString>& indexes);
 
