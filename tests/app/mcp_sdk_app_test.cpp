@@ -5,6 +5,7 @@
 #include "support/scoped_home.h"
 #include "support/wait_until.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,17 @@ protected:
         environment.insert(QStringLiteral("TAVRIN_TEST_PEERS"), QStringLiteral(TAVRIN_TEST_PEERS));
         environment.remove(QStringLiteral("TAVRIN_TEST_HOST"));
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.insert(QStringLiteral("TZ"), zoneAtNoon());
+    }
+
+    // A zone where it is about noon now. The agent logs time that ends now,
+    // and a work day begins at five in the morning: in the early hours the
+    // logged time would belong to the day before, and "today" not show it.
+    static QString zoneAtNoon()
+    {
+        const int hoursAhead = 12 - QDateTime::currentDateTimeUtc().time().hour();
+        // POSIX counts a zone's offset westward, so east of UTC is negative.
+        return QStringLiteral("NOON%1").arg(-hoursAhead);
     }
 
     QString dataFile(const QString& name) const
