@@ -148,8 +148,8 @@ void DiffEditorView::load(const QString& base, const QString& working, const std
     m_model.colours.textReplaced();
     // A text loaded as its own base, unedited, is one text: it stays in one
     // copy until the first edit.
-    const bool isBase = working.size() == base.size() && working.constData() == base.constData();
-    m_text->resetText(working, isBase ? UnifiedTextView::Storage::shared : UnifiedTextView::Storage::own);
+    m_text->resetText(working, m_model.base.holds(working) ? UnifiedTextView::Storage::shared
+                                                            : UnifiedTextView::Storage::own);
     m_text->setEditable(access == Access::editable);
     refreshDiff();
     if (scroll == Scroll::kept) {

@@ -149,9 +149,8 @@ void LineGutter::paintEvent(QPaintEvent* event)
     const qsizetype last = std::min<qsizetype>(m_parts.blocks.blockAtY(origin + dirty.bottom()) + 1, diff.newCount);
     for (qsizetype line = first; line < last; ++line) {
         const double top = m_parts.blocks.lineTop(line) - origin;
-        if (line < diff.oldNumbers.size())
-            if (const std::optional<qint64> old = diff.oldNumbers.at(line))
-                drawRight(QString::number(*old), style.gutterFont, style.gutterInk, column + 15, top);
+        if (const std::optional<qint64> old = diff.oldNumber(line))
+            drawRight(QString::number(*old), style.gutterFont, style.gutterInk, column + 15, top);
         const int number = int(line + 1);
         const QColor& colour = errorLines.contains(number)     ? style.error
                                : warningLines.contains(number) ? style.warning

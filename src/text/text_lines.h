@@ -24,6 +24,12 @@ public:
 
     const QString& text() const { return m_text; }
     const QList<QStringView>& lines() const { return m_lines; }
+    // Whether `text` is this text in its very characters, not a copy: an
+    // editor's text that still is its base.
+    bool holds(const QString& text) const
+    {
+        return text.size() == m_text.size() && text.constData() == m_text.constData();
+    }
 
     // Whether the text's last character is a line feed.
     static bool endsWithLineFeed(QStringView text);

@@ -85,9 +85,16 @@ TEST_P(UnifiedDiffTest, PlacesRemovedLinesNumbersAndEmphasis)
     EXPECT_EQ(diff.hunks, expected.hunks);
     EXPECT_EQ(diff.newCount, expected.newRows.size());
     EXPECT_EQ(diff.gaps, expected.gaps);
-    EXPECT_EQ(diff.newRows, expected.newRows);
+    QList<qint64> newRows;
+    QList<std::optional<qint64>> oldNumbers;
+    for (qint64 line = 0; line < diff.newCount; ++line) {
+        newRows.append(diff.newRow(line));
+        oldNumbers.append(diff.oldNumber(line));
+    }
+    EXPECT_EQ(newRows, expected.newRows);
     EXPECT_EQ(diff.hunkRows, expected.hunkRows);
-    EXPECT_EQ(diff.oldNumbers, expected.oldNumbers);
+    EXPECT_EQ(oldNumbers, expected.oldNumbers);
+    EXPECT_EQ(diff.oldNumber(diff.newCount), std::nullopt);
     EXPECT_EQ(diff.totalRows, expected.totalRows);
     EXPECT_EQ(diff.removedEmphasis, expected.removedEmphasis);
     EXPECT_EQ(diff.addedEmphasis, expected.addedEmphasis);
