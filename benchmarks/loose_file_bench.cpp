@@ -166,10 +166,17 @@ void stepInEditor(benchmark::State& state, Step step, const std::string& name)
 }
 
 
-std::string memoryOf(const std::string& name)
+std::optional<double> memoryOf(const std::string& name)
 {
     const auto found = memory.find(name);
-    return RunCollector::figure(found == memory.end() ? std::nullopt : std::optional(found->second), "%.0f");
+    return found == memory.end() ? std::nullopt : std::optional(found->second);
+}
+
+// The memory a window took against the size of its file.
+std::optional<double> perFile(const std::string& name, qint64 size)
+{
+    const std::optional<double> taken = memoryOf(name);
+    return taken ? std::optional(*taken / (double(size) / (1 << 20))) : std::nullopt;
 }
 
 } // namespace
@@ -199,14 +206,17 @@ int main(int argc, char** argv)
 
     const auto median = [&](const char* name) { return RunCollector::figure(collector.time(name, "median"), "%.1f"); };
     std::printf("\na log of 100 MB, which the window shows it does not edit:\n");
-    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB (aim: "
-                "under 300 MB)\n",
-                median("open/100_MB").c_str(), holds.longest("huge").c_str(), memoryOf("huge").c_str());
+    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB, %s × "
+                "the file (aim: under 3 ×)\n",
+                median("open/100_MB").c_str(), holds.longest("huge").c_str(),
+                RunCollector::figure(memoryOf("huge"), "%.1f").c_str(),
+                RunCollector::figure(perFile("huge", hugeSize), "%.2f").c_str());
     std::printf("a log of %.1f MB, which the window edits:\n", double(editedSize) / (1 << 20));
-    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB (aim: "
-                "under %.0f MB)\n",
-                median("open/4_MB").c_str(), holds.longest("edited").c_str(), memoryOf("edited").c_str(),
-                3.0 * double(editedSize) / (1 << 20));
+    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB, %s × "
+                "the file (aim: under 3 ×)\n",
+                median("open/4_MB").c_str(), holds.longest("edited").c_str(),
+                RunCollector::figure(memoryOf("edited"), "%.1f").c_str(),
+                RunCollector::figure(perFile("edited", editedSize), "%.2f").c_str());
     std::printf("  scroll to the last line: %s ms; longest hold %s ms (aim: at most 50 ms)\n",
                 median("scroll_to_end/4_MB").c_str(), holds.longest("scroll").c_str());
     std::printf("  find on the last line: %s ms; longest hold %s ms (aim: at most 50 ms)\n",

@@ -435,7 +435,7 @@ void DiffEditorView::textDidChange()
                                       : std::nullopt);
     }
     m_model.refresh.stopPause();
-    if (!SyntaxColours::isLarge(m_model.diff.newCount) && !SyntaxColours::isLarge(m_model.base.lines().size())) {
+    if (!SyntaxColours::isLarge(m_model.diff.newCount) && !SyntaxColours::isLarge(m_model.base.lineCount())) {
         refreshDiff();
         return;
     }

@@ -30,7 +30,7 @@ LineGutter::LineGutter(QWidget* parent, Parts parts) : QWidget(parent), m_parts(
 
 double LineGutter::columnWidth() const
 {
-    const qsizetype lines = std::max<qsizetype>({m_parts.base.lines().size(), m_parts.diff.newCount, 1});
+    const qsizetype lines = std::max<qsizetype>({m_parts.base.lineCount(), m_parts.diff.newCount, 1});
     const int digits = std::max(3, int(QString::number(lines).size()));
     return std::ceil(QFontMetricsF(m_parts.style.gutterFont).horizontalAdvance(QString(digits, u'8')) + 6);
 }

@@ -61,10 +61,14 @@ void SyntaxColours::colourBase()
     ++m_baseGeneration;
     m_baseSyntax.clear();
     const TextLines& base = m_sources.base;
+    // Where the base's lines start, without the empty one after a final line
+    // feed, which is no line of the base; a text without a language has none
+    // to colour.
     QList<qsizetype> starts;
-    starts.reserve(base.lines().size());
-    for (const QStringView line : base.lines())
-        starts.append(line.data() - base.text().constData());
+    if (m_sources.language) {
+        starts = TextLines::starts(base.text());
+        starts.resize(base.lineCount());
+    }
     colour(base.text(), starts, m_baseGeneration, [this](QList<QList<Syntax::Token>> tokens) {
         releaseOnPool(std::exchange(m_baseSyntax, std::move(tokens)));
     });

@@ -1,15 +1,41 @@
 #include "text/text_lines.h"
 
-TextLines::TextLines(QString text) : m_text(std::move(text))
+namespace {
+
+// Large files come through here whole: the vectorised searches for one unit
+// count the line feeds, so each list is made at its size once, and find them.
+void appendBreaks(QList<qsizetype>& starts, QStringView text, qsizetype offset)
 {
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+        starts.append(offset + at + 1);
+}
+
+} // namespace
+
+const QList<QStringView>& TextLines::lines() const
+{
+    if (m_lines)
+        return *m_lines;
     const QStringView whole(m_text);
+    QList<QStringView>& lines = m_lines.emplace();
+    lines.reserve(lineCount());
     qsizetype start = 0;
-    for (const qsizetype next : breaks(whole)) {
-        m_lines.append(whole.sliced(start, next - 1 - start));
-        start = next;
+    for (qsizetype at = whole.indexOf(u'\n'); at >= 0; at = whole.indexOf(u'\n', start)) {
+        lines.append(whole.sliced(start, at - start));
+        start = at + 1;
     }
     if (start < whole.size())
-        m_lines.append(whole.sliced(start));
+        lines.append(whole.sliced(start));
+    return lines;
+}
+
+qsizetype TextLines::lineCount() const
+{
+    if (m_lines)
+        return m_lines->size();
+    if (!m_lineCount)
+        m_lineCount = m_text.count(u'\n') + (m_text.isEmpty() || endsWithLineFeed(m_text) ? 0 : 1);
+    return *m_lineCount;
 }
 
 bool TextLines::endsWithLineFeed(QStringView text)
@@ -19,10 +45,17 @@ bool TextLines::endsWithLineFeed(QStringView text)
 
 QList<qsizetype> TextLines::breaks(QStringView text, qsizetype offset)
 {
-    // Large files come through here whole: the vectorised search for one unit
-    // finds the line feeds.
     QList<qsizetype> starts;
-    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
-        starts.append(offset + at + 1);
+    starts.reserve(text.count(u'\n'));
+    appendBreaks(starts, text, offset);
+    return starts;
+}
+
+QList<qsizetype> TextLines::starts(QStringView text)
+{
+    QList<qsizetype> starts;
+    starts.reserve(text.count(u'\n') + 1);
+    starts.append(0);
+    appendBreaks(starts, text, 0);
     return starts;
 }

@@ -145,13 +145,14 @@ std::optional<std::pair<TextRange, TextRange>> UnifiedDiff::emphasis(QStringView
 }
 
 UnifiedDiff::UnifiedDiff(const TextLines& oldText, const TextLines& newText)
-    : hunks(lineHunks(oldText.lines(), newText.lines())), newCount(newText.lines().size())
+    // A text diffed against its very characters has no hunks to look for.
+    : hunks(oldText.holds(newText.text()) ? QList<LineHunk>() : lineHunks(oldText.lines(), newText.lines())),
+      newCount(newText.lineCount())
 {
-    const QList<QStringView>& oldLines = oldText.lines();
-    const QList<QStringView>& newLines = newText.lines();
-
     // A hunk pairs its removed and added lines in order; extra lines on either side stay unpaired.
     for (const LineHunk& hunk : std::as_const(hunks)) {
+        const QList<QStringView>& oldLines = oldText.lines();
+        const QList<QStringView>& newLines = newText.lines();
         if (hunk.oldCount > 0)
             gaps.insert(hunk.newStart, hunk.oldCount);
         for (qint64 k = 0; k < std::min(hunk.oldCount, hunk.newCount); ++k) {

@@ -36,7 +36,10 @@ class TextLinesTest : public testing::TestWithParam<SplitCase> {};
 TEST_P(TextLinesTest, CutsAtLineFeedsAndDropsAnEmptyLastPiece)
 {
     const TextLines text(GetParam().text);
+    // Counted before the split and after it, the same lines.
+    EXPECT_EQ(text.lineCount(), qsizetype(GetParam().lines.size()));
     EXPECT_EQ(strings(text.lines()), GetParam().lines);
+    EXPECT_EQ(text.lineCount(), qsizetype(GetParam().lines.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +101,18 @@ TEST_P(UnifiedDiffTest, PlacesRemovedLinesNumbersAndEmphasis)
     EXPECT_EQ(diff.totalRows, expected.totalRows);
     EXPECT_EQ(diff.removedEmphasis, expected.removedEmphasis);
     EXPECT_EQ(diff.addedEmphasis, expected.addedEmphasis);
+}
+
+// A text diffed against its very characters, as an unedited editor's text
+// against its base, gives what a diff against a copy of it gives.
+TEST(UnifiedDiffOfItself, IsTheDiffOfAnEqualCopy)
+{
+    for (const QString& text : {u""_qs, u"a"_qs, u"a\n"_qs, u"\n\na\r\nb"_qs}) {
+        SCOPED_TRACE(text.toStdString());
+        const TextLines lines(text);
+        const QString copy(text.constData(), text.size());
+        EXPECT_EQ(UnifiedDiff(lines, lines), UnifiedDiff(TextLines(text), TextLines(copy)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
