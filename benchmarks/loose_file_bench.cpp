@@ -7,11 +7,15 @@
 //     then the editor scrolled to its last line and painted, and a find for a
 //     text on its last line lit with the ruler's marks and painted;
 //   - for each, the longest the interface thread was held at a time (aim: at
-//     most 50 ms for the scroll and the find) and the memory after.
+//     most 50 ms for the scroll and the find) and the memory after;
+//   - the first key typed into the log just under that size, at its end, to
+//     its repaint: the text is held once until an edit, so this key is the
+//     one that gives the editor a copy of its own (aim: under 16 ms).
 // Each is repeated five times and the medians are printed.
 
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
 #include "hold_figures.h"
 #include "hold_watch.h"
 #include "loose/loose_file.h"
@@ -20,9 +24,12 @@
 #include "platform/defaults.h"
 #include "widget_bench.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -165,6 +172,32 @@ void stepInEditor(benchmark::State& state, Step step, const std::string& name)
     }
 }
 
+void firstKey(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto window = openWindow(editedLog);
+        DiffEditor* editor = window->view().editor();
+        DiffEditorView* view = editor ? editor->view() : nullptr;
+        if (!view) {
+            state.SkipWithError("the window does not edit the file");
+            return;
+        }
+        UnifiedTextView& text = view->textView();
+        QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
+        // What the opening left to the pool is done, as by the time a person types.
+        QThreadPool::globalInstance()->waitForDone();
+        WidgetBenchApp::waitFor([] { return true; });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(&text, 'x');
+        window->repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!text.text().endsWith(u'x')) {
+            state.SkipWithError("the key did not reach the text");
+            return;
+        }
+    }
+}
 
 std::optional<double> memoryOf(const std::string& name)
 {
@@ -201,6 +234,7 @@ int main(int argc, char** argv)
     manual(benchmark::RegisterBenchmark("open/4_MB", openToFirstPaint, editedLog, "edited"));
     manual(benchmark::RegisterBenchmark("scroll_to_end/4_MB", stepInEditor, Step::scrollToEnd, "scroll"));
     manual(benchmark::RegisterBenchmark("find/4_MB", stepInEditor, Step::find, "find"));
+    manual(benchmark::RegisterBenchmark("first_key/4_MB", firstKey));
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 
@@ -221,6 +255,8 @@ int main(int argc, char** argv)
                 median("scroll_to_end/4_MB").c_str(), holds.longest("scroll").c_str());
     std::printf("  find on the last line: %s ms; longest hold %s ms (aim: at most 50 ms)\n",
                 median("find/4_MB").c_str(), holds.longest("find").c_str());
+    std::printf("  the first key typed at its end, to the repaint: %s ms (aim: under 16 ms)\n",
+                median("first_key/4_MB").c_str());
     std::printf("memory after: %.0f MB\n", WidgetBenchApp::residentMegabytes());
     return collector.anyFailed() ? 1 : 0;
 }
