@@ -131,17 +131,24 @@ void openToFirstPaint(benchmark::State& state, const QString& path, const std::s
     }
 }
 
+// The window's editor; none, with the run marked failed, where it edits nothing.
+DiffEditorView* editorOf(LooseFileWindow& window, benchmark::State& state)
+{
+    DiffEditor* editor = window.view().editor();
+    DiffEditorView* view = editor ? editor->view() : nullptr;
+    if (!view)
+        state.SkipWithError("the window does not edit the file");
+    return view;
+}
+
 enum class Step { scrollToEnd, find };
 
 void stepInEditor(benchmark::State& state, Step step, const std::string& name)
 {
     auto window = openWindow(editedLog);
-    DiffEditor* editor = window->view().editor();
-    DiffEditorView* view = editor ? editor->view() : nullptr;
-    if (!view) {
-        state.SkipWithError("the window does not edit the file");
+    DiffEditorView* view = editorOf(*window, state);
+    if (!view)
         return;
-    }
     const QString wanted = u"request %1 served"_s.arg(lastLine);
     HoldWatch watch;
     for (auto _ : state) {
@@ -176,12 +183,9 @@ void firstKey(benchmark::State& state)
 {
     for (auto _ : state) {
         auto window = openWindow(editedLog);
-        DiffEditor* editor = window->view().editor();
-        DiffEditorView* view = editor ? editor->view() : nullptr;
-        if (!view) {
-            state.SkipWithError("the window does not edit the file");
+        DiffEditorView* view = editorOf(*window, state);
+        if (!view)
             return;
-        }
         UnifiedTextView& text = view->textView();
         QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
         // What the opening left to the pool is done, as by the time a person types.
