@@ -57,14 +57,13 @@ public:
 private:
     void colour(const QString& text, const QList<qsizetype>& starts, const quint64& generation,
                 const std::function<void(QList<QList<Syntax::Token>>)>& store);
-
-    Sources m_sources;
-    std::function<void()> m_coloured;
     // Colours a base of its own, not the working text.
     void colourOwnBase();
     // The working text's colours came in: a base waiting for them takes them.
     void storeWorking(QList<QList<Syntax::Token>> tokens);
 
+    Sources m_sources;
+    std::function<void()> m_coloured;
     QList<QList<Syntax::Token>> m_baseSyntax;
     quint64 m_baseGeneration = 0;
     // The base waits for the colours of the working text, which it is.
