@@ -7,11 +7,15 @@
 //     then the editor scrolled to its last line and painted, and a find for a
 //     text on its last line lit with the ruler's marks and painted;
 //   - for each, the longest the interface thread was held at a time (aim: at
-//     most 50 ms for the scroll and the find) and the memory after.
+//     most 50 ms for the scroll and the find) and the memory after;
+//   - the first key typed into the log just under that size, at its end, to
+//     its repaint: the text is held once until an edit, so this key is the
+//     one that gives the editor a copy of its own (aim: under 16 ms).
 // Each is repeated five times and the medians are printed.
 
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
 #include "hold_figures.h"
 #include "hold_watch.h"
 #include "loose/loose_file.h"
@@ -20,9 +24,12 @@
 #include "platform/defaults.h"
 #include "widget_bench.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -124,17 +131,24 @@ void openToFirstPaint(benchmark::State& state, const QString& path, const std::s
     }
 }
 
+// The window's editor; none, with the run marked failed, where it edits nothing.
+DiffEditorView* editorOf(LooseFileWindow& window, benchmark::State& state)
+{
+    DiffEditor* editor = window.view().editor();
+    DiffEditorView* view = editor ? editor->view() : nullptr;
+    if (!view)
+        state.SkipWithError("the window does not edit the file");
+    return view;
+}
+
 enum class Step { scrollToEnd, find };
 
 void stepInEditor(benchmark::State& state, Step step, const std::string& name)
 {
     auto window = openWindow(editedLog);
-    DiffEditor* editor = window->view().editor();
-    DiffEditorView* view = editor ? editor->view() : nullptr;
-    if (!view) {
-        state.SkipWithError("the window does not edit the file");
+    DiffEditorView* view = editorOf(*window, state);
+    if (!view)
         return;
-    }
     const QString wanted = u"request %1 served"_s.arg(lastLine);
     HoldWatch watch;
     for (auto _ : state) {
@@ -165,11 +179,41 @@ void stepInEditor(benchmark::State& state, Step step, const std::string& name)
     }
 }
 
+void firstKey(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto window = openWindow(editedLog);
+        DiffEditorView* view = editorOf(*window, state);
+        if (!view)
+            return;
+        UnifiedTextView& text = view->textView();
+        QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
+        // What the opening left to the pool is done, as by the time a person types.
+        QThreadPool::globalInstance()->waitForDone();
+        WidgetBenchApp::waitFor([] { return true; });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(&text, 'x');
+        window->repaint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!text.text().endsWith(u'x')) {
+            state.SkipWithError("the key did not reach the text");
+            return;
+        }
+    }
+}
 
-std::string memoryOf(const std::string& name)
+std::optional<double> memoryOf(const std::string& name)
 {
     const auto found = memory.find(name);
-    return RunCollector::figure(found == memory.end() ? std::nullopt : std::optional(found->second), "%.0f");
+    return found == memory.end() ? std::nullopt : std::optional(found->second);
+}
+
+// The memory a window took against the size of its file.
+std::optional<double> perFile(const std::string& name, qint64 size)
+{
+    const std::optional<double> taken = memoryOf(name);
+    return taken ? std::optional(*taken / (double(size) / (1 << 20))) : std::nullopt;
 }
 
 } // namespace
@@ -194,23 +238,29 @@ int main(int argc, char** argv)
     manual(benchmark::RegisterBenchmark("open/4_MB", openToFirstPaint, editedLog, "edited"));
     manual(benchmark::RegisterBenchmark("scroll_to_end/4_MB", stepInEditor, Step::scrollToEnd, "scroll"));
     manual(benchmark::RegisterBenchmark("find/4_MB", stepInEditor, Step::find, "find"));
+    manual(benchmark::RegisterBenchmark("first_key/4_MB", firstKey));
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 
     const auto median = [&](const char* name) { return RunCollector::figure(collector.time(name, "median"), "%.1f"); };
     std::printf("\na log of 100 MB, which the window shows it does not edit:\n");
-    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB (aim: "
-                "under 300 MB)\n",
-                median("open/100_MB").c_str(), holds.longest("huge").c_str(), memoryOf("huge").c_str());
+    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB, %s × "
+                "the file (aim: under 3 ×)\n",
+                median("open/100_MB").c_str(), holds.longest("huge").c_str(),
+                RunCollector::figure(memoryOf("huge"), "%.1f").c_str(),
+                RunCollector::figure(perFile("huge", hugeSize), "%.2f").c_str());
     std::printf("a log of %.1f MB, which the window edits:\n", double(editedSize) / (1 << 20));
-    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB (aim: "
-                "under %.0f MB)\n",
-                median("open/4_MB").c_str(), holds.longest("edited").c_str(), memoryOf("edited").c_str(),
-                3.0 * double(editedSize) / (1 << 20));
+    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB, %s × "
+                "the file (aim: under 3 ×)\n",
+                median("open/4_MB").c_str(), holds.longest("edited").c_str(),
+                RunCollector::figure(memoryOf("edited"), "%.1f").c_str(),
+                RunCollector::figure(perFile("edited", editedSize), "%.2f").c_str());
     std::printf("  scroll to the last line: %s ms; longest hold %s ms (aim: at most 50 ms)\n",
                 median("scroll_to_end/4_MB").c_str(), holds.longest("scroll").c_str());
     std::printf("  find on the last line: %s ms; longest hold %s ms (aim: at most 50 ms)\n",
                 median("find/4_MB").c_str(), holds.longest("find").c_str());
+    std::printf("  the first key typed at its end, to the repaint: %s ms (aim: under 16 ms)\n",
+                median("first_key/4_MB").c_str());
     std::printf("memory after: %.0f MB\n", WidgetBenchApp::residentMegabytes());
     return collector.anyFailed() ? 1 : 0;
 }

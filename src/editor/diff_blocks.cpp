@@ -13,10 +13,10 @@ void DiffBlocks::measure()
     m_removedBefore.clear();
     m_removedTotal = 0;
     m_frames.reset();
-    const QList<QStringView>& lines = m_sources.base.lines();
     for (const LineHunk& hunk : m_sources.diff.hunks) {
         if (hunk.oldCount == 0)
             continue;
+        const QList<QStringView>& lines = m_sources.base.lines();
         for (qsizetype line = hunk.oldStart; line < hunk.oldStart + hunk.oldCount; ++line) {
             const qsizetype rows = line < lines.size() ? m_sources.rows.rowBreaks(lines.at(line)).size() + 1 : 1;
             const double height = m_sources.style.lineHeight * double(rows);

@@ -144,9 +144,12 @@ void DiffEditorView::load(const QString& base, const QString& working, const std
     const QPointF origin = m_text->scrollOrigin();
     m_model.language = language;
     m_model.base = TextLines(base);
-    m_model.colours.colourBase();
     m_model.colours.textReplaced();
-    m_text->resetText(working);
+    // A text loaded as its own base, unedited, is one text: it stays in one
+    // copy until the first edit, and the base takes the text's colours.
+    m_text->resetText(working, m_model.base.holds(working) ? UnifiedTextView::Storage::shared
+                                                            : UnifiedTextView::Storage::own);
+    m_model.colours.colourBase();
     m_text->setEditable(access == Access::editable);
     refreshDiff();
     if (scroll == Scroll::kept) {
@@ -432,7 +435,7 @@ void DiffEditorView::textDidChange()
                                       : std::nullopt);
     }
     m_model.refresh.stopPause();
-    if (!SyntaxColours::isLarge(m_model.diff.newCount) && !SyntaxColours::isLarge(m_model.base.lines().size())) {
+    if (!SyntaxColours::isLarge(m_model.diff.newCount) && !SyntaxColours::isLarge(m_model.base.lineCount())) {
         refreshDiff();
         return;
     }

@@ -23,7 +23,9 @@ DiffRefresh::DiffRefresh(Sources sources, std::function<void(Worked)> apply)
 void DiffRefresh::now()
 {
     const QString& text = m_sources.buffer.text();
-    m_apply({UnifiedDiff(m_sources.base, TextLines(text)), ConflictRegion::find(text)});
+    const TextLines& base = m_sources.base;
+    // A text still in the base's characters has the base's lines.
+    m_apply({UnifiedDiff(base, base.holds(text) ? base : TextLines(text)), ConflictRegion::find(text)});
     m_sources.colours.colourWorkingText();
 }
 

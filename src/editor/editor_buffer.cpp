@@ -29,7 +29,7 @@ void EditorBuffer::reset(QString text)
 {
     m_text = std::move(text);
     ++m_version;
-    m_blockStarts = QList<qsizetype>{0} + TextLines::breaks(m_text);
+    m_blockStarts = TextLines::starts(m_text);
     m_selection = {};
     m_steps.clear();
     m_done = 0;

@@ -30,7 +30,7 @@ LineGutter::LineGutter(QWidget* parent, Parts parts) : QWidget(parent), m_parts(
 
 double LineGutter::columnWidth() const
 {
-    const qsizetype lines = std::max<qsizetype>({m_parts.base.lines().size(), m_parts.diff.newCount, 1});
+    const qsizetype lines = std::max<qsizetype>({m_parts.base.lineCount(), m_parts.diff.newCount, 1});
     const int digits = std::max(3, int(QString::number(lines).size()));
     return std::ceil(QFontMetricsF(m_parts.style.gutterFont).horizontalAdvance(QString(digits, u'8')) + 6);
 }
@@ -149,9 +149,8 @@ void LineGutter::paintEvent(QPaintEvent* event)
     const qsizetype last = std::min<qsizetype>(m_parts.blocks.blockAtY(origin + dirty.bottom()) + 1, diff.newCount);
     for (qsizetype line = first; line < last; ++line) {
         const double top = m_parts.blocks.lineTop(line) - origin;
-        if (line < diff.oldNumbers.size())
-            if (const std::optional<qint64> old = diff.oldNumbers.at(line))
-                drawRight(QString::number(*old), style.gutterFont, style.gutterInk, column + 15, top);
+        if (const std::optional<qint64> old = diff.oldNumber(line))
+            drawRight(QString::number(*old), style.gutterFont, style.gutterInk, column + 15, top);
         const int number = int(line + 1);
         const QColor& colour = errorLines.contains(number)     ? style.error
                                : warningLines.contains(number) ? style.warning

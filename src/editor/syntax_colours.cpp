@@ -51,20 +51,46 @@ const QList<Syntax::Token>& SyntaxColours::workingBlockTokens(qsizetype block) c
 void SyntaxColours::colourWorkingText()
 {
     const EditorBuffer& buffer = m_sources.buffer;
-    colour(buffer.text(), buffer.blockStarts(), m_textGeneration, [this](QList<QList<Syntax::Token>> tokens) {
-        releaseOnPool(std::exchange(m_workingSyntax, std::move(tokens)));
-    });
+    // The base stopped being the working text before the colours they
+    // shared came in: it needs its own.
+    if (m_baseFromWorking && !m_sources.base.holds(buffer.text())) {
+        m_baseFromWorking = false;
+        if (m_baseSyntax.isEmpty())
+            colourOwnBase();
+    }
+    colour(buffer.text(), buffer.blockStarts(), m_textGeneration,
+           [this](QList<QList<Syntax::Token>> tokens) { storeWorking(std::move(tokens)); });
+}
+
+void SyntaxColours::storeWorking(QList<QList<Syntax::Token>> tokens)
+{
+    // Colours are taken only for the text they were made for, so these are
+    // the base's too while it is that text.
+    if (m_baseFromWorking && m_sources.base.holds(m_sources.buffer.text()))
+        m_baseSyntax = tokens;
+    releaseOnPool(std::exchange(m_workingSyntax, std::move(tokens)));
 }
 
 void SyntaxColours::colourBase()
 {
     ++m_baseGeneration;
     m_baseSyntax.clear();
+    m_baseFromWorking = m_sources.base.holds(m_sources.buffer.text());
+    if (!m_baseFromWorking)
+        colourOwnBase();
+}
+
+void SyntaxColours::colourOwnBase()
+{
     const TextLines& base = m_sources.base;
+    // Where the base's lines start, without the empty one after a final line
+    // feed, which is no line of the base; a text without a language has none
+    // to colour.
     QList<qsizetype> starts;
-    starts.reserve(base.lines().size());
-    for (const QStringView line : base.lines())
-        starts.append(line.data() - base.text().constData());
+    if (m_sources.language) {
+        starts = TextLines::starts(base.text());
+        starts.resize(base.lineCount());
+    }
     colour(base.text(), starts, m_baseGeneration, [this](QList<QList<Syntax::Token>> tokens) {
         releaseOnPool(std::exchange(m_baseSyntax, std::move(tokens)));
     });

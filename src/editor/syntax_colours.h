@@ -30,6 +30,9 @@ public:
     const QList<Syntax::Token>& baseLineTokens(qsizetype line) const;
     const QList<Syntax::Token>& workingBlockTokens(qsizetype block) const;
 
+    // A base that is the working text in its very characters (unedited) takes
+    // the working text's colours instead of a second set of its own; should
+    // the text change before they came, the base is coloured by itself then.
     void colourBase();
     void colourWorkingText();
     // The working text changed: colours under way for the old one are
@@ -54,11 +57,17 @@ public:
 private:
     void colour(const QString& text, const QList<qsizetype>& starts, const quint64& generation,
                 const std::function<void(QList<QList<Syntax::Token>>)>& store);
+    // Colours a base of its own, not the working text.
+    void colourOwnBase();
+    // The working text's colours came in: a base waiting for them takes them.
+    void storeWorking(QList<QList<Syntax::Token>> tokens);
 
     Sources m_sources;
     std::function<void()> m_coloured;
     QList<QList<Syntax::Token>> m_baseSyntax;
     quint64 m_baseGeneration = 0;
+    // The base waits for the colours of the working text, which it is.
+    bool m_baseFromWorking = false;
     QList<QList<Syntax::Token>> m_workingSyntax;
     // Counts the changes of the text, so colours worked out for an older one
     // are dropped.

@@ -64,14 +64,14 @@ TextEditing::Reads UnifiedTextView::reads() const
     return {m_parts.buffer, m_parts.rows, m_geometry, m_parts.style, m_parts.language, m_editable, m_preedit};
 }
 
-void UnifiedTextView::resetText(const QString& text)
+void UnifiedTextView::resetText(const QString& text, Storage storage)
 {
     m_parts.buffer.reset(text);
     // The text shares its characters with whoever loaded it (the file as
     // read), so the first key typed into a large one would copy all of it
     // here, into memory the system has yet to hand over page by page. The
     // buffer's own copy is made on the pool instead, with room to type into.
-    if (text.size() >= ownCopyFrom)
+    if (storage == Storage::own && text.size() >= ownCopyFrom)
         runInBackground(
             this,
             [text] {

@@ -55,8 +55,19 @@ public:
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable) { m_editable = editable; }
 
+    // Where a loaded text's characters are kept until the first edit.
+    enum class Storage {
+        // In a copy of the view's own, made on the pool, so that the first
+        // key typed copies nothing: for a text whose loader keeps another.
+        own,
+        // Shared with the loader, which keeps these very characters as its
+        // base: a second copy holds the same text only once an edit made
+        // the two differ, so it waits for that edit.
+        shared,
+    };
+
     // Replaces the whole text and forgets the undo history.
-    void resetText(const QString& text);
+    void resetText(const QString& text, Storage storage);
     // Measures the widest line again, for a new font.
     void measureWidest();
 

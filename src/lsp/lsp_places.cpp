@@ -5,7 +5,7 @@
 #include <algorithm>
 
 LSPPlaces::LSPPlaces(const QString& text)
-    : m_protocol(LSPLineTable::of(text)), m_feeds(QList<qsizetype>{0} + TextLines::breaks(text))
+    : m_protocol(LSPLineTable::of(text)), m_feeds(TextLines::starts(text))
 {
 }
 

@@ -145,13 +145,14 @@ std::optional<std::pair<TextRange, TextRange>> UnifiedDiff::emphasis(QStringView
 }
 
 UnifiedDiff::UnifiedDiff(const TextLines& oldText, const TextLines& newText)
-    : hunks(lineHunks(oldText.lines(), newText.lines())), newCount(newText.lines().size())
+    // A text diffed against its very characters has no hunks to look for.
+    : hunks(oldText.holds(newText.text()) ? QList<LineHunk>() : lineHunks(oldText.lines(), newText.lines())),
+      newCount(newText.lineCount())
 {
-    const QList<QStringView>& oldLines = oldText.lines();
-    const QList<QStringView>& newLines = newText.lines();
-
     // A hunk pairs its removed and added lines in order; extra lines on either side stay unpaired.
     for (const LineHunk& hunk : std::as_const(hunks)) {
+        const QList<QStringView>& oldLines = oldText.lines();
+        const QList<QStringView>& newLines = newText.lines();
         if (hunk.oldCount > 0)
             gaps.insert(hunk.newStart, hunk.oldCount);
         for (qint64 k = 0; k < std::min(hunk.oldCount, hunk.newCount); ++k) {
@@ -162,31 +163,45 @@ UnifiedDiff::UnifiedDiff(const TextLines& oldText, const TextLines& newText)
         }
     }
 
-    newRows.reserve(newCount);
-    qint64 next = 0;
-    for (qint64 i = 0; i < newCount; ++i) {
-        newRows.append(next + gaps.value(i));
-        next = newRows.last() + 1;
-    }
-    totalRows = next + gaps.value(newCount);
-
     hunkRows.reserve(hunks.size());
-    for (const LineHunk& hunk : std::as_const(hunks)) {
-        const qint64 row = hunk.newStart == newCount ? totalRows : newRows[hunk.newStart];
-        hunkRows.append(row - gaps.value(hunk.newStart));
-    }
-
-    oldNumbers.resize(newCount);
+    m_removedThrough.reserve(hunks.size());
+    m_shiftThrough.reserve(hunks.size());
+    qint64 removed = 0;
     qint64 shift = 0;
-    qint64 kept = 0;
-    const auto numberKeptLines = [&](qint64 end) {
-        for (; kept < end; ++kept)
-            oldNumbers[kept] = kept - shift + 1;
-    };
     for (const LineHunk& hunk : std::as_const(hunks)) {
-        numberKeptLines(hunk.newStart);
+        hunkRows.append(hunk.newStart + removed);
+        removed += hunk.oldCount;
         shift += hunk.newCount - hunk.oldCount;
-        kept = hunk.newStart + hunk.newCount;
+        m_removedThrough.append(removed);
+        m_shiftThrough.append(shift);
     }
-    numberKeptLines(newCount);
+    totalRows = newCount + removed;
+}
+
+std::optional<qsizetype> UnifiedDiff::hunkFrom(qint64 line) const
+{
+    const auto after = std::upper_bound(hunks.cbegin(), hunks.cend(), line,
+                                        [](qint64 at, const LineHunk& hunk) { return at < hunk.newStart; });
+    if (after == hunks.cbegin())
+        return std::nullopt;
+    return after - hunks.cbegin() - 1;
+}
+
+qint64 UnifiedDiff::newRow(qint64 line) const
+{
+    const std::optional<qsizetype> hunk = hunkFrom(line);
+    return line + (hunk ? m_removedThrough.at(*hunk) : 0);
+}
+
+std::optional<qint64> UnifiedDiff::oldNumber(qint64 line) const
+{
+    if (line < 0 || line >= newCount)
+        return std::nullopt;
+    const std::optional<qsizetype> hunk = hunkFrom(line);
+    if (!hunk)
+        return line + 1;
+    const LineHunk& from = hunks.at(*hunk);
+    if (line < from.newStart + from.newCount)
+        return std::nullopt;
+    return line - m_shiftThrough.at(*hunk) + 1;
 }

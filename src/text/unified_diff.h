@@ -24,10 +24,7 @@ struct UnifiedDiff {
     qint64 newCount = 0;
     // Hunks that remove lines: `newStart` to `oldCount`.
     QHash<qint64, qint64> gaps;
-    QList<qint64> newRows;
     QList<qint64> hunkRows;
-    // 1-based old line number of each new line the hunks keep.
-    QList<std::optional<qint64>> oldNumbers;
     // 0-based old line to the changed part of that removed line.
     QHash<qint64, TextRange> removedEmphasis;
     // 0-based new line to the changed part of that added line.
@@ -37,6 +34,13 @@ struct UnifiedDiff {
     // The diff of two empty texts.
     UnifiedDiff() = default;
     UnifiedDiff(const TextLines& oldText, const TextLines& newText);
+
+    // The display row of a 0-based new line.
+    qint64 newRow(qint64 line) const;
+    // The 1-based old line number of a 0-based new line the hunks keep; none
+    // for an added line or one past the end. Worked out from the hunks, so a
+    // diff of a large text keeps nothing line by line.
+    std::optional<qint64> oldNumber(qint64 line) const;
 
     // The blocks of change, in order, from a shortest edit script. Lines are
     // equal when they are canonically equivalent.
@@ -48,4 +52,13 @@ struct UnifiedDiff {
     static std::optional<std::pair<TextRange, TextRange>> emphasis(QStringView oldLine, QStringView newLine);
 
     friend bool operator==(const UnifiedDiff&, const UnifiedDiff&) = default;
+
+private:
+    // The last hunk that starts at or before a new line, if any.
+    std::optional<qsizetype> hunkFrom(qint64 line) const;
+
+    // For each hunk, the old lines removed by it and all before it, and how
+    // far its new lines and all before it moved the lines after them.
+    QList<qint64> m_removedThrough;
+    QList<qint64> m_shiftThrough;
 };

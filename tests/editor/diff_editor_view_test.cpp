@@ -68,7 +68,10 @@ TEST(DiffEditorView, FixturePairShowsItsRemovedAndAddedLines)
         for (int y = int(8 + lineHeight); y < int(8 + 2 * lineHeight) && !inked; ++y)
             inked = !near(text.pixelColor(x, y), blended(view.style().removedRow));
     EXPECT_TRUE(inked);
-    EXPECT_EQ(view.diff().oldNumbers, (QList<std::optional<qint64>>{1, std::nullopt, 3, std::nullopt, 4}));
+    QList<std::optional<qint64>> oldNumbers;
+    for (qint64 line = 0; line < view.diff().newCount; ++line)
+        oldNumbers.append(view.diff().oldNumber(line));
+    EXPECT_EQ(oldNumbers, (QList<std::optional<qint64>>{1, std::nullopt, 3, std::nullopt, 4}));
 }
 
 // The gutter's button takes the hunk back to the base; one undo brings the

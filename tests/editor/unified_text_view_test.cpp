@@ -349,4 +349,28 @@ TEST(UnifiedTextView, TypingIntoALargeFileCopiesNoneOfIt)
     EXPECT_EQ(editor.view().text(), file + u"y"_s);
 }
 
+// A large text loaded as its own base (a file that is only read so far) is
+// one text: the editor keeps it in the characters it was given, and only the
+// first edit makes the text it types into differ from the base it diffs with.
+TEST(UnifiedTextView, ALargeTextLoadedAsItsOwnBaseStaysOneCopyUntilAnEdit)
+{
+    QString file;
+    while (file.size() < 1024 * 1024)
+        file += u"2026-12-28T23:00:00.123Z INFO  request 7 served in 12 ms\n"_s;
+    const QString asRead = file;
+    ShownEditor editor;
+    editor.load(file, file);
+    ASSERT_TRUE(waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.text().buffer().text().constData(), file.constData());
+    EXPECT_EQ(editor.view().base().text().constData(), file.constData());
+
+    editor.key(Qt::Key_End, Qt::ControlModifier);
+    editor.type(u"yz"_s);
+    EXPECT_EQ(editor.view().text(), asRead + u"yz"_s);
+    EXPECT_EQ(editor.view().base().text(), asRead);
+    EXPECT_EQ(file, asRead);
+    ASSERT_TRUE(waitUntil([&] { return editor.hunks && editor.hunks->first == 1; }));
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -62,6 +63,29 @@ TEST_F(LooseViewTest, TypingMarksTheWindowAndTheStatusAndSavingClearsBoth)
     EXPECT_EQ(read(path), "zero one\n");
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(window->view().header().status().text(), u"not in a repository"_s);
+}
+
+// A large file only read so far is held once: the editor shows the very
+// characters the document keeps as the file's text. Typed into and saved, it
+// is written in the file's own line breaks and byte-order mark.
+TEST_F(LooseViewTest, ALargeFileIsHeldOnceUntilTypedIntoAndSavedInItsOwnBytes)
+{
+    QByteArray bytes = "\xef\xbb\xbf";
+    while (bytes.size() < 1024 * 1024)
+        bytes += "2026-12-28T23:00:00.123Z INFO  request 7 served in 12 ms\r\n";
+    const QString path = write(u"large.log"_s, bytes);
+    LooseFileWindow* window = show(path);
+    ASSERT_TRUE(window->view().editor());
+    ASSERT_TRUE(waitUntil([&] { return typing(*window).hasFocus(); }));
+    ASSERT_TRUE(waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(typing(*window).text().constData(), window->file().disk().constData());
+
+    QTest::keyClick(&typing(*window), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&typing(*window), u"end"_s);
+    EXPECT_TRUE(window->file().isDirty());
+    ASSERT_TRUE(window->file().save());
+    EXPECT_EQ(read(path), bytes + "end");
 }
 
 // Wrap Lines on the window's file reaches its editor on screen at once: a

@@ -36,7 +36,10 @@ class TextLinesTest : public testing::TestWithParam<SplitCase> {};
 TEST_P(TextLinesTest, CutsAtLineFeedsAndDropsAnEmptyLastPiece)
 {
     const TextLines text(GetParam().text);
+    // Counted before the split and after it, the same lines.
+    EXPECT_EQ(text.lineCount(), qsizetype(GetParam().lines.size()));
     EXPECT_EQ(strings(text.lines()), GetParam().lines);
+    EXPECT_EQ(text.lineCount(), qsizetype(GetParam().lines.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,12 +88,31 @@ TEST_P(UnifiedDiffTest, PlacesRemovedLinesNumbersAndEmphasis)
     EXPECT_EQ(diff.hunks, expected.hunks);
     EXPECT_EQ(diff.newCount, expected.newRows.size());
     EXPECT_EQ(diff.gaps, expected.gaps);
-    EXPECT_EQ(diff.newRows, expected.newRows);
+    QList<qint64> newRows;
+    QList<std::optional<qint64>> oldNumbers;
+    for (qint64 line = 0; line < diff.newCount; ++line) {
+        newRows.append(diff.newRow(line));
+        oldNumbers.append(diff.oldNumber(line));
+    }
+    EXPECT_EQ(newRows, expected.newRows);
     EXPECT_EQ(diff.hunkRows, expected.hunkRows);
-    EXPECT_EQ(diff.oldNumbers, expected.oldNumbers);
+    EXPECT_EQ(oldNumbers, expected.oldNumbers);
+    EXPECT_EQ(diff.oldNumber(diff.newCount), std::nullopt);
     EXPECT_EQ(diff.totalRows, expected.totalRows);
     EXPECT_EQ(diff.removedEmphasis, expected.removedEmphasis);
     EXPECT_EQ(diff.addedEmphasis, expected.addedEmphasis);
+}
+
+// A text diffed against its very characters, as an unedited editor's text
+// against its base, gives what a diff against a copy of it gives.
+TEST(UnifiedDiffOfItself, IsTheDiffOfAnEqualCopy)
+{
+    for (const QString& text : {u""_qs, u"a"_qs, u"a\n"_qs, u"\n\na\r\nb"_qs}) {
+        SCOPED_TRACE(text.toStdString());
+        const TextLines lines(text);
+        const QString copy(text.constData(), text.size());
+        EXPECT_EQ(UnifiedDiff(lines, lines), UnifiedDiff(TextLines(text), TextLines(copy)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
