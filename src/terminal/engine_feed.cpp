@@ -4,10 +4,19 @@
 
 #include <algorithm>
 
+EngineFeed::EngineFeed(VTerm* vterm, Print print)
+    : m_vterm(vterm), m_plainRuns([this, print = std::move(print)](QByteArray& before, QByteArrayView run) {
+          feed(before);
+          before.resize(0);
+          print(run, before);
+      })
+{
+}
+
 qsizetype EngineFeed::feedGuarded(QByteArrayView bytes, int repeatLimit)
 {
     m_guarded.resize(0);
-    const qsizetype taken = m_guard.filter(bytes, m_guarded, repeatLimit);
+    const qsizetype taken = m_guard.filter(bytes, m_guarded, repeatLimit, m_plainRuns);
     feed(m_guarded);
     return taken;
 }

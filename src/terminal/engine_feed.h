@@ -5,13 +5,21 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
+
 struct VTerm;
 
 // The way a program's bytes take to the engine: through the guard, which
-// keeps from it what it cannot take, and in pieces it can take.
+// keeps from it what it cannot take, and in pieces it can take. Long runs of
+// ASCII that print as they stand go to `print` instead, in their place among
+// the rest; what it appends to the bytes it is given goes to the engine with
+// those that follow the run.
 class EngineFeed {
 public:
-    explicit EngineFeed(VTerm* vterm) : m_vterm(vterm) {}
+    using Print = std::function<void(QByteArrayView run, QByteArray& after)>;
+    EngineFeed(VTerm* vterm, Print print);
+    EngineFeed(const EngineFeed&) = delete;
+    EngineFeed& operator=(const EngineFeed&) = delete;
 
     EscapeGuard& guard() { return m_guard; }
     const EscapeGuard& guard() const { return m_guard; }
@@ -25,6 +33,7 @@ public:
 private:
     VTerm* m_vterm;
     EscapeGuard m_guard;
+    EscapeGuard::PlainRuns m_plainRuns;
     // The last piece as the engine takes it, its room kept for the next.
     QByteArray m_guarded;
 };

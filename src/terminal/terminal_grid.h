@@ -3,6 +3,7 @@
 #include "terminal/scrolled_line.h"
 #include "terminal/shown_screen.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <vterm.h>
@@ -56,6 +57,21 @@ public:
             }
         }
         return putAny(glyph, position);
+    }
+    // Narrow characters of ASCII from the column on, as put() writes them
+    // one by one, in one go: when the row is the one written last and the
+    // cells they cover and the one after them are narrow; whether it could.
+    bool putRun(int row, int column, QByteArrayView ascii)
+    {
+        if (row != m_plain.row || column < 0 || column + ascii.size() >= m_columns)
+            return false;
+        PackedCell* cells = m_plain.cells + column;
+        for (qsizetype at = 0; at <= ascii.size(); ++at)
+            if (cells[at].width != 1)
+                return false;
+        for (qsizetype at = 0; at < ascii.size(); ++at)
+            cells[at] = PackedCell{.character = char32_t(static_cast<unsigned char>(ascii[at])), .style = m_written};
+        return true;
     }
     enum class Erase { all, unprotected };
     void erase(VTermRect rect, Erase erase);

@@ -10,6 +10,8 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -43,11 +45,14 @@ struct TerminalScreenCallbacks {
     }
     static int putGlyph(VTermGlyphInfo* glyph, VTermPos position, void* user)
     {
-        TerminalScreen& screen = of(user);
-        if (!screen.penned().put(*glyph, position))
+        return put(of(user), *glyph, position);
+    }
+    static int put(TerminalScreen& screen, const VTermGlyphInfo& glyph, VTermPos position)
+    {
+        if (!screen.penned().put(glyph, position))
             return 0;
         screen.m_lastGlyph = {position.col, position.row};
-        damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph->width});
+        damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph.width});
         return 1;
     }
     static int moveCursor(VTermPos position, VTermPos, int, void* user)
@@ -226,7 +231,8 @@ std::optional<VTermKey> screenKey(int qtKey)
 } // namespace
 
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
-    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))), m_feed(m_vterm),
+    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
+      m_feed(m_vterm, [this](QByteArrayView run, QByteArray& after) { printPlain(run, after); }),
       m_grid(std::make_unique<TerminalGrid>(std::max(rows, 1), std::max(columns, leastColumns))),
       m_styles(std::make_unique<TerminalStyles>(vterm_obtain_state(m_vterm))),
       m_scrollback(std::size_t(std::max(scrollbackLimit, 0))),
@@ -286,6 +292,45 @@ void TerminalScreen::write(QByteArrayView bytes)
     }
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
+}
+
+void TerminalScreen::printPlain(QByteArrayView run, QByteArray& after)
+{
+    VTermState* state = vterm_obtain_state(m_vterm);
+    m_feed.feed(run.first(1));
+    VTermPos position;
+    vterm_state_get_cursorpos(state, &position);
+    // Past the first character the engine waits at the margin only with
+    // the cursor in the last column, and never before it.
+    qsizetype written = 0;
+    if (position.row >= 0 && position.row < rows() && position.col > 0) {
+        const int width = vterm_state_get_lineinfo(state, position.row)->doublewidth ? columns() / 2 : columns();
+        written = std::clamp(qsizetype(width - 1 - position.col), qsizetype(0), run.size() - 2);
+    }
+    if (written > 0) {
+        const QByteArrayView direct = run.sliced(1, written);
+        if (penned().putRun(position.row, position.col, direct)) {
+            // Each character put ends what the one before it left waiting
+            // at the margin: the last one's is what stays.
+            const int last = position.col + int(written) - 1;
+            m_lastGlyph = {last, position.row};
+            TerminalScreenCallbacks::damage(*this, VTermRect{position.row, position.row + 1, last, last + 1});
+        } else {
+            std::uint32_t chars[2] = {0, 0};
+            VTermGlyphInfo glyph{};
+            glyph.chars = chars;
+            glyph.width = 1;
+            for (qsizetype at = 0; at < written; ++at) {
+                chars[0] = static_cast<unsigned char>(direct[at]);
+                TerminalScreenCallbacks::put(*this, glyph, VTermPos{position.row, position.col + int(at)});
+            }
+        }
+        char forward[16] = "\x1b[";
+        char* end = std::to_chars(forward + 2, std::end(forward) - 1, written).ptr;
+        *end++ = 'C';
+        after.append(QByteArrayView(forward, end - forward));
+    }
+    after.append(run.sliced(1 + written));
 }
 
 void TerminalScreen::keepCursorOnGrid(Region region)
