@@ -55,7 +55,7 @@ public:
     static constexpr int engineMarks = 5;
     static constexpr int markCap = 16;
     // Runs of ASCII at least this long go to `PlainRuns` rather than `out`.
-    static constexpr qsizetype plainRunBytes = 16;
+    static constexpr qsizetype plainRunBytes = 8;
 
     // Takes a run of ASCII that prints as it stands, with the bytes in `out`
     // before it, which it passes on first; what it leaves in `out` goes to

@@ -77,7 +77,8 @@ public:
     void erase(VTermRect rect, Erase erase);
     // Cells moved, as a scroll moves them; rows spanning the grid move whole.
     void move(VTermRect to, VTermRect from);
-    // Takes a row out whole, its cells then `room`'s, blank.
+    // Takes a row out whole, its place then holding `room`'s cells as they
+    // were, to be erased or set next.
     ScrolledLine takeRow(int row, std::vector<PackedCell> room);
     // Replaces a row with a line's cells, blanks past its end.
     void setRow(int row, const ScrolledLine& line);

@@ -61,12 +61,11 @@ struct TerminalScreenCallbacks {
         of(user).m_wraps.cursorMoved(position.row, position.col);
         return 1;
     }
-    // A scroll moves the cells first, lines leaving the top of the main
-    // screen kept, and then tells what moved and what was blanked.
+    // A scroll moves the cells, lines leaving the top of the main screen
+    // kept, and then blanks those left behind.
     static int scrollRect(VTermRect rect, int downward, int rightward, void* user)
     {
         vterm_scroll_rect(rect, downward, rightward, &moveCells, &eraseCells, user);
-        vterm_scroll_rect(rect, downward, rightward, &movedCells, &erasedCells, user);
         return 1;
     }
     static int moveCells(VTermRect to, VTermRect from, void* user)
@@ -77,21 +76,13 @@ struct TerminalScreenCallbacks {
             for (int row = 0; row < from.start_row; ++row)
                 screen.pushLine(row);
         grid.move(to, from);
+        screen.m_damaged = true;
+        screen.m_wraps.moved(wrapBlock(to), wrapBlock(from));
         return 1;
     }
     static int eraseCells(VTermRect rect, int, void* user)
     {
         of(user).penned().erase(rect, TerminalGrid::Erase::all);
-        return 1;
-    }
-    static int movedCells(VTermRect to, VTermRect from, void* user)
-    {
-        of(user).m_damaged = true;
-        of(user).m_wraps.moved(wrapBlock(to), wrapBlock(from));
-        return 1;
-    }
-    static int erasedCells(VTermRect rect, int, void* user)
-    {
         damage(of(user), rect);
         return 1;
     }
