@@ -4,15 +4,6 @@
 
 #include <algorithm>
 
-EngineFeed::EngineFeed(VTerm* vterm, Print print)
-    : m_vterm(vterm), m_plainRuns([this, print = std::move(print)](QByteArray& before, QByteArrayView run) {
-          feed(before);
-          before.resize(0);
-          print(run, before);
-      })
-{
-}
-
 qsizetype EngineFeed::feedGuarded(QByteArrayView bytes, int repeatLimit)
 {
     m_guarded.resize(0);

@@ -5,19 +5,20 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <functional>
+#include <utility>
 
 struct VTerm;
 
 // The way a program's bytes take to the engine: through the guard, which
 // keeps from it what it cannot take, and in pieces it can take. Long runs of
-// ASCII that print as they stand go to `print` instead, in their place among
-// the rest; what it appends to the bytes it is given goes to the engine with
-// those that follow the run.
+// ASCII that print as they stand go to `plainRuns` instead, in their place
+// among the rest (EscapeGuard::PlainRuns says how).
 class EngineFeed {
 public:
-    using Print = std::function<void(QByteArrayView run, QByteArray& after)>;
-    EngineFeed(VTerm* vterm, Print print);
+    EngineFeed(VTerm* vterm, EscapeGuard::PlainRuns plainRuns)
+        : m_vterm(vterm), m_plainRuns(std::move(plainRuns))
+    {
+    }
     EngineFeed(const EngineFeed&) = delete;
     EngineFeed& operator=(const EngineFeed&) = delete;
 

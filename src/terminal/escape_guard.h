@@ -58,8 +58,8 @@ public:
     static constexpr qsizetype plainRunBytes = 8;
 
     // Takes a run of ASCII that prints as it stands, with the bytes in `out`
-    // before it, which it passes on first; what it leaves in `out` goes to
-    // the engine with what follows.
+    // before it, which it passes on first and empties; what it leaves in
+    // `out` goes to the engine with what follows.
     using PlainRuns = std::function<void(QByteArray& out, QByteArrayView run)>;
 
     // Appends to `out` the bytes for the engine; a repeat prints its

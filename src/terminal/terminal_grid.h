@@ -59,19 +59,18 @@ public:
         return putAny(glyph, position);
     }
     // Narrow characters of ASCII from the column on, as put() writes them
-    // one by one, in one go: when the row is the one written last and the
-    // cells they cover and the one after them are narrow; whether it could.
-    bool putRun(int row, int column, QByteArrayView ascii)
+    // one by one, in one go, for as long as they land on the row written
+    // last on narrow cells that no wide character covers the next of;
+    // returns how many it wrote.
+    qsizetype putRun(int row, int column, QByteArrayView ascii)
     {
         if (row != m_plain.row || column < 0 || column + ascii.size() >= m_columns)
-            return false;
+            return 0;
         PackedCell* cells = m_plain.cells + column;
-        for (qsizetype at = 0; at <= ascii.size(); ++at)
-            if (cells[at].width != 1)
-                return false;
-        for (qsizetype at = 0; at < ascii.size(); ++at)
+        qsizetype at = 0;
+        for (; at < ascii.size() && cells[at].width == 1 && cells[at + 1].width != 0; ++at)
             cells[at] = PackedCell{.character = char32_t(static_cast<unsigned char>(ascii[at])), .style = m_written};
-        return true;
+        return at;
     }
     enum class Erase { all, unprotected };
     void erase(VTermRect rect, Erase erase);

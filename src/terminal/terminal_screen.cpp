@@ -223,7 +223,7 @@ std::optional<VTermKey> screenKey(int qtKey)
 
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
     : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
-      m_feed(m_vterm, [this](QByteArrayView run, QByteArray& after) { printPlain(run, after); }),
+      m_feed(m_vterm, [this](QByteArray& out, QByteArrayView run) { printPlain(run, out); }),
       m_grid(std::make_unique<TerminalGrid>(std::max(rows, 1), std::max(columns, leastColumns))),
       m_styles(std::make_unique<TerminalStyles>(vterm_obtain_state(m_vterm))),
       m_scrollback(std::size_t(std::max(scrollbackLimit, 0))),
@@ -285,10 +285,12 @@ void TerminalScreen::write(QByteArrayView bytes)
         Q_EMIT changed();
 }
 
-void TerminalScreen::printPlain(QByteArrayView run, QByteArray& after)
+void TerminalScreen::printPlain(QByteArrayView run, QByteArray& out)
 {
     VTermState* state = vterm_obtain_state(m_vterm);
-    m_feed.feed(run.first(1));
+    out.append(run.first(1));
+    m_feed.feed(out);
+    out.resize(0);
     VTermPos position;
     vterm_state_get_cursorpos(state, &position);
     // Past the first character the engine waits at the margin only with
@@ -300,28 +302,29 @@ void TerminalScreen::printPlain(QByteArrayView run, QByteArray& after)
     }
     if (written > 0) {
         const QByteArrayView direct = run.sliced(1, written);
-        if (penned().putRun(position.row, position.col, direct)) {
+        const qsizetype plain = penned().putRun(position.row, position.col, direct);
+        if (plain > 0) {
             // Each character put ends what the one before it left waiting
             // at the margin: the last one's is what stays.
-            const int last = position.col + int(written) - 1;
+            const int last = position.col + int(plain) - 1;
             m_lastGlyph = {last, position.row};
             TerminalScreenCallbacks::damage(*this, VTermRect{position.row, position.row + 1, last, last + 1});
-        } else {
-            std::uint32_t chars[2] = {0, 0};
-            VTermGlyphInfo glyph{};
-            glyph.chars = chars;
-            glyph.width = 1;
-            for (qsizetype at = 0; at < written; ++at) {
-                chars[0] = static_cast<unsigned char>(direct[at]);
-                TerminalScreenCallbacks::put(*this, glyph, VTermPos{position.row, position.col + int(at)});
-            }
+        }
+        // Those over wide or marked characters, one at a time.
+        std::uint32_t chars[2] = {0, 0};
+        VTermGlyphInfo glyph{};
+        glyph.chars = chars;
+        glyph.width = 1;
+        for (qsizetype at = plain; at < written; ++at) {
+            chars[0] = static_cast<unsigned char>(direct[at]);
+            TerminalScreenCallbacks::put(*this, glyph, VTermPos{position.row, position.col + int(at)});
         }
         char forward[16] = "\x1b[";
         char* end = std::to_chars(forward + 2, std::end(forward) - 1, written).ptr;
         *end++ = 'C';
-        after.append(QByteArrayView(forward, end - forward));
+        out.append(QByteArrayView(forward, end - forward));
     }
-    after.append(run.sliced(1 + written));
+    out.append(run.sliced(1 + written));
 }
 
 void TerminalScreen::keepCursorOnGrid(Region region)
