@@ -19,8 +19,6 @@ public:
         : m_vterm(vterm), m_plainRuns(std::move(plainRuns))
     {
     }
-    EngineFeed(const EngineFeed&) = delete;
-    EngineFeed& operator=(const EngineFeed&) = delete;
 
     EscapeGuard& guard() { return m_guard; }
     const EscapeGuard& guard() const { return m_guard; }

@@ -30,7 +30,9 @@
 // cursor brings back its character sets, which the engine does not save; the
 // line graphics' y and z are written as xterm draws them; marks past those
 // the engine keeps on a character are held back for the screen. Everything
-// else passes unchanged and in order, in pieces the engine can take.
+// else passes unchanged and in order, in pieces the engine can take, but for
+// long runs of ASCII, which the screen may be handed to write itself while
+// the engine's modes print them as they stand.
 //
 // It follows the engine's parser only as far as it must to see every control
 // sequence the engine would: an escape may be followed by anything it keeps
