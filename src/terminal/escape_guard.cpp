@@ -316,7 +316,7 @@ void EscapeGuard::endSequence(char final, QByteArray& out)
         out.append(m_sequence.bytes.first(marks));
         out.append(modes[i]);
         out.append(final);
-        const QByteArrayView mode = out.last(marks + modes[i].size() + 1).chopped(1);
+        const QByteArray mode = out.last(marks + modes[i].size() + 1).chopped(1);
         m_keyRequests.sequence(mode, final);
         m_textModes.sequence(mode, final);
     }
