@@ -42,6 +42,7 @@ TEST(TerminalScreenPlainRuns, PrintAsTheEngineWouldInEveryMode)
         {"FillingALineExactly", "abcd" + digits.first(16) + "\r\nnext line of text here"},
         {"WithoutAutowrap", "\x1b[?7l" + alphabet + digits + "\x1b[?7h"},
         {"Scrolling", (alphabet + "\r\n").repeated(12) + alphabet},
+        {"LongerThanAPiece", alphabet.repeated(200)},
         {"InAScrollRegion", "\x1b[2;3r\x1b[3;1H" + (digits + "\r\n").repeated(4)},
         {"InOriginMode", "\x1b[2;3r\x1b[?6h\x1b[2;5H" + digits + "\x1b[?6l"},
         {"BetweenLeftAndRightMargins", "\x1b[?69h\x1b[5;15s\x1b[1;6H" + digits + "\x1b[s\x1b[?69l"},
