@@ -20,9 +20,13 @@ public:
     QByteArray restore();
     void reset() { *this = CharacterSets{}; }
     // Whether ASCII prints as the line-drawing graphics.
-    bool graphics() const { return (m_now.shifted ? m_now.g1 : m_now.g0) == '0'; }
+    bool graphics() const { return shown() == '0'; }
+    // Whether ASCII prints as itself.
+    bool ascii() const { return shown() == 'B'; }
 
 private:
+    char shown() const { return m_now.shifted ? m_now.g1 : m_now.g0; }
+
     struct Sets {
         char g0 = 'B';
         char g1 = 'B';

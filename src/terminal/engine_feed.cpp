@@ -7,7 +7,7 @@
 qsizetype EngineFeed::feedGuarded(QByteArrayView bytes, int repeatLimit)
 {
     m_guarded.resize(0);
-    const qsizetype taken = m_guard.filter(bytes, m_guarded, repeatLimit);
+    const qsizetype taken = m_guard.filter(bytes, m_guarded, repeatLimit, m_plainRuns);
     feed(m_guarded);
     return taken;
 }

@@ -6,6 +6,9 @@
 #include <QList>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +32,30 @@ bool guardPlain(char byte)
 {
     const auto code = static_cast<unsigned char>(byte);
     return code >= 0x20 && code < 0x7f;
+}
+
+// Where the run of plain ASCII from `at` ends, `last` at the most. Eight
+// bytes are looked at a time: those below a space, at or past 0x80, and DEL
+// each set their high bit in `stops`; the lowest one set is the first of them
+// (a borrow only sets bits above it).
+qsizetype guardPlainEnd(QByteArrayView bytes, qsizetype at, qsizetype last)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t highs = ones * 0x80;
+        for (; at + 8 <= last; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at, sizeof word);
+            const std::uint64_t deleteMatch = word ^ (ones * 0x7f);
+            const std::uint64_t stops =
+                (((word - ones * 0x20) & ~word) | word | ((deleteMatch - ones) & ~deleteMatch)) & highs;
+            if (stops)
+                return at + std::countr_zero(stops) / 8;
+        }
+    }
+    while (at < last && guardPlain(bytes[at]))
+        ++at;
+    return at;
 }
 
 // Whether the character joins the one before it in a cell: marks, and the
@@ -74,7 +101,7 @@ qsizetype guardPlainStyle(QByteArrayView bytes)
 
 } // namespace
 
-qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
+qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit, const PlainRuns& plain)
 {
     out.reserve(out.size() + std::min(bytes.size(), EscapeGuard::pieceBytes) + guardGlyphBytes);
     m_restores = false;
@@ -87,11 +114,8 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
         const auto code = static_cast<unsigned char>(byte);
         // Runs of plain text, most of what programs write, pass in one piece.
         if (m_state == State::ground && m_pending.toCome == 0 && guardPlain(byte)) {
-            const qsizetype last = std::min(bytes.size(), at + pieceBytes - out.size());
-            qsizetype end = at + 1;
-            while (end < last && guardPlain(bytes[end]))
-                ++end;
-            printAscii(bytes.sliced(at, end - at), out);
+            const qsizetype end = guardPlainEnd(bytes, at + 1, std::min(bytes.size(), at + pieceBytes - out.size()));
+            printAscii(bytes.sliced(at, end - at), out, plain);
             at = end - 1;
             continue;
         }
@@ -144,6 +168,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             // Another character set prints the same bytes as other characters.
             if (byte == guardShiftOut || byte == guardShiftIn) {
                 m_sets.shift(byte == guardShiftOut ? CharacterSets::Set::g1 : CharacterSets::Set::g0);
+                m_textModes.shiftedIn();
                 m_glyph.bytes.clear();
             }
             closeGlyph();
@@ -185,6 +210,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                     break;
                 }
                 m_keyRequests.escape(byte);
+                m_textModes.escape(byte);
                 if (byte == 'c') {
                     m_sets.reset();
                     out.append("\x1b" "7");
@@ -275,6 +301,7 @@ void EscapeGuard::endSequence(char final, QByteArray& out)
     if ((final != 'h' && final != 'l') || m_sequence.intermediates || m_sequence.parameterCount == 1) {
         if (!m_sequence.intermediates)
             m_keyRequests.sequence(m_sequence.bytes, final);
+        m_textModes.sequence(m_sequence.bytes, final);
         out.append(m_sequence.bytes);
         out.append(final);
         return;
@@ -289,7 +316,9 @@ void EscapeGuard::endSequence(char final, QByteArray& out)
         out.append(m_sequence.bytes.first(marks));
         out.append(modes[i]);
         out.append(final);
-        m_keyRequests.sequence(out.last(marks + modes[i].size() + 1).chopped(1), final);
+        const QByteArray mode = out.last(marks + modes[i].size() + 1).chopped(1);
+        m_keyRequests.sequence(mode, final);
+        m_textModes.sequence(mode, final);
     }
 }
 
@@ -305,12 +334,17 @@ void EscapeGuard::ignoredByte(char byte, QByteArray& out)
     m_ignoredLead = code == guardTwoByteLead;
 }
 
-void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out)
+void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out, const PlainRuns& plain)
 {
     m_glyph.open = true;
     m_glyph.marks = 0;
+    const bool asItStands = m_textModes.plain();
+    m_textModes.printed();
     if (!m_sets.graphics()) {
-        out.append(run);
+        if (plain && asItStands && run.size() >= plainRunBytes && m_sets.ascii())
+            plain(out, run);
+        else
+            out.append(run);
         setGlyph(run.last(1));
         return;
     }
@@ -410,6 +444,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             ++m_glyph.marks;
         m_pending.bytes = WidthStandIns::forEngine(m_pending.code, m_pending.bytes);
         out.append(m_pending.bytes);
+        m_textModes.printed();
         if (!joins) {
             setGlyph(m_pending.bytes);
             m_glyph.open = true;
@@ -423,7 +458,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
     }
     flushPending(out);
     if (code < 0x80) {
-        printAscii(QByteArrayView(&byte, 1), out);
+        printAscii(QByteArrayView(&byte, 1), out, {});
         return;
     }
     // A new character is held until it is whole; a stray byte or one that

@@ -2,12 +2,14 @@
 
 #include "terminal/character_sets.h"
 #include "terminal/key_requests.h"
+#include "terminal/text_modes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 // Stands between a program's bytes and the engine, and keeps from it what the
@@ -28,7 +30,9 @@
 // cursor brings back its character sets, which the engine does not save; the
 // line graphics' y and z are written as xterm draws them; marks past those
 // the engine keeps on a character are held back for the screen. Everything
-// else passes unchanged and in order, in pieces the engine can take.
+// else passes unchanged and in order, in pieces the engine can take, but for
+// long runs of ASCII, which the screen may be handed to write itself while
+// the engine's modes print them as they stand.
 //
 // It follows the engine's parser only as far as it must to see every control
 // sequence the engine would: an escape may be followed by anything it keeps
@@ -52,14 +56,23 @@ public:
     // the screen to keep.
     static constexpr int engineMarks = 5;
     static constexpr int markCap = 16;
+    // Runs of ASCII at least this long go to `PlainRuns` rather than `out`.
+    static constexpr qsizetype plainRunBytes = 8;
+
+    // Takes a run of ASCII that prints as it stands, with the bytes in `out`
+    // before it, which it passes on first and empties; what it leaves in
+    // `out` goes to the engine with what follows.
+    using PlainRuns = std::function<void(QByteArray& out, QByteArrayView run)>;
 
     // Appends to `out` the bytes for the engine; a repeat prints its
     // character `repeatLimit` times at most. A sequence cut between two calls
     // is followed on in the next. Stops after a sequence that may bring back
     // a saved cursor (which the engine does not keep on a grid made smaller
     // since), and once `out` holds `pieceBytes` or more (a repeat goes on in
-    // the next call), and returns how many bytes it took.
-    qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
+    // the next call), and returns how many bytes it took. Long runs of ASCII
+    // that the engine's modes print as they stand go to `plain` instead,
+    // when it is given.
+    qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit, const PlainRuns& plain = {});
     // A repeat is still to be printed: the next filter() goes on with it,
     // even given no bytes.
     bool repeating() const { return m_glyph.repeats > 0; }
@@ -87,7 +100,7 @@ private:
     void endSequence(char final, QByteArray& out);
     void textByte(char byte, QByteArray& out);
     // Prints a run of ASCII, the last of it the glyph a repeat prints.
-    void printAscii(QByteArrayView run, QByteArray& out);
+    void printAscii(QByteArrayView run, QByteArray& out, const PlainRuns& plain);
     // Passes on a character cut short, which the engine replaces.
     void flushPending(QByteArray& out);
     void setGlyph(QByteArrayView bytes);
@@ -100,6 +113,7 @@ private:
     void repeatGlyph(QByteArray& out);
 
     KeyRequests m_keyRequests;
+    TextModes m_textModes;
     CharacterSets m_sets;
     // The first intermediate byte of an escape sequence, 0 for none.
     char m_escapeIntermediate = 0;

@@ -4,14 +4,14 @@
 #include <utility>
 
 SoftWraps::SoftWraps(int rows, int columns, std::deque<ScrolledLine>& scrollback)
-    : m_columns(columns), m_scrollback(scrollback), m_rows(std::size_t(rows), false)
+    : m_columns(columns), m_scrollback(scrollback), m_rows(std::size_t(rows), RunsOn::no)
 {
 }
 
 bool SoftWraps::runsOn(int line) const
 {
     if (line >= 0)
-        return line < int(m_rows.size()) && m_rows[std::size_t(line)];
+        return line < int(m_rows.size()) && m_rows[std::size_t(line)] == RunsOn::yes;
     const auto index = std::ptrdiff_t(m_scrollback.size()) + line;
     return index >= 0 && m_scrollback[std::size_t(index)].continues;
 }
@@ -20,13 +20,13 @@ bool SoftWraps::mainRunsOn(int row) const
 {
     if (!m_alternate)
         return runsOn(row);
-    return row >= 0 && row < int(m_mainRows.size()) && m_mainRows[std::size_t(row)];
+    return row >= 0 && row < int(m_mainRows.size()) && m_mainRows[std::size_t(row)] == RunsOn::yes;
 }
 
 void SoftWraps::setRow(int row, RunsOn runsOn)
 {
     if (row >= 0 && row < int(m_rows.size()))
-        m_rows[std::size_t(row)] = runsOn == RunsOn::yes;
+        m_rows[std::size_t(row)] = runsOn;
     // Only the main screen's lines go into the scrollback.
     else if (row == -1 && !m_alternate && !m_scrollback.empty())
         m_scrollback.back().continues = runsOn == RunsOn::yes;
@@ -90,7 +90,7 @@ void SoftWraps::moved(Block to, Block from)
 
 bool SoftWraps::pushed()
 {
-    const bool runsOn = m_pushed < int(m_rows.size()) && m_rows[std::size_t(m_pushed)];
+    const bool runsOn = m_pushed < int(m_rows.size()) && m_rows[std::size_t(m_pushed)] == RunsOn::yes;
     ++m_pushed;
     return runsOn;
 }
@@ -104,8 +104,8 @@ void SoftWraps::resizing()
 void SoftWraps::resized(int rows, int columns)
 {
     m_resizing = false;
-    m_rows.resize(std::size_t(rows), false);
-    m_mainRows.resize(std::size_t(rows), false);
+    m_rows.resize(std::size_t(rows), RunsOn::no);
+    m_mainRows.resize(std::size_t(rows), RunsOn::no);
     m_columns = columns;
     m_pushed = 0;
 }
@@ -113,7 +113,9 @@ void SoftWraps::resized(int rows, int columns)
 void SoftWraps::laidOut(int columns, std::vector<bool> rows)
 {
     m_resizing = false;
-    m_rows = std::move(rows);
+    m_rows.clear();
+    for (const bool row : rows)
+        m_rows.push_back(row ? RunsOn::yes : RunsOn::no);
     m_columns = columns;
     m_pushed = 0;
 }
@@ -124,9 +126,9 @@ void SoftWraps::switchedScreen(ShownScreen shown)
     if (std::exchange(m_alternate, alternate) == alternate)
         return;
     if (alternate) {
-        m_mainRows = std::exchange(m_rows, std::vector<bool>(m_rows.size(), false));
+        m_mainRows = std::exchange(m_rows, std::vector<RunsOn>(m_rows.size(), RunsOn::no));
     } else {
-        m_mainRows.resize(m_rows.size(), false);
+        m_mainRows.resize(m_rows.size(), RunsOn::no);
         m_rows = std::exchange(m_mainRows, {});
     }
     m_atMargin.reset();

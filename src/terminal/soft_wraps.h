@@ -3,6 +3,7 @@
 #include "terminal/scrolled_line.h"
 #include "terminal/shown_screen.h"
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -70,7 +71,8 @@ private:
         int end;
     };
 
-    enum class RunsOn { no, yes };
+    // A byte each, so that a scroll moves them with one copy.
+    enum class RunsOn : std::uint8_t { no, yes };
     void setRow(int row, RunsOn runsOn);
     // A character at either end of a row, or cells erased.
     void writtenAtEdge(Block block);
@@ -78,9 +80,9 @@ private:
     int m_columns;
     std::deque<ScrolledLine>& m_scrollback;
     // For each row of the screen shown: whether it runs on into the row below.
-    std::vector<bool> m_rows;
+    std::vector<RunsOn> m_rows;
     // The main screen's rows while the alternate screen is shown.
-    std::vector<bool> m_mainRows;
+    std::vector<RunsOn> m_mainRows;
     // Kept while the cursor waits there for the text to wrap.
     std::optional<Margin> m_atMargin;
     // Lines pushed since the rows last moved.

@@ -183,7 +183,7 @@ ScrolledLine TerminalGrid::takeRow(int row, std::vector<PackedCell> room)
     m_plain = {};
     ScrolledLine& place = screen()[std::size_t(row)];
     ScrolledLine taken = std::exchange(place, ScrolledLine{.cells = std::move(room)});
-    place.cells.assign(std::size_t(m_columns), blank());
+    place.cells.resize(std::size_t(m_columns));
     return taken;
 }
 

@@ -3,6 +3,7 @@
 #include "terminal/scrolled_line.h"
 #include "terminal/shown_screen.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <vterm.h>
@@ -57,11 +58,26 @@ public:
         }
         return putAny(glyph, position);
     }
+    // Narrow characters of ASCII from the column on, as put() writes them
+    // one by one, in one go, for as long as they land on the row written
+    // last on narrow cells that no wide character covers the next of;
+    // returns how many it wrote.
+    qsizetype putRun(int row, int column, QByteArrayView ascii)
+    {
+        if (row != m_plain.row || column < 0 || column + ascii.size() >= m_columns)
+            return 0;
+        PackedCell* cells = m_plain.cells + column;
+        qsizetype at = 0;
+        for (; at < ascii.size() && cells[at].width == 1 && cells[at + 1].width != 0; ++at)
+            cells[at] = PackedCell{.character = char32_t(static_cast<unsigned char>(ascii[at])), .style = m_written};
+        return at;
+    }
     enum class Erase { all, unprotected };
     void erase(VTermRect rect, Erase erase);
     // Cells moved, as a scroll moves them; rows spanning the grid move whole.
     void move(VTermRect to, VTermRect from);
-    // Takes a row out whole, its cells then `room`'s, blank.
+    // Takes a row out whole, its place then holding `room`'s cells as they
+    // were, to be erased or set next.
     ScrolledLine takeRow(int row, std::vector<PackedCell> room);
     // Replaces a row with a line's cells, blanks past its end.
     void setRow(int row, const ScrolledLine& line);

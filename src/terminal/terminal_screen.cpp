@@ -10,6 +10,8 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -43,11 +45,14 @@ struct TerminalScreenCallbacks {
     }
     static int putGlyph(VTermGlyphInfo* glyph, VTermPos position, void* user)
     {
-        TerminalScreen& screen = of(user);
-        if (!screen.penned().put(*glyph, position))
+        return put(of(user), *glyph, position);
+    }
+    static int put(TerminalScreen& screen, const VTermGlyphInfo& glyph, VTermPos position)
+    {
+        if (!screen.penned().put(glyph, position))
             return 0;
         screen.m_lastGlyph = {position.col, position.row};
-        damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph->width});
+        damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph.width});
         return 1;
     }
     static int moveCursor(VTermPos position, VTermPos, int, void* user)
@@ -56,12 +61,11 @@ struct TerminalScreenCallbacks {
         of(user).m_wraps.cursorMoved(position.row, position.col);
         return 1;
     }
-    // A scroll moves the cells first, lines leaving the top of the main
-    // screen kept, and then tells what moved and what was blanked.
+    // A scroll moves the cells, lines leaving the top of the main screen
+    // kept, and then blanks those left behind.
     static int scrollRect(VTermRect rect, int downward, int rightward, void* user)
     {
         vterm_scroll_rect(rect, downward, rightward, &moveCells, &eraseCells, user);
-        vterm_scroll_rect(rect, downward, rightward, &movedCells, &erasedCells, user);
         return 1;
     }
     static int moveCells(VTermRect to, VTermRect from, void* user)
@@ -72,21 +76,13 @@ struct TerminalScreenCallbacks {
             for (int row = 0; row < from.start_row; ++row)
                 screen.pushLine(row);
         grid.move(to, from);
+        screen.m_damaged = true;
+        screen.m_wraps.moved(wrapBlock(to), wrapBlock(from));
         return 1;
     }
     static int eraseCells(VTermRect rect, int, void* user)
     {
         of(user).penned().erase(rect, TerminalGrid::Erase::all);
-        return 1;
-    }
-    static int movedCells(VTermRect to, VTermRect from, void* user)
-    {
-        of(user).m_damaged = true;
-        of(user).m_wraps.moved(wrapBlock(to), wrapBlock(from));
-        return 1;
-    }
-    static int erasedCells(VTermRect rect, int, void* user)
-    {
         damage(of(user), rect);
         return 1;
     }
@@ -226,7 +222,8 @@ std::optional<VTermKey> screenKey(int qtKey)
 } // namespace
 
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
-    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))), m_feed(m_vterm),
+    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
+      m_feed(m_vterm, [this](QByteArray& out, QByteArrayView run) { printPlain(run, out); }),
       m_grid(std::make_unique<TerminalGrid>(std::max(rows, 1), std::max(columns, leastColumns))),
       m_styles(std::make_unique<TerminalStyles>(vterm_obtain_state(m_vterm))),
       m_scrollback(std::size_t(std::max(scrollbackLimit, 0))),
@@ -286,6 +283,48 @@ void TerminalScreen::write(QByteArrayView bytes)
     }
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
+}
+
+void TerminalScreen::printPlain(QByteArrayView run, QByteArray& out)
+{
+    VTermState* state = vterm_obtain_state(m_vterm);
+    out.append(run.first(1));
+    m_feed.feed(out);
+    out.resize(0);
+    VTermPos position;
+    vterm_state_get_cursorpos(state, &position);
+    // Past the first character the engine waits at the margin only with
+    // the cursor in the last column, and never before it.
+    qsizetype written = 0;
+    if (position.row >= 0 && position.row < rows() && position.col > 0) {
+        const int width = vterm_state_get_lineinfo(state, position.row)->doublewidth ? columns() / 2 : columns();
+        written = std::clamp(qsizetype(width - 1 - position.col), qsizetype(0), run.size() - 2);
+    }
+    if (written > 0) {
+        const QByteArrayView direct = run.sliced(1, written);
+        const qsizetype plain = penned().putRun(position.row, position.col, direct);
+        if (plain > 0) {
+            // Each character put ends what the one before it left waiting
+            // at the margin: the last one's is what stays.
+            const int last = position.col + int(plain) - 1;
+            m_lastGlyph = {last, position.row};
+            TerminalScreenCallbacks::damage(*this, VTermRect{position.row, position.row + 1, last, last + 1});
+        }
+        // Those over wide or marked characters, one at a time.
+        std::uint32_t chars[2] = {0, 0};
+        VTermGlyphInfo glyph{};
+        glyph.chars = chars;
+        glyph.width = 1;
+        for (qsizetype at = plain; at < written; ++at) {
+            chars[0] = static_cast<unsigned char>(direct[at]);
+            TerminalScreenCallbacks::put(*this, glyph, VTermPos{position.row, position.col + int(at)});
+        }
+        char forward[16] = "\x1b[";
+        char* end = std::to_chars(forward + 2, std::end(forward) - 1, written).ptr;
+        *end++ = 'C';
+        out.append(QByteArrayView(forward, end - forward));
+    }
+    out.append(run.sliced(1 + written));
 }
 
 void TerminalScreen::keepCursorOnGrid(Region region)

@@ -98,6 +98,14 @@ private:
     // A row of the grid made a line as the scrollback keeps it.
     ScrolledLine keptLine(ScrolledLine row, LineEnd end);
     void pushLine(int row);
+    // A run of ASCII that prints as it stands, after the engine's bytes in
+    // `out`: its first character through the engine with those, which
+    // settles a wrap waiting at the margin; those after it up to the column
+    // before the margin written here; and, left in `out`, the move of the
+    // engine's cursor past them and the rest, the last character among
+    // them, which the engine takes with what follows the run, so that marks
+    // after it join it even at the margin.
+    void printPlain(QByteArrayView run, QByteArray& out);
     void setProperty(int property, const void* value);
     void reflow(int rows, int columns);
     // Lays the scrollback out again at `columns` if it is not at `laidOut`,

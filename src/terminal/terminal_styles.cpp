@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include <cstring>
+
 std::size_t TerminalStyles::Hash::operator()(const TerminalStyle& style) const
 {
     return std::hash<std::uint64_t>{}((std::uint64_t(style.foreground) << 32 | style.background) ^
@@ -95,6 +97,8 @@ void TerminalStyles::collect(const std::function<void(const std::function<void(s
     m_last = 0;
     m_misses = 0;
     m_penStyles.reset();
+    m_knownCount = 0;
+    m_nextKnown = 0;
 }
 
 void TerminalStyles::setPen(VTermAttr attribute, const VTermValue& value)
@@ -135,11 +139,28 @@ void TerminalStyles::setPen(VTermAttr attribute, const VTermValue& value)
 
 TerminalStyles::Pen TerminalStyles::pen()
 {
-    if (!m_penStyles) {
-        VTermScreenCell written = m_pen;
-        written.chars[0] = U'x';
-        const std::uint16_t erased = index(of(m_pen));
-        m_penStyles = Pen{.written = index(of(written)), .erased = erased};
+    if (m_penStyles)
+        return *m_penStyles;
+    // Compared as bytes: a colour's unused bytes may differ, which only
+    // misses a pen known.
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (std::size_t at = 0; at < m_knownCount; ++at) {
+        const KnownPen& known = m_known[at];
+        if (same(known.attrs, m_pen.attrs) && same(known.foreground, m_pen.fg) && same(known.background, m_pen.bg)) {
+            m_penStyles = known.styles;
+            return known.styles;
+        }
     }
+    VTermScreenCell written = m_pen;
+    written.chars[0] = U'x';
+    const std::uint16_t erased = index(of(m_pen));
+    m_penStyles = Pen{.written = index(of(written)), .erased = erased};
+    // A pen that found the table full is asked again, so that its misses
+    // count towards a collection.
+    if (room() == 0)
+        return *m_penStyles;
+    m_known[m_nextKnown] = {.attrs = m_pen.attrs, .foreground = m_pen.fg, .background = m_pen.bg, .styles = *m_penStyles};
+    m_nextKnown = (m_nextKnown + 1) % knownPens;
+    m_knownCount = std::max(m_knownCount, m_nextKnown == 0 ? knownPens : m_nextKnown);
     return *m_penStyles;
 }

@@ -4,6 +4,7 @@
 
 #include <vterm.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,4 +60,16 @@ private:
     // What a character is written in; its characters are none.
     VTermScreenCell m_pen{};
     std::optional<Pen> m_penStyles;
+    // The pens written in lately, with their styles: a program goes back
+    // and forth between a few, and each change would ask the index twice.
+    struct KnownPen {
+        VTermScreenCellAttrs attrs;
+        VTermColor foreground;
+        VTermColor background;
+        Pen styles;
+    };
+    static constexpr std::size_t knownPens = 8;
+    std::array<KnownPen, knownPens> m_known{};
+    std::size_t m_knownCount = 0;
+    std::size_t m_nextKnown = 0;
 };

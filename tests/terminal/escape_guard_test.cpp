@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 QByteArray guardUtf8(char32_t character)
@@ -118,6 +120,33 @@ TEST(EscapeGuardStyles, PassWholeWithinTheEnginesLimits)
         QByteArray out;
         EXPECT_EQ(guard.filter(bytes, out, 80), bytes.size()) << name;
         EXPECT_EQ(out, passed) << name;
+    }
+}
+
+// Long runs of ASCII go to the screen as they stand, each up to the first
+// byte that is not plain text, wherever in a word of eight it falls.
+TEST(EscapeGuardPlainRuns, EndAtTheFirstByteThatIsNotPlainText)
+{
+    for (const char stop : {'\x00', '\x07', '\x1b', '\x1f', '\x7f', '\x80', '\xc3', '\xff'}) {
+        for (qsizetype at = 0; at < 40; ++at) {
+            SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(stop)) + " at " + std::to_string(at));
+            QByteArray bytes(48, 'a');
+            bytes[at] = stop;
+            QList<QByteArray> runs;
+            const EscapeGuard::PlainRuns plain = [&runs](QByteArray& out, QByteArrayView run) {
+                out.resize(0);
+                runs.append(run.toByteArray());
+            };
+            EscapeGuard guard;
+            QByteArray out;
+            guard.filter(bytes, out, 80, plain);
+            ASSERT_FALSE(runs.isEmpty());
+            if (at >= EscapeGuard::plainRunBytes) {
+                EXPECT_EQ(runs.first(), bytes.first(at));
+            }
+            for (const QByteArray& run : runs)
+                EXPECT_FALSE(run.contains(stop));
+        }
     }
 }
 
