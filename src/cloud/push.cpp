@@ -42,13 +42,20 @@ Done<qint64> counted(const std::shared_ptr<PushState>& state, StepEnd end)
     };
 }
 
-// `counted`, noting when the backend answered the write of the table's rows.
-template <class Row> Done<qint64> written(const std::shared_ptr<PushState>& state, StepEnd end)
+// `counted`, noting when the backend answered the write of the table's rows
+// and the receipts it stamped on them.
+template <class Row> Done<Stamped> written(const std::shared_ptr<PushState>& state, StepEnd end)
 {
-    return [state, counting = counted(state, std::move(end))](std::expected<qint64, SyncError> sent) {
-        if (sent && *sent > 0)
-            state->pushed.answeredAt.insert(QString::fromLatin1(Row::table), QDateTime::currentDateTimeUtc());
-        counting(std::move(sent));
+    return [state, counting = counted(state, std::move(end))](std::expected<Stamped, SyncError> sent) {
+        if (!sent)
+            return counting(std::unexpected(std::move(sent.error())));
+        if (sent->rows > 0) {
+            const QString table = QString::fromLatin1(Row::table);
+            state->pushed.answeredAt.insert(table, QDateTime::currentDateTimeUtc());
+            if (sent->receipts)
+                state->pushed.receipts.insert(table, *sent->receipts);
+        }
+        counting(sent->rows);
     };
 }
 

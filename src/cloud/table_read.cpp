@@ -15,6 +15,7 @@ struct PagedRead {
     Handle store;
     QString table;
     std::optional<QDateTime> mark;
+    std::optional<QString> before;
     QString keyColumn;
     QString columns;
     QString token;
@@ -109,6 +110,8 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
         query.append({QStringLiteral("received_at"),
                       QStringLiteral("gt.") + isoMillis(read->mark->addSecs(-markOverlapSeconds))});
     }
+    if (read->before)
+        query.append({QStringLiteral("received_at"), QStringLiteral("lt.") + *read->before});
     const std::optional<QUrl> url = tableAddress(read->store, read->table, query);
     if (!url)
         return read->done(read->newest);
@@ -142,18 +145,42 @@ std::optional<QString> keysetCondition(const QString& keyColumn, const QString& 
 }
 
 void readPages(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,
-               const QString& keyColumn, const QString& columns, const QString& token, const QObject* context,
-               PageRows take, Done<std::optional<QDateTime>> done)
+               const std::optional<QString>& before, const QString& keyColumn, const QString& columns,
+               const QString& token, const QObject* context, PageRows take, Done<std::optional<QDateTime>> done)
 {
     nextPage(std::make_shared<PagedRead>(PagedRead{.store = store,
                                                    .table = table,
                                                    .mark = mark,
+                                                   .before = before,
                                                    .keyColumn = keyColumn,
                                                    .columns = columns,
                                                    .token = token,
                                                    .context = context,
                                                    .take = std::move(take),
                                                    .done = std::move(done)}));
+}
+
+void countRows(const Handle& store, const QString& table, const QList<std::pair<QString, QString>>& filters,
+               const QString& token, const QObject* context, Done<qint64> done)
+{
+    // One row at most comes back: the count is in the reply's range.
+    QList<std::pair<QString, QString>> query{{QStringLiteral("select"), QStringLiteral("id")},
+                                             {QStringLiteral("limit"), QStringLiteral("1")}};
+    query.append(filters);
+    const std::optional<QUrl> url = tableAddress(store, table, query);
+    if (!url)
+        return done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notConfigured)}));
+    HTTPTransport::Request request = readRequest(store, *url, token);
+    request.headers.append(HTTPTransport::Header("Prefer", "count=exact"));
+    send(store, request, context, [table, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
+        if (!reply)
+            return done(std::unexpected(reply.error()));
+        const std::optional<qint64> total = contentRangeTotal(reply->header("Content-Range"));
+        if (!total)
+            return done(std::unexpected(unreadable(
+                table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}})));
+        done(*total);
+    });
 }
 
 } // namespace CloudStore

@@ -31,12 +31,18 @@ using PageRows = std::function<std::expected<void, ReadFailure>(const QJsonArray
 std::optional<QString> keysetCondition(const QString& keyColumn, const QString& receivedText, const QString& key);
 
 // The read without decoding, of the `columns` named as the backend's select
-// names them (they must take in "received_at" and the key): every page goes
-// to `take`; `done` gets the newest receipt time. No backend address ends the
-// read with what it has.
+// names them (they must take in "received_at" and the key), of the rows
+// received before `before` when one is given (a receipt as the backend wrote
+// it): every page goes to `take`; `done` gets the newest receipt time. No
+// backend address ends the read with what it has.
 void readPages(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,
-               const QString& keyColumn, const QString& columns, const QString& token, const QObject* context,
-               PageRows take, Done<std::optional<QDateTime>> done);
+               const std::optional<QString>& before, const QString& keyColumn, const QString& columns,
+               const QString& token, const QObject* context, PageRows take, Done<std::optional<QDateTime>> done);
+
+// How many rows of `table` the backend holds that pass `filters`, counted by
+// the backend itself; a reply without the count is unreadable.
+void countRows(const Handle& store, const QString& table, const QList<std::pair<QString, QString>>& filters,
+               const QString& token, const QObject* context, Done<qint64> done);
 
 // Every row of `table` received after `mark` (all of them without one), in
 // pages of 1000 cut by receipt time and `keyColumn`, up to 1000 pages. A
@@ -56,7 +62,7 @@ void readTable(const Handle& store, const QString& table, const std::optional<QD
         }
         return {};
     };
-    readPages(store, table, mark, keyColumn, QStringLiteral("*"), token, context, take,
+    readPages(store, table, mark, std::nullopt, keyColumn, QStringLiteral("*"), token, context, take,
               [rows, done = std::move(done)](std::expected<std::optional<QDateTime>, SyncError> newest) {
                   if (!newest)
                       return done(std::unexpected(newest.error()));

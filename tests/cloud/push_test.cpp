@@ -40,6 +40,7 @@ protected:
             [&](QObject* context, auto done) { CloudStore::push(handle(), *bench, from, context, done); });
         if (!pushed)
             return std::unexpected(pushed.error());
+        lastPushed = *pushed;
         return pushed->rows;
     }
     qsizetype accountRows(const QByteArray& table)
@@ -48,6 +49,7 @@ protected:
     }
 
     std::unique_ptr<ModelContext> bench;
+    std::optional<CloudStore::Pushed> lastPushed;
 };
 
 TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
@@ -64,6 +66,14 @@ TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
     EXPECT_EQ(accountRows("tombstones"), 250);
     // The log leaves the store with the round's save.
     EXPECT_TRUE(bench->fetch<Tombstone>()->isEmpty());
+    // A table's rows come back with the receipts the backend stamped on
+    // them; the log's, which no mark moves past, do not.
+    const QString stamped = QString::fromLatin1(
+        standIn->database().value("select to_json(received_at) #>> '{}' from tavrbench.projects")->value_or(""));
+    EXPECT_EQ(lastPushed->receipts.value(u"projects"_s),
+              (CloudStore::OwnReceipts{.rows = 1, .first = stamped, .last = stamped}));
+    EXPECT_TRUE(lastPushed->receipts.contains(u"tasks"_s));
+    EXPECT_FALSE(lastPushed->receipts.contains(u"tombstones"_s));
 
     QList<int> chunks;
     for (const auto& request : requestsTo("/rest/v1/tasks"))
