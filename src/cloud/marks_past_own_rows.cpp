@@ -13,10 +13,10 @@
 namespace CloudStore {
 namespace {
 
-// The versions the pull read, by table.
+// The versions the pull read, by table, whole or as versions alone.
 RowVersions pulledVersions(const Pulled& pulled)
 {
-    RowVersions versions;
+    RowVersions versions = pulled.held;
     pulled.batch.forEachRecordTable([&versions](const auto& rows) { noteVersions(versions, rows); });
     noteVersions(versions, pulled.files);
     return versions;
@@ -73,10 +73,9 @@ struct TableMove {
             marks->received.insert(table, moved);
     }
 
-    // Walks the rows from the mark on, received before `before` when given,
-    // in order of receipt, up to the first in a version this computer does
-    // not hold.
-    void walk(const std::optional<QString>& before, std::function<void(std::shared_ptr<Walk>, bool)> done) const
+    // Walks the rows from the mark on that pass `bounds`, in order of
+    // receipt, up to the first in a version this computer does not hold.
+    void walk(const QueryFilters& bounds, std::function<void(std::shared_ptr<Walk>, bool)> done) const
     {
         auto walk = std::make_shared<Walk>();
         const PageRows take = [walk, pushed = pushed, pulled = pulled](const QJsonArray& page)
@@ -95,7 +94,7 @@ struct TableMove {
             }
             return {};
         };
-        readPages(store, table, mark(), before, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"),
+        readPages(store, table, mark(), bounds, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"),
                   token, guard, take, [walk, done = std::move(done)](std::expected<std::optional<QDateTime>, SyncError> read) {
                       done(walk, bool(read));
                   });
@@ -106,7 +105,7 @@ struct TableMove {
     void walkWhole(StepEnd end) const
     {
         const QDateTime readFrom = QDateTime::currentDateTimeUtc();
-        walk(std::nullopt, [self = *this, readFrom, end](const std::shared_ptr<Walk>& walk, bool read) {
+        walk({}, [self = *this, readFrom, end](const std::shared_ptr<Walk>& walk, bool read) {
             if (read)
                 self.settle(*walk, readFrom);
             end(std::nullopt);
@@ -122,14 +121,14 @@ struct TableMove {
     // when there are any.
     void walkBeforeOwnRows(StepEnd end) const
     {
-        walk(receipts->first, [self = *this, end](const std::shared_ptr<Walk>& walk, bool read) {
+        walk({{QStringLiteral("received_at"), QStringLiteral("lt.") + receipts->first}}, [self = *this, end](const std::shared_ptr<Walk>& walk, bool read) {
             if (!read)
                 return end(std::nullopt);
             if (walk->stopped) {
                 self.settle(*walk, QDateTime::currentDateTimeUtc());
                 return end(std::nullopt);
             }
-            const QList<std::pair<QString, QString>> span{
+            const QueryFilters span{
                 {QStringLiteral("received_at"), QStringLiteral("gte.") + self.receipts->first},
                 {QStringLiteral("received_at"), QStringLiteral("lte.") + self.receipts->last}};
             countRows(self.store, self.table, span, self.token, self.guard,
@@ -146,7 +145,7 @@ struct TableMove {
     void countAfterOwnRows(Walk walk, StepEnd end) const
     {
         const QDateTime readFrom = QDateTime::currentDateTimeUtc();
-        const QList<std::pair<QString, QString>> after{
+        const QueryFilters after{
             {QStringLiteral("received_at"), QStringLiteral("gt.") + receipts->last}};
         countRows(store, table, after, token, guard,
                   [self = *this, walk, readFrom, end](std::expected<qint64, SyncError> later) mutable {

@@ -100,11 +100,7 @@ void deleteRemote(const Handle& store, const QList<QUuid>& ids, const QString& t
             });
         });
     }
-    runInTurn(std::move(steps), context, [done = std::move(done)](std::optional<SyncError> failure) {
-        if (failure)
-            return done(std::unexpected(std::move(*failure)));
-        done({});
-    });
+    runInTurn(std::move(steps), context, std::move(done));
 }
 
 } // namespace CloudStore

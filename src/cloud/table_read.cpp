@@ -15,7 +15,7 @@ struct PagedRead {
     Handle store;
     QString table;
     std::optional<QDateTime> mark;
-    std::optional<QString> before;
+    QueryFilters bounds;
     QString keyColumn;
     QString columns;
     QString token;
@@ -34,20 +34,13 @@ SyncError unreadable(const QString& table, const ReadFailure& failure)
     return SyncError{SupabaseError{.kind = SupabaseError::Kind::unreadable, .read = failure, .view = table}};
 }
 
-void nextPage(const std::shared_ptr<PagedRead>& read);
-
 // Takes one reply in; whether another page follows.
 std::expected<bool, SyncError> takePage(PagedRead& read, const HTTPTransport::Response& reply)
 {
-    const auto value = JsonFields::parse(reply.body);
-    if (!value)
-        return std::unexpected(unreadable(read.table, value.error()));
-    if (!value->isArray())
-        return std::unexpected(
-            unreadable(read.table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}}));
-    const QJsonArray page = value->toArray();
-    if (auto taken = read.take(page); !taken)
-        return std::unexpected(unreadable(read.table, taken.error()));
+    const auto taken = takeRows(read.table, reply, read.take);
+    if (!taken)
+        return std::unexpected(taken.error());
+    const QJsonArray& page = *taken;
     // Receipts the page's rows do not give leave the read without a cursor,
     // and so end it after this page.
     QList<CloudRows::Receipt> receipts;
@@ -110,8 +103,7 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
         query.append({QStringLiteral("received_at"),
                       QStringLiteral("gt.") + isoMillis(read->mark->addSecs(-markOverlapSeconds))});
     }
-    if (read->before)
-        query.append({QStringLiteral("received_at"), QStringLiteral("lt.") + *read->before});
+    query.append(read->bounds);
     const std::optional<QUrl> url = tableAddress(read->store, read->table, query);
     if (!url)
         return read->done(read->newest);
@@ -135,6 +127,21 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
 
 } // namespace
 
+std::expected<QJsonArray, SyncError> takeRows(const QString& table, const HTTPTransport::Response& reply,
+                                              const PageRows& take)
+{
+    const auto value = JsonFields::parse(reply.body);
+    if (!value)
+        return std::unexpected(unreadable(table, value.error()));
+    if (!value->isArray())
+        return std::unexpected(
+            unreadable(table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}}));
+    QJsonArray page = value->toArray();
+    if (auto taken = take(page); !taken)
+        return std::unexpected(unreadable(table, taken.error()));
+    return page;
+}
+
 std::optional<QString> keysetCondition(const QString& keyColumn, const QString& receivedText, const QString& key)
 {
     if (!parseInternetDate(receivedText) || !parseUuid(key) || receivedText.contains(QLatin1Char('"')))
@@ -145,13 +152,13 @@ std::optional<QString> keysetCondition(const QString& keyColumn, const QString& 
 }
 
 void readPages(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,
-               const std::optional<QString>& before, const QString& keyColumn, const QString& columns,
-               const QString& token, const QObject* context, PageRows take, Done<std::optional<QDateTime>> done)
+               const QueryFilters& bounds, const QString& keyColumn, const QString& columns, const QString& token,
+               const QObject* context, PageRows take, Done<std::optional<QDateTime>> done)
 {
     nextPage(std::make_shared<PagedRead>(PagedRead{.store = store,
                                                    .table = table,
                                                    .mark = mark,
-                                                   .before = before,
+                                                   .bounds = bounds,
                                                    .keyColumn = keyColumn,
                                                    .columns = columns,
                                                    .token = token,
@@ -160,11 +167,11 @@ void readPages(const Handle& store, const QString& table, const std::optional<QD
                                                    .done = std::move(done)}));
 }
 
-void countRows(const Handle& store, const QString& table, const QList<std::pair<QString, QString>>& filters,
+void countRows(const Handle& store, const QString& table, const QueryFilters& filters,
                const QString& token, const QObject* context, Done<qint64> done)
 {
     // One row at most comes back: the count is in the reply's range.
-    QList<std::pair<QString, QString>> query{{QStringLiteral("select"), QStringLiteral("id")},
+    QueryFilters query{{QStringLiteral("select"), QStringLiteral("id")},
                                              {QStringLiteral("limit"), QStringLiteral("1")}};
     query.append(filters);
     const std::optional<QUrl> url = tableAddress(store, table, query);

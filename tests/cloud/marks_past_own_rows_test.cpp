@@ -68,7 +68,7 @@ TEST_F(MarksPastOwnRows, TheMarkStopsBeforeTheFirstRowInAVersionThisComputerDoes
     const QByteArray elsewhere = "2026-03-02T11:00:00.000Z";
     const int pushedRows = int(CloudStore::rowsPerPage) + 1;
     // Where rows this computer did not write lie among the receipts.
-    enum class Elsewhere { none, before, among, ownChangedSince, pulledBefore };
+    enum class Elsewhere { none, before, among, ownChangedSince, pulledBefore, heldBefore };
     const struct {
         const char* name;
         int own;
@@ -86,6 +86,8 @@ TEST_F(MarksPastOwnRows, TheMarkStopsBeforeTheFirstRowInAVersionThisComputerDoes
          "name like 'own%' and name <> 'own1'", 0},
         {"rows this computer pulled before them", pushedRows, Elsewhere::pulledBefore, "name like 'own%'",
          CloudStore::markOverlapSeconds * 1000},
+        {"rows the pull found held before them", pushedRows, Elsewhere::heldBefore, "name like 'own%'",
+         CloudStore::markOverlapSeconds * 1000},
         {"a push within a page", 10, Elsewhere::none, std::nullopt, 0},
     };
     // Each case runs with the receipts the push's answer gave and without,
@@ -99,6 +101,10 @@ TEST_F(MarksPastOwnRows, TheMarkStopsBeforeTheFirstRowInAVersionThisComputerDoes
             CloudStore::Pulled pulled;
             if (c.elsewhere == Elsewhere::before)
                 addCategories("other", 1, elsewhere);
+            if (c.elsewhere == Elsewhere::heldBefore) {
+                addCategories("held", 3, elsewhere);
+                pulled.held.insert(u"categories"_s, versionsOf("held"));
+            }
             if (c.elsewhere == Elsewhere::pulledBefore) {
                 addCategories("pulled", 3, elsewhere);
                 const QHash<QUuid, qint64> versions = versionsOf("pulled");

@@ -3,6 +3,7 @@
 #include "cloud/pull.h"
 #include "cloud/table_read.h"
 #include "platform/iso_date.h"
+#include "platform/uuid_text.h"
 
 #include <QJsonArray>
 
@@ -28,11 +29,12 @@ protected:
                                                 done);
         });
     }
-    std::expected<CloudStore::Pulled, CloudStore::SyncError> pull(const CloudStore::Marks& marks = {})
+    std::expected<CloudStore::Pulled, CloudStore::SyncError> pull(const CloudStore::Marks& marks = {},
+                                                                 const CloudStore::HeldVersions& held = holdsNothing)
     {
         const QString bearerToken = token();
         return sync<CloudStore::Pulled>(
-            [&](QObject* context, auto done) { CloudStore::pull(handle(), marks, bearerToken, context, done); });
+            [&](QObject* context, auto done) { CloudStore::pull(handle(), marks, held, bearerToken, context, done); });
     }
 };
 
@@ -165,6 +167,53 @@ TEST_F(PullFromAccount, AChangedSchemaFailsThePullNamingTheTableUntilItIsRepaire
     const auto repaired = pull();
     ASSERT_TRUE(repaired);
     EXPECT_EQ(repaired->batch.categories.first().hue_index, 3);
+}
+
+// Before a mark, the overlap is read as versions: only a row in a version
+// this computer does not hold comes whole, and one it holds comes back as
+// held; what came after the mark comes whole whatever is held.
+TEST_F(PullFromAccount, TheOverlapBeforeAMarkComesWholeOnlyWhereThisComputerLacksTheVersion)
+{
+    const QDateTime mark = QDateTime::currentDateTimeUtc();
+    const QDateTime changed = mark.addDays(-1);
+    changeSchema("alter table tavrbench.categories disable trigger stamp_received_at",
+                 "alter table tavrbench.categories enable trigger stamp_received_at");
+    const struct {
+        const char* name;
+        qint64 receivedSecs;
+    } rows[] = {{"long before", -20}, {"held", -5}, {"held otherwise", -4}, {"not held", -3}, {"after", 1}};
+    QHash<QString, QUuid> ids;
+    for (const auto& row : rows) {
+        ids.insert(QString::fromLatin1(row.name), QUuid::createUuid());
+        sql("insert into tavrbench.categories values ('" + uuidText(ids.value(QString::fromLatin1(row.name))).toLatin1()
+            + "', '" + userID + "', '" + row.name + "', 1, 2, false, '" + isoMillis(changed).toLatin1() + "', '"
+            + isoMillis(mark.addSecs(row.receivedSecs)).toLatin1() + "')");
+    }
+    repairSchema();
+    const qint64 version = changed.toMSecsSinceEpoch();
+    const CloudStore::HeldVersions held = [&](const QString& table, const QList<QUuid>& asked) {
+        QHash<QUuid, qint64> here;
+        if (table != u"categories"_s)
+            return here;
+        for (const QUuid& id : asked) {
+            if (id == ids.value(u"held"_s) || id == ids.value(u"after"_s))
+                here.insert(id, version);
+            if (id == ids.value(u"held otherwise"_s))
+                here.insert(id, version + 1);
+        }
+        return here;
+    };
+    CloudStore::Marks marks;
+    marks.received.insert(u"categories"_s, mark);
+    const auto pulled = pull(marks, held);
+    ASSERT_TRUE(pulled) << pulled.error().errorDescription().toStdString();
+
+    QStringList whole;
+    for (const CloudRows::CategoryRow& row : pulled->batch.categories)
+        whole.append(row.name);
+    EXPECT_EQ(whole, (QStringList{u"held otherwise"_s, u"not held"_s, u"after"_s}));
+    EXPECT_EQ(pulled->held.value(u"categories"_s), (QHash<QUuid, qint64>{{ids.value(u"held"_s), version}}));
+    EXPECT_EQ(pulled->newest.value(u"categories"_s), mark.addSecs(1));
 }
 
 } // namespace

@@ -127,6 +127,28 @@ TEST_F(PushToAccount, FromAStartOnlyTheChangedUnsavedAndBehindObjectsGo)
     EXPECT_EQ(*pushed, 4);
 }
 
+// A row the pull read only as its version, because this computer holds that
+// version, is the account's copy as much as one read whole.
+TEST_F(PushToAccount, AnObjectInAVersionThePullReadAsHeldIsNotSentBack)
+{
+    const Project* project = bench->fetch<Project>()->first();
+    const qint64 version = project->updatedAt().toMSecsSinceEpoch();
+    const struct {
+        const char* name;
+        qint64 held;
+        qsizetype projectsSent;
+    } cases[] = {{"the version here", version, 0}, {"another version", version - 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete from tavrbench.projects");
+        CloudStore::PushFrom from{.user = account, .token = token()};
+        from.pulled.held.insert(u"projects"_s, {{project->id(), c.held}});
+        const auto pushed = push(from);
+        ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();
+        EXPECT_EQ(accountRows("projects"), c.projectsSent);
+    }
+}
+
 TEST_F(PushToAccount, TheSettingsRowGoesWhenTheChoiceHereIsNewerThanTheLastPushAndTheAccounts)
 {
     const QDateTime chosen = at(5).addMSecs(250);
