@@ -11,8 +11,7 @@ namespace CloudStore {
 namespace {
 
 // A step that reads one table after its mark into `Pulled`. A table keyed by
-// its records' ids, read from a mark, reads the overlap before it as versions
-// first.
+// its records' ids, read from a mark, is read as versions first.
 template <typename Row>
 Step readStep(const Handle& store, const Marks& marks, const HeldVersions& held, const QString& token,
               const QObject* context, const std::shared_ptr<Pulled>& pulled, const QString& keyColumn,

@@ -13,10 +13,10 @@ void fetchSettings(const Handle& store, const QString& table, const QString& tok
                    Done<QList<CloudRows::SettingsRow>> done);
 
 // Reads, one table after another, every row the backend received after each
-// table's mark, then the settings row; of the rows in the overlap before a
-// record table's mark, those in a version `held` says this computer holds
-// come back as their versions only. Changes nothing; the first failure ends
-// it and nothing read before it comes back.
+// table's mark, then the settings row; of a record table read from a mark,
+// the rows in a version `held` says this computer holds come back as their
+// versions only. Changes nothing; the first failure ends it and nothing read
+// before it comes back.
 void pull(const Handle& store, const Marks& marks, const HeldVersions& held, const QString& token,
           const QObject* context, Done<Pulled> done);
 

@@ -4,6 +4,7 @@
 #include "cloud/table_read.h"
 #include "platform/iso_date.h"
 
+#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -22,11 +23,13 @@ void readRowsByID(const Handle& store, const QString& table, const QList<QUuid>&
                   const QObject* context, PageRows take, Done<void> done);
 
 // The rows of `table` received after `mark` less the overlap, as `readTable`
-// gives them, but the rows of the overlap before the mark are read first as
-// ids and versions only: of those, only the rows in a version this computer
-// does not hold are read whole; the others come back in `held`. What came
-// after the mark is read whole, last, so that a row read twice is the
-// account's latest the second time.
+// gives them, but read first as ids, versions and receipts: a row of the
+// overlap before the mark in a version this computer holds comes back in
+// `held`, and only the others are read whole, by their ids when they are
+// few, else as every row from the first of them on. A row received from the
+// mark on was written since the last read, whatever its version, so it comes
+// whole. A row changed again after the first read is the next round's: the
+// newest receipt is that read's.
 template <typename Row>
 void readPastMark(const Handle& store, const QString& table, const QDateTime& mark, const HeldVersions& heldHere,
                   const QString& token, const QObject* context, Done<TableRead<Row>> done)
@@ -35,10 +38,11 @@ void readPastMark(const Handle& store, const QString& table, const QDateTime& ma
         std::shared_ptr<QList<Row>> rows = std::make_shared<QList<Row>>();
         QHash<QUuid, qint64> held;
         QList<QUuid> wanted;
+        std::optional<QString> firstWanted;
         std::optional<QDateTime> newest;
     };
     auto read = std::make_shared<Read>();
-    const PageRows sorted = [read, table, heldHere](const QJsonArray& page) -> std::expected<void, ReadFailure> {
+    const PageRows sorted = [read, table, mark, heldHere](const QJsonArray& page) -> std::expected<void, ReadFailure> {
         const auto versions = pageVersions(page);
         if (!versions)
             return std::unexpected(versions.error());
@@ -47,45 +51,58 @@ void readPastMark(const Handle& store, const QString& table, const QDateTime& ma
         for (const auto& [id, version] : *versions)
             ids.append(id);
         const QHash<QUuid, qint64> here = heldHere(table, ids);
-        for (const auto& [id, version] : *versions) {
-            if (here.value(id, -1) == version)
+        for (qsizetype i = 0; i < versions->size(); ++i) {
+            const auto& [id, version] = versions->at(i);
+            const QString receipt = page.at(i).toObject().value(QLatin1String("received_at")).toString();
+            // To the millisecond, a receipt at the mark counts as after it.
+            const std::optional<QDateTime> received = parseInternetDate(receipt);
+            if (received && *received < mark && here.value(id, -1) == version) {
                 read->held.insert(id, version);
-            else
-                read->wanted.append(id);
+                continue;
+            }
+            if (!read->firstWanted)
+                read->firstWanted = receipt;
+            read->wanted.append(id);
         }
         return {};
     };
-    const auto later = [](const std::optional<QDateTime>& a, const std::optional<QDateTime>& b) {
-        return !a ? b : !b ? a : std::optional(std::max(*a, *b));
+    // A row read whole speaks for itself.
+    const auto finish = [read, done](const std::optional<QDateTime>& newest) {
+        for (const Row& row : *read->rows)
+            read->held.remove(row.id);
+        done(TableRead<Row>{.rows = std::move(*read->rows), .newest = newest, .held = std::move(read->held)});
     };
-    const QString markText = isoMillis(mark);
     const QPointer<const QObject> guard(context);
-    readPages(store, table, mark, {{QStringLiteral("received_at"), QStringLiteral("lte.") + markText}},
-              QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"), token, context, sorted,
-              [=](std::expected<std::optional<QDateTime>, SyncError> window) {
-                  if (!window)
-                      return done(std::unexpected(window.error()));
-                  read->newest = *window;
-                  readRowsByID(store, table, read->wanted, token, guard, decodedInto(read->rows),
-                               [=](std::expected<void, SyncError> wanted) {
-                                   if (!wanted)
-                                       return done(std::unexpected(wanted.error()));
-                                   readPages(store, table, std::nullopt,
-                                             {{QStringLiteral("received_at"), QStringLiteral("gt.") + markText}},
-                                             QStringLiteral("id"), QStringLiteral("*"), token, guard,
-                                             decodedInto(read->rows),
-                                             [=](std::expected<std::optional<QDateTime>, SyncError> after) {
-                                                 if (!after)
-                                                     return done(std::unexpected(after.error()));
-                                                 // A row read whole speaks for itself.
-                                                 for (const Row& row : *read->rows)
-                                                     read->held.remove(row.id);
-                                                 done(TableRead<Row>{.rows = std::move(*read->rows),
-                                                                     .newest = later(read->newest, *after),
-                                                                     .held = std::move(read->held)});
-                                             });
-                               });
-              });
+    readPages(
+        store, table, mark, {}, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"), token, context, sorted,
+        [=](std::expected<std::optional<QDateTime>, SyncError> versions) {
+            if (!versions)
+                return done(std::unexpected(versions.error()));
+            read->newest = *versions;
+            if (read->wanted.isEmpty())
+                return finish(read->newest);
+            if (read->wanted.size() <= rowsPerPage)
+                return readRowsByID(store, table, read->wanted, token, guard, decodedInto(read->rows),
+                                    [=](std::expected<void, SyncError> wanted) {
+                                        if (!wanted)
+                                            return done(std::unexpected(wanted.error()));
+                                        finish(read->newest);
+                                    });
+            // A receipt the backend's text does not give reads from the mark.
+            const std::optional<QString> from =
+                read->firstWanted && parseInternetDate(*read->firstWanted) ? read->firstWanted : std::nullopt;
+            readPages(store, table, from ? std::nullopt : std::optional(mark),
+                      from ? QueryFilters{{QStringLiteral("received_at"), QStringLiteral("gte.") + *from}}
+                           : QueryFilters{},
+                      QStringLiteral("id"), QStringLiteral("*"), token, guard, decodedInto(read->rows),
+                      [=](std::expected<std::optional<QDateTime>, SyncError> whole) {
+                          if (!whole)
+                              return done(std::unexpected(whole.error()));
+                          finish(!whole->has_value()      ? read->newest
+                                 : !read->newest.has_value() ? *whole
+                                                           : std::optional(std::max(**whole, *read->newest)));
+                      });
+        });
 }
 
 } // namespace CloudStore
