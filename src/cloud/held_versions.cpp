@@ -68,7 +68,8 @@ HeldVersions heldVersionsIn(const ModelContext& bench)
         const QString sql = QStringLiteral("SELECT \"id\", \"updatedAt\" FROM %1 WHERE \"id\" IN (%2)")
                                 .arg(sqlIdentifier(entity->name()), places.join(QLatin1Char(',')));
         const auto read = bench.readStored(entity->name(), sql, values, [&held](const SqliteStatement& row) {
-            held.insert(StoreValue<QUuid>::readColumn(row, 0), StoreValue<QDateTime>::readColumn(row, 1).toMSecsSinceEpoch());
+            held.insert(StoreValue<QUuid>::readColumn(row, 0),
+                        StoreValue<QDateTime>::readColumn(row, 1).toMSecsSinceEpoch());
         });
         if (!read)
             return QHash<QUuid, qint64>{};

@@ -63,10 +63,9 @@ struct TableMove {
     {
         if (!walk.lastKnown)
             return;
-        const qint64 settled = walk.stopped || !answeredAt
-                                   ? 0
-                                   : std::clamp(answeredAt->msecsTo(readFrom), qint64(0),
-                                                qint64(markOverlapSeconds) * 1000);
+        const qint64 settled = walk.stopped || !answeredAt ? 0
+                                                           : std::clamp(answeredAt->msecsTo(readFrom), qint64(0),
+                                                                        qint64(markOverlapSeconds) * 1000);
         const QDateTime moved = walk.lastKnown->addMSecs(settled);
         const std::optional<QDateTime> from = mark();
         if (!from || moved > *from)
@@ -78,8 +77,8 @@ struct TableMove {
     void walk(const QueryFilters& bounds, std::function<void(std::shared_ptr<Walk>, bool)> done) const
     {
         auto walk = std::make_shared<Walk>();
-        const PageRows take = [walk, pushed = pushed, pulled = pulled](const QJsonArray& page)
-            -> std::expected<void, ReadFailure> {
+        const PageRows take = [walk, pushed = pushed,
+                               pulled = pulled](const QJsonArray& page) -> std::expected<void, ReadFailure> {
             for (const QJsonValue& value : page) {
                 if (walk->stopped)
                     return {};
@@ -95,7 +94,8 @@ struct TableMove {
             return {};
         };
         readPages(store, table, mark(), bounds, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"),
-                  token, guard, take, [walk, done = std::move(done)](std::expected<std::optional<QDateTime>, SyncError> read) {
+                  token, guard, take,
+                  [walk, done = std::move(done)](std::expected<std::optional<QDateTime>, SyncError> read) {
                       done(walk, bool(read));
                   });
     }
@@ -121,32 +121,31 @@ struct TableMove {
     // when there are any.
     void walkBeforeOwnRows(StepEnd end) const
     {
-        walk({{QStringLiteral("received_at"), QStringLiteral("lt.") + receipts->first}}, [self = *this, end](const std::shared_ptr<Walk>& walk, bool read) {
-            if (!read)
-                return end(std::nullopt);
-            if (walk->stopped) {
-                self.settle(*walk, QDateTime::currentDateTimeUtc());
-                return end(std::nullopt);
-            }
-            const QueryFilters span{
-                {QStringLiteral("received_at"), QStringLiteral("gte.") + self.receipts->first},
-                {QStringLiteral("received_at"), QStringLiteral("lte.") + self.receipts->last}};
-            countRows(self.store, self.table, span, self.token, self.guard,
-                      [self, walk, end](std::expected<qint64, SyncError> among) {
-                          if (!among)
-                              return end(std::nullopt);
-                          if (*among != self.receipts->rows)
-                              return self.walkWhole(end);
-                          self.countAfterOwnRows(*walk, end);
-                      });
-        });
+        walk({{QStringLiteral("received_at"), QStringLiteral("lt.") + receipts->first}},
+             [self = *this, end](const std::shared_ptr<Walk>& walk, bool read) {
+                 if (!read)
+                     return end(std::nullopt);
+                 if (walk->stopped) {
+                     self.settle(*walk, QDateTime::currentDateTimeUtc());
+                     return end(std::nullopt);
+                 }
+                 const QueryFilters span{{QStringLiteral("received_at"), QStringLiteral("gte.") + self.receipts->first},
+                                         {QStringLiteral("received_at"), QStringLiteral("lte.") + self.receipts->last}};
+                 countRows(self.store, self.table, span, self.token, self.guard,
+                           [self, walk, end](std::expected<qint64, SyncError> among) {
+                               if (!among)
+                                   return end(std::nullopt);
+                               if (*among != self.receipts->rows)
+                                   return self.walkWhole(end);
+                               self.countAfterOwnRows(*walk, end);
+                           });
+             });
     }
 
     void countAfterOwnRows(Walk walk, StepEnd end) const
     {
         const QDateTime readFrom = QDateTime::currentDateTimeUtc();
-        const QueryFilters after{
-            {QStringLiteral("received_at"), QStringLiteral("gt.") + receipts->last}};
+        const QueryFilters after{{QStringLiteral("received_at"), QStringLiteral("gt.") + receipts->last}};
         countRows(store, table, after, token, guard,
                   [self = *this, walk, readFrom, end](std::expected<qint64, SyncError> later) mutable {
                       if (!later)
@@ -188,10 +187,10 @@ void markPastOwnRows(const Handle& store, const Marks& marks, const Pushed& push
                 .marks = moved,
                 .pushed = it.value(),
                 .pulled = read.value(table),
-                .answeredAt = pushed.answeredAt.contains(table) ? std::optional(pushed.answeredAt.value(table))
-                                                                : std::nullopt,
-                .receipts = pushed.receipts.contains(table) ? std::optional(pushed.receipts.value(table))
-                                                            : std::nullopt,
+                .answeredAt =
+                    pushed.answeredAt.contains(table) ? std::optional(pushed.answeredAt.value(table)) : std::nullopt,
+                .receipts =
+                    pushed.receipts.contains(table) ? std::optional(pushed.receipts.value(table)) : std::nullopt,
                 .token = token,
                 .guard = guard}));
         }

@@ -1,8 +1,8 @@
 #include "cloud/pull.h"
 
 #include "account/json_fields.h"
-#include "cloud/run_in_turn.h"
 #include "cloud/read_past_mark.h"
+#include "cloud/run_in_turn.h"
 #include "cloud/table_read.h"
 
 #include <QPointer>

@@ -73,36 +73,35 @@ void readPastMark(const Handle& store, const QString& table, const QDateTime& ma
         done(TableRead<Row>{.rows = std::move(*read->rows), .newest = newest, .held = std::move(read->held)});
     };
     const QPointer<const QObject> guard(context);
-    readPages(
-        store, table, mark, {}, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"), token, context, sorted,
-        [=](std::expected<std::optional<QDateTime>, SyncError> versions) {
-            if (!versions)
-                return done(std::unexpected(versions.error()));
-            read->newest = *versions;
-            if (read->wanted.isEmpty())
-                return finish(read->newest);
-            if (read->wanted.size() <= rowsPerPage)
-                return readRowsByID(store, table, read->wanted, token, guard, decodedInto(read->rows),
-                                    [=](std::expected<void, SyncError> wanted) {
-                                        if (!wanted)
-                                            return done(std::unexpected(wanted.error()));
-                                        finish(read->newest);
-                                    });
-            // A receipt the backend's text does not give reads from the mark.
-            const std::optional<QString> from =
-                read->firstWanted && parseInternetDate(*read->firstWanted) ? read->firstWanted : std::nullopt;
-            readPages(store, table, from ? std::nullopt : std::optional(mark),
-                      from ? QueryFilters{{QStringLiteral("received_at"), QStringLiteral("gte.") + *from}}
-                           : QueryFilters{},
-                      QStringLiteral("id"), QStringLiteral("*"), token, guard, decodedInto(read->rows),
-                      [=](std::expected<std::optional<QDateTime>, SyncError> whole) {
-                          if (!whole)
-                              return done(std::unexpected(whole.error()));
-                          finish(!whole->has_value()      ? read->newest
-                                 : !read->newest.has_value() ? *whole
-                                                           : std::optional(std::max(**whole, *read->newest)));
-                      });
-        });
+    readPages(store, table, mark, {}, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"), token, context,
+              sorted, [=](std::expected<std::optional<QDateTime>, SyncError> versions) {
+                  if (!versions)
+                      return done(std::unexpected(versions.error()));
+                  read->newest = *versions;
+                  if (read->wanted.isEmpty())
+                      return finish(read->newest);
+                  if (read->wanted.size() <= rowsPerPage)
+                      return readRowsByID(store, table, read->wanted, token, guard, decodedInto(read->rows),
+                                          [=](std::expected<void, SyncError> wanted) {
+                                              if (!wanted)
+                                                  return done(std::unexpected(wanted.error()));
+                                              finish(read->newest);
+                                          });
+                  // A receipt the backend's text does not give reads from the mark.
+                  const std::optional<QString> from =
+                      read->firstWanted && parseInternetDate(*read->firstWanted) ? read->firstWanted : std::nullopt;
+                  readPages(store, table, from ? std::nullopt : std::optional(mark),
+                            from ? QueryFilters{{QStringLiteral("received_at"), QStringLiteral("gte.") + *from}}
+                                 : QueryFilters{},
+                            QStringLiteral("id"), QStringLiteral("*"), token, guard, decodedInto(read->rows),
+                            [=](std::expected<std::optional<QDateTime>, SyncError> whole) {
+                                if (!whole)
+                                    return done(std::unexpected(whole.error()));
+                                finish(!whole->has_value()         ? read->newest
+                                       : !read->newest.has_value() ? *whole
+                                                                   : std::optional(std::max(**whole, *read->newest)));
+                            });
+              });
 }
 
 } // namespace CloudStore

@@ -30,26 +30,27 @@ void sendWrite(const Handle& store, const QByteArray& body, const QString& table
         return done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notConfigured)}));
     HTTPTransport::Request request = writeRequest(store, *url, "POST", token, prefer);
     request.body = body;
-    send(store, request, context, [table, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
-        if (reply)
-            return done(std::move(*reply));
-        const SupabaseError* refusal = reply.error().backend();
-        if (refusal && refusal->kind == SupabaseError::Kind::rejected && refusal->message
-            && namesTriggerFault(*refusal->message)) {
-            qCCritical(lcCloud).noquote() << QStringLiteral("A trigger refused %1 (%2): %3")
-                                                 .arg(table)
-                                                 .arg(refusal->status)
-                                                 .arg(refusalForLog(refusal->message));
-            return done(std::unexpected(SyncError{Problem::brokenTrigger(table)}));
-        }
-        done(std::unexpected(reply.error()));
-    });
+    send(store, request, context,
+         [table, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
+             if (reply)
+                 return done(std::move(*reply));
+             const SupabaseError* refusal = reply.error().backend();
+             if (refusal && refusal->kind == SupabaseError::Kind::rejected && refusal->message &&
+                 namesTriggerFault(*refusal->message)) {
+                 qCCritical(lcCloud).noquote() << QStringLiteral("A trigger refused %1 (%2): %3")
+                                                      .arg(table)
+                                                      .arg(refusal->status)
+                                                      .arg(refusalForLog(refusal->message));
+                 return done(std::unexpected(SyncError{Problem::brokenTrigger(table)}));
+             }
+             done(std::unexpected(reply.error()));
+         });
 }
 
 } // namespace
 
-void sendUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table,
-                const QString& token, const QObject* context, Done<qint64> done)
+void sendUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table, const QString& token,
+                const QObject* context, Done<qint64> done)
 {
     sendWrite(store, body, table, {}, "resolution=merge-duplicates,return=minimal", token, context,
               [rows, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {

@@ -34,8 +34,7 @@ void sendStampedUpsert(const Handle& store, const QByteArray& body, qsizetype ro
 // writes whole tables of a large bench, and writing them out here would hold
 // the window for as long as that takes. `send` goes with the body once it is
 // ready, while `context` lives.
-template <typename Row, typename Send>
-void withUpsertBody(const QList<Row>& rows, const QObject* context, Send send)
+template <typename Row, typename Send> void withUpsertBody(const QList<Row>& rows, const QObject* context, Send send)
 {
     runInBackground(
         QCoreApplication::instance(), [rows] { return upsertBody(rows); },

@@ -167,27 +167,28 @@ void readPages(const Handle& store, const QString& table, const std::optional<QD
                                                    .done = std::move(done)}));
 }
 
-void countRows(const Handle& store, const QString& table, const QueryFilters& filters,
-               const QString& token, const QObject* context, Done<qint64> done)
+void countRows(const Handle& store, const QString& table, const QueryFilters& filters, const QString& token,
+               const QObject* context, Done<qint64> done)
 {
     // One row at most comes back: the count is in the reply's range.
     QueryFilters query{{QStringLiteral("select"), QStringLiteral("id")},
-                                             {QStringLiteral("limit"), QStringLiteral("1")}};
+                       {QStringLiteral("limit"), QStringLiteral("1")}};
     query.append(filters);
     const std::optional<QUrl> url = tableAddress(store, table, query);
     if (!url)
         return done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notConfigured)}));
     HTTPTransport::Request request = readRequest(store, *url, token);
     request.headers.append(HTTPTransport::Header("Prefer", "count=exact"));
-    send(store, request, context, [table, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
-        if (!reply)
-            return done(std::unexpected(reply.error()));
-        const std::optional<qint64> total = contentRangeTotal(reply->header("Content-Range"));
-        if (!total)
-            return done(std::unexpected(unreadable(
-                table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}})));
-        done(*total);
-    });
+    send(store, request, context,
+         [table, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
+             if (!reply)
+                 return done(std::unexpected(reply.error()));
+             const std::optional<qint64> total = contentRangeTotal(reply->header("Content-Range"));
+             if (!total)
+                 return done(std::unexpected(
+                     unreadable(table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}})));
+             done(*total);
+         });
 }
 
 } // namespace CloudStore

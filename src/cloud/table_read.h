@@ -53,8 +53,8 @@ void readPages(const Handle& store, const QString& table, const std::optional<QD
 
 // How many rows of `table` the backend holds that pass `filters`, counted by
 // the backend itself; a reply without the count is unreadable.
-void countRows(const Handle& store, const QString& table, const QueryFilters& filters,
-               const QString& token, const QObject* context, Done<qint64> done);
+void countRows(const Handle& store, const QString& table, const QueryFilters& filters, const QString& token,
+               const QObject* context, Done<qint64> done);
 
 // Every row of `table` received after `mark` (all of them without one), in
 // pages of 1000 cut by receipt time and `keyColumn`, up to 1000 pages. A

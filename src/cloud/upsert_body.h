@@ -22,7 +22,8 @@ QByteArray upsertBody(qsizetype rows, const std::function<QJsonObject(qsizetype)
 
 inline QByteArray upsertBody(const QList<QJsonObject>& rows, const QStringList& clearable = {})
 {
-    return upsertBody(rows.size(), [&rows](qsizetype index) { return rows.at(index); }, clearable);
+    return upsertBody(
+        rows.size(), [&rows](qsizetype index) { return rows.at(index); }, clearable);
 }
 
 template <typename Row> QByteArray upsertBody(const QList<Row>& rows)
@@ -31,7 +32,8 @@ template <typename Row> QByteArray upsertBody(const QList<Row>& rows)
     if constexpr (requires { Row::clearable; })
         for (const char* column : Row::clearable)
             clearable.append(QString::fromLatin1(column));
-    return upsertBody(rows.size(), [&rows](qsizetype index) { return rows.at(index).toJson(); }, clearable);
+    return upsertBody(
+        rows.size(), [&rows](qsizetype index) { return rows.at(index).toJson(); }, clearable);
 }
 
 } // namespace CloudStore

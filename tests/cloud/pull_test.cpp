@@ -30,7 +30,7 @@ protected:
         });
     }
     std::expected<CloudStore::Pulled, CloudStore::SyncError> pull(const CloudStore::Marks& marks = {},
-                                                                 const CloudStore::HeldVersions& held = holdsNothing)
+                                                                  const CloudStore::HeldVersions& held = holdsNothing)
     {
         const QString bearerToken = token();
         return sync<CloudStore::Pulled>(

@@ -351,12 +351,12 @@ RowTableRoutes::write(const Query& query, const QByteArray& sql, const AccountDa
                                            "rest.not_one_row(count(*)) end"
                                          : "coalesce(json_agg(written), '[]')";
     // The rows come back in the columns "select" names, as a read gives them.
-    const auto answered = m_database->valueAsUser(
-        userID,
-        returns ? "with written as (" + sql + " returning *) select " + rows + " from (select " + query.select
-                      + " from written) written"
-                : sql,
-        params);
+    const auto answered =
+        m_database->valueAsUser(userID,
+                                returns ? "with written as (" + sql + " returning *) select " + rows +
+                                              " from (select " + query.select + " from written) written"
+                                        : sql,
+                                params);
     if (!answered)
         return std::unexpected(databaseRefusal(answered.error(), userID));
     if (!returns)
