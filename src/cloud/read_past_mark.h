@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <ranges>
 #include <memory>
 
 namespace CloudStore {
@@ -51,17 +52,26 @@ void readPastMark(const Handle& store, const QString& table, const QDateTime& ma
         for (const auto& [id, version] : *versions)
             ids.append(id);
         const QHash<QUuid, qint64> here = heldHere(table, ids);
+        const auto receipt = [&page](qsizetype index) {
+            return page.at(index).toObject().value(QLatin1String("received_at")).toString();
+        };
+        // The rows come in order of receipt, so those from the mark on follow
+        // all the others. To the millisecond, a receipt at the mark counts as
+        // after it.
+        const auto indexes = std::views::iota(qsizetype(0), page.size());
+        const auto split = std::ranges::partition_point(indexes, [&receipt, &mark](qsizetype index) {
+            const std::optional<QDateTime> received = parseInternetDate(receipt(index));
+            return received && *received < mark;
+        });
+        const qsizetype fromMark = split == indexes.end() ? page.size() : *split;
         for (qsizetype i = 0; i < versions->size(); ++i) {
             const auto& [id, version] = versions->at(i);
-            const QString receipt = page.at(i).toObject().value(QLatin1String("received_at")).toString();
-            // To the millisecond, a receipt at the mark counts as after it.
-            const std::optional<QDateTime> received = parseInternetDate(receipt);
-            if (received && *received < mark && here.value(id, -1) == version) {
+            if (i < fromMark && here.value(id, -1) == version) {
                 read->held.insert(id, version);
                 continue;
             }
             if (!read->firstWanted)
-                read->firstWanted = receipt;
+                read->firstWanted = receipt(i);
             read->wanted.append(id);
         }
         return {};
