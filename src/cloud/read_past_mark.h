@@ -8,8 +8,8 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <ranges>
 #include <memory>
+#include <ranges>
 
 namespace CloudStore {
 
