@@ -13,10 +13,10 @@
 namespace CloudStore {
 namespace {
 
-// The versions the pull read, by table.
+// The versions the pull read, by table, whole or as versions alone.
 RowVersions pulledVersions(const Pulled& pulled)
 {
-    RowVersions versions;
+    RowVersions versions = pulled.held;
     pulled.batch.forEachRecordTable([&versions](const auto& rows) { noteVersions(versions, rows); });
     noteVersions(versions, pulled.files);
     return versions;
@@ -39,16 +39,46 @@ bool known(const QJsonObject& row, const QHash<QUuid, qint64>& pushed, const QHa
     return pushed.value(*id, -1) == version || pulled.value(*id, -1) == version;
 }
 
-Step walkStep(const Handle& store, const QString& table, const std::shared_ptr<Marks>& marks,
-              QHash<QUuid, qint64> pushed, QHash<QUuid, qint64> pulled, std::optional<QDateTime> answeredAt,
-              const QString& token, const QPointer<const QObject>& guard)
-{
-    return [=](StepEnd end) {
-        const std::optional<QDateTime> mark =
-            marks->received.contains(table) ? std::optional(marks->received.value(table)) : std::nullopt;
-        const QDateTime readFrom = QDateTime::currentDateTimeUtc();
+// One table's move past the rows this computer's push wrote to it.
+struct TableMove {
+    Handle store;
+    QString table;
+    std::shared_ptr<Marks> marks;
+    QHash<QUuid, qint64> pushed;
+    QHash<QUuid, qint64> pulled;
+    std::optional<QDateTime> answeredAt;
+    std::optional<OwnReceipts> receipts;
+    QString token;
+    QPointer<const QObject> guard;
+
+    std::optional<QDateTime> mark() const
+    {
+        return marks->received.contains(table) ? std::optional(marks->received.value(table)) : std::nullopt;
+    }
+
+    // Moves the mark to where the walk got, on past its last row by as far
+    // as this computer's clock moved from the write's answer to `readFrom`
+    // when nothing unknown followed.
+    void settle(const Walk& walk, const QDateTime& readFrom) const
+    {
+        if (!walk.lastKnown)
+            return;
+        const qint64 settled = walk.stopped || !answeredAt ? 0
+                                                           : std::clamp(answeredAt->msecsTo(readFrom), qint64(0),
+                                                                        qint64(markOverlapSeconds) * 1000);
+        const QDateTime moved = walk.lastKnown->addMSecs(settled);
+        const std::optional<QDateTime> from = mark();
+        if (!from || moved > *from)
+            marks->received.insert(table, moved);
+    }
+
+    // Walks the rows from the mark on that pass `bounds`, in order of
+    // receipt, up to the first in a version this computer does not hold.
+    void walk(const QueryFilters& bounds, std::function<void(std::shared_ptr<Walk>, bool)> done) const
+    {
         auto walk = std::make_shared<Walk>();
-        const PageRows take = [walk, pushed, pulled](const QJsonArray& page) -> std::expected<void, ReadFailure> {
+        const PageRows take = [walk, pushed = pushed,
+                               pulled = pulled](const QJsonArray& page) -> std::expected<void, ReadFailure> {
             for (const QJsonValue& value : page) {
                 if (walk->stopped)
                     return {};
@@ -63,19 +93,77 @@ Step walkStep(const Handle& store, const QString& table, const std::shared_ptr<M
             }
             return {};
         };
-        readPages(store, table, mark, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"), token, guard,
-                  take, [=](std::expected<std::optional<QDateTime>, SyncError> read) {
-                      if (!read || !walk->lastKnown)
+        readPages(store, table, mark(), bounds, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"),
+                  token, guard, take,
+                  [walk, done = std::move(done)](std::expected<std::optional<QDateTime>, SyncError> read) {
+                      done(walk, bool(read));
+                  });
+    }
+
+    // The walk over every row from the mark on: the rows' own receipts are
+    // not at hand, or do not account for what the table holds among them.
+    void walkWhole(StepEnd end) const
+    {
+        const QDateTime readFrom = QDateTime::currentDateTimeUtc();
+        walk({}, [self = *this, readFrom, end](const std::shared_ptr<Walk>& walk, bool read) {
+            if (read)
+                self.settle(*walk, readFrom);
+            end(std::nullopt);
+        });
+    }
+
+    // With the receipts the backend stamped on the push's rows, only what
+    // lies before the first of them is walked. From the first to the last
+    // receipt the table must hold just as many rows as the push wrote: a
+    // row written elsewhere among them, or one of them written again since,
+    // makes the count differ, and the whole walk decides. Rows after the
+    // last receipt are none of this computer's, so the mark stops at it
+    // when there are any.
+    void walkBeforeOwnRows(StepEnd end) const
+    {
+        walk({{QStringLiteral("received_at"), QStringLiteral("lt.") + receipts->first}},
+             [self = *this, end](const std::shared_ptr<Walk>& walk, bool read) {
+                 if (!read)
+                     return end(std::nullopt);
+                 if (walk->stopped) {
+                     self.settle(*walk, QDateTime::currentDateTimeUtc());
+                     return end(std::nullopt);
+                 }
+                 const QueryFilters span{{QStringLiteral("received_at"), QStringLiteral("gte.") + self.receipts->first},
+                                         {QStringLiteral("received_at"), QStringLiteral("lte.") + self.receipts->last}};
+                 countRows(self.store, self.table, span, self.token, self.guard,
+                           [self, walk, end](std::expected<qint64, SyncError> among) {
+                               if (!among)
+                                   return end(std::nullopt);
+                               if (*among != self.receipts->rows)
+                                   return self.walkWhole(end);
+                               self.countAfterOwnRows(*walk, end);
+                           });
+             });
+    }
+
+    void countAfterOwnRows(Walk walk, StepEnd end) const
+    {
+        const QDateTime readFrom = QDateTime::currentDateTimeUtc();
+        const QueryFilters after{{QStringLiteral("received_at"), QStringLiteral("gt.") + receipts->last}};
+        countRows(store, table, after, token, guard,
+                  [self = *this, walk, readFrom, end](std::expected<qint64, SyncError> later) mutable {
+                      if (!later)
                           return end(std::nullopt);
-                      const qint64 settled =
-                          walk->stopped || !answeredAt
-                              ? 0
-                              : std::clamp(answeredAt->msecsTo(readFrom), qint64(0), qint64(markOverlapSeconds) * 1000);
-                      const QDateTime moved = walk->lastKnown->addMSecs(settled);
-                      if (!mark || moved > *mark)
-                          marks->received.insert(table, moved);
+                      walk.lastKnown = parseInternetDate(self.receipts->last);
+                      walk.stopped = *later > 0;
+                      self.settle(walk, readFrom);
                       end(std::nullopt);
                   });
+    }
+};
+
+Step moveStep(TableMove move)
+{
+    return [move = std::move(move)](StepEnd end) {
+        if (move.receipts)
+            return move.walkBeforeOwnRows(std::move(end));
+        move.walkWhole(std::move(end));
     };
 }
 
@@ -92,9 +180,19 @@ void markPastOwnRows(const Handle& store, const Marks& marks, const Pushed& push
     // back by anyway.
     for (auto it = pushed.versions.cbegin(); it != pushed.versions.cend(); ++it)
         if (it.value().size() > rowsPerPage) {
-            const std::optional<QDateTime> answeredAt =
-                pushed.answeredAt.contains(it.key()) ? std::optional(pushed.answeredAt.value(it.key())) : std::nullopt;
-            steps.append(walkStep(store, it.key(), moved, it.value(), read.value(it.key()), answeredAt, token, guard));
+            const QString& table = it.key();
+            steps.append(moveStep(TableMove{
+                .store = store,
+                .table = table,
+                .marks = moved,
+                .pushed = it.value(),
+                .pulled = read.value(table),
+                .answeredAt =
+                    pushed.answeredAt.contains(table) ? std::optional(pushed.answeredAt.value(table)) : std::nullopt,
+                .receipts =
+                    pushed.receipts.contains(table) ? std::optional(pushed.receipts.value(table)) : std::nullopt,
+                .token = token,
+                .guard = guard}));
         }
     runInTurn(std::move(steps), context, [moved, done = std::move(done)](std::optional<SyncError>) { done(*moved); });
 }

@@ -1,6 +1,7 @@
 #include "cloud/pull.h"
 
 #include "account/json_fields.h"
+#include "cloud/read_past_mark.h"
 #include "cloud/run_in_turn.h"
 #include "cloud/table_read.h"
 
@@ -9,10 +10,11 @@
 namespace CloudStore {
 namespace {
 
-// A step that reads one table after its mark into `Pulled`.
+// A step that reads one table after its mark into `Pulled`. A table keyed by
+// its records' ids, read from a mark, is read as versions first.
 template <typename Row>
-Step readStep(const Handle& store, const Marks& marks, const QString& token, const QObject* context,
-              const std::shared_ptr<Pulled>& pulled, const QString& keyColumn,
+Step readStep(const Handle& store, const Marks& marks, const HeldVersions& held, const QString& token,
+              const QObject* context, const std::shared_ptr<Pulled>& pulled, const QString& keyColumn,
               std::function<QList<Row>&(Pulled&)> into)
 {
     const QString table = QString::fromLatin1(Row::table);
@@ -20,15 +22,20 @@ Step readStep(const Handle& store, const Marks& marks, const QString& token, con
         marks.received.contains(table) ? std::optional(marks.received.value(table)) : std::nullopt;
     const QPointer<const QObject> guard(context);
     return [=](StepEnd end) {
-        readTable<Row>(store, table, mark, keyColumn, token, guard,
-                       [=](std::expected<TableRead<Row>, SyncError> read) {
-                           if (!read)
-                               return end(read.error());
-                           into(*pulled) = std::move(read->rows);
-                           if (read->newest)
-                               pulled->newest.insert(table, *read->newest);
-                           end(std::nullopt);
-                       });
+        Done<TableRead<Row>> taken = [=](std::expected<TableRead<Row>, SyncError> read) {
+            if (!read)
+                return end(read.error());
+            into(*pulled) = std::move(read->rows);
+            if (read->newest)
+                pulled->newest.insert(table, *read->newest);
+            if (!read->held.isEmpty())
+                pulled->held.insert(table, std::move(read->held));
+            end(std::nullopt);
+        };
+        if constexpr (requires(const Row& row) { row.id; })
+            if (mark)
+                return readPastMark<Row>(store, table, *mark, held, token, guard, std::move(taken));
+        readTable<Row>(store, table, mark, keyColumn, token, guard, std::move(taken));
     };
 }
 
@@ -54,26 +61,27 @@ void fetchSettings(const Handle& store, const QString& table, const QString& tok
     });
 }
 
-void pull(const Handle& store, const Marks& marks, const QString& token, const QObject* context, Done<Pulled> done)
+void pull(const Handle& store, const Marks& marks, const HeldVersions& held, const QString& token,
+          const QObject* context, Done<Pulled> done)
 {
     using namespace CloudRows;
     auto pulled = std::make_shared<Pulled>();
     const QString id = QStringLiteral("id");
     const QPointer<const QObject> guard(context);
     QList<Step> steps{
-        readStep<CategoryRow>(store, marks, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.categories; }),
-        readStep<ProjectRow>(store, marks, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.projects; }),
-        readStep<TaskRow>(store, marks, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.tasks; }),
-        readStep<RemoteRow>(store, marks, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.remotes; }),
-        readStep<ReviewRow>(store, marks, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.reviews; }),
-        readStep<PlannedDayRow>(store, marks, token, context, pulled, id,
+        readStep<CategoryRow>(store, marks, held, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.categories; }),
+        readStep<ProjectRow>(store, marks, held, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.projects; }),
+        readStep<TaskRow>(store, marks, held, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.tasks; }),
+        readStep<RemoteRow>(store, marks, held, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.remotes; }),
+        readStep<ReviewRow>(store, marks, held, token, context, pulled, id, [](Pulled& p) -> auto& { return p.batch.reviews; }),
+        readStep<PlannedDayRow>(store, marks, held, token, context, pulled, id,
                                 [](Pulled& p) -> auto& { return p.batch.plannedDays; }),
-        readStep<TimeEntryRow>(store, marks, token, context, pulled, id,
+        readStep<TimeEntryRow>(store, marks, held, token, context, pulled, id,
                                [](Pulled& p) -> auto& { return p.batch.timeEntries; }),
-        readStep<TimeSessionRow>(store, marks, token, context, pulled, id,
+        readStep<TimeSessionRow>(store, marks, held, token, context, pulled, id,
                                  [](Pulled& p) -> auto& { return p.batch.timeSessions; }),
-        readStep<TaskFileRow>(store, marks, token, context, pulled, id, [](Pulled& p) -> auto& { return p.files; }),
-        readStep<TombstoneRow>(store, marks, token, context, pulled, QStringLiteral("record_id"),
+        readStep<TaskFileRow>(store, marks, held, token, context, pulled, id, [](Pulled& p) -> auto& { return p.files; }),
+        readStep<TombstoneRow>(store, marks, held, token, context, pulled, QStringLiteral("record_id"),
                                [](Pulled& p) -> auto& { return p.batch.tombstones; }),
         [=](StepEnd end) {
             fetchSettings(store, QString::fromLatin1(SettingsRow::table), token, guard,

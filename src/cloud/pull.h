@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_store.h"
+#include "cloud/held_versions.h"
 #include "cloud/sync_records.h"
 
 #include <QSet>
@@ -12,9 +13,12 @@ void fetchSettings(const Handle& store, const QString& table, const QString& tok
                    Done<QList<CloudRows::SettingsRow>> done);
 
 // Reads, one table after another, every row the backend received after each
-// table's mark, then the settings row. Changes nothing; the first failure
-// ends it and nothing read before it comes back.
-void pull(const Handle& store, const Marks& marks, const QString& token, const QObject* context, Done<Pulled> done);
+// table's mark, then the settings row; of a record table read from a mark,
+// the rows in a version `held` says this computer holds come back as their
+// versions only. Changes nothing; the first failure ends it and nothing read
+// before it comes back.
+void pull(const Handle& store, const Marks& marks, const HeldVersions& held, const QString& token,
+          const QObject* context, Done<Pulled> done);
 
 // The ids of every record the account's deletion log names, read whole with
 // the session's token.

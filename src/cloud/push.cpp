@@ -42,13 +42,20 @@ Done<qint64> counted(const std::shared_ptr<PushState>& state, StepEnd end)
     };
 }
 
-// `counted`, noting when the backend answered the write of the table's rows.
-template <class Row> Done<qint64> written(const std::shared_ptr<PushState>& state, StepEnd end)
+// `counted`, noting when the backend answered the write of the table's rows
+// and the receipts it stamped on them.
+template <class Row> Done<Stamped> written(const std::shared_ptr<PushState>& state, StepEnd end)
 {
-    return [state, counting = counted(state, std::move(end))](std::expected<qint64, SyncError> sent) {
-        if (sent && *sent > 0)
-            state->pushed.answeredAt.insert(QString::fromLatin1(Row::table), QDateTime::currentDateTimeUtc());
-        counting(std::move(sent));
+    return [state, counting = counted(state, std::move(end))](std::expected<Stamped, SyncError> sent) {
+        if (!sent)
+            return counting(std::unexpected(std::move(sent.error())));
+        if (sent->rows > 0) {
+            const QString table = QString::fromLatin1(Row::table);
+            state->pushed.answeredAt.insert(table, QDateTime::currentDateTimeUtc());
+            if (sent->receipts)
+                state->pushed.receipts.insert(table, *sent->receipts);
+        }
+        counting(sent->rows);
     };
 }
 
@@ -81,11 +88,15 @@ template <class Row> QHash<QUuid, const Row*> heldByAccount(const QList<Row>& pu
 
 // Whether the account holds the version of `object` that is here: a copy
 // of the same time is the same change, whatever text this computer derives
-// for it meanwhile.
-template <class Model, class Row> bool holds(const QHash<QUuid, const Row*>& account, const Model& object)
+// for it meanwhile. A row the pull read whole says so itself; one it read as
+// a version alone (`versions`, of the object's table) was read only because
+// this computer held that version.
+template <class Model, class Row>
+bool holds(const QHash<QUuid, const Row*>& account, const QHash<QUuid, qint64>& versions, const Model& object)
 {
+    const qint64 version = object.updatedAt().toMSecsSinceEpoch();
     const Row* held = account.value(object.id());
-    return held && held->updated_at.toMSecsSinceEpoch() == object.updatedAt().toMSecsSinceEpoch();
+    return held ? held->updated_at.toMSecsSinceEpoch() == version : versions.value(object.id(), -1) == version;
 }
 
 // The rows of the objects still to send, leaving out those the account holds
@@ -97,13 +108,14 @@ template <class Model, class Row> QList<Row> rowsToSend(const QList<Model*>& obj
                                                        const PushFrom& from)
 {
     const QHash<QUuid, const Row*> held = heldByAccount(pulled);
+    const QHash<QUuid, qint64> versions = from.pulled.held.value(QString::fromLatin1(Row::table));
     QList<Row> rows;
     for (const Model* object : objects) {
         // A record the account holds an older copy of goes again whatever its
         // time: a push from elsewhere wrote that copy over this newer one.
         if (!stillToPush(object->updatedAt(), from) && !from.behind.contains(object->id()))
             continue;
-        if (!holds(held, *object))
+        if (!holds(held, versions, *object))
             rows.append(Row::of(*object, from.user));
     }
     return rows;
@@ -167,12 +179,14 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
         if (!files)
             return end(SyncError{files.error()});
         const auto held = heldByAccount(from.pulled.files);
+        const QHash<QUuid, qint64> versions =
+            from.pulled.held.value(QString::fromLatin1(CloudRows::TaskFileRow::table));
         auto rows = std::make_shared<QList<CloudRows::TaskFileRow>>();
         QList<Step> uploads;
         for (TaskFile* file : *files) {
             if (!stillToPush(file->updatedAt(), from) || file->bytes() > largestAttachment)
                 continue;
-            if (holds(held, *file))
+            if (holds(held, versions, *file))
                 continue;
             const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
             const auto place = TaskAttachments::location(*file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_store.h"
+#include "cloud/own_receipts.h"
 #include "cloud/row_versions.h"
 #include "cloud/sync_records.h"
 
@@ -28,12 +29,15 @@ struct PushFrom {
     QString token;
 };
 
-// What a push sent: how many rows, the version of each object it wrote, and
-// when (on this computer's clock) the backend answered the write of each table.
+// What a push sent: how many rows, the version of each object it wrote,
+// when (on this computer's clock) the backend answered the write of each
+// table, and the receipts the backend stamped on each table's rows, where
+// its answer gave them.
 struct Pushed {
     qint64 rows = 0;
     RowVersions versions;
     QMap<QString, QDateTime> answeredAt;
+    QMap<QString, OwnReceipts> receipts;
 };
 
 // Sends, one request at a time, the changed rows of the eight model tables

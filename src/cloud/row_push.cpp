@@ -19,31 +19,65 @@ HTTPTransport::Request writeRequest(const Handle& store, const QUrl& url, const 
     return request;
 }
 
-} // namespace
-
-void sendUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table,
-                const QString& token, const QObject* context, Done<qint64> done)
+// Sends one upsert; a refusal that names a trigger fault becomes
+// `brokenTrigger` for the table.
+void sendWrite(const Handle& store, const QByteArray& body, const QString& table,
+               const QList<std::pair<QString, QString>>& query, const QByteArray& prefer, const QString& token,
+               const QObject* context, Done<HTTPTransport::Response> done)
 {
-    const std::optional<QUrl> url = tableAddress(store, table, {});
+    const std::optional<QUrl> url = tableAddress(store, table, query);
     if (!url)
         return done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notConfigured)}));
-    HTTPTransport::Request request =
-        writeRequest(store, *url, "POST", token, "resolution=merge-duplicates,return=minimal");
+    HTTPTransport::Request request = writeRequest(store, *url, "POST", token, prefer);
     request.body = body;
-    send(store, request, context, [table, rows, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
-        if (reply)
-            return done(rows);
-        const SupabaseError* refusal = reply.error().backend();
-        if (refusal && refusal->kind == SupabaseError::Kind::rejected && refusal->message
-            && namesTriggerFault(*refusal->message)) {
-            qCCritical(lcCloud).noquote() << QStringLiteral("A trigger refused %1 (%2): %3")
-                                                 .arg(table)
-                                                 .arg(refusal->status)
-                                                 .arg(refusalForLog(refusal->message));
-            return done(std::unexpected(SyncError{Problem::brokenTrigger(table)}));
-        }
-        done(std::unexpected(reply.error()));
-    });
+    send(store, request, context,
+         [table, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
+             if (reply)
+                 return done(std::move(*reply));
+             const SupabaseError* refusal = reply.error().backend();
+             if (refusal && refusal->kind == SupabaseError::Kind::rejected && refusal->message &&
+                 namesTriggerFault(*refusal->message)) {
+                 qCCritical(lcCloud).noquote() << QStringLiteral("A trigger refused %1 (%2): %3")
+                                                      .arg(table)
+                                                      .arg(refusal->status)
+                                                      .arg(refusalForLog(refusal->message));
+                 return done(std::unexpected(SyncError{Problem::brokenTrigger(table)}));
+             }
+             done(std::unexpected(reply.error()));
+         });
+}
+
+} // namespace
+
+void sendUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table, const QString& token,
+                const QObject* context, Done<qint64> done)
+{
+    sendWrite(store, body, table, {}, "resolution=merge-duplicates,return=minimal", token, context,
+              [rows, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
+                  if (!reply)
+                      return done(std::unexpected(reply.error()));
+                  done(rows);
+              });
+}
+
+void sendStampedUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table,
+                       const QString& token, const QObject* context, Done<Stamped> done)
+{
+    sendWrite(store, body, table, {{QStringLiteral("select"), QStringLiteral("id,received_at")}},
+              "resolution=merge-duplicates,return=representation", token, context,
+              [rows, guard = QPointer<const QObject>(context),
+               done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
+                  if (!reply)
+                      return done(std::unexpected(reply.error()));
+                  runInBackground(
+                      QCoreApplication::instance(),
+                      [answer = std::move(reply->body)] { return OwnReceipts::read(answer); },
+                      [rows, guard, done](std::optional<OwnReceipts> receipts) {
+                          if (guard)
+                              done(Stamped{.rows = rows, .receipts = std::move(receipts)});
+                      },
+                      PoolPriority::userInitiated);
+              });
 }
 
 void deleteRemote(const Handle& store, const QList<QUuid>& ids, const QString& table, const QString& keyColumn,
@@ -67,11 +101,7 @@ void deleteRemote(const Handle& store, const QList<QUuid>& ids, const QString& t
             });
         });
     }
-    runInTurn(std::move(steps), context, [done = std::move(done)](std::optional<SyncError> failure) {
-        if (failure)
-            return done(std::unexpected(std::move(*failure)));
-        done({});
-    });
+    runInTurn(std::move(steps), context, std::move(done));
 }
 
 } // namespace CloudStore

@@ -38,4 +38,13 @@ void runInTurn(QList<Step> steps, const QObject* context, StepEnd done)
     advance(std::make_shared<Run>(Run{std::move(steps), context, std::move(done)}));
 }
 
+void runInTurn(QList<Step> steps, const QObject* context, Done<void> done)
+{
+    runInTurn(std::move(steps), context, StepEnd([done = std::move(done)](std::optional<SyncError> failure) {
+                  if (failure)
+                      return done(std::unexpected(std::move(*failure)));
+                  done({});
+              }));
+}
+
 } // namespace CloudStore

@@ -18,4 +18,7 @@ using Step = std::function<void(StepEnd)>;
 // first failure ends the run. `done` is called once, while `context` lives.
 void runInTurn(QList<Step> steps, const QObject* context, StepEnd done);
 
+// `runInTurn` for a caller that hears only whether the run ended well.
+void runInTurn(QList<Step> steps, const QObject* context, Done<void> done);
+
 } // namespace CloudStore

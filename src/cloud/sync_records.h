@@ -2,6 +2,7 @@
 
 #include "cloud/batch.h"
 #include "cloud/marks.h"
+#include "cloud/row_versions.h"
 
 #include <QHash>
 #include <QMap>
@@ -14,12 +15,15 @@ namespace CloudStore {
 
 // What one pull brought in: the batch of the nine batch tables, the newest
 // receipt time per table that gave rows, the account's settings row and the
-// attachment rows, which are applied apart from the batch.
+// attachment rows, which are applied apart from the batch. `held` has the
+// rows the pull read only as versions, each one this computer holds, none
+// of them among the rows read whole.
 struct Pulled {
     CloudRows::Batch batch;
     QMap<QString, QDateTime> newest;
     std::optional<CloudRows::SettingsRow> settings;
     QList<CloudRows::TaskFileRow> files;
+    RowVersions held;
 };
 
 // This computer's own choice of the account-wide settings.

@@ -150,7 +150,7 @@ void SyncRound::checkAccount(std::expected<QString, SupabaseError> token)
 
 void SyncRound::pullChanges()
 {
-    pull(m_from.store, m_from.marks, m_token, m_context,
+    pull(m_from.store, m_from.marks, heldVersionsIn(m_from.bench), m_token, m_context,
          [self = shared_from_this()](std::expected<Pulled, SyncError> pulled) {
              if (self->m_context)
                  self->applyPulled(std::move(pulled));

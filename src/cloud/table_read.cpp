@@ -15,6 +15,7 @@ struct PagedRead {
     Handle store;
     QString table;
     std::optional<QDateTime> mark;
+    QueryFilters bounds;
     QString keyColumn;
     QString columns;
     QString token;
@@ -33,20 +34,13 @@ SyncError unreadable(const QString& table, const ReadFailure& failure)
     return SyncError{SupabaseError{.kind = SupabaseError::Kind::unreadable, .read = failure, .view = table}};
 }
 
-void nextPage(const std::shared_ptr<PagedRead>& read);
-
 // Takes one reply in; whether another page follows.
 std::expected<bool, SyncError> takePage(PagedRead& read, const HTTPTransport::Response& reply)
 {
-    const auto value = JsonFields::parse(reply.body);
-    if (!value)
-        return std::unexpected(unreadable(read.table, value.error()));
-    if (!value->isArray())
-        return std::unexpected(
-            unreadable(read.table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}}));
-    const QJsonArray page = value->toArray();
-    if (auto taken = read.take(page); !taken)
-        return std::unexpected(unreadable(read.table, taken.error()));
+    const auto taken = takeRows(read.table, reply, read.take);
+    if (!taken)
+        return std::unexpected(taken.error());
+    const QJsonArray& page = *taken;
     // Receipts the page's rows do not give leave the read without a cursor,
     // and so end it after this page.
     QList<CloudRows::Receipt> receipts;
@@ -109,6 +103,7 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
         query.append({QStringLiteral("received_at"),
                       QStringLiteral("gt.") + isoMillis(read->mark->addSecs(-markOverlapSeconds))});
     }
+    query.append(read->bounds);
     const std::optional<QUrl> url = tableAddress(read->store, read->table, query);
     if (!url)
         return read->done(read->newest);
@@ -132,6 +127,21 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
 
 } // namespace
 
+std::expected<QJsonArray, SyncError> takeRows(const QString& table, const HTTPTransport::Response& reply,
+                                              const PageRows& take)
+{
+    const auto value = JsonFields::parse(reply.body);
+    if (!value)
+        return std::unexpected(unreadable(table, value.error()));
+    if (!value->isArray())
+        return std::unexpected(
+            unreadable(table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}}));
+    QJsonArray page = value->toArray();
+    if (auto taken = take(page); !taken)
+        return std::unexpected(unreadable(table, taken.error()));
+    return page;
+}
+
 std::optional<QString> keysetCondition(const QString& keyColumn, const QString& receivedText, const QString& key)
 {
     if (!parseInternetDate(receivedText) || !parseUuid(key) || receivedText.contains(QLatin1Char('"')))
@@ -142,18 +152,43 @@ std::optional<QString> keysetCondition(const QString& keyColumn, const QString& 
 }
 
 void readPages(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,
-               const QString& keyColumn, const QString& columns, const QString& token, const QObject* context,
-               PageRows take, Done<std::optional<QDateTime>> done)
+               const QueryFilters& bounds, const QString& keyColumn, const QString& columns, const QString& token,
+               const QObject* context, PageRows take, Done<std::optional<QDateTime>> done)
 {
     nextPage(std::make_shared<PagedRead>(PagedRead{.store = store,
                                                    .table = table,
                                                    .mark = mark,
+                                                   .bounds = bounds,
                                                    .keyColumn = keyColumn,
                                                    .columns = columns,
                                                    .token = token,
                                                    .context = context,
                                                    .take = std::move(take),
                                                    .done = std::move(done)}));
+}
+
+void countRows(const Handle& store, const QString& table, const QueryFilters& filters, const QString& token,
+               const QObject* context, Done<qint64> done)
+{
+    // One row at most comes back: the count is in the reply's range.
+    QueryFilters query{{QStringLiteral("select"), QStringLiteral("id")},
+                       {QStringLiteral("limit"), QStringLiteral("1")}};
+    query.append(filters);
+    const std::optional<QUrl> url = tableAddress(store, table, query);
+    if (!url)
+        return done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notConfigured)}));
+    HTTPTransport::Request request = readRequest(store, *url, token);
+    request.headers.append(HTTPTransport::Header("Prefer", "count=exact"));
+    send(store, request, context,
+         [table, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
+             if (!reply)
+                 return done(std::unexpected(reply.error()));
+             const std::optional<qint64> total = contentRangeTotal(reply->header("Content-Range"));
+             if (!total)
+                 return done(std::unexpected(
+                     unreadable(table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}})));
+             done(*total);
+         });
 }
 
 } // namespace CloudStore

@@ -199,8 +199,14 @@ const db = rows(session.access_token);
   const first = await db
     .from('tasks')
     .upsert([task(ids[0], 'Glaze', { project_id: ids[1], due: '2026-03-05T00:00:00.000Z' }), task(ids[1], 'Fire')],
-            { onConflict: 'id' });
-  expect('push of synced rows', first.status === 201 && !first.error, first);
+            { onConflict: 'id' })
+    .select('id,received_at');
+  // Asked for them, the push's answer is the receipts the backend stamped, in
+  // the columns named and no other.
+  const stamped = first.data?.map((row) => Object.keys(row).sort().join(','));
+  expect('push of synced rows', first.status === 201 && !first.error && first.data?.length === 2 &&
+         stamped.every((keys) => keys === 'id,received_at') &&
+         first.data.every((row) => !Number.isNaN(Date.parse(row.received_at))), first);
   const again = await db.from('tasks').upsert([task(ids[0], 'Glaze twice')], { onConflict: 'id' });
   // Without a conflict target the table's primary key is the one.
   const byKey = await db.from('tasks').upsert([task(ids[1], 'Fire again')]);

@@ -59,11 +59,14 @@ protected:
         return task;
     }
 
+    // A computer that holds no version of any row.
+    static QHash<QUuid, qint64> holdsNothing(const QString&, const QList<QUuid>&) { return {}; }
+
     // What the account holds, read whole.
     CloudRows::Batch accountRows()
     {
         const auto pulled = sync<CloudStore::Pulled>([&](QObject* context, auto done) {
-            CloudStore::pull(handle(), CloudStore::Marks{}, token(), context, done);
+            CloudStore::pull(handle(), CloudStore::Marks{}, holdsNothing, token(), context, done);
         });
         EXPECT_TRUE(pulled);
         return pulled ? pulled->batch : CloudRows::Batch{};

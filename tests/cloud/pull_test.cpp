@@ -3,6 +3,7 @@
 #include "cloud/pull.h"
 #include "cloud/table_read.h"
 #include "platform/iso_date.h"
+#include "platform/uuid_text.h"
 
 #include <QJsonArray>
 
@@ -28,11 +29,12 @@ protected:
                                                 done);
         });
     }
-    std::expected<CloudStore::Pulled, CloudStore::SyncError> pull(const CloudStore::Marks& marks = {})
+    std::expected<CloudStore::Pulled, CloudStore::SyncError> pull(const CloudStore::Marks& marks = {},
+                                                                  const CloudStore::HeldVersions& held = holdsNothing)
     {
         const QString bearerToken = token();
         return sync<CloudStore::Pulled>(
-            [&](QObject* context, auto done) { CloudStore::pull(handle(), marks, bearerToken, context, done); });
+            [&](QObject* context, auto done) { CloudStore::pull(handle(), marks, held, bearerToken, context, done); });
     }
 };
 
@@ -165,6 +167,76 @@ TEST_F(PullFromAccount, AChangedSchemaFailsThePullNamingTheTableUntilItIsRepaire
     const auto repaired = pull();
     ASSERT_TRUE(repaired);
     EXPECT_EQ(repaired->batch.categories.first().hue_index, 3);
+}
+
+// From a mark, rows are read as versions first: a row of the overlap before
+// the mark in a version this computer holds comes back as held, and only the
+// others come whole, by their ids when they are few, else as every row from
+// the first of them on. A row received after the mark comes whole whatever
+// its version: it was written again since.
+TEST_F(PullFromAccount, FromAMarkOnlyRowsInAVersionThisComputerLacksComeWhole)
+{
+    const QDateTime mark = QDateTime::currentDateTimeUtc();
+    const QDateTime changed = mark.addDays(-1);
+    const qint64 version = changed.toMSecsSinceEpoch();
+    const int many = int(CloudStore::rowsPerPage) + 1;
+    const struct {
+        const char* name;
+        // Rows not held, received after the mark.
+        int newRows;
+        // The first rows that come whole, in order.
+        QStringList whole;
+        bool byID;
+    } cases[] = {
+        {"a few not held", 1, {u"held otherwise"_s, u"not held"_s, u"held after"_s}, true},
+        {"more than a page not held", many, {u"held otherwise"_s, u"not held"_s, u"held after"_s}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete from tavrbench.categories");
+        changeSchema("alter table tavrbench.categories disable trigger stamp_received_at",
+                     "alter table tavrbench.categories enable trigger stamp_received_at");
+        const auto add = [&](const QByteArray& name, const QUuid& id, qint64 receivedMSecs) {
+            sql("insert into tavrbench.categories values ('" + uuidText(id).toLatin1() + "', '" + userID + "', '" +
+                name + "', 1, 2, false, '" + isoMillis(changed).toLatin1() + "', '" +
+                isoMillis(mark.addMSecs(receivedMSecs)).toLatin1() + "')");
+        };
+        const QUuid held = QUuid::createUuid();
+        const QUuid heldOtherwise = QUuid::createUuid();
+        const QUuid heldAfter = QUuid::createUuid();
+        add("long before", QUuid::createUuid(), -20000);
+        add("held", held, -5000);
+        add("held otherwise", heldOtherwise, -4000);
+        add("not held", QUuid::createUuid(), -3000);
+        add("held after", heldAfter, 1000);
+        for (int i = 0; i < c.newRows; ++i)
+            add("new", QUuid::createUuid(), 2000 + i);
+        repairSchema();
+        const CloudStore::HeldVersions heldHere = [&](const QString& table, const QList<QUuid>& asked) {
+            QHash<QUuid, qint64> here;
+            for (const QUuid& id : asked)
+                if (table == u"categories"_s && (id == held || id == heldAfter || id == heldOtherwise))
+                    here.insert(id, id == heldOtherwise ? version + 1 : version);
+            return here;
+        };
+        CloudStore::Marks marks;
+        marks.received.insert(u"categories"_s, mark);
+        const qsizetype before = requestsTo("/rest/v1/categories").size();
+        const auto pulled = pull(marks, heldHere);
+        ASSERT_TRUE(pulled) << pulled.error().errorDescription().toStdString();
+
+        QStringList whole;
+        for (const CloudRows::CategoryRow& row : pulled->batch.categories)
+            whole.append(row.name);
+        EXPECT_EQ(whole.mid(0, 3), c.whole);
+        EXPECT_EQ(whole.size(), c.whole.size() + c.newRows);
+        EXPECT_EQ(pulled->held.value(u"categories"_s), (QHash<QUuid, qint64>{{held, version}}));
+        EXPECT_EQ(pulled->newest.value(u"categories"_s), mark.addMSecs(2000 + c.newRows - 1));
+        bool askedByID = false;
+        for (const auto& request : requestsTo("/rest/v1/categories").mid(before))
+            askedByID = askedByID || queryOf(request).hasQueryItem(u"id"_s);
+        EXPECT_EQ(askedByID, c.byID);
+    }
 }
 
 } // namespace

@@ -40,6 +40,7 @@ protected:
             [&](QObject* context, auto done) { CloudStore::push(handle(), *bench, from, context, done); });
         if (!pushed)
             return std::unexpected(pushed.error());
+        lastPushed = *pushed;
         return pushed->rows;
     }
     qsizetype accountRows(const QByteArray& table)
@@ -48,6 +49,7 @@ protected:
     }
 
     std::unique_ptr<ModelContext> bench;
+    std::optional<CloudStore::Pushed> lastPushed;
 };
 
 TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
@@ -64,6 +66,14 @@ TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
     EXPECT_EQ(accountRows("tombstones"), 250);
     // The log leaves the store with the round's save.
     EXPECT_TRUE(bench->fetch<Tombstone>()->isEmpty());
+    // A table's rows come back with the receipts the backend stamped on
+    // them; the log's, which no mark moves past, do not.
+    const QString stamped = QString::fromLatin1(
+        standIn->database().value("select to_json(received_at) #>> '{}' from tavrbench.projects")->value_or(""));
+    EXPECT_EQ(lastPushed->receipts.value(u"projects"_s),
+              (CloudStore::OwnReceipts{.rows = 1, .first = stamped, .last = stamped}));
+    EXPECT_TRUE(lastPushed->receipts.contains(u"tasks"_s));
+    EXPECT_FALSE(lastPushed->receipts.contains(u"tombstones"_s));
 
     QList<int> chunks;
     for (const auto& request : requestsTo("/rest/v1/tasks"))
@@ -115,6 +125,28 @@ TEST_F(PushToAccount, FromAStartOnlyTheChangedUnsavedAndBehindObjectsGo)
     ASSERT_TRUE(titles);
     EXPECT_EQ(titles->value_or(QByteArray()), QByteArray("Edited late,Saved late,Unsaved"));
     EXPECT_EQ(*pushed, 4);
+}
+
+// A row the pull read only as its version, because this computer holds that
+// version, is the account's copy as much as one read whole.
+TEST_F(PushToAccount, AnObjectInAVersionThePullReadAsHeldIsNotSentBack)
+{
+    const Project* project = bench->fetch<Project>()->first();
+    const qint64 version = project->updatedAt().toMSecsSinceEpoch();
+    const struct {
+        const char* name;
+        qint64 held;
+        qsizetype projectsSent;
+    } cases[] = {{"the version here", version, 0}, {"another version", version - 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete from tavrbench.projects");
+        CloudStore::PushFrom from{.user = account, .token = token()};
+        from.pulled.held.insert(u"projects"_s, {{project->id(), c.held}});
+        const auto pushed = push(from);
+        ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();
+        EXPECT_EQ(accountRows("projects"), c.projectsSent);
+    }
 }
 
 TEST_F(PushToAccount, TheSettingsRowGoesWhenTheChoiceHereIsNewerThanTheLastPushAndTheAccounts)

@@ -119,6 +119,19 @@ TEST(UpsertBody, EveryRowCarriesTheKeysOfTheWholeRequest)
     EXPECT_TRUE(rows[0].toObject().value(u"source"_s).isNull());
     EXPECT_FALSE(rows[0].toObject().contains(u"user_id"_s));
     EXPECT_EQ(CloudStore::upsertBody(QList<CloudRows::ProjectRow>{}), "[]");
+
+    // A body large enough to be written in parts is the same array, every
+    // row in order, each with the keys that only the last row carries.
+    QList<CloudRows::ProjectRow> many(4001, open);
+    for (qsizetype i = 0; i < many.size(); ++i)
+        many[i].name = QString::number(i);
+    many.last() = done;
+    const QJsonArray manyRows = QJsonDocument::fromJson(CloudStore::upsertBody(many)).array();
+    ASSERT_EQ(manyRows.size(), many.size());
+    for (qsizetype i = 0; i < manyRows.size(); ++i) {
+        ASSERT_EQ(manyRows[i].toObject().keys(), manyRows.last().toObject().keys()) << i;
+        ASSERT_EQ(manyRows[i].toObject().value(u"name"_s).toString(), many[i].name) << i;
+    }
 }
 
 } // namespace

@@ -230,12 +230,17 @@ TEST_F(SyncRound, ARowStampedInTheOverlapArrivesAndAQuietAccountIsNotReadAgain)
     EXPECT_EQ(there.tasks().size(), 2);
 
     // Everything up to the newest row has now been read after the overlap, so
-    // the next round asks only for what came after it.
+    // the next round asks only for what came after it: its read of the
+    // overlap, as versions, starts there.
     const auto quiet = round(there);
     ASSERT_TRUE(quiet);
     EXPECT_EQ(quiet->outcome, CloudStore::Outcome{});
-    EXPECT_EQ(item(requestsTo("/rest/v1/tasks").last(), u"received_at"_s).toStdString(),
-              (u"gt."_s + isoMillis(newest)).toStdString());
+    QList<LoopbackHttpServer::Request> versionReads;
+    for (const auto& request : requestsTo("/rest/v1/tasks"))
+        if (item(request, u"select"_s) == u"id,updated_at,received_at"_s)
+            versionReads.append(request);
+    ASSERT_FALSE(versionReads.isEmpty());
+    EXPECT_EQ(item(versionReads.last(), u"received_at"_s).toStdString(), (u"gt."_s + isoMillis(newest)).toStdString());
 }
 
 TEST_F(SyncRound, ABenchOfAnotherAccountCopiesNothing)

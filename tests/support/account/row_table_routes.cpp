@@ -350,8 +350,13 @@ RowTableRoutes::write(const Query& query, const QByteArray& sql, const AccountDa
     const QByteArray rows = query.single ? "case when count(*) = 1 then json_agg(written) else "
                                            "rest.not_one_row(count(*)) end"
                                          : "coalesce(json_agg(written), '[]')";
-    const auto answered = m_database->valueAsUser(
-        userID, returns ? "with written as (" + sql + " returning *) select " + rows + " from written" : sql, params);
+    // The rows come back in the columns "select" names, as a read gives them.
+    const auto answered =
+        m_database->valueAsUser(userID,
+                                returns ? "with written as (" + sql + " returning *) select " + rows +
+                                              " from (select " + query.select + " from written) written"
+                                        : sql,
+                                params);
     if (!answered)
         return std::unexpected(databaseRefusal(answered.error(), userID));
     if (!returns)
