@@ -2,7 +2,6 @@
 
 #include "platform/defaults_file.h"
 #include "platform/iso_date.h"
-#include "platform/private_folder.h"
 #include "platform/test_host.h"
 
 #include <QFile>
@@ -19,7 +18,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -123,7 +121,6 @@ void Defaults::remove(QAnyStringView key)
 {
     if (!contains(key))
         return;
-    keepFileOwnerOnly();
     m_file->remove(key.toString());
     writeSoon();
     Q_EMIT changed(key.toString());
@@ -242,7 +239,6 @@ void Defaults::sync()
 
 void Defaults::store(QAnyStringView key, const QVariant& value)
 {
-    keepFileOwnerOnly();
     const std::optional<QVariant> before = m_file->set(key.toString(), value);
     writeSoon();
     // Only text and bytes are ever stored, and the file gives back text for
@@ -263,21 +259,4 @@ void Defaults::writeSoon()
             defaultsWriter().start([file = m_file] { file->write(); });
         },
         Qt::QueuedConnection);
-}
-
-void Defaults::keepFileOwnerOnly()
-{
-    if (std::exchange(m_ownerOnlyChecked, true))
-        return;
-    // QSettings writes the file anew each time, and the new file takes the old
-    // one's permissions; so the first write of a process makes sure there is an
-    // owner-only file (in an owner-only folder when it makes one) to replace.
-    const QString path = m_file->path();
-    if (!makePrivateFolder(QFileInfo(path).path()))
-        return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    ::fchmod(fd, 0600);
-    ::close(fd);
 }

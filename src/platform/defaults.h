@@ -73,12 +73,10 @@ Q_SIGNALS:
 private:
     std::optional<QString> text(QAnyStringView key) const;
     void store(QAnyStringView key, const QVariant& value);
-    void keepFileOwnerOnly();
     // Starts a write of the changes once control returns to the event loop,
     // so changes made together are written together.
     void writeSoon();
 
     std::shared_ptr<DefaultsFile> m_file;
-    bool m_ownerOnlyChecked = false;
     std::atomic<bool> m_writeAsked = false;
 };

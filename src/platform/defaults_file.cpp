@@ -1,9 +1,16 @@
 #include "platform/defaults_file.h"
 
+#include "platform/private_folder.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::shared_ptr<DefaultsFile> DefaultsFile::of(const QString& path)
 {
@@ -70,6 +77,7 @@ void DefaultsFile::write()
     }
     if (changes.isEmpty())
         return;
+    keepOwnerOnly();
     // Only the keys changed here are written: what another program wrote to
     // the others since stays as it wrote it.
     QSettings settings(m_path, QSettings::IniFormat);
@@ -80,4 +88,17 @@ void DefaultsFile::write()
             settings.remove(it.key());
     }
     settings.sync();
+}
+
+void DefaultsFile::keepOwnerOnly()
+{
+    if (std::exchange(m_ownerOnlyChecked, true))
+        return;
+    if (!makePrivateFolder(QFileInfo(m_path).path()))
+        return;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
 }

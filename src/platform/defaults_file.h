@@ -37,12 +37,18 @@ public:
     void write();
 
 private:
+    // QSettings writes the file anew each time, and the new file takes the
+    // old one's permissions; so the first write makes sure there is an
+    // owner-only file (in an owner-only folder when it makes one) to replace.
+    void keepOwnerOnly();
+
     QString m_path;
     mutable std::mutex m_lock;
     QHash<QString, QVariant> m_values;
     // The keys set or removed since the last write.
     QSet<QString> m_changed;
     // Held through a write, so writes reach the file in the order their
-    // changes were made.
+    // changes were made; it guards the flag below too.
     std::mutex m_writing;
+    bool m_ownerOnlyChecked = false;
 };
