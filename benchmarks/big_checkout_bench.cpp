@@ -11,7 +11,8 @@
 //     the end, against ripgrep over the same checkout; both must find both;
 //   - for each of ours, the longest the interface thread was held at a time,
 //     and the memory the process holds at the end.
-// Each is repeated five times and the medians are printed with their aims.
+// Each is repeated five times, in turns with the others, and the medians are
+// printed with their aims.
 
 #include "bench_git.h"
 #include "big_checkout.h"
@@ -42,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -262,8 +264,16 @@ int main(int argc, char** argv)
     manual(benchmark::RegisterBenchmark("search/ours", searchOurs));
     real(benchmark::RegisterBenchmark("search/rg", searchRipgrep));
 
+    // Ours and the references take turns, one repetition at a time, so a
+    // load that comes and goes weighs on both alike; a flag given on the
+    // command line still decides.
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + 1, interleaved);
+    arguments.push_back(nullptr);
+    int count = argc + 1;
     RunCollector collector;
-    WidgetBenchApp::run(argc, argv, collector);
+    WidgetBenchApp::run(count, arguments.data(), collector);
 
     std::printf("\na checkout of %d files and %d commits:\n", fileCount, historyLength + 1);
     std::printf("  first scan (warm): %s ms, git status %s ms, ratio %s (aim: at most 1.0); longest hold %s ms\n",

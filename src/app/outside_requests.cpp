@@ -106,8 +106,7 @@ void OutsideRequests::openAll(const QStringList& locations)
             continue;
         }
         const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-        if (auto noted = RecentDocuments::add(absolute, m_hooks.recentList); !noted)
-            qCWarning(lcShell, "%s", qPrintable(noted.error().message()));
+        RecentDocuments::addInBackground(absolute, lcShell(), m_hooks.recentList);
         if (!info.isDir()) {
             openFile(absolute);
             continue;

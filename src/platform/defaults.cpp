@@ -1,7 +1,7 @@
 #include "platform/defaults.h"
 
+#include "platform/defaults_file.h"
 #include "platform/iso_date.h"
-#include "platform/private_folder.h"
 #include "platform/test_host.h"
 
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cmath>
 #include <limits>
@@ -17,7 +18,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +67,18 @@ void takeOverLeftLock(const QString& settingsFile)
     ::close(fd);
 }
 
+// Settings files are written one after another on a thread of their own:
+// each write syncs the file to the disk, which a busy disk makes slow.
+QThreadPool& defaultsWriter()
+{
+    static QThreadPool& writer = []() -> QThreadPool& {
+        static QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        return pool;
+    }();
+    return writer;
+}
+
 std::optional<double> number(const QString& text)
 {
     bool ok = false;
@@ -78,10 +90,15 @@ std::optional<double> number(const QString& text)
 
 } // namespace
 
-Defaults::Defaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_settings(filePath, QSettings::IniFormat)
+Defaults::Defaults(const QString& filePath, QObject* parent) : QObject(parent)
 {
-    takeOverLeftLock(m_settings.fileName());
+    takeOverLeftLock(QFileInfo(filePath).absoluteFilePath());
+    m_file = DefaultsFile::of(filePath);
+}
+
+Defaults::~Defaults()
+{
+    m_file->write();
 }
 
 Defaults& Defaults::standard()
@@ -92,26 +109,26 @@ Defaults& Defaults::standard()
 
 QString Defaults::filePath() const
 {
-    return m_settings.fileName();
+    return m_file->path();
 }
 
 bool Defaults::contains(QAnyStringView key) const
 {
-    return m_settings.contains(key);
+    return m_file->value(key.toString()).has_value();
 }
 
 void Defaults::remove(QAnyStringView key)
 {
-    if (!m_settings.contains(key))
+    if (!contains(key))
         return;
-    keepFileOwnerOnly();
-    m_settings.remove(key);
+    m_file->remove(key.toString());
+    writeSoon();
     Q_EMIT changed(key.toString());
 }
 
 std::optional<QString> Defaults::text(QAnyStringView key) const
 {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = m_file->value(key.toString()).value_or(QVariant());
     // Data is the one kind stored as bytes; it never reads as text.
     if (!value.isValid() || value.typeId() == QMetaType::QByteArray)
         return std::nullopt;
@@ -167,7 +184,7 @@ std::optional<QDateTime> Defaults::dateValue(QAnyStringView key) const
 
 std::optional<QByteArray> Defaults::dataValue(QAnyStringView key) const
 {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = m_file->value(key.toString()).value_or(QVariant());
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return value.toByteArray();
@@ -217,14 +234,13 @@ void Defaults::setData(QAnyStringView key, const QByteArray& value)
 
 void Defaults::sync()
 {
-    m_settings.sync();
+    m_file->write();
 }
 
 void Defaults::store(QAnyStringView key, const QVariant& value)
 {
-    const QVariant before = m_settings.value(key);
-    keepFileOwnerOnly();
-    m_settings.setValue(key, value);
+    const std::optional<QVariant> before = m_file->set(key.toString(), value);
+    writeSoon();
     // Only text and bytes are ever stored, and the file gives back text for
     // text, so a plain comparison (which never equates text with bytes) tells
     // a change.
@@ -232,19 +248,15 @@ void Defaults::store(QAnyStringView key, const QVariant& value)
         Q_EMIT changed(key.toString());
 }
 
-void Defaults::keepFileOwnerOnly()
+void Defaults::writeSoon()
 {
-    if (std::exchange(m_ownerOnlyChecked, true))
+    if (m_writeAsked.exchange(true))
         return;
-    // QSettings writes the file anew each time, and the new file takes the old
-    // one's permissions; so the first write of a process makes sure there is an
-    // owner-only file (in an owner-only folder when it makes one) to replace.
-    const QString path = m_settings.fileName();
-    if (!makePrivateFolder(QFileInfo(path).path()))
-        return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    ::fchmod(fd, 0600);
-    ::close(fd);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_writeAsked = false;
+            defaultsWriter().start([file = m_file] { file->write(); });
+        },
+        Qt::QueuedConnection);
 }

@@ -4,10 +4,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
-#include <QSettings>
 #include <QString>
+#include <QVariant>
 
+#include <atomic>
+#include <memory>
 #include <optional>
+
+class DefaultsFile;
 
 // The app's small settings and bookkeeping: one flat namespace of keys (named in
 // defaults_keys.h) kept in an INI file. Scalars are stored as text, so a value
@@ -16,7 +20,8 @@
 // A typed read gives nothing when the key is absent or its value cannot be read
 // as that type ("4" reads as an integer, "yes" reads as no boolean); callers add
 // the key's absent value with value_or. Every write stores the value; `changed`
-// fires only when the stored value differs from what was there.
+// fires only when the stored value differs from what was there. Reads and
+// writes never wait on the disk: writes reach the file on a thread of its own.
 class Defaults : public QObject {
     Q_OBJECT
 
@@ -24,6 +29,8 @@ public:
     // Settings kept in the INI file at `filePath`, made owner-only on the first
     // write. A lock of the file that a dead process left behind is taken over.
     explicit Defaults(const QString& filePath, QObject* parent = nullptr);
+    // Writes what is left to the file.
+    ~Defaults() override;
 
     // The process's settings: "com.brindlecove.Tavrin/settings.ini" in the user's
     // config home ($XDG_CONFIG_HOME, or ~/.config). Under the test host it is the
@@ -55,8 +62,9 @@ public:
     void setDate(QAnyStringView key, const QDateTime& value);
     void setData(QAnyStringView key, const QByteArray& value);
 
-    // Writes pending changes to the file now. Writes otherwise reach the file
-    // when control returns to the event loop, which a crash may never do.
+    // Writes pending changes to the file now, waiting for the disk. Writes
+    // otherwise start once control returns to the event loop and reach the
+    // file soon after, which a crash may never let them do.
     void sync();
 
 Q_SIGNALS:
@@ -65,8 +73,10 @@ Q_SIGNALS:
 private:
     std::optional<QString> text(QAnyStringView key) const;
     void store(QAnyStringView key, const QVariant& value);
-    void keepFileOwnerOnly();
+    // Starts a write of the changes once control returns to the event loop,
+    // so changes made together are written together.
+    void writeSoon();
 
-    QSettings m_settings;
-    bool m_ownerOnlyChecked = false;
+    std::shared_ptr<DefaultsFile> m_file;
+    std::atomic<bool> m_writeAsked = false;
 };

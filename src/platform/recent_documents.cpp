@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -198,6 +199,17 @@ QString usedAgain(QString element, qsizetype tagLength, const QDateTime& now)
     return element;
 }
 
+// Changes of the list, one after another in the order asked.
+QThreadPool& listWriter()
+{
+    static QThreadPool& writer = []() -> QThreadPool& {
+        static QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        return pool;
+    }();
+    return writer;
+}
+
 std::optional<QString> readList(const QString& list)
 {
     QFile file(list);
@@ -242,8 +254,17 @@ std::expected<void, FileError> add(const QString& file, const QString& list, con
     return writeList(list, text);
 }
 
+void addInBackground(const QString& file, const QLoggingCategory& category, const QString& list)
+{
+    listWriter().start([file, list, now = QDateTime::currentDateTimeUtc(), category = &category] {
+        if (auto noted = add(file, list, now); !noted)
+            qCWarning(*category, "%s", qPrintable(noted.error().message()));
+    });
+}
+
 std::expected<void, FileError> clear(const QString& list)
 {
+    listWriter().waitForDone();
     std::optional<QString> text = readList(list);
     if (!text)
         return {};
@@ -273,6 +294,7 @@ std::expected<void, FileError> clear(const QString& list)
 
 QStringList read(const QString& list, qsizetype limit)
 {
+    listWriter().waitForDone();
     const std::optional<QString> text = readList(list);
     const std::optional<Parsed> parsed = text ? parse(*text) : std::nullopt;
     if (!parsed)

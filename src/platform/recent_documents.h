@@ -3,6 +3,7 @@
 #include "platform/file_error.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,12 @@ QString standardPath();
 // does not read as XBEL is left alone and the add fails.
 std::expected<void, FileError> add(const QString& file, const QString& list = standardPath(),
                                    const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+// Adds `file` as `add` does, used now, on a thread of its own that changes
+// lists one after another: the list is synced to the disk, which a busy disk
+// makes slow, and the caller's thread goes on meanwhile. A failure is logged
+// under `category`. A later `read` or `clear` sees every add asked for before.
+void addInBackground(const QString& file, const QLoggingCategory& category, const QString& list = standardPath());
 
 // The files and folders Tavrin used, from the list at `list`, the most
 // recently used first, at most `limit`. An unreadable list holds none.

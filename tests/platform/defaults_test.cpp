@@ -6,6 +6,7 @@
 #include "support/case_name.h"
 #include "support/scoped_home.h"
 #include "support/self_probe.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <utility>
 
@@ -233,6 +235,34 @@ TEST_F(DefaultsTest, ALockHeldByALiveWriterIsLeftToIt)
     ASSERT_TRUE(held.tryLock(0));
     const Defaults defaults(filePath());
     EXPECT_TRUE(QFile::exists(lockOf(filePath())));
+}
+
+// A write waits for the disk and for another writer of the file, here the
+// holder of its lock, away from the thread that asked for it: that thread goes
+// on and reads the value back meanwhile, and the file has it once the lock
+// goes.
+TEST_F(DefaultsTest, AWriteWaitingForTheFileLeavesTheAskingThreadFreeAndReachesTheFileOnceItMay)
+{
+    auto held = std::make_unique<QLockFile>(lockOf(filePath()));
+    Defaults defaults(filePath());
+    ASSERT_TRUE(held->tryLock(0));
+    defaults.setString(u"name", QStringLiteral("first"));
+
+    ASSERT_TRUE(waitForNextTurn());
+    EXPECT_EQ(defaults.stringValue(u"name"), QStringLiteral("first"));
+    EXPECT_FALSE(fileText().contains("name=first"));
+    held.reset();
+    EXPECT_TRUE(waitUntil([&] { return fileText().contains("name=first"); })) << fileText().toStdString();
+}
+
+TEST_F(DefaultsTest, TwoOnOneFileReadEachOthersWritesAtOnce)
+{
+    Defaults first(filePath());
+    const Defaults second(filePath());
+    first.setString(u"name", QStringLiteral("shared"));
+    EXPECT_EQ(second.stringValue(u"name"), QStringLiteral("shared"));
+    first.remove(u"name");
+    EXPECT_FALSE(second.contains(u"name"));
 }
 
 struct OwnerOnlyCase {

@@ -3,10 +3,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -173,6 +183,47 @@ TEST_F(RecentDocumentsTest, AListThatIsNotXbelIsLeftAlone)
         EXPECT_EQ(listBytes(), bytes);
         EXPECT_EQ(RecentDocuments::read(list()), QStringList());
     }
+}
+
+Q_LOGGING_CATEGORY(lcRecentTest, "com.brindlecove.Tavrin.tests.recent")
+
+// The list is a pipe here: it reads only once a writer opens it, as a list on
+// a busy disk reads only once the disk gets to it. The add returns before
+// that; the writer waits for the return, or, when the add never returns by
+// itself, gives up waiting so the test ends.
+TEST_F(RecentDocumentsTest, AnAddInTheBackgroundReturnsBeforeTheListIsReadAndALaterReadSeesIt)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(u"share"_s)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(list()).constData(), 0600), 0);
+    std::mutex lock;
+    std::condition_variable returnedChanged;
+    bool returned = false;
+    bool returnedFirst = false;
+    std::thread writer([&] {
+        {
+            std::unique_lock guard(lock);
+            returnedFirst = returnedChanged.wait_for(guard, std::chrono::seconds(20), [&] { return returned; });
+        }
+        const int fd = ::open(QFile::encodeName(list()).constData(), O_WRONLY);
+        if (fd < 0)
+            return;
+        const bool written = ::write(fd, othersList.constData(), size_t(othersList.size())) == othersList.size();
+        ::close(fd);
+        EXPECT_TRUE(written);
+    });
+
+    RecentDocuments::addInBackground(u"/work/repo"_s, lcRecentTest(), list());
+    {
+        std::lock_guard guard(lock);
+        returned = true;
+    }
+    returnedChanged.notify_all();
+    writer.join();
+
+    EXPECT_TRUE(returnedFirst);
+    const QStringList read = RecentDocuments::read(list());
+    EXPECT_EQ(read, QStringList{u"/work/repo"_s});
+    EXPECT_TRUE(listBytes().contains("<title>Café — menu</title>"));
 }
 
 } // namespace

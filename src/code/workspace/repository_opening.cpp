@@ -51,8 +51,7 @@ void RepositoryOpening::addRepository(const QString& folder)
         openLinkedRepository(*linked);
         return;
     }
-    if (auto noted = RecentDocuments::add(path); !noted)
-        qCWarning(lcCode, "%s", qPrintable(noted.error().message()));
+    RecentDocuments::addInBackground(path, lcCode());
     openLinkedRepository(m_parts.links.add(path));
 }
 
