@@ -2,7 +2,7 @@
 
 #include "cloud/attachment_transfer.h"
 #include "cloud/in_slices.h"
-#include "cloud/push_candidates.h"
+#include "cloud/object_slices.h"
 #include "cloud/row_push.h"
 #include "cloud/run_in_turn.h"
 #include "model/category.h"
@@ -116,7 +116,7 @@ template <class Model>
 void eachSlice(const ModelContext& bench, const PushFrom& from, const QPointer<const QObject>& guard,
                std::function<void(const QList<Model*>&)> each, StepEnd end)
 {
-    auto candidates = std::make_shared<PushCandidates<Model>>(bench, from);
+    auto candidates = std::make_shared<ObjectSlices<Model>>(bench, from.since, from.behind);
     auto failure = std::make_shared<std::optional<StoreError>>();
     inSlices(
         [candidates, failure, each = std::move(each)] {

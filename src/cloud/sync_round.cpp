@@ -2,6 +2,7 @@
 
 #include "cloud/attachment_transfer.h"
 #include "cloud/first_sync_reconcile.h"
+#include "cloud/in_slices.h"
 #include "cloud/marks_past_own_rows.h"
 #include "cloud/migration_refusal.h"
 #include "cloud/open_elsewhere.h"
@@ -11,6 +12,7 @@
 #include "cloud/push.h"
 #include "cloud/table_read.h"
 #include "cloud/table_upkeep.h"
+#include "model/bench_save.h"
 #include "model/category.h"
 #include "model/project.h"
 #include "model/stored_sync_marks.h"
@@ -162,8 +164,38 @@ void SyncRound::applyPulled(std::expected<Pulled, SyncError> pulled)
     if (!pulled)
         return fail(classify(pulled.error()));
     m_pulled = std::move(*pulled);
+    auto applying = std::make_shared<PulledApply>(m_pulled.batch, m_from.bench, m_from.now);
+    auto failure = std::make_shared<std::optional<SyncError>>();
+    // Each slice's writes are saved before the event loop turns: the user's
+    // saves in between stamp what they write, and would stamp the pull's
+    // writes as changes made here.
+    inSlices(
+        [self = shared_from_this(), applying, failure] {
+            ModelContext& bench = self->m_from.bench;
+            // What the user left unsaved is saved as every edit is, stamped,
+            // before the round's own unstamped save could take it along.
+            if (bench.hasChanges())
+                if (auto saved = saveBench(bench); !saved)
+                    *failure = SyncError{saved.error()};
+            if (*failure || applying->next() == More::no)
+                return More::no;
+            if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull"))) {
+                *failure = std::move(failed);
+                return More::no;
+            }
+            return More::yes;
+        },
+        m_context,
+        [self = shared_from_this(), applying, failure] {
+            if (*failure)
+                return self->fail(**failure);
+            self->keepPulled(applying->result());
+        });
+}
+
+void SyncRound::keepPulled(const Applied& applied)
+{
     ModelContext& bench = m_from.bench;
-    const Applied applied = apply(m_pulled.batch, bench, m_from.now);
     const Applied files = applyPulledFiles(m_pulled.files, m_pulled.batch.tombstones, bench, m_from.now);
     m_outcome.pulled = applied.applied + files.applied;
     m_outcome.removed = applied.removed + files.removed;

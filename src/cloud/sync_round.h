@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_store.h"
+#include "cloud/pulled_apply.h"
 #include "cloud/push.h"
 #include "cloud/sync_records.h"
 
@@ -54,6 +55,7 @@ private:
     void checkAccount(std::expected<QString, SupabaseError> token);
     void pullChanges();
     void applyPulled(std::expected<Pulled, SyncError> pulled);
+    void keepPulled(const Applied& applied);
     void pushChanges();
     void moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart);
     void keepMarks(Marks moved);

@@ -3,7 +3,7 @@
 #include "model/bench_fixture.h"
 
 #include "cloud/push.h"
-#include "cloud/push_candidates.h"
+#include "cloud/object_slices.h"
 #include "model/category.h"
 #include "model/bench_save.h"
 #include "model/project.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cloud/push.h"
 #include "platform/store/model_context.h"
 #include "platform/store/sqlite_database.h"
 #include "platform/store/store_predicate.h"
@@ -16,30 +15,30 @@
 
 namespace CloudStore {
 
-// How many objects a push reads and makes rows of in one turn of the event loop.
+// How many objects the sync reads, and makes rows of, in one turn of the event loop.
 inline constexpr qsizetype objectsPerSlice = 500;
 
-// The objects of one type that a push may still send, handed over a slice at
-// a time: changed since the push's start (found through the indexed change
-// time), named as ones the account is behind on, or every one without a
-// start; and the unsaved ones among them as memory holds them. Which stored
-// rows and which unsaved objects are candidates is settled when it is made,
-// as one fetch would; each slice's objects are read when it is taken, so an
-// object changed since then is given as it is now, and one deleted since is
-// left out. An object given is never given again.
-template <class Model> class PushCandidates {
+// The objects of one type, handed over a slice at a time: every one, or, from
+// a start, those changed since it (found through the indexed change time) and
+// those named by id; and the unsaved ones among them as memory holds them.
+// Which stored rows and which unsaved objects are given is settled when it is
+// made, as one fetch would; each slice's objects are read when it is taken,
+// so an object changed since then is given as it is now, and one deleted
+// since is left out. An object given is never given again.
+template <class Model> class ObjectSlices {
 public:
-    PushCandidates(const ModelContext& bench, const PushFrom& from)
-        : m_bench(bench), m_behind(from.behind.cbegin(), from.behind.cend())
+    ObjectSlices(const ModelContext& bench, const std::optional<QDateTime>& since = std::nullopt,
+                 const QSet<QUuid>& named = {})
+        : m_bench(bench), m_named(named.cbegin(), named.cend())
     {
         const EntityDescription& entity = Model::entityDescription();
-        if (from.since) {
+        if (since) {
             m_listed = QList<qint64>();
             const auto read = bench.readStored(
                 entity.name(),
                 QStringLiteral("SELECT rowid FROM %1 WHERE updatedAt >= ?1")
                     .arg(sqlIdentifier(entity.name())),
-                {StoreValue<QDateTime>::write(*from.since)},
+                {StoreValue<QDateTime>::write(*since)},
                 [this](const SqliteStatement& row) { m_listed->append(row.columnInt64(0)); });
             if (!read)
                 m_failure = read.error();
@@ -47,7 +46,7 @@ public:
             // whole table in it rather than the change times' index.
             std::ranges::sort(*m_listed);
         } else {
-            m_behind.clear();
+            m_named.clear();
         }
         for (const QList<ModelObject*>& objects : {bench.insertedObjects(), bench.changedObjects()})
             for (ModelObject* object : objects)
@@ -55,7 +54,7 @@ public:
                     m_unsaved.append(static_cast<Model*>(object));
     }
 
-    // The next slice, none once every candidate was given.
+    // The next slice, none once every object was given.
     std::expected<std::optional<QList<Model*>>, StoreError> next()
     {
         if (m_failure)
@@ -107,15 +106,15 @@ private:
                 return std::unexpected(stored.error());
             return std::optional(std::move(*stored));
         }
-        if (!m_behind.isEmpty()) {
+        if (!m_named.isEmpty()) {
             // Named by id, a hundred to a request.
             constexpr qsizetype idsPerRequest = 100;
             std::optional<StorePredicate> named;
-            for (const QUuid& id : m_behind.mid(0, idsPerRequest)) {
+            for (const QUuid& id : m_named.mid(0, idsPerRequest)) {
                 StorePredicate one = StorePredicate::equal(QStringLiteral("id"), id);
                 named = named ? std::move(*named) || std::move(one) : std::move(one);
             }
-            m_behind.remove(0, std::min(idsPerRequest, m_behind.size()));
+            m_named.remove(0, std::min(idsPerRequest, m_named.size()));
             auto objects = m_bench.template fetch<Model>(StoreRequest{.predicate = named});
             if (!objects)
                 return std::unexpected(objects.error());
@@ -135,7 +134,7 @@ private:
     std::optional<QList<qint64>> m_listed;
     qsizetype m_at = 0;
     qint64 m_lastRow = 0;
-    QList<QUuid> m_behind;
+    QList<QUuid> m_named;
     QList<Model*> m_unsaved;
     QSet<const Model*> m_given;
     std::optional<StoreError> m_failure;
