@@ -91,11 +91,11 @@ public:
                 m_objects.insert(object->id(), object);
         return false;
     }
-    // Forgets the objects deleted since they were read: between two slices
-    // the user may have deleted some.
-    void dropDeleted()
+    // Forgets the object, deleted since it was read.
+    void forget(const Syncable& deleted)
     {
-        m_objects.removeIf([](const auto& entry) { return entry.value()->isDeleted(); });
+        if (const auto found = m_objects.constFind(deleted.id()); found != m_objects.cend() && *found == &deleted)
+            m_objects.erase(found);
     }
     QHash<QUuid, Model*>& operator*() { return m_objects; }
     QHash<QUuid, Model*>* operator->() { return &m_objects; }
@@ -153,7 +153,7 @@ Landed landSlice(const QList<Row>& rows, qsizetype& at, Landing& landing, const 
         return Landed::nothing;
     if (!(maps.read() && ...))
         return Landed::some;
-    for (const qsizetype end = std::min(rows.size(), at + objectsPerSlice); at < end; ++at)
+    for (const qsizetype end = std::min(rows.size(), at + rowsPerSlice); at < end; ++at)
         one(landing, rows.at(at));
     return at < rows.size() ? Landed::some : Landed::last;
 }
@@ -178,16 +178,16 @@ struct PulledApply::State {
     int table = 0;
     qsizetype at = 0;
 
+    // Between two slices the user may delete objects the maps hold; the
+    // context names every object touched in a turn.
+    QMetaObject::Connection watch;
+    void forgetDeleted(const QSet<ModelObject*>& touched);
+
     Landed landTable(Landing& landing);
     // Reads, a slice a call, the tables the batch's tombstones name; whether
     // every one is read.
     bool readNamedTables();
     void bury(DeletionLog& deletions);
-    template <class F> void eachMap(const F& each)
-    {
-        each(categories), each(projects), each(tasks), each(remotes), each(reviews), each(plannedDays),
-            each(entries), each(sessions);
-    }
 };
 
 Landed PulledApply::State::landTable(Landing& landing)
@@ -309,6 +309,13 @@ template <class State, class F> void withNamedTable(State& state, const QString&
         each(state.sessions);
 }
 
+void PulledApply::State::forgetDeleted(const QSet<ModelObject*>& touched)
+{
+    for (ModelObject* object : touched)
+        if (auto* synced = dynamic_cast<Syncable*>(object); synced && synced->isDeleted())
+            withNamedTable(*this, synced->syncTableName(), [synced](auto& byID) { byID.forget(*synced); });
+}
+
 bool PulledApply::State::readNamedTables()
 {
     for (const CloudRows::TombstoneRow& row : batch.tombstones) {
@@ -338,14 +345,21 @@ void PulledApply::State::bury(DeletionLog& deletions)
 PulledApply::PulledApply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now)
     : m_state(new State{.batch = batch, .context = context, .now = now})
 {
+    State* state = m_state.get();
+    state->watch = QObject::connect(&context, &ModelContext::changed, &context,
+                                    [state] { state->forgetDeleted(state->context.touchedObjects()); });
 }
 
-PulledApply::~PulledApply() = default;
+PulledApply::~PulledApply()
+{
+    QObject::disconnect(m_state->watch);
+}
 
 More PulledApply::next()
 {
     State& state = *m_state;
-    state.eachMap([](auto& byID) { byID.dropDeleted(); });
+    // Deleted in this turn, or in one whose changes are not announced yet.
+    state.forgetDeleted(state.context.objectsToAnnounce());
     // Read afresh each slice: a deletion saved since the last one keeps its
     // record from being made again by an older row.
     DeletionLog deletions(state.context);

@@ -165,32 +165,8 @@ void SyncRound::applyPulled(std::expected<Pulled, SyncError> pulled)
         return fail(classify(pulled.error()));
     m_pulled = std::move(*pulled);
     auto applying = std::make_shared<PulledApply>(m_pulled.batch, m_from.bench, m_from.now);
-    auto failure = std::make_shared<std::optional<SyncError>>();
-    // Each slice's writes are saved before the event loop turns: the user's
-    // saves in between stamp what they write, and would stamp the pull's
-    // writes as changes made here.
-    inSlices(
-        [self = shared_from_this(), applying, failure] {
-            ModelContext& bench = self->m_from.bench;
-            // What the user left unsaved is saved as every edit is, stamped,
-            // before the round's own unstamped save could take it along.
-            if (bench.hasChanges())
-                if (auto saved = saveBench(bench); !saved)
-                    *failure = SyncError{saved.error()};
-            if (*failure || applying->next() == More::no)
-                return More::no;
-            if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull"))) {
-                *failure = std::move(failed);
-                return More::no;
-            }
-            return More::yes;
-        },
-        m_context,
-        [self = shared_from_this(), applying, failure] {
-            if (*failure)
-                return self->fail(**failure);
-            self->keepPulled(applying->result());
-        });
+    inSavedSlices([applying] { return applying->next(); },
+                  [self = shared_from_this(), applying] { self->keepPulled(applying->result()); });
 }
 
 void SyncRound::keepPulled(const Applied& applied)
@@ -203,13 +179,45 @@ void SyncRound::keepPulled(const Applied& applied)
     m_behind = applied.behind;
     if (m_from.marks.received.isEmpty())
         firstSyncReconcile(bench, m_pulled.batch, m_from.now);
-    // What the last round left saved holds no copies; only what changed since
-    // it started can, and a round that pushes everything looks at everything.
-    repairDuplicateIDs(bench, m_from.now, pushSince());
-    mergeDefaultCategoryCopies(bench, m_from.now);
     if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
         return fail(*failed);
-    pushChanges();
+    // What the last round left saved holds no copies; only what changed since
+    // it started can, and a round that pushes everything looks at everything.
+    auto repair = std::make_shared<DuplicateRepair>(bench, m_from.now, pushSince());
+    inSavedSlices([repair] { return repair->next(); }, [self = shared_from_this()] {
+        mergeDefaultCategoryCopies(self->m_from.bench, self->m_from.now);
+        if (auto failed = saveUnstamped(self->m_from.bench, QStringLiteral("a sync's pull")))
+            return self->fail(*failed);
+        self->pushChanges();
+    });
+}
+
+void SyncRound::inSavedSlices(std::function<More()> slice, std::function<void()> then)
+{
+    auto failure = std::make_shared<std::optional<SyncError>>();
+    inSlices(
+        [self = shared_from_this(), slice = std::move(slice), failure] {
+            ModelContext& bench = self->m_from.bench;
+            // What the user left unsaved is saved as every edit is, stamped,
+            // before the round's own unstamped save could take it along.
+            if (bench.hasChanges())
+                if (auto saved = saveBench(bench); !saved) {
+                    *failure = SyncError{saved.error()};
+                    return More::no;
+                }
+            const More more = slice();
+            if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull"))) {
+                *failure = std::move(failed);
+                return More::no;
+            }
+            return more;
+        },
+        m_context,
+        [self = shared_from_this(), failure, then = std::move(then)] {
+            if (*failure)
+                return self->fail(**failure);
+            then();
+        });
 }
 
 std::optional<QDateTime> SyncRound::pushSince() const

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,12 @@ private:
     void pullChanges();
     void applyPulled(std::expected<Pulled, SyncError> pulled);
     void keepPulled(const Applied& applied);
+    // Runs `slice` on turns of the event loop of their own until it says no
+    // more is left, then `then`. Each slice's writes are saved before the
+    // loop turns, as the round's own, unstamped: the user's saves in between
+    // stamp what they write, and would stamp the round's writes as changes
+    // made here. A failed save fails the round.
+    void inSavedSlices(std::function<More()> slice, std::function<void()> then);
     void pushChanges();
     void moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart);
     void keepMarks(Marks moved);

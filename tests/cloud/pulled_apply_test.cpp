@@ -1,6 +1,5 @@
 #include "model/bench_fixture.h"
 
-#include "cloud/object_slices.h"
 #include "cloud/pulled_apply.h"
 #include "model/bench_save.h"
 #include "model/project.h"
@@ -71,7 +70,7 @@ TEST_F(ApplyPulledRows, AnOlderRowChangesNothingAndOneOfTheSameTimeMakesEveryCop
 TEST_F(ApplyPulledRows, AnEditOrDeletionMadeBetweenSlicesOutlivesTheOlderRowsLandingAfterIt)
 {
     QList<ProjectTask*> tasks{task};
-    while (tasks.size() < 3 * CloudStore::objectsPerSlice) {
+    while (tasks.size() < 3 * CloudStore::rowsPerSlice) {
         tasks.append(context->insert(ModelObject::make<ProjectTask>(u"Glaze"_s, QString(), TaskColumn::todo, Priority{},
                                                                     NextKind{}, std::nullopt, at(1), 1.0)));
         tasks.last()->setProject(project);
