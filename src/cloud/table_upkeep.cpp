@@ -24,7 +24,7 @@
 namespace {
 
 // How many ids of a table's saved rows one slice of the search reads.
-constexpr qsizetype idsPerSlice = 5000;
+constexpr qsizetype idsPerSlice = 1000;
 
 // The ids that may be shared, a slice at a time: repeated among the saved
 // rows, or carried by an object of the type that waits to be saved. Without
