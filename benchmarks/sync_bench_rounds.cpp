@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ public:
         return (arrived > m_answered ? "s" : "c") + std::to_string(arrived);
     }
 
-    // The client's holds by step, longest first, as "name: time" figures.
+    // The client's holds by step.
     std::vector<std::pair<double, std::string>> clientSteps(const std::map<std::string, double>& holds) const
     {
         std::vector<std::pair<double, std::string>> steps;
@@ -90,7 +91,6 @@ public:
                                          requests.at(next).path().replace("/rest/v1/", "").toStdString()
                                    : std::string("after the last answer"));
         }
-        std::ranges::sort(steps, std::greater{});
         return steps;
     }
 
@@ -101,15 +101,31 @@ private:
     QObject m_context;
 };
 
-// The client's longest holds of a busy round, by step.
-std::map<std::string, std::string>& busySteps()
+// The client's longest holds of a case's rounds, by step.
+std::map<std::string, std::map<std::string, double>>& clientHolds()
 {
-    static std::map<std::string, std::string> steps;
+    static std::map<std::string, std::map<std::string, double>> steps;
     return steps;
 }
 
+// The case's five longest steps of the client, as "step: time" figures.
+std::string longestSteps(const std::string& name)
+{
+    const auto found = clientHolds().find(name);
+    if (found == clientHolds().end())
+        return "failed";
+    std::vector<std::pair<double, std::string>> steps;
+    for (const auto& [step, milliseconds] : found->second)
+        steps.emplace_back(milliseconds, step);
+    std::ranges::sort(steps, std::greater{});
+    std::string longest;
+    for (const auto& [milliseconds, step] : steps | std::views::take(5))
+        longest += (longest.empty() ? "" : ", ") + step + ' ' + RunCollector::figure(milliseconds, "%.1f") + " ms";
+    return longest;
+}
+
 // Runs a round under a hold watch, keeping its longest hold and the client's
-// longest steps under `name`.
+// longest hold in each step under `name`, the longest over every round.
 std::optional<QString> watchedRound(const std::string& name, SyncAccount& account, ModelContext& bench,
                                     CloudStore::Marks& marks)
 {
@@ -119,14 +135,9 @@ std::optional<QString> watchedRound(const std::string& name, SyncAccount& accoun
     const auto failed = account.round(bench, marks);
     holds().add(name, watch.longestMilliseconds());
     watch.stop();
-    std::string longest;
-    int shown = 0;
-    for (const auto& [milliseconds, step] : steps.clientSteps(watch.longestByWhatRan())) {
-        if (shown++ == 5)
-            break;
-        longest += (longest.empty() ? "" : ", ") + step + ' ' + RunCollector::figure(milliseconds, "%.1f") + " ms";
-    }
-    busySteps()[name] = longest;
+    std::map<std::string, double>& kept = clientHolds()[name];
+    for (const auto& [milliseconds, step] : steps.clientSteps(watch.longestByWhatRan()))
+        kept[step] = std::max(kept[step], milliseconds);
     return failed;
 }
 
@@ -267,12 +278,9 @@ void NothingChanged(benchmark::State& state)
         if (const auto failed = account->round(*account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
     bytesRead()["three rounds after"] = account->standIn->bytesAnswered() - before;
-    HoldWatch watch;
-    watch.start();
     for (auto _ : state)
-        if (const auto failed = account->round(*account->synced, account->marks))
+        if (const auto failed = watchedRound("sync/nothing_changed", *account, *account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
-    holds().add("sync/nothing_changed", watch.longestMilliseconds());
 }
 
 // The reference: one read of the account's settings row.
@@ -338,14 +346,12 @@ void printSyncRoundFigures(const RunCollector& collector)
                     RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim, figure.against,
                     RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
-    std::printf("longest hold of the interface thread in a round with nothing changed: %s ms (aim: at most 16 ms)\n",
-                holds().longest("sync/nothing_changed").c_str());
-    for (const auto& [name, what] : {std::pair{"sync/first_into_empty_account", "the first sync into an empty account"},
+    for (const auto& [name, what] : {std::pair{"sync/nothing_changed", "a round with nothing changed"},
+                                     std::pair{"sync/first_into_empty_account", "the first sync into an empty account"},
                                      std::pair{"sync/first_into_empty_store", "the first sync into an empty store"}})
         std::printf("longest hold of the interface thread in %s: %s ms, stand-in included (aim: at most 16 ms); the "
                     "client's longest steps: %s\n",
-                    what, holds().longest(name).c_str(),
-                    busySteps().contains(name) ? busySteps().at(name).c_str() : "failed");
+                    what, holds().longest(name).c_str(), longestSteps(name).c_str());
     std::printf("bytes read by the three rounds after a first sync into an empty account: %s MB (aim: at most the "
                 "overlap's rows again), the first sync's own: %s MB\n",
                 megabytes("three rounds after").c_str(), megabytes("first sync").c_str());
