@@ -21,6 +21,10 @@
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
 
+#include <QThreadPool>
+
+#include <utility>
+
 namespace CloudStore {
 namespace {
 
@@ -295,12 +299,21 @@ void SyncRound::finish()
     if (result.policy && policy && policy->chosenAt && result.policy->updated_at <= *policy->chosenAt)
         result.policy.reset();
     qCDebug(lcCloud, "Pushed %lld, pulled %lld, removed %lld", m_outcome.pushed, m_outcome.pulled, m_outcome.removed);
+    letGoOfPulled();
     m_done(std::move(result));
 }
 
 void SyncRound::fail(const SyncError& error)
 {
+    letGoOfPulled();
     m_done(std::unexpected(error));
+}
+
+void SyncRound::letGoOfPulled()
+{
+    // Freed on the pool: a first sync's rows are the whole account, and
+    // freeing them here holds the window for tens of milliseconds.
+    QThreadPool::globalInstance()->start([pulled = std::exchange(m_pulled, {})] {});
 }
 
 } // namespace CloudStore

@@ -70,6 +70,8 @@ private:
     void keepFiles();
     void finish();
     void fail(const SyncError& error);
+    // Hands the pulled rows over once the round has its answer.
+    void letGoOfPulled();
     // Where this round's push starts: the last push's start, unless that lies
     // in the future (a clock set back), when everything goes.
     std::optional<QDateTime> pushSince() const;
