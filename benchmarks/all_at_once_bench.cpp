@@ -139,36 +139,30 @@ QString editedText()
     return text;
 }
 
-// The scans of the checkout, one after another, each in a workspace of its own.
+// The scans of the checkout, one after another, in one workspace that opened
+// it: a user opens a checkout once and it is scanned again and again, and a
+// workspace opened anew for each scan would write its settings and the
+// agents' files each time as well.
 class Scans {
 public:
-    Scans(Defaults& settings, QString drafts, QString checkout)
-        : m_settings(settings), m_drafts(std::move(drafts)), m_checkout(std::move(checkout))
-    {}
+    Scans(Defaults& settings, const QString& drafts, const QString& checkout) : m_workspace(settings, Drafts(drafts))
+    {
+        m_workspace.openCheckout(checkout);
+    }
 
     // Starts the next scan once the last one has ended, so that one runs
     // whenever a key is typed.
     void keepGoing()
     {
-        if (m_workspace && !scanned())
+        if (!m_workspace.checkoutScan().scan().has_value() || m_workspace.checkoutScan().isScanning())
             return;
-        if (m_workspace)
-            ++m_finished;
-        m_workspace = std::make_unique<CodeWorkspace>(m_settings, Drafts(m_drafts));
-        m_workspace->openCheckout(m_checkout);
+        ++m_finished;
+        m_workspace.checkoutScan().rescan();
     }
     int finished() const { return m_finished; }
 
 private:
-    bool scanned() const
-    {
-        return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning();
-    }
-
-    Defaults& m_settings;
-    QString m_drafts;
-    QString m_checkout;
-    std::unique_ptr<CodeWorkspace> m_workspace;
+    CodeWorkspace m_workspace;
     int m_finished = 0;
 };
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <string>
 
 // How long the interface thread was held at a time: a timer that asks to fire
 // every millisecond and records how late each firing came. Only what runs
@@ -21,14 +24,23 @@ public:
         m_timer.setInterval(interval);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last - qint64(interval.count()) * 1'000'000);
+            const qint64 late = now - m_last - qint64(interval.count()) * 1'000'000;
+            m_longest = std::max(m_longest, late);
             m_last = now;
+            if (!m_whatRuns)
+                return;
+            qint64& longest = m_longestBy[m_whatRuns()];
+            longest = std::max(longest, late);
         });
     }
 
-    // Starts watching afresh.
-    void start()
+    // Starts watching afresh. With `whatRuns`, which names the work going on
+    // when it is asked, each hold is also kept under the name it gives as the
+    // hold ends: the work that held the thread last.
+    void start(std::function<std::string()> whatRuns = {})
     {
+        m_whatRuns = std::move(whatRuns);
+        m_longestBy.clear();
         m_longest = 0;
         m_clock.start();
         m_last = 0;
@@ -42,10 +54,20 @@ public:
         return double(std::max(m_longest, pending)) / 1e6;
     }
     void stop() { m_timer.stop(); }
+    // The longest hold under each name `whatRuns` gave, in milliseconds.
+    std::map<std::string, double> longestByWhatRan() const
+    {
+        std::map<std::string, double> out;
+        for (const auto& [what, late] : m_longestBy)
+            out[what] = double(std::max<qint64>(late, 0)) / 1e6;
+        return out;
+    }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    std::function<std::string()> m_whatRuns;
+    std::map<std::string, qint64> m_longestBy;
 };

@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,7 +28,9 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <ranges>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +55,90 @@ std::string megabytes(const std::string& name)
 {
     const auto found = bytesRead().find(name);
     return found == bytesRead().end() ? "failed" : RunCollector::figure(double(found->second) / 1e6, "%.1f");
+}
+
+// Names what holds the interface thread during a round: the stand-in, from a
+// request's arrival until the client has its answer, or the client, from an
+// answer until its next request, named by that request: the client's holds
+// between two requests are the round's steps.
+class RoundSteps {
+public:
+    explicit RoundSteps(SyncAccount& account)
+        : m_account(account), m_first(account.standIn->requests().size())
+    {
+        QObject::connect(account.transport.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished,
+                         &m_context, [this] { ++m_answered; });
+    }
+
+    std::string whatRuns() const
+    {
+        const qsizetype arrived = m_account.standIn->requests().size() - m_first;
+        return (arrived > m_answered ? "s" : "c") + std::to_string(arrived);
+    }
+
+    // The client's holds by step.
+    std::vector<std::pair<double, std::string>> clientSteps(const std::map<std::string, double>& holds) const
+    {
+        std::vector<std::pair<double, std::string>> steps;
+        const auto& requests = m_account.standIn->requests();
+        for (const auto& [what, milliseconds] : holds) {
+            if (what.front() != 'c')
+                continue;
+            const qsizetype next = m_first + std::stoll(what.substr(1));
+            steps.emplace_back(milliseconds,
+                               next < requests.size()
+                                   ? "before " + requests.at(next).method.toStdString() + ' ' +
+                                         requests.at(next).path().replace("/rest/v1/", "").toStdString()
+                                   : std::string("after the last answer"));
+        }
+        return steps;
+    }
+
+private:
+    SyncAccount& m_account;
+    qsizetype m_first;
+    qsizetype m_answered = 0;
+    QObject m_context;
+};
+
+// The client's longest holds of a case's rounds, by step.
+std::map<std::string, std::map<std::string, double>>& clientHolds()
+{
+    static std::map<std::string, std::map<std::string, double>> steps;
+    return steps;
+}
+
+// The case's five longest steps of the client, as "step: time" figures.
+std::string longestSteps(const std::string& name)
+{
+    const auto found = clientHolds().find(name);
+    if (found == clientHolds().end())
+        return "failed";
+    std::vector<std::pair<double, std::string>> steps;
+    for (const auto& [step, milliseconds] : found->second)
+        steps.emplace_back(milliseconds, step);
+    std::ranges::sort(steps, std::greater{});
+    std::string longest;
+    for (const auto& [milliseconds, step] : steps | std::views::take(5))
+        longest += (longest.empty() ? "" : ", ") + step + ' ' + RunCollector::figure(milliseconds, "%.1f") + " ms";
+    return longest;
+}
+
+// Runs a round under a hold watch, keeping its longest hold and the client's
+// longest hold in each step under `name`, the longest over every round.
+std::optional<QString> watchedRound(const std::string& name, SyncAccount& account, ModelContext& bench,
+                                    CloudStore::Marks& marks)
+{
+    const RoundSteps steps(account);
+    HoldWatch watch;
+    watch.start([&steps] { return steps.whatRuns(); });
+    const auto failed = account.round(bench, marks);
+    holds().add(name, watch.longestMilliseconds());
+    watch.stop();
+    std::map<std::string, double>& kept = clientHolds()[name];
+    for (const auto& [milliseconds, step] : steps.clientSteps(watch.longestByWhatRan()))
+        kept[step] = std::max(kept[step], milliseconds);
+    return failed;
 }
 
 SyncAccount* syncAccount(benchmark::State& state)
@@ -80,7 +168,7 @@ void FirstSyncIntoEmptyAccount(benchmark::State& state, const QString& largeStor
         account->synced = openBuiltBench(path);
         const qint64 before = account->standIn->bytesAnswered();
         state.ResumeTiming();
-        if (const auto failed = account->round(*account->synced, account->marks))
+        if (const auto failed = watchedRound("sync/first_into_empty_account", *account, *account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
         bytesRead()["first sync"] = account->standIn->bytesAnswered() - before;
     }
@@ -142,7 +230,7 @@ void FirstSyncIntoEmptyStore(benchmark::State& state)
         auto bench = openBuiltBench(QString());
         CloudStore::Marks marks;
         state.ResumeTiming();
-        if (const auto failed = account->round(*bench, marks))
+        if (const auto failed = watchedRound("sync/first_into_empty_store", *account, *bench, marks))
             return state.SkipWithError(failed->toStdString().c_str());
         state.PauseTiming();
         bench.reset();
@@ -190,12 +278,9 @@ void NothingChanged(benchmark::State& state)
         if (const auto failed = account->round(*account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
     bytesRead()["three rounds after"] = account->standIn->bytesAnswered() - before;
-    HoldWatch watch;
-    watch.start();
     for (auto _ : state)
-        if (const auto failed = account->round(*account->synced, account->marks))
+        if (const auto failed = watchedRound("sync/nothing_changed", *account, *account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
-    holds().add("sync/nothing_changed", watch.longestMilliseconds());
 }
 
 // The reference: one read of the account's settings row.
@@ -261,8 +346,12 @@ void printSyncRoundFigures(const RunCollector& collector)
                     RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim, figure.against,
                     RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
-    std::printf("longest hold of the interface thread in a round with nothing changed: %s ms (aim: at most 16 ms)\n",
-                holds().longest("sync/nothing_changed").c_str());
+    for (const auto& [name, what] : {std::pair{"sync/nothing_changed", "a round with nothing changed"},
+                                     std::pair{"sync/first_into_empty_account", "the first sync into an empty account"},
+                                     std::pair{"sync/first_into_empty_store", "the first sync into an empty store"}})
+        std::printf("longest hold of the interface thread in %s: %s ms, stand-in included (aim: at most 16 ms); the "
+                    "client's longest steps: %s\n",
+                    what, holds().longest(name).c_str(), longestSteps(name).c_str());
     std::printf("bytes read by the three rounds after a first sync into an empty account: %s MB (aim: at most the "
                 "overlap's rows again), the first sync's own: %s MB\n",
                 megabytes("three rounds after").c_str(), megabytes("first sync").c_str());

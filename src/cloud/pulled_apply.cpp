@@ -3,7 +3,7 @@
 #include "cloud/awaited_parents.h"
 #include "cloud/burial.h"
 #include "cloud/deletion_log.h"
-#include "cloud/local_by_id.h"
+#include "cloud/object_slices.h"
 #include "model/category.h"
 #include "model/planned_day.h"
 #include "model/project.h"
@@ -66,22 +66,45 @@ Model* land(Landing& landing, QHash<QUuid, Model*>& byID, const Row& row, Make m
     return nullptr;
 }
 
-// A table's objects by id, read the first time a row or a tombstone needs
-// them: a round that brought nothing reads no table.
+// A table's objects by id, read a slice at a time the first time a row or a
+// tombstone needs them: a round that brought nothing reads no table. An
+// object deleted since it was read counts as not here.
 template <class Model> class ByID {
 public:
     explicit ByID(const ModelContext& context) : m_context(context) {}
-    QHash<QUuid, Model*>& operator*()
+    // Reads one slice more of the table; whether every object is in.
+    bool read()
     {
-        if (!m_objects)
-            m_objects = localByID<Model>(m_context);
-        return *m_objects;
+        if (m_whole)
+            return true;
+        if (!m_reading)
+            m_reading.emplace(m_context);
+        const auto slice = m_reading->next();
+        // A table that cannot be read is taken as it was read so far.
+        if (!slice || !*slice) {
+            m_whole = true;
+            m_reading.reset();
+            return true;
+        }
+        for (Model* object : **slice)
+            if (!m_objects.contains(object->id()))
+                m_objects.insert(object->id(), object);
+        return false;
     }
-    QHash<QUuid, Model*>* operator->() { return &**this; }
+    // Forgets the object, deleted since it was read.
+    void forget(const Syncable& deleted)
+    {
+        if (const auto found = m_objects.constFind(deleted.id()); found != m_objects.cend() && *found == &deleted)
+            m_objects.erase(found);
+    }
+    QHash<QUuid, Model*>& operator*() { return m_objects; }
+    QHash<QUuid, Model*>* operator->() { return &m_objects; }
 
 private:
     const ModelContext& m_context;
-    std::optional<QHash<QUuid, Model*>> m_objects;
+    std::optional<ObjectSlices<Model>> m_reading;
+    bool m_whole = false;
+    QHash<QUuid, Model*> m_objects;
 };
 
 // The ids of the batch's rows, wanted only beside deletion rows.
@@ -112,138 +135,265 @@ QDateTime bumped(const QDateTime& updatedAt, const QDateTime& now)
     return std::max(now, updatedAt.addMSecs(1));
 }
 
-Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now)
+namespace {
+
+// What one call of a table's landing did.
+enum class Landed {
+    nothing, // the table has no rows left
+    some,    // a slice of its rows, or of the objects they go into, with more left
+    last,    // its last slice of rows
+};
+
+// Lands the next slice of `rows` with `one`, once each table in `maps` is
+// read whole, a slice of reading a call.
+template <class Row, class One, class... Maps>
+Landed landSlice(const QList<Row>& rows, qsizetype& at, Landing& landing, const One& one, Maps&... maps)
 {
+    if (at >= rows.size())
+        return Landed::nothing;
+    if (!(maps.read() && ...))
+        return Landed::some;
+    for (const qsizetype end = std::min(rows.size(), at + rowsPerSlice); at < end; ++at)
+        one(landing, rows.at(at));
+    return at < rows.size() ? Landed::some : Landed::last;
+}
+
+} // namespace
+
+struct PulledApply::State {
+    CloudRows::Batch batch;
+    ModelContext& context;
+    QDateTime now;
     Applied result;
-    DeletionLog deletions(context);
-    Landing landing{.context = context, .deletions = deletions, .result = result};
+    ByID<Category> categories{context};
+    ByID<Project> projects{context};
+    ByID<ProjectTask> tasks{context};
+    ByID<RemoteSource> remotes{context};
+    ByID<ReviewRecord> reviews{context};
+    ByID<PlannedDay> plannedDays{context};
+    ByID<TimeEntry> entries{context};
+    ByID<TimeSession> sessions{context};
+    // The table that lands next, in the order parents before children, and
+    // its next row.
+    int table = 0;
+    qsizetype at = 0;
 
-    ByID<Category> categories(context);
-    for (const CloudRows::CategoryRow& row : batch.categories)
-        land(
-            landing, *categories, row,
-            [&] {
-                return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index),
-                                                   row.links_to_github ? Category::GitHubLinks::yes
-                                                                       : Category::GitHubLinks::no);
-            },
-            [&](Category& category) { row.apply(category); });
+    // Between two slices the user may delete objects the maps hold; the
+    // context names every object touched in a turn.
+    QMetaObject::Connection watch;
+    void forgetDeleted(const QSet<ModelObject*>& touched);
 
-    ByID<Project> projects(context);
-    for (const CloudRows::ProjectRow& row : batch.projects)
-        land(
-            landing, *projects, row,
-            [&] {
-                return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at, std::nullopt,
-                                                  QString());
-            },
-            [&](Project& project) { row.apply(project, *categories); });
+    Landed landTable(Landing& landing);
+    // Reads, a slice a call, the tables the batch's tombstones name; whether
+    // every one is read.
+    bool readNamedTables();
+    void bury(DeletionLog& deletions);
+};
 
-    ByID<ProjectTask> tasks(context);
-    for (const CloudRows::TaskRow& row : batch.tasks)
-        land(
-            landing, *tasks, row,
-            [&] {
-                return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
-                                                      std::nullopt, row.created_at, row.sort_index);
-            },
-            [&](ProjectTask& task) { row.apply(task, *projects); });
-
-    ByID<RemoteSource> remotes(context);
-    for (const CloudRows::RemoteRow& row : batch.remotes) {
-        RemoteSource* existing = remotes->value(row.id);
-        const QStringList before = existing ? existing->importedIssueIDs() : QStringList();
-        land(
-            landing, *remotes, row,
-            [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
-            [&](RemoteSource& remote) { row.apply(remote, *projects); });
-        if (!existing)
-            continue;
-        const QStringList merged = CloudRows::mergeLists(
-            CloudRows::mergeLists(existing->importedIssueIDs(), before), row.imported_issue_ids);
-        existing->setImportedIssueIDs(merged);
-        if (missesAny(merged, row.imported_issue_ids))
-            existing->setUpdatedAt(bumped(existing->updatedAt(), now));
+Landed PulledApply::State::landTable(Landing& landing)
+{
+    switch (table) {
+    case 0:
+        return landSlice(batch.categories, at, landing, [&](Landing& l, const CloudRows::CategoryRow& row) {
+            land(
+                l, *categories, row,
+                [&] {
+                    return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index),
+                                                       row.links_to_github ? Category::GitHubLinks::yes
+                                                                           : Category::GitHubLinks::no);
+                },
+                [&](Category& category) { row.apply(category); });
+        }, categories);
+    case 1:
+        return landSlice(batch.projects, at, landing, [&](Landing& l, const CloudRows::ProjectRow& row) {
+            land(
+                l, *projects, row,
+                [&] {
+                    return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at,
+                                                      std::nullopt, QString());
+                },
+                [&](Project& project) { row.apply(project, *categories); });
+        }, projects, categories);
+    case 2:
+        return landSlice(batch.tasks, at, landing, [&](Landing& l, const CloudRows::TaskRow& row) {
+            land(
+                l, *tasks, row,
+                [&] {
+                    return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
+                                                          std::nullopt, row.created_at, row.sort_index);
+                },
+                [&](ProjectTask& task) { row.apply(task, *projects); });
+        }, tasks, projects);
+    case 3:
+        return landSlice(batch.remotes, at, landing, [&](Landing& l, const CloudRows::RemoteRow& row) {
+            RemoteSource* existing = remotes->value(row.id);
+            const QStringList before = existing ? existing->importedIssueIDs() : QStringList();
+            land(
+                l, *remotes, row,
+                [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
+                [&](RemoteSource& remote) { row.apply(remote, *projects); });
+            if (!existing)
+                return;
+            const QStringList merged = CloudRows::mergeLists(
+                CloudRows::mergeLists(existing->importedIssueIDs(), before), row.imported_issue_ids);
+            existing->setImportedIssueIDs(merged);
+            if (missesAny(merged, row.imported_issue_ids))
+                existing->setUpdatedAt(bumped(existing->updatedAt(), now));
+        }, remotes, projects);
+    case 4:
+        return landSlice(batch.reviews, at, landing, [&](Landing& l, const CloudRows::ReviewRow& row) {
+            ReviewRecord* existing = reviews->value(row.id);
+            const QString head = existing ? existing->headRefOid() : QString();
+            const QStringList readBefore = existing ? existing->readFileIDs() : QStringList();
+            const std::optional<QDateTime> completedBefore = existing ? existing->completedAt() : std::nullopt;
+            land(
+                l, *reviews, row,
+                [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
+                [&](ReviewRecord& review) { row.apply(review, *projects); });
+            if (!existing || head != row.head_ref_oid)
+                return;
+            const QStringList merged =
+                CloudRows::mergeLists(CloudRows::mergeLists(existing->readFileIDs(), readBefore), row.read_file_ids);
+            existing->setReadFileIDs(merged);
+            const std::optional<QDateTime> completed = existing->completedAt() ? existing->completedAt()
+                                                       : completedBefore       ? completedBefore
+                                                                               : row.completed_at;
+            existing->setCompletedAt(completed);
+            if (missesAny(merged, row.read_file_ids) || (!row.completed_at && completed))
+                existing->setUpdatedAt(bumped(existing->updatedAt(), now));
+        }, reviews, projects);
+    case 5:
+        return landSlice(batch.plannedDays, at, landing, [&](Landing& l, const CloudRows::PlannedDayRow& row) {
+            land(
+                l, *plannedDays, row, [&] { return row.makeModel(*tasks); },
+                [&](PlannedDay& planned) { row.apply(planned, *tasks); });
+        }, plannedDays, tasks);
+    case 6:
+        return landSlice(batch.timeEntries, at, landing, [&](Landing& l, const CloudRows::TimeEntryRow& row) {
+            land(
+                l, *entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
+                [&](TimeEntry& entry) { row.apply(entry, *projects); });
+        }, entries, projects);
+    case 7:
+        return landSlice(batch.timeSessions, at, landing, [&](Landing& l, const CloudRows::TimeSessionRow& row) {
+            // A clock still running somewhere is shown as such, never written here.
+            if (!row.ended_at)
+                return;
+            land(
+                l, *sessions, row,
+                [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
+                [&](TimeSession& session) { row.apply(session, *entries); });
+        }, sessions, entries);
     }
+    return Landed::nothing;
+}
 
-    ByID<ReviewRecord> reviews(context);
-    for (const CloudRows::ReviewRow& row : batch.reviews) {
-        ReviewRecord* existing = reviews->value(row.id);
-        const QString head = existing ? existing->headRefOid() : QString();
-        const QStringList readBefore = existing ? existing->readFileIDs() : QStringList();
-        const std::optional<QDateTime> completedBefore = existing ? existing->completedAt() : std::nullopt;
-        land(
-            landing, *reviews, row,
-            [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
-            [&](ReviewRecord& review) { row.apply(review, *projects); });
-        if (!existing || head != row.head_ref_oid)
-            continue;
-        const QStringList merged =
-            CloudRows::mergeLists(CloudRows::mergeLists(existing->readFileIDs(), readBefore), row.read_file_ids);
-        existing->setReadFileIDs(merged);
-        const std::optional<QDateTime> completed = existing->completedAt()  ? existing->completedAt()
-                                                   : completedBefore        ? completedBefore
-                                                                            : row.completed_at;
-        existing->setCompletedAt(completed);
-        if (missesAny(merged, row.read_file_ids) || (!row.completed_at && completed))
-            existing->setUpdatedAt(bumped(existing->updatedAt(), now));
-    }
+// Calls `each` with the map of the table a tombstone row names, if any.
+template <class State, class F> void withNamedTable(State& state, const QString& table, const F& each)
+{
+    if (table == QLatin1String(CloudRows::CategoryRow::table))
+        each(state.categories);
+    else if (table == QLatin1String(CloudRows::ProjectRow::table))
+        each(state.projects);
+    else if (table == QLatin1String(CloudRows::TaskRow::table))
+        each(state.tasks);
+    else if (table == QLatin1String(CloudRows::RemoteRow::table))
+        each(state.remotes);
+    else if (table == QLatin1String(CloudRows::ReviewRow::table))
+        each(state.reviews);
+    else if (table == QLatin1String(CloudRows::PlannedDayRow::table))
+        each(state.plannedDays);
+    else if (table == QLatin1String(CloudRows::TimeEntryRow::table))
+        each(state.entries);
+    else if (table == QLatin1String(CloudRows::TimeSessionRow::table))
+        each(state.sessions);
+}
 
-    ByID<PlannedDay> plannedDays(context);
-    for (const CloudRows::PlannedDayRow& row : batch.plannedDays)
-        land(
-            landing, *plannedDays, row, [&] { return row.makeModel(*tasks); },
-            [&](PlannedDay& planned) { row.apply(planned, *tasks); });
+void PulledApply::State::forgetDeleted(const QSet<ModelObject*>& touched)
+{
+    for (ModelObject* object : touched)
+        if (auto* synced = dynamic_cast<Syncable*>(object); synced && synced->isDeleted())
+            withNamedTable(*this, synced->syncTableName(), [synced](auto& byID) { byID.forget(*synced); });
+}
 
-    ByID<TimeEntry> entries(context);
-    for (const CloudRows::TimeEntryRow& row : batch.timeEntries)
-        land(
-            landing, *entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
-            [&](TimeEntry& entry) { row.apply(entry, *projects); });
-
-    ByID<TimeSession> sessions(context);
-    for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
-        // A clock still running somewhere is shown as such, never written here.
-        if (!row.ended_at)
-            continue;
-        land(
-            landing, *sessions, row, [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
-            [&](TimeSession& session) { row.apply(session, *entries); });
-    }
-
-    // Children that named a parent this batch or an earlier one brought.
-    AwaitedParents::link(context);
-
-    Burial burial(context, deletions, batch.tombstones, rowIDs(batch), now, result);
-    const auto bury = [&](auto& byID, const CloudRows::TombstoneRow& row) {
-        Syncable* object = byID.take(row.record_id);
-        if (!object || !object->isDeleted())
-            burial.bury(object, row.record_id, row.deleted_at);
-    };
+bool PulledApply::State::readNamedTables()
+{
     for (const CloudRows::TombstoneRow& row : batch.tombstones) {
-        const QString& table = row.table_name;
-        if (table == QLatin1String(CloudRows::CategoryRow::table))
-            bury(*categories, row);
-        else if (table == QLatin1String(CloudRows::ProjectRow::table))
-            bury(*projects, row);
-        else if (table == QLatin1String(CloudRows::TaskRow::table))
-            bury(*tasks, row);
-        else if (table == QLatin1String(CloudRows::RemoteRow::table))
-            bury(*remotes, row);
-        else if (table == QLatin1String(CloudRows::ReviewRow::table))
-            bury(*reviews, row);
-        else if (table == QLatin1String(CloudRows::PlannedDayRow::table))
-            bury(*plannedDays, row);
-        else if (table == QLatin1String(CloudRows::TimeEntryRow::table))
-            bury(*entries, row);
-        else if (table == QLatin1String(CloudRows::TimeSessionRow::table))
-            bury(*sessions, row);
+        bool whole = true;
+        withNamedTable(*this, row.table_name, [&whole](auto& byID) { whole = byID.read(); });
+        if (!whole)
+            return false;
     }
+    return true;
+}
+
+void PulledApply::State::bury(DeletionLog& deletions)
+{
+    Burial burial(context, deletions, batch.tombstones, rowIDs(batch), now, result);
+    for (const CloudRows::TombstoneRow& row : batch.tombstones)
+        withNamedTable(*this, row.table_name, [&](auto& byID) {
+            Syncable* object = byID->take(row.record_id);
+            if (!object || !object->isDeleted())
+                burial.bury(object, row.record_id, row.deleted_at);
+        });
     // Rows that name as their parent a record deleted here and not sent yet.
     const QHash<QUuid, QDateTime> deletedHere = deletions.entries();
     for (auto it = deletedHere.cbegin(); it != deletedHere.cend(); ++it)
         burial.bury(nullptr, it.key(), it.value());
-    return result;
+}
+
+PulledApply::PulledApply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now)
+    : m_state(new State{.batch = batch, .context = context, .now = now})
+{
+    State* state = m_state.get();
+    state->watch = QObject::connect(&context, &ModelContext::changed, &context,
+                                    [state] { state->forgetDeleted(state->context.touchedObjects()); });
+}
+
+PulledApply::~PulledApply()
+{
+    QObject::disconnect(m_state->watch);
+}
+
+More PulledApply::next()
+{
+    State& state = *m_state;
+    // Deleted in this turn, or in one whose changes are not announced yet.
+    state.forgetDeleted(state.context.objectsToAnnounce());
+    // Read afresh each slice: a deletion saved since the last one keeps its
+    // record from being made again by an older row.
+    DeletionLog deletions(state.context);
+    Landing landing{.context = state.context, .deletions = deletions, .result = state.result};
+    for (; state.table < 8; ++state.table, state.at = 0)
+        switch (state.landTable(landing)) {
+        case Landed::nothing:
+            continue;
+        case Landed::some:
+            return More::yes;
+        case Landed::last:
+            ++state.table;
+            state.at = 0;
+            return More::yes;
+        }
+    if (!state.readNamedTables())
+        return More::yes;
+    // Children that named a parent this batch or an earlier one brought.
+    AwaitedParents::link(state.context);
+    state.bury(deletions);
+    return More::no;
+}
+
+const Applied& PulledApply::result() const
+{
+    return m_state->result;
+}
+
+Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now)
+{
+    PulledApply applying(batch, context, now);
+    while (applying.next() == More::yes)
+        ;
+    return applying.result();
 }
 
 } // namespace CloudStore

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "cloud/batch.h"
+#include "cloud/in_slices.h"
 
 #include <QDateTime>
 #include <QSet>
+
+#include <memory>
 
 class ModelContext;
 
@@ -41,6 +44,32 @@ struct Applied {
 // record they deleted. `now` is the sync's start, for the objects this step
 // changes by itself. Saves nothing and never fails.
 Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now);
+
+// How many pulled rows one slice lands: the round saves each slice before
+// the event loop turns, and the save costs as much again as the landing.
+inline constexpr qsizetype rowsPerSlice = 150;
+
+// `apply` a slice at a time, for a batch that in one go would hold the
+// interface thread for long: each `next` lands a slice of rows, or reads a
+// slice of the table they go into, and the last links the waiting children
+// and buries the batch's tombstones. Between two slices the caller may save
+// and let the user work: an object deleted meanwhile counts as not here, and
+// a deletion saved meanwhile keeps an older row from making it again.
+class PulledApply {
+public:
+    PulledApply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now);
+    ~PulledApply();
+    PulledApply(const PulledApply&) = delete;
+    PulledApply& operator=(const PulledApply&) = delete;
+
+    // Applies the next slice; whether more is left.
+    More next();
+    const Applied& result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Whether a row's time wins over an object's: strictly later to the millisecond.
 bool isNewer(const QDateTime& row, const QDateTime& local);

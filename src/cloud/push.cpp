@@ -1,7 +1,8 @@
 #include "cloud/push.h"
 
 #include "cloud/attachment_transfer.h"
-#include "cloud/fetch_from.h"
+#include "cloud/in_slices.h"
+#include "cloud/object_slices.h"
 #include "cloud/row_push.h"
 #include "cloud/run_in_turn.h"
 #include "model/category.h"
@@ -16,7 +17,6 @@
 #include "model/time_session.h"
 #include "model/tombstone.h"
 #include "platform/store/model_context.h"
-#include "platform/store/store_predicate.h"
 #include "platform/store/store_request.h"
 
 #include <QFileInfo>
@@ -76,27 +76,26 @@ bool stillToPush(const QDateTime& updatedAt, const PushFrom& from)
     return !from.since || updatedAt >= *from.since;
 }
 
-// The rows the pull read, by id; the last read of an id is the account's.
-template <class Row> QHash<QUuid, const Row*> heldByAccount(const QList<Row>& pulled)
+// When the account's copy of each row the pull read changed, to the
+// millisecond, by id; the last read of an id is the account's. A row the
+// pull read whole says so itself; one it read as a version alone (in
+// `from.pulled.held`) was read only because this computer held that version.
+template <class Row> QHash<QUuid, qint64> heldByAccount(const QList<Row>& pulled, const PushFrom& from)
 {
-    QHash<QUuid, const Row*> held;
-    held.reserve(pulled.size());
+    QHash<QUuid, qint64> held = from.pulled.held.value(QString::fromLatin1(Row::table));
+    held.reserve(held.size() + pulled.size());
     for (const Row& row : pulled)
-        held.insert(row.id, &row);
+        held.insert(row.id, row.updated_at.toMSecsSinceEpoch());
     return held;
 }
 
 // Whether the account holds the version of `object` that is here: a copy
 // of the same time is the same change, whatever text this computer derives
-// for it meanwhile. A row the pull read whole says so itself; one it read as
-// a version alone (`versions`, of the object's table) was read only because
-// this computer held that version.
-template <class Model, class Row>
-bool holds(const QHash<QUuid, const Row*>& account, const QHash<QUuid, qint64>& versions, const Model& object)
+// for it meanwhile.
+template <class Model> bool holds(const QHash<QUuid, qint64>& account, const Model& object)
 {
-    const qint64 version = object.updatedAt().toMSecsSinceEpoch();
-    const Row* held = account.value(object.id());
-    return held ? held->updated_at.toMSecsSinceEpoch() == version : versions.value(object.id(), -1) == version;
+    const auto held = account.constFind(object.id());
+    return held != account.cend() && *held == object.updatedAt().toMSecsSinceEpoch();
 }
 
 // The rows of the objects still to send, leaving out those the account holds
@@ -104,54 +103,42 @@ bool holds(const QHash<QUuid, const Row*>& account, const QHash<QUuid, qint64>& 
 // copy, not a change made here, and sending it back would only rewrite the
 // account (and, on a first sync from the account, the whole bench), or put
 // another computer's record back with this computer's stale view of it.
-template <class Model, class Row> QList<Row> rowsToSend(const QList<Model*>& objects, const QList<Row>& pulled,
-                                                       const PushFrom& from)
+template <class Model, class Row>
+void appendRowsToSend(QList<Row>& rows, const QList<Model*>& objects, const QHash<QUuid, qint64>& held,
+                      const PushFrom& from)
 {
-    const QHash<QUuid, const Row*> held = heldByAccount(pulled);
-    const QHash<QUuid, qint64> versions = from.pulled.held.value(QString::fromLatin1(Row::table));
-    QList<Row> rows;
     for (const Model* object : objects) {
         // A record the account holds an older copy of goes again whatever its
         // time: a push from elsewhere wrote that copy over this newer one.
         if (!stillToPush(object->updatedAt(), from) && !from.behind.contains(object->id()))
             continue;
-        if (!holds(held, versions, *object))
+        if (!holds(held, *object))
             rows.append(Row::of(*object, from.user));
     }
-    return rows;
 }
 
-// The objects of the type that may still be sent: changed since the push's
-// start, or named as ones the account is behind on; every one without a start.
-// The store finds them by their indexed change time and id, so a round that
-// changed little reads little of a large bench.
+// Hands the objects of the type that may still be sent to `each` a slice at
+// a time, on turns of the event loop of their own, then ends the step: a
+// whole table of a large bench read and made rows of in one go holds the
+// interface thread for longer than a frame.
 template <class Model>
-std::expected<QList<Model*>, StoreError> candidates(const ModelContext& bench, const PushFrom& from)
+void eachSlice(const ModelContext& bench, const PushFrom& from, const QPointer<const QObject>& guard,
+               std::function<void(const QList<Model*>&)> each, StepEnd end)
 {
-    if (!from.since)
-        return bench.fetch<Model>(StoreRequest{});
-    auto found = fetchFrom<Model>(bench, QStringLiteral("updatedAt"), *from.since);
-    if (!found || from.behind.isEmpty())
-        return found;
-    QSet<const Model*> taken(found->cbegin(), found->cend());
-    const QList<QUuid> behind(from.behind.cbegin(), from.behind.cend());
-    constexpr qsizetype idsPerRequest = 100;
-    for (qsizetype start = 0; start < behind.size(); start += idsPerRequest) {
-        std::optional<StorePredicate> named;
-        for (const QUuid& id : behind.mid(start, idsPerRequest)) {
-            StorePredicate one = StorePredicate::equal(QStringLiteral("id"), id);
-            named = named ? std::move(*named) || std::move(one) : std::move(one);
-        }
-        const auto objects = bench.fetch<Model>(StoreRequest{.predicate = named});
-        if (!objects)
-            return objects;
-        for (Model* object : *objects)
-            if (!taken.contains(object)) {
-                taken.insert(object);
-                found->append(object);
-            }
-    }
-    return found;
+    auto candidates = std::make_shared<ObjectSlices<Model>>(bench, from.since, from.behind);
+    auto failure = std::make_shared<std::optional<StoreError>>();
+    inSlices(
+        [candidates, failure, each = std::move(each)] {
+            const auto slice = candidates->next();
+            if (!slice)
+                *failure = slice.error();
+            if (!slice || !*slice)
+                return More::no;
+            each(**slice);
+            return More::yes;
+        },
+        guard,
+        [failure, end = std::move(end)] { end(*failure ? std::optional(SyncError{**failure}) : std::nullopt); });
 }
 
 template <class Model, class Row>
@@ -159,12 +146,19 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
                  const QPointer<const QObject>& guard, const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, pulled, guard, state](StepEnd end) {
-        const auto objects = candidates<Model>(bench, from);
-        if (!objects)
-            return end(SyncError{objects.error()});
-        const QList<Row> rows = rowsToSend(*objects, pulled, from);
-        noteVersions(state->pushed.versions, rows);
-        upsertRows(store, rows, QString::fromLatin1(Row::table), from.token, guard, written<Row>(state, std::move(end)));
+        auto rows = std::make_shared<QList<Row>>();
+        eachSlice<Model>(
+            bench, from, guard,
+            [rows, held = heldByAccount(pulled, from), from](const QList<Model*>& objects) {
+                appendRowsToSend(*rows, objects, held, from);
+            },
+            [=, end = std::move(end)](std::optional<SyncError> failure) {
+                if (failure)
+                    return end(std::move(failure));
+                noteVersions(state->pushed.versions, *rows);
+                upsertRows(store, *rows, QString::fromLatin1(Row::table), from.token, guard,
+                           written<Row>(state, std::move(end)));
+            });
     };
 }
 
@@ -175,41 +169,41 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
                   const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, guard, state](StepEnd end) {
-        const auto files = candidates<TaskFile>(bench, from);
-        if (!files)
-            return end(SyncError{files.error()});
-        const auto held = heldByAccount(from.pulled.files);
-        const QHash<QUuid, qint64> versions =
-            from.pulled.held.value(QString::fromLatin1(CloudRows::TaskFileRow::table));
         auto rows = std::make_shared<QList<CloudRows::TaskFileRow>>();
-        QList<Step> uploads;
-        for (TaskFile* file : *files) {
-            if (!stillToPush(file->updatedAt(), from) || file->bytes() > largestAttachment)
-                continue;
-            if (holds(held, versions, *file))
-                continue;
-            const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
-            const auto place = TaskAttachments::location(*file);
-            if (!place || !QFileInfo::exists(*place)) {
-                rows->append(row);
-                continue;
-            }
-            uploads.append([=](StepEnd uploaded) {
-                upload(store, *file, from.user, from.token, guard, [=](std::expected<bool, SyncError> stored) {
-                    if (!stored)
-                        return uploaded(stored.error());
-                    if (*stored)
-                        rows->append(row);
-                    uploaded(std::nullopt);
+        auto uploads = std::make_shared<QList<Step>>();
+        const auto choose = [=, held = heldByAccount(from.pulled.files, from)](const QList<TaskFile*>& files) {
+            for (TaskFile* file : files) {
+                if (!stillToPush(file->updatedAt(), from) || file->bytes() > largestAttachment)
+                    continue;
+                if (holds(held, *file))
+                    continue;
+                const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
+                const auto place = TaskAttachments::location(*file);
+                if (!place || !QFileInfo::exists(*place)) {
+                    rows->append(row);
+                    continue;
+                }
+                uploads->append([=](StepEnd uploaded) {
+                    upload(store, *file, from.user, from.token, guard, [=](std::expected<bool, SyncError> stored) {
+                        if (!stored)
+                            return uploaded(stored.error());
+                        if (*stored)
+                            rows->append(row);
+                        uploaded(std::nullopt);
+                    });
                 });
+            }
+        };
+        eachSlice<TaskFile>(bench, from, guard, choose, [=, end = std::move(end)](std::optional<SyncError> failure) {
+            if (failure)
+                return end(std::move(failure));
+            uploads->append([=](StepEnd sent) {
+                noteVersions(state->pushed.versions, *rows);
+                upsertRows(store, *rows, QString::fromLatin1(CloudRows::TaskFileRow::table), from.token, guard,
+                           written<CloudRows::TaskFileRow>(state, std::move(sent)));
             });
-        }
-        uploads.append([=](StepEnd sent) {
-            noteVersions(state->pushed.versions, *rows);
-            upsertRows(store, *rows, QString::fromLatin1(CloudRows::TaskFileRow::table), from.token, guard,
-                       written<CloudRows::TaskFileRow>(state, std::move(sent)));
+            runInTurn(std::move(*uploads), guard, std::move(end));
         });
-        runInTurn(std::move(uploads), guard, std::move(end));
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "cloud/attachment_transfer.h"
 #include "cloud/first_sync_reconcile.h"
+#include "cloud/in_slices.h"
 #include "cloud/marks_past_own_rows.h"
 #include "cloud/migration_refusal.h"
 #include "cloud/open_elsewhere.h"
@@ -11,6 +12,7 @@
 #include "cloud/push.h"
 #include "cloud/table_read.h"
 #include "cloud/table_upkeep.h"
+#include "model/bench_save.h"
 #include "model/category.h"
 #include "model/project.h"
 #include "model/stored_sync_marks.h"
@@ -18,6 +20,10 @@
 #include "platform/store/model_context.h"
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
+
+#include <QThreadPool>
+
+#include <utility>
 
 namespace CloudStore {
 namespace {
@@ -162,8 +168,14 @@ void SyncRound::applyPulled(std::expected<Pulled, SyncError> pulled)
     if (!pulled)
         return fail(classify(pulled.error()));
     m_pulled = std::move(*pulled);
+    auto applying = std::make_shared<PulledApply>(m_pulled.batch, m_from.bench, m_from.now);
+    inSavedSlices([applying] { return applying->next(); },
+                  [self = shared_from_this(), applying] { self->keepPulled(applying->result()); });
+}
+
+void SyncRound::keepPulled(const Applied& applied)
+{
     ModelContext& bench = m_from.bench;
-    const Applied applied = apply(m_pulled.batch, bench, m_from.now);
     const Applied files = applyPulledFiles(m_pulled.files, m_pulled.batch.tombstones, bench, m_from.now);
     m_outcome.pulled = applied.applied + files.applied;
     m_outcome.removed = applied.removed + files.removed;
@@ -171,13 +183,45 @@ void SyncRound::applyPulled(std::expected<Pulled, SyncError> pulled)
     m_behind = applied.behind;
     if (m_from.marks.received.isEmpty())
         firstSyncReconcile(bench, m_pulled.batch, m_from.now);
-    // What the last round left saved holds no copies; only what changed since
-    // it started can, and a round that pushes everything looks at everything.
-    repairDuplicateIDs(bench, m_from.now, pushSince());
-    mergeDefaultCategoryCopies(bench, m_from.now);
     if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
         return fail(*failed);
-    pushChanges();
+    // What the last round left saved holds no copies; only what changed since
+    // it started can, and a round that pushes everything looks at everything.
+    auto repair = std::make_shared<DuplicateRepair>(bench, m_from.now, pushSince());
+    inSavedSlices([repair] { return repair->next(); }, [self = shared_from_this()] {
+        mergeDefaultCategoryCopies(self->m_from.bench, self->m_from.now);
+        if (auto failed = saveUnstamped(self->m_from.bench, QStringLiteral("a sync's pull")))
+            return self->fail(*failed);
+        self->pushChanges();
+    });
+}
+
+void SyncRound::inSavedSlices(std::function<More()> slice, std::function<void()> then)
+{
+    auto failure = std::make_shared<std::optional<SyncError>>();
+    inSlices(
+        [self = shared_from_this(), slice = std::move(slice), failure] {
+            ModelContext& bench = self->m_from.bench;
+            // What the user left unsaved is saved as every edit is, stamped,
+            // before the round's own unstamped save could take it along.
+            if (bench.hasChanges())
+                if (auto saved = saveBench(bench); !saved) {
+                    *failure = SyncError{saved.error()};
+                    return More::no;
+                }
+            const More more = slice();
+            if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull"))) {
+                *failure = std::move(failed);
+                return More::no;
+            }
+            return more;
+        },
+        m_context,
+        [self = shared_from_this(), failure, then = std::move(then)] {
+            if (*failure)
+                return self->fail(**failure);
+            then();
+        });
 }
 
 std::optional<QDateTime> SyncRound::pushSince() const
@@ -255,12 +299,21 @@ void SyncRound::finish()
     if (result.policy && policy && policy->chosenAt && result.policy->updated_at <= *policy->chosenAt)
         result.policy.reset();
     qCDebug(lcCloud, "Pushed %lld, pulled %lld, removed %lld", m_outcome.pushed, m_outcome.pulled, m_outcome.removed);
+    letGoOfPulled();
     m_done(std::move(result));
 }
 
 void SyncRound::fail(const SyncError& error)
 {
+    letGoOfPulled();
     m_done(std::unexpected(error));
+}
+
+void SyncRound::letGoOfPulled()
+{
+    // Freed on the pool: a first sync's rows are the whole account, and
+    // freeing them here holds the window for tens of milliseconds.
+    QThreadPool::globalInstance()->start([pulled = std::exchange(m_pulled, {})] {});
 }
 
 } // namespace CloudStore

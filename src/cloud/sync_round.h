@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_store.h"
+#include "cloud/pulled_apply.h"
 #include "cloud/push.h"
 #include "cloud/sync_records.h"
 
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +56,13 @@ private:
     void checkAccount(std::expected<QString, SupabaseError> token);
     void pullChanges();
     void applyPulled(std::expected<Pulled, SyncError> pulled);
+    void keepPulled(const Applied& applied);
+    // Runs `slice` on turns of the event loop of their own until it says no
+    // more is left, then `then`. Each slice's writes are saved before the
+    // loop turns, as the round's own, unstamped: the user's saves in between
+    // stamp what they write, and would stamp the round's writes as changes
+    // made here. A failed save fails the round.
+    void inSavedSlices(std::function<More()> slice, std::function<void()> then);
     void pushChanges();
     void moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart);
     void keepMarks(Marks moved);
@@ -61,6 +70,8 @@ private:
     void keepFiles();
     void finish();
     void fail(const SyncError& error);
+    // Hands the pulled rows over once the round has its answer.
+    void letGoOfPulled();
     // Where this round's push starts: the last push's start, unless that lies
     // in the future (a clock set back), when everything goes.
     std::optional<QDateTime> pushSince() const;

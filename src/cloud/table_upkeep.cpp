@@ -23,29 +23,62 @@
 
 namespace {
 
-// The ids that may be shared: repeated among the saved rows, or carried by an
-// object of the type that waits to be saved.
-template <class T>
-std::expected<QSet<QUuid>, StoreError> idsThatMayRepeat(const ModelContext& context,
-                                                        const std::optional<QDateTime>& since)
-{
-    const QString entity = T::entityDescription().name();
-    const QString changed =
-        since ? QStringLiteral(" WHERE \"id\" IN (SELECT \"id\" FROM \"%1\" WHERE \"updatedAt\" >= ?1)").arg(entity)
-              : QString();
-    const QVariantList values = since ? QVariantList{StoreValue<QDateTime>::write(*since)} : QVariantList{};
-    QSet<QUuid> ids;
-    auto stored = context.readStored(
-        entity, QStringLiteral("SELECT \"id\" FROM \"%1\"%2 GROUP BY \"id\" HAVING count(*) > 1").arg(entity, changed),
-        values, [&ids](const SqliteStatement& row) { ids.insert(StoreValue<QUuid>::readColumn(row, 0)); });
-    if (!stored)
-        return std::unexpected(stored.error());
-    for (const QList<ModelObject*>& pending : {context.insertedObjects(), context.changedObjects()})
-        for (ModelObject* object : pending)
-            if (&object->entity() == &T::entityDescription())
-                ids.insert(static_cast<T*>(object)->id());
-    return ids;
-}
+// How many ids of a table's saved rows one slice of the search reads.
+constexpr qsizetype idsPerSlice = 1000;
+
+// The ids that may be shared, a slice at a time: repeated among the saved
+// rows, or carried by an object of the type that waits to be saved. Without
+// a start the saved rows' ids are walked in order through their index, so
+// no one read goes through the whole of a large table.
+template <class T> class IdsThatMayRepeat {
+public:
+    explicit IdsThatMayRepeat(const std::optional<QDateTime>& since) : m_since(since) {}
+
+    // Reads a slice more; the ids once every one is read.
+    std::expected<std::optional<QSet<QUuid>>, StoreError> next(const ModelContext& context)
+    {
+        const QString entity = T::entityDescription().name();
+        if (m_since) {
+            auto stored = context.readStored(
+                entity,
+                QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"id\" IN (SELECT \"id\" FROM \"%1\" WHERE "
+                               "\"updatedAt\" >= ?1) GROUP BY \"id\" HAVING count(*) > 1")
+                    .arg(entity),
+                {StoreValue<QDateTime>::write(*m_since)},
+                [this](const SqliteStatement& row) { m_ids.insert(StoreValue<QUuid>::readColumn(row, 0)); });
+            if (!stored)
+                return std::unexpected(stored.error());
+        } else {
+            qsizetype read = 0;
+            auto stored = context.readStored(
+                entity,
+                QStringLiteral("SELECT \"id\", count(*) FROM \"%1\"%2 GROUP BY \"id\" ORDER BY \"id\" LIMIT %3")
+                    .arg(entity, m_after.isValid() ? QStringLiteral(" WHERE \"id\" > ?1") : QString())
+                    .arg(idsPerSlice),
+                m_after.isValid() ? QVariantList{m_after} : QVariantList{}, [&](const SqliteStatement& row) {
+                    ++read;
+                    m_after = row.column(0);
+                    if (row.columnInt64(1) > 1)
+                        m_ids.insert(StoreValue<QUuid>::readColumn(row, 0));
+                });
+            if (!stored)
+                return std::unexpected(stored.error());
+            if (read == idsPerSlice)
+                return std::nullopt;
+        }
+        for (const QList<ModelObject*>& pending : {context.insertedObjects(), context.changedObjects()})
+            for (ModelObject* object : pending)
+                if (&object->entity() == &T::entityDescription())
+                    m_ids.insert(static_cast<T*>(object)->id());
+        return std::optional(std::move(m_ids));
+    }
+
+private:
+    std::optional<QDateTime> m_since;
+    // The last id read, as stored.
+    QVariant m_after;
+    QSet<QUuid> m_ids;
+};
 
 // The objects of `T` whose id is one of `ids`. A lookup by ids checks every
 // unsaved object against every id, so past a few hundred ids (a first pull
@@ -65,16 +98,13 @@ template <class T> std::expected<QList<T*>, StoreError> objectsWithIds(const QSe
     return found;
 }
 
-} // namespace
-
-template <class T>
-qsizetype CloudStore::reassignSharedIDs(ModelContext& context, const QDateTime& now,
-                                        const std::optional<QDateTime>& since)
+// Gives every object of `T` but the newest among those sharing one of
+// `candidates` an id of its own; how many got one.
+template <class T> qsizetype reassign(ModelContext& context, const QDateTime& now, const QSet<QUuid>& candidates)
 {
-    const auto candidates = idsThatMayRepeat<T>(context, since);
-    if (!candidates || candidates->isEmpty())
+    if (candidates.isEmpty())
         return 0;
-    const auto objects = objectsWithIds<T>(*candidates, context);
+    const auto objects = objectsWithIds<T>(candidates, context);
     if (!objects)
         return 0;
     QHash<QUuid, QList<T*>> byId;
@@ -87,13 +117,40 @@ qsizetype CloudStore::reassignSharedIDs(ModelContext& context, const QDateTime& 
         std::ranges::stable_sort(copies, [](const T* a, const T* b) { return a->updatedAt() > b->updatedAt(); });
         for (T* copy : copies.mid(1)) {
             copy->setId(QUuid::createUuid());
-            copy->setUpdatedAt(bumped(copy->updatedAt(), now));
+            copy->setUpdatedAt(CloudStore::bumped(copy->updatedAt(), now));
             ++count;
         }
     }
     if (count > 0)
         qCWarning(lcCloud, "Gave %lld %s rows that shared an id their own", qlonglong(count), T::tableName);
     return count;
+}
+
+// One table's repair, a slice at a time: how many got a new id once it is done.
+template <class T> std::function<std::optional<qsizetype>()> tableRepair(ModelContext& context, const QDateTime& now,
+                                                                         const std::optional<QDateTime>& since)
+{
+    return [&context, now, search = std::make_shared<IdsThatMayRepeat<T>>(since)]() -> std::optional<qsizetype> {
+        const auto ids = search->next(context);
+        // A store that cannot be read counts none.
+        if (!ids)
+            return 0;
+        if (!*ids)
+            return std::nullopt;
+        return reassign<T>(context, now, **ids);
+    };
+}
+
+} // namespace
+
+template <class T>
+qsizetype CloudStore::reassignSharedIDs(ModelContext& context, const QDateTime& now,
+                                        const std::optional<QDateTime>& since)
+{
+    const auto repair = tableRepair<T>(context, now, since);
+    for (;;)
+        if (const std::optional<qsizetype> count = repair())
+            return *count;
 }
 
 using Since = const std::optional<QDateTime>&;
@@ -106,13 +163,32 @@ template qsizetype CloudStore::reassignSharedIDs<PlannedDay>(ModelContext&, cons
 template qsizetype CloudStore::reassignSharedIDs<TimeEntry>(ModelContext&, const QDateTime&, Since);
 template qsizetype CloudStore::reassignSharedIDs<TimeSession>(ModelContext&, const QDateTime&, Since);
 
+CloudStore::DuplicateRepair::DuplicateRepair(ModelContext& context, const QDateTime& now,
+                                             const std::optional<QDateTime>& since)
+    : m_tables{tableRepair<Category>(context, now, since),     tableRepair<Project>(context, now, since),
+               tableRepair<ProjectTask>(context, now, since),  tableRepair<RemoteSource>(context, now, since),
+               tableRepair<ReviewRecord>(context, now, since), tableRepair<PlannedDay>(context, now, since),
+               tableRepair<TimeEntry>(context, now, since),    tableRepair<TimeSession>(context, now, since)}
+{
+}
+
+CloudStore::More CloudStore::DuplicateRepair::next()
+{
+    if (m_table < m_tables.size())
+        if (const std::optional<qsizetype> count = m_tables.at(m_table)()) {
+            m_repaired += *count;
+            ++m_table;
+        }
+    return m_table < m_tables.size() ? More::yes : More::no;
+}
+
 qsizetype CloudStore::repairDuplicateIDs(ModelContext& context, const QDateTime& now,
                                          const std::optional<QDateTime>& since)
 {
-    return reassignSharedIDs<Category>(context, now, since) + reassignSharedIDs<Project>(context, now, since) +
-           reassignSharedIDs<ProjectTask>(context, now, since) + reassignSharedIDs<RemoteSource>(context, now, since) +
-           reassignSharedIDs<ReviewRecord>(context, now, since) + reassignSharedIDs<PlannedDay>(context, now, since) +
-           reassignSharedIDs<TimeEntry>(context, now, since) + reassignSharedIDs<TimeSession>(context, now, since);
+    DuplicateRepair repair(context, now, since);
+    while (repair.next() == More::yes)
+        ;
+    return repair.repaired();
 }
 
 void CloudStore::mergeDefaultCategoryCopies(ModelContext& context, const QDateTime& now)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cloud/in_slices.h"
 #include "platform/store/model_context.h"
 
 #include <QDateTime>
 
+#include <functional>
 #include <optional>
 
 // Whole-table upkeep of the synced models, one member per model type. Neither
@@ -26,6 +28,25 @@ qsizetype reassignSharedIDs(ModelContext& context, const QDateTime& now,
 // `reassignSharedIDs` over the eight synced tables, parents first; the sum.
 qsizetype repairDuplicateIDs(ModelContext& context, const QDateTime& now,
                              const std::optional<QDateTime>& since = std::nullopt);
+
+// `repairDuplicateIDs` a slice at a time: without a start every saved id of
+// a large table is read, which in one go holds the interface thread for long.
+// The caller saves nothing between slices: objects changed meanwhile are
+// looked at as the slices find them.
+class DuplicateRepair {
+public:
+    DuplicateRepair(ModelContext& context, const QDateTime& now, const std::optional<QDateTime>& since);
+    // Looks through the next slice; whether more is left.
+    More next();
+    // How many got a new id so far.
+    qsizetype repaired() const { return m_repaired; }
+
+private:
+    // Each table's repair: a slice a call, how many once it is done.
+    QList<std::function<std::optional<qsizetype>()>> m_tables;
+    qsizetype m_table = 0;
+    qsizetype m_repaired = 0;
+};
 
 // Deletes the copies of default categories that earlier versions made on
 // every computer and nobody changed or used, logging each deletion at `now`

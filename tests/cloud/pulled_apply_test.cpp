@@ -63,6 +63,61 @@ TEST_F(ApplyPulledRows, AnOlderRowChangesNothingAndOneOfTheSameTimeMakesEveryCop
     EXPECT_EQ(task->title(), u"Later"_s);
 }
 
+// A large batch lands a slice at a time, saved after each, and the user goes
+// on working between slices: a task edited or deleted there keeps that
+// change when its older row lands afterwards, and is not made again; a row
+// newer than the deletion makes the task again, as it would have whole.
+TEST_F(ApplyPulledRows, AnEditOrDeletionMadeBetweenSlicesOutlivesTheOlderRowsLandingAfterIt)
+{
+    QList<ProjectTask*> tasks{task};
+    while (tasks.size() < 3 * CloudStore::rowsPerSlice) {
+        tasks.append(context->insert(ModelObject::make<ProjectTask>(u"Glaze"_s, QString(), TaskColumn::todo, Priority{},
+                                                                    NextKind{}, std::nullopt, at(1), 1.0)));
+        tasks.last()->setProject(project);
+    }
+    ASSERT_TRUE(saveBench(*context, at(2)));
+    CloudRows::Batch batch;
+    for (const ProjectTask* each : tasks) {
+        CloudRows::TaskRow row = CloudRows::TaskRow::of(*each, std::nullopt);
+        row.title = u"Pulled"_s;
+        row.updated_at = at(5);
+        batch.tasks.append(row);
+    }
+    batch.tasks[tasks.size() - 3].updated_at = at(9);
+
+    CloudStore::PulledApply applying(batch, *context, now);
+    while (tasks.first()->title() != u"Pulled"_s)
+        ASSERT_EQ(applying.next(), CloudStore::More::yes);
+    ASSERT_TRUE(context->save());
+    ProjectTask* edited = tasks.last();
+    ProjectTask* deleted = tasks.at(tasks.size() - 2);
+    ProjectTask* deletedBeforeANewerRow = tasks.at(tasks.size() - 3);
+    ASSERT_EQ(edited->title(), u"Glaze"_s) << "the last rows are still to land";
+    edited->setTitle(u"Mine"_s);
+    context->remove(deleted);
+    context->remove(deletedBeforeANewerRow);
+    ASSERT_TRUE(saveBench(*context, at(7)));
+    while (applying.next() == CloudStore::More::yes)
+        ASSERT_TRUE(context->save());
+
+    EXPECT_EQ(edited->title(), u"Mine"_s);
+    EXPECT_TRUE(applying.result().behind.contains(edited->id()));
+    EXPECT_EQ(tasks.at(1)->title(), u"Pulled"_s);
+    const QList<ProjectTask*> live = *context->fetch<ProjectTask>();
+    const QList<Tombstone*> log = *context->fetch<Tombstone>();
+    const auto isLive = [&](const ProjectTask* gone) {
+        return std::ranges::any_of(live, [&](const ProjectTask* t) { return t->id() == gone->id(); });
+    };
+    const auto isLogged = [&](const ProjectTask* gone) {
+        return std::ranges::any_of(log, [&](const Tombstone* t) { return t->recordID() == gone->id(); });
+    };
+    EXPECT_EQ(live.size(), tasks.size() - 1);
+    EXPECT_FALSE(isLive(deleted));
+    EXPECT_TRUE(isLogged(deleted));
+    EXPECT_TRUE(isLive(deletedBeforeANewerRow));
+    EXPECT_FALSE(isLogged(deletedBeforeANewerRow));
+}
+
 TEST_F(ApplyPulledRows, AChildThatArrivesBeforeItsParentIsLinkedWhenTheParentComes)
 {
     const QUuid later = QUuid::createUuid();

@@ -3,6 +3,8 @@
 #include "model/bench_fixture.h"
 
 #include "cloud/push.h"
+#include "cloud/object_slices.h"
+#include "model/category.h"
 #include "model/bench_save.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -146,6 +148,66 @@ TEST_F(PushToAccount, AnObjectInAVersionThePullReadAsHeldIsNotSentBack)
         const auto pushed = push(from);
         ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();
         EXPECT_EQ(accountRows("projects"), c.projectsSent);
+    }
+}
+
+// The push reads a table a slice at a time while the user goes on working:
+// an object edited or deleted before its slice is read goes as it is then,
+// or not at all, saved or not; one edited after its slice went is sent by
+// the next push, and one deleted after it leaves the account with the log. Walked by row
+// number without a start, and through the change times' index from one.
+TEST_F(PushToAccount, AnObjectEditedOrDeletedWhileItsTableIsReadEndsAsItIsHere)
+{
+    const struct {
+        const char* name;
+        bool fromTheSave;
+    } cases[] = {{"every object", false}, {"objects changed since the save", true}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        QList<Category*> categories;
+        for (qsizetype i = 0; i < 3 * CloudStore::objectsPerSlice; ++i)
+            categories.append(bench->insert(
+                ModelObject::make<Category>(u"Shelf %1"_s.arg(i), 1, int(i), Category::GitHubLinks::no)));
+        const QDateTime savedAt = at(10 * round);
+        const QDateTime editedAt = at(10 * round + 5);
+        ASSERT_TRUE(saveBench(*bench, savedAt));
+        const std::optional<QDateTime> since = c.fromTheSave ? std::optional(savedAt) : std::nullopt;
+        Category* editedEarly = categories.at(0);
+        Category* editedLate = categories.last();
+        Category* deletedEarly = categories.at(1);
+        Category* deletedLate = categories.at(categories.size() - 2);
+
+        const auto pushed = sync<CloudStore::Pushed>([&](QObject* context, auto done) {
+            CloudStore::push(handle(), *bench, CloudStore::PushFrom{.user = account, .since = since, .token = token()},
+                             context, done);
+            // The first slice of categories is read; the rest are not.
+            editedEarly->setName(u"Edited early"_s);
+            editedLate->setName(u"Edited late"_s);
+            bench->remove(deletedEarly);
+            EXPECT_TRUE(saveBench(*bench, editedAt));
+            bench->remove(deletedLate);
+        });
+        ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();
+        const auto nameInAccount = [&](const Category* category) {
+            return standIn->database()
+                .value("select name from tavrbench.categories where id = '" +
+                       category->id().toString(QUuid::WithoutBraces).toLatin1() + "'")
+                ->value_or("gone");
+        };
+        EXPECT_EQ(nameInAccount(editedLate), "Edited late");
+        EXPECT_EQ(nameInAccount(deletedLate), "gone");
+        EXPECT_EQ(nameInAccount(deletedEarly), "gone");
+        EXPECT_EQ(nameInAccount(categories.at(2)), "Shelf 2");
+
+        ASSERT_TRUE(saveBench(*bench, editedAt));
+        const auto next = push(editedAt);
+        ASSERT_TRUE(next) << next.error().errorDescription().toStdString();
+        EXPECT_EQ(nameInAccount(editedEarly), "Edited early");
+        EXPECT_EQ(nameInAccount(deletedLate), "gone");
+        EXPECT_EQ(nameInAccount(deletedEarly), "gone");
+        EXPECT_EQ(accountRows("categories"), round * (categories.size() - 2));
     }
 }
 

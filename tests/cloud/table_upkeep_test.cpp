@@ -72,29 +72,34 @@ TEST(SharedIds, AmongAFirstPullsManyNewObjectsOnlyTheCopiesChange)
 
 // Copies saved earlier (a pull that could not read the table inserted them)
 // are found from the store alone, with nothing waiting to be saved: by a
-// check of every row, and by one of the rows changed since a round's start
-// when only one copy changed since.
+// check of every row, also of a table read in several slices with the copies
+// in the last, and by one of the rows changed since a round's start when
+// only one copy changed since.
 TEST(SharedIds, CopiesAlreadySavedAreFoundWithNothingPending)
 {
     const struct {
         const char* name;
         std::optional<QDateTime> since;
+        int others;
         qsizetype repaired;
     } cases[] = {
-        {"every row", std::nullopt, 1},
-        {"since the newer copy changed", second(30), 1},
-        {"since both were checked", second(31), 0},
+        {"every row", std::nullopt, 1, 1},
+        {"every row of a table read in slices", std::nullopt, 12'000, 1},
+        {"since the newer copy changed", second(30), 1, 1},
+        {"since both were checked", second(31), 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"bench.store"_s);
-        const QUuid shared = QUuid::createUuid();
+        // Last in the order of ids.
+        const QUuid shared(u"ffffffff-ffff-4fff-bfff-ffffffffffff"_s);
         {
             auto context = openBench(path);
             categoryChangedAt(*context, shared, 10);
             categoryChangedAt(*context, shared, 30);
-            categoryChangedAt(*context, QUuid::createUuid(), 5);
+            for (int i = 0; i < c.others; ++i)
+                categoryChangedAt(*context, QUuid::createUuid(), 5);
             ASSERT_TRUE(context->save());
         }
         auto context = openBench(path);
@@ -105,7 +110,7 @@ TEST(SharedIds, CopiesAlreadySavedAreFoundWithNothingPending)
         QSet<QUuid> ids;
         for (const Category* category : all<Category>(*context))
             ids.insert(category->id());
-        EXPECT_EQ(ids.size(), 2 + c.repaired);
+        EXPECT_EQ(ids.size(), c.others + 1 + c.repaired);
         EXPECT_TRUE(ids.contains(shared));
     }
 }
