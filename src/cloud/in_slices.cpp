@@ -8,26 +8,26 @@
 namespace CloudStore {
 namespace {
 
-struct Run {
+struct SliceRun {
     std::function<More()> slice;
     QPointer<const QObject> context;
     std::function<void()> done;
 };
 
-void advance(const std::shared_ptr<Run>& run)
+void nextSlice(const std::shared_ptr<SliceRun>& run)
 {
     if (!run->context)
         return;
     if (run->slice() == More::no)
         return run->done();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [run] { advance(run); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [run] { nextSlice(run); }, Qt::QueuedConnection);
 }
 
 } // namespace
 
 void inSlices(std::function<More()> slice, const QObject* context, std::function<void()> done)
 {
-    advance(std::make_shared<Run>(Run{std::move(slice), context, std::move(done)}));
+    nextSlice(std::make_shared<SliceRun>(SliceRun{std::move(slice), context, std::move(done)}));
 }
 
 } // namespace CloudStore
