@@ -188,6 +188,13 @@ struct PulledApply::State {
     // every one is read.
     bool readNamedTables();
     void bury(DeletionLog& deletions);
+    // Links the children that named a parent this batch or an earlier one
+    // brought, and buries the batch's tombstones.
+    void finish(DeletionLog& deletions)
+    {
+        AwaitedParents::link(context);
+        bury(deletions);
+    }
 };
 
 Landed PulledApply::State::landTable(Landing& landing)
@@ -312,7 +319,9 @@ template <class State, class F> void withNamedTable(State& state, const QString&
 void PulledApply::State::forgetDeleted(const QSet<ModelObject*>& touched)
 {
     for (ModelObject* object : touched)
-        if (auto* synced = dynamic_cast<Syncable*>(object); synced && synced->isDeleted())
+        if (!object->isDeleted())
+            continue;
+        else if (auto* synced = dynamic_cast<Syncable*>(object))
             withNamedTable(*this, synced->syncTableName(), [synced](auto& byID) { byID.forget(*synced); });
 }
 
@@ -377,10 +386,21 @@ More PulledApply::next()
         }
     if (!state.readNamedTables())
         return More::yes;
-    // Children that named a parent this batch or an earlier one brought.
-    AwaitedParents::link(state.context);
-    state.bury(deletions);
+    state.finish(deletions);
     return More::no;
+}
+
+void PulledApply::all()
+{
+    State& state = *m_state;
+    DeletionLog deletions(state.context);
+    Landing landing{.context = state.context, .deletions = deletions, .result = state.result};
+    for (; state.table < 8; ++state.table, state.at = 0)
+        while (state.landTable(landing) == Landed::some)
+            ;
+    while (!state.readNamedTables())
+        ;
+    state.finish(deletions);
 }
 
 const Applied& PulledApply::result() const
@@ -391,8 +411,7 @@ const Applied& PulledApply::result() const
 Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now)
 {
     PulledApply applying(batch, context, now);
-    while (applying.next() == More::yes)
-        ;
+    applying.all();
     return applying.result();
 }
 

@@ -64,6 +64,11 @@ public:
 
     // Applies the next slice; whether more is left.
     More next();
+    // Applies every slice in one go. No turn of the event loop comes between
+    // them, so nothing is deleted meanwhile, and neither what was deleted nor
+    // the unsent deletions are looked at again for each slice: with nothing
+    // saved between slices, both grow with every row landed.
+    void all();
     const Applied& result() const;
 
 private:
