@@ -39,7 +39,6 @@ int main(int argc, char** argv)
 #ifdef WITH_SECRET_SERVICE
     printChangeFeedFigures(collector);
     printSyncRoundFigures(collector);
-    endChangeFeedCases();
     endSyncRoundCases();
 #endif
     return collector.anyFailed() ? 1 : 0;

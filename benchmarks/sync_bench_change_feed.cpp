@@ -123,13 +123,26 @@ void EditAlone(benchmark::State& state)
 
 } // namespace
 
+// The two clients go once a case is done: the stand-in runs on this thread
+// and fans every change out to every feed that listens, so a feed left
+// joined would have the later cases' first syncs pay for it row by row.
+void endTwoClients(const benchmark::State&)
+{
+    TwoClients::shared().reset();
+}
+
 void registerChangeFeedCases()
 {
     benchmark::RegisterBenchmark("EditedRowReachesTheOtherFeed", EditedRowReachesTheOtherFeed)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(10);
-    benchmark::RegisterBenchmark("EditAlone", EditAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+        ->Iterations(10)
+        ->Teardown(endTwoClients);
+    benchmark::RegisterBenchmark("EditAlone", EditAlone)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(10)
+        ->Teardown(endTwoClients);
 }
 
 void printChangeFeedFigures(const RunCollector& collector)
@@ -139,9 +152,4 @@ void printChangeFeedFigures(const RunCollector& collector)
                 RunCollector::figure(collector.time("EditedRowReachesTheOtherFeed"), "%.1f").c_str(),
                 RunCollector::figure(collector.ratio("EditedRowReachesTheOtherFeed", "EditAlone"), "%.1f").c_str(),
                 RunCollector::figure(collector.time("EditAlone"), "%.1f").c_str());
-}
-
-void endChangeFeedCases()
-{
-    TwoClients::shared().reset();
 }

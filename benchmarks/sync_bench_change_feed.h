@@ -8,5 +8,3 @@
 // Service session (the session's refresh token lives in the keychain).
 void registerChangeFeedCases();
 void printChangeFeedFigures(const RunCollector& collector);
-// Lets go of the stand-in while the application still runs its events.
-void endChangeFeedCases();
