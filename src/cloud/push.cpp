@@ -149,13 +149,16 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
         auto rows = std::make_shared<QList<Row>>();
         eachSlice<Model>(
             bench, from, guard,
-            [rows, held = heldByAccount(pulled, from), from](const QList<Model*>& objects) {
+            // Each slice notes the versions of its own rows: a whole table's
+            // at the end would hold the interface thread for as long.
+            [rows, held = heldByAccount(pulled, from), from, state](const QList<Model*>& objects) {
+                const qsizetype before = rows->size();
                 appendRowsToSend(*rows, objects, held, from);
+                noteVersions(state->pushed.versions, *rows, before);
             },
             [=, end = std::move(end)](std::optional<SyncError> failure) {
                 if (failure)
                     return end(std::move(failure));
-                noteVersions(state->pushed.versions, *rows);
                 upsertRows(store, *rows, QString::fromLatin1(Row::table), from.token, guard,
                            written<Row>(state, std::move(end)));
             });

@@ -12,13 +12,13 @@ namespace CloudStore {
 // millisecond. Two copies of one time are one version to every computer.
 using RowVersions = QMap<QString, QHash<QUuid, qint64>>;
 
-template <class Row> void noteVersions(RowVersions& versions, const QList<Row>& rows)
+template <class Row> void noteVersions(RowVersions& versions, const QList<Row>& rows, qsizetype from = 0)
 {
-    if (rows.isEmpty())
+    if (from >= rows.size())
         return;
     QHash<QUuid, qint64>& table = versions[QString::fromLatin1(Row::table)];
-    for (const Row& row : rows)
-        table.insert(row.id, row.updated_at.toMSecsSinceEpoch());
+    for (qsizetype i = from; i < rows.size(); ++i)
+        table.insert(rows[i].id, rows[i].updated_at.toMSecsSinceEpoch());
 }
 
 } // namespace CloudStore
