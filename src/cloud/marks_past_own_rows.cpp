@@ -78,20 +78,20 @@ struct TableMove {
     {
         auto walk = std::make_shared<Walk>();
         const PageRows take = [walk, pushed = pushed,
-                               pulled = pulled](const QJsonArray& page) -> std::expected<void, ReadFailure> {
+                               pulled = pulled](const QJsonArray& page) -> std::expected<PageLanded, ReadFailure> {
             for (const QJsonValue& value : page) {
                 if (walk->stopped)
-                    return {};
+                    return PageLanded{};
                 const QJsonObject row = value.toObject();
                 const std::optional<QDateTime> received =
                     parseInternetDate(row.value(QLatin1String("received_at")).toString());
                 if (!received || !known(row, pushed, pulled)) {
                     walk->stopped = true;
-                    return {};
+                    return PageLanded{};
                 }
                 walk->lastKnown = received;
             }
-            return {};
+            return PageLanded{};
         };
         readPages(store, table, mark(), bounds, QStringLiteral("id"), QStringLiteral("id,updated_at,received_at"),
                   token, guard, take,

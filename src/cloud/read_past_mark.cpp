@@ -44,12 +44,15 @@ void readRowsByID(const Handle& store, const QString& table, const QList<QUuid>&
             return done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notConfigured)}));
         const HTTPTransport::Request request = readRequest(store, *url, token);
         steps.append([store, request, table, take, guard](StepEnd end) {
-            send(store, request, guard, [table, take, end](std::expected<HTTPTransport::Response, SyncError> reply) {
-                if (!reply)
-                    return end(reply.error());
-                const auto taken = takeRows(table, *reply, take);
-                end(taken ? std::nullopt : std::optional(taken.error()));
-            });
+            send(store, request, guard,
+                 [store, table, take, guard, end](std::expected<HTTPTransport::Response, SyncError> reply) {
+                     if (!reply)
+                         return end(reply.error());
+                     takeInBackground(store, table, std::move(*reply), take, guard,
+                                      [end](std::expected<void, SyncError> taken) {
+                                          end(taken ? std::nullopt : std::optional(taken.error()));
+                                      });
+                 });
         });
     }
     runInTurn(std::move(steps), context, std::move(done));

@@ -43,38 +43,42 @@ void readPastMark(const Handle& store, const QString& table, const QDateTime& ma
         std::optional<QDateTime> newest;
     };
     auto read = std::make_shared<Read>();
-    const PageRows sorted = [read, table, mark, heldHere](const QJsonArray& page) -> std::expected<void, ReadFailure> {
-        const auto versions = pageVersions(page);
+    // The page is read on the pool; which of its rows this computer holds
+    // is asked on the read's thread, where the bench lives.
+    const PageRows sorted = [read, table, mark,
+                             heldHere](const QJsonArray& page) -> std::expected<PageLanded, ReadFailure> {
+        auto versions = pageVersions(page);
         if (!versions)
             return std::unexpected(versions.error());
-        QList<QUuid> ids;
-        ids.reserve(versions->size());
-        for (const auto& [id, version] : *versions)
-            ids.append(id);
-        const QHash<QUuid, qint64> here = heldHere(table, ids);
-        const auto receipt = [&page](qsizetype index) {
-            return page.at(index).toObject().value(QLatin1String("received_at")).toString();
-        };
+        QStringList receipts;
+        receipts.reserve(page.size());
+        for (const QJsonValue& row : page)
+            receipts.append(row.toObject().value(QLatin1String("received_at")).toString());
         // The rows come in order of receipt, so those from the mark on follow
         // all the others. To the millisecond, a receipt at the mark counts as
         // after it.
-        const auto indexes = std::views::iota(qsizetype(0), page.size());
-        const auto split = std::ranges::partition_point(indexes, [&receipt, &mark](qsizetype index) {
-            const std::optional<QDateTime> received = parseInternetDate(receipt(index));
+        const auto split = std::ranges::partition_point(receipts, [&mark](const QString& receipt) {
+            const std::optional<QDateTime> received = parseInternetDate(receipt);
             return received && *received < mark;
         });
-        const qsizetype fromMark = split == indexes.end() ? page.size() : *split;
-        for (qsizetype i = 0; i < versions->size(); ++i) {
-            const auto& [id, version] = versions->at(i);
-            if (i < fromMark && here.value(id, -1) == version) {
-                read->held.insert(id, version);
-                continue;
+        const qsizetype fromMark = split - receipts.begin();
+        return [read, table, heldHere, fromMark, versions = std::move(*versions), receipts = std::move(receipts)] {
+            QList<QUuid> ids;
+            ids.reserve(versions.size());
+            for (const auto& [id, version] : versions)
+                ids.append(id);
+            const QHash<QUuid, qint64> here = heldHere(table, ids);
+            for (qsizetype i = 0; i < versions.size(); ++i) {
+                const auto& [id, version] = versions.at(i);
+                if (i < fromMark && here.value(id, -1) == version) {
+                    read->held.insert(id, version);
+                    continue;
+                }
+                if (!read->firstWanted)
+                    read->firstWanted = receipts.at(i);
+                read->wanted.append(id);
             }
-            if (!read->firstWanted)
-                read->firstWanted = receipt(i);
-            read->wanted.append(id);
-        }
-        return {};
+        };
     };
     // A row read whole speaks for itself.
     const auto finish = [read, done](const std::optional<QDateTime>& newest) {

@@ -3,6 +3,7 @@
 #include "account/content_range_total.h"
 #include "account/json_fields.h"
 #include "cloud/cloud_rows.h"
+#include "platform/background_work.h"
 #include "platform/iso_date.h"
 #include "platform/uuid_text.h"
 
@@ -34,13 +35,10 @@ SyncError unreadable(const QString& table, const ReadFailure& failure)
     return SyncError{SupabaseError{.kind = SupabaseError::Kind::unreadable, .read = failure, .view = table}};
 }
 
-// Takes one reply in; whether another page follows.
-std::expected<bool, SyncError> takePage(PagedRead& read, const HTTPTransport::Response& reply)
+// Where the read stands once the pool took a page in; whether another page
+// follows.
+bool followsOn(PagedRead& read, const QJsonArray& page)
 {
-    const auto taken = takeRows(read.table, reply, read.take);
-    if (!taken)
-        return std::unexpected(taken.error());
-    const QJsonArray& page = *taken;
     // Receipts the page's rows do not give leave the read without a cursor,
     // and so end it after this page.
     QList<CloudRows::Receipt> receipts;
@@ -52,8 +50,6 @@ std::expected<bool, SyncError> takePage(PagedRead& read, const HTTPTransport::Re
         }
         receipts.append(*receipt);
     }
-    if (read.pages == 0)
-        read.total = contentRangeTotal(reply.header("Content-Range"));
     read.gathered += page.size();
     ++read.pages;
     for (const CloudRows::Receipt& receipt : receipts)
@@ -87,8 +83,8 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
         {QStringLiteral("order"), QStringLiteral("received_at.asc,") + read->keyColumn + QStringLiteral(".asc")},
         {QStringLiteral("limit"), QString::number(rowsPerPage)}};
     if (read->cursor) {
-        const std::optional<QString> condition =
-            keysetCondition(read->keyColumn, read->cursor->text.value_or(QString()), read->cursor->key.value_or(QString()));
+        const std::optional<QString> condition = keysetCondition(
+            read->keyColumn, read->cursor->text.value_or(QString()), read->cursor->key.value_or(QString()));
         // A cursor the backend's own texts cannot make safe ends the read.
         if (!condition)
             return read->done(read->newest);
@@ -116,18 +112,31 @@ void nextPage(const std::shared_ptr<PagedRead>& read)
                 refusal->view = read->table;
             return read->done(std::unexpected(reply.error()));
         }
-        const auto more = takePage(*read, *reply);
-        if (!more)
-            return read->done(std::unexpected(more.error()));
-        if (!*more)
-            return read->done(read->newest);
-        nextPage(read);
+        if (read->pages == 0)
+            read->total = contentRangeTotal(reply->header("Content-Range"));
+        // The pool has the read to itself until the page is in.
+        auto more = std::make_shared<bool>(false);
+        PageRows take = [read, more](const QJsonArray& page) -> std::expected<PageLanded, ReadFailure> {
+            auto landed = read->take(page);
+            if (landed)
+                *more = followsOn(*read, page);
+            return landed;
+        };
+        takeInBackground(read->store, read->table, std::move(*reply), std::move(take), read->context,
+                         [read, more](std::expected<void, SyncError> taken) {
+                             if (!taken)
+                                 return read->done(std::unexpected(taken.error()));
+                             if (!*more)
+                                 return read->done(read->newest);
+                             nextPage(read);
+                         });
     });
 }
 
-} // namespace
-
-std::expected<QJsonArray, SyncError> takeRows(const QString& table, const HTTPTransport::Response& reply,
+// The page of rows a reply holds, once `take` took it in: what it left for
+// the read's thread. A reply that is no list of rows, or a row `take`
+// refuses, makes the table unreadable.
+std::expected<PageLanded, SyncError> takeRows(const QString& table, const HTTPTransport::Response& reply,
                                               const PageRows& take)
 {
     const auto value = JsonFields::parse(reply.body);
@@ -136,10 +145,29 @@ std::expected<QJsonArray, SyncError> takeRows(const QString& table, const HTTPTr
     if (!value->isArray())
         return std::unexpected(
             unreadable(table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}}));
-    QJsonArray page = value->toArray();
-    if (auto taken = take(page); !taken)
+    auto taken = take(value->toArray());
+    if (!taken)
         return std::unexpected(unreadable(table, taken.error()));
-    return page;
+    return std::move(*taken);
+}
+
+} // namespace
+
+void takeInBackground(const Handle& store, const QString& table, HTTPTransport::Response reply, PageRows take,
+                      const QPointer<const QObject>& context, Done<void> done)
+{
+    runInBackground(
+        store.transport,
+        [table, reply = std::move(reply), take = std::move(take)] { return takeRows(table, reply, take); },
+        [context, done = std::move(done)](std::expected<PageLanded, SyncError> landed) {
+            if (!context)
+                return;
+            if (!landed)
+                return done(std::unexpected(landed.error()));
+            if (*landed)
+                (*landed)();
+            done({});
+        });
 }
 
 std::optional<QString> keysetCondition(const QString& keyColumn, const QString& receivedText, const QString& key)
@@ -147,8 +175,8 @@ std::optional<QString> keysetCondition(const QString& keyColumn, const QString& 
     if (!parseInternetDate(receivedText) || !parseUuid(key) || receivedText.contains(QLatin1Char('"')))
         return std::nullopt;
     const QString quoted = QLatin1Char('"') + receivedText + QLatin1Char('"');
-    return QStringLiteral("(received_at.gt.") + quoted + QStringLiteral(",and(received_at.eq.") + quoted
-           + QLatin1Char(',') + keyColumn + QStringLiteral(".gt.\"") + key + QStringLiteral("\"))");
+    return QStringLiteral("(received_at.gt.") + quoted + QStringLiteral(",and(received_at.eq.") + quoted +
+           QLatin1Char(',') + keyColumn + QStringLiteral(".gt.\"") + key + QStringLiteral("\"))");
 }
 
 void readPages(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QPointer>
 #include <QUuid>
 
 // Reading the rows of one synced table that the backend received after a
@@ -26,8 +27,15 @@ template <typename Row> struct TableRead {
     QHash<QUuid, qint64> held;
 };
 
-// Takes one page's rows in; a row that breaks its record fails the read.
-using PageRows = std::function<std::expected<void, ReadFailure>(const QJsonArray&)>;
+// What taking a page in leaves to do on the read's own thread; none when
+// nothing is left.
+using PageLanded = std::function<void()>;
+
+// Takes one page's rows in. It runs on the pool, a page at a time, so it may
+// keep what it reads in state of its own, but touches nothing that lives on
+// the read's thread: what it must do there it returns, and that runs before
+// the next page is asked for. A row that breaks its record fails the read.
+using PageRows = std::function<std::expected<PageLanded, ReadFailure>(const QJsonArray&)>;
 
 // The filter that starts the next page after the row whose receipt text and
 // key the backend sent last: received later, or at the same time with a
@@ -35,10 +43,13 @@ using PageRows = std::function<std::expected<void, ReadFailure>(const QJsonArray
 // a UUID) and quoted; none when either is not what it should be.
 std::optional<QString> keysetCondition(const QString& keyColumn, const QString& receivedText, const QString& key);
 
-// The page of rows a reply holds, once `take` took it in; a reply that is
-// no list of rows, or a row `take` refuses, makes the table unreadable.
-std::expected<QJsonArray, SyncError> takeRows(const QString& table, const HTTPTransport::Response& reply,
-                                              const PageRows& take);
+// Takes the page of rows a reply holds in with `take`, on the pool: parsing
+// a page of a thousand rows is too long a hold for the transport's thread.
+// Back there, while `context` lives, runs what the page left to do and then
+// `done`; a reply that is no list of rows, or a row `take` refuses, makes
+// the table unreadable. A read whose context went ends unheard.
+void takeInBackground(const Handle& store, const QString& table, HTTPTransport::Response reply, PageRows take,
+                      const QPointer<const QObject>& context, Done<void> done);
 
 // Filters as the backend's query names them: column, then operator and value.
 using QueryFilters = QList<std::pair<QString, QString>>;
@@ -60,17 +71,18 @@ void countRows(const Handle& store, const QString& table, const QueryFilters& fi
 // pages of 1000 cut by receipt time and `keyColumn`, up to 1000 pages. A
 // refusal, a broken reply or a lost connection on any page fails the whole
 // read: it never gives part of a table.
-// Takes pages of whole rows into `rows`.
+// Takes pages of whole rows into `rows`, which only the read touches until
+// it is done.
 template <typename Row> PageRows decodedInto(const std::shared_ptr<QList<Row>>& rows)
 {
-    return [rows](const QJsonArray& page) -> std::expected<void, ReadFailure> {
+    return [rows](const QJsonArray& page) -> std::expected<PageLanded, ReadFailure> {
         for (qsizetype i = 0; i < page.size(); ++i) {
             auto row = Row::read(page.at(i), {QString::number(rows->size())});
             if (!row)
                 return std::unexpected(row.error());
             rows->append(std::move(*row));
         }
-        return {};
+        return PageLanded{};
     };
 }
 
