@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include <time.h>
+
 // How long the interface thread was held at a time: a timer that asks to fire
 // every millisecond and records how late each firing came. Only what runs
 // while the event loop turns is seen; a benchmark reads it around its own
@@ -27,10 +29,14 @@ public:
             const qint64 late = now - m_last - qint64(interval.count()) * 1'000'000;
             m_longest = std::max(m_longest, late);
             m_last = now;
+            const qint64 worked = threadTime();
             if (!m_whatRuns)
                 return;
-            qint64& longest = m_longestBy[m_whatRuns()];
+            const std::string what = m_whatRuns();
+            qint64& longest = m_longestBy[what];
             longest = std::max(longest, late);
+            m_workedBy[what] += worked - m_lastWorked;
+            m_lastWorked = worked;
         });
     }
 
@@ -41,6 +47,8 @@ public:
     {
         m_whatRuns = std::move(whatRuns);
         m_longestBy.clear();
+        m_workedBy.clear();
+        m_lastWorked = threadTime();
         m_longest = 0;
         m_clock.start();
         m_last = 0;
@@ -63,11 +71,32 @@ public:
         return out;
     }
 
+    // The time the thread spent working, not waiting, under each name
+    // `whatRuns` gave, in milliseconds: each stretch between two firings
+    // counts for the name given as it ends.
+    std::map<std::string, double> workedByWhatRan() const
+    {
+        std::map<std::string, double> out;
+        for (const auto& [what, worked] : m_workedBy)
+            out[what] = double(worked) / 1e6;
+        return out;
+    }
+
 private:
+    // The calling thread's own processor time, in nanoseconds.
+    static qint64 threadTime()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
     std::function<std::string()> m_whatRuns;
     std::map<std::string, qint64> m_longestBy;
+    qint64 m_lastWorked = 0;
+    std::map<std::string, qint64> m_workedBy;
 };

@@ -63,8 +63,7 @@ std::string megabytes(const std::string& name)
 // between two requests are the round's steps.
 class RoundSteps {
 public:
-    explicit RoundSteps(SyncAccount& account)
-        : m_account(account), m_first(account.standIn->requests().size())
+    explicit RoundSteps(SyncAccount& account) : m_account(account), m_first(account.standIn->requests().size())
     {
         QObject::connect(account.transport.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished,
                          &m_context, [this] { ++m_answered; });
@@ -85,11 +84,10 @@ public:
             if (what.front() != 'c')
                 continue;
             const qsizetype next = m_first + std::stoll(what.substr(1));
-            steps.emplace_back(milliseconds,
-                               next < requests.size()
-                                   ? "before " + requests.at(next).method.toStdString() + ' ' +
-                                         requests.at(next).path().replace("/rest/v1/", "").toStdString()
-                                   : std::string("after the last answer"));
+            steps.emplace_back(milliseconds, next < requests.size()
+                                                 ? "before " + requests.at(next).method.toStdString() + ' ' +
+                                                       requests.at(next).path().replace("/rest/v1/", "").toStdString()
+                                                 : std::string("after the last answer"));
         }
         return steps;
     }
@@ -124,8 +122,23 @@ std::string longestSteps(const std::string& name)
     return longest;
 }
 
-// Runs a round under a hold watch, keeping its longest hold and the client's
-// longest hold in each step under `name`, the longest over every round.
+// The interface thread's time spent in the client's own steps of a case's
+// rounds, the most of any round.
+std::map<std::string, double>& clientWork()
+{
+    static std::map<std::string, double> worked;
+    return worked;
+}
+
+std::string clientWorked(const std::string& name)
+{
+    const auto found = clientWork().find(name);
+    return found == clientWork().end() ? "failed" : RunCollector::figure(found->second, "%.0f");
+}
+
+// Runs a round under a hold watch, keeping its longest hold, the client's
+// longest hold in each step and the client's time on the interface thread
+// under `name`, the most over every round.
 std::optional<QString> watchedRound(const std::string& name, SyncAccount& account, ModelContext& bench,
                                     CloudStore::Marks& marks)
 {
@@ -138,6 +151,10 @@ std::optional<QString> watchedRound(const std::string& name, SyncAccount& accoun
     std::map<std::string, double>& kept = clientHolds()[name];
     for (const auto& [milliseconds, step] : steps.clientSteps(watch.longestByWhatRan()))
         kept[step] = std::max(kept[step], milliseconds);
+    double worked = 0;
+    for (const auto& [milliseconds, step] : steps.clientSteps(watch.workedByWhatRan()))
+        worked += milliseconds;
+    clientWork()[name] = std::max(clientWork()[name], worked);
     return failed;
 }
 
@@ -168,7 +185,8 @@ void FirstSyncIntoEmptyAccount(benchmark::State& state, const QString& largeStor
         account->synced = openBuiltBench(path);
         const qint64 before = account->standIn->bytesAnswered();
         state.ResumeTiming();
-        if (const auto failed = watchedRound("sync/first_into_empty_account", *account, *account->synced, account->marks))
+        if (const auto failed =
+                watchedRound("sync/first_into_empty_account", *account, *account->synced, account->marks))
             return state.SkipWithError(failed->toStdString().c_str());
         bytesRead()["first sync"] = account->standIn->bytesAnswered() - before;
     }
@@ -352,6 +370,10 @@ void printSyncRoundFigures(const RunCollector& collector)
         std::printf("longest hold of the interface thread in %s: %s ms, stand-in included (aim: at most 16 ms); the "
                     "client's longest steps: %s\n",
                     what, holds().longest(name).c_str(), longestSteps(name).c_str());
+    std::printf("the client's own time on the interface thread in the first sync into an empty account: %s ms "
+                "(aim: under 300 ms), into an empty store: %s ms, in a round with nothing changed: %s ms\n",
+                clientWorked("sync/first_into_empty_account").c_str(),
+                clientWorked("sync/first_into_empty_store").c_str(), clientWorked("sync/nothing_changed").c_str());
     std::printf("bytes read by the three rounds after a first sync into an empty account: %s MB (aim: at most the "
                 "overlap's rows again), the first sync's own: %s MB\n",
                 megabytes("three rounds after").c_str(), megabytes("first sync").c_str());

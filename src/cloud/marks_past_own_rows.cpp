@@ -13,13 +13,20 @@
 namespace CloudStore {
 namespace {
 
-// The versions the pull read, by table, whole or as versions alone.
-RowVersions pulledVersions(const Pulled& pulled)
+// The versions the pull read of one table, whole or as versions alone. Only
+// a table whose push is walked past asks: noting every row of a first sync's
+// pull holds the interface thread for long.
+QHash<QUuid, qint64> pulledVersions(const Pulled& pulled, const QString& table)
 {
-    RowVersions versions = pulled.held;
-    pulled.batch.forEachRecordTable([&versions](const auto& rows) { noteVersions(versions, rows); });
-    noteVersions(versions, pulled.files);
-    return versions;
+    RowVersions versions;
+    versions.insert(table, pulled.held.value(table));
+    const auto note = [&versions, &table](const auto& rows) {
+        if (table == QLatin1String(std::remove_cvref_t<decltype(rows)>::value_type::table))
+            noteVersions(versions, rows);
+    };
+    pulled.batch.forEachRecordTable(note);
+    note(pulled.files);
+    return versions.value(table);
 }
 
 // Where a table's walk through its receipts is.
@@ -174,7 +181,6 @@ void markPastOwnRows(const Handle& store, const Marks& marks, const Pushed& push
 {
     auto moved = std::make_shared<Marks>(marks);
     const QPointer<const QObject> guard(context);
-    const RowVersions read = pulledVersions(pulled);
     QList<Step> steps;
     // Rows of a smaller push lie within the overlap that the next read goes
     // back by anyway.
@@ -186,7 +192,7 @@ void markPastOwnRows(const Handle& store, const Marks& marks, const Pushed& push
                 .table = table,
                 .marks = moved,
                 .pushed = it.value(),
-                .pulled = read.value(table),
+                .pulled = pulledVersions(pulled, table),
                 .answeredAt =
                     pushed.answeredAt.contains(table) ? std::optional(pushed.answeredAt.value(table)) : std::nullopt,
                 .receipts =

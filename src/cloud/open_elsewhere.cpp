@@ -28,6 +28,8 @@ QHash<QUuid, std::optional<CloudStore::ElsewhereClock>> CloudStore::openElsewher
                                                                                   const QUuid& thisComputer)
 {
     QHash<QUuid, std::optional<ElsewhereClock>> answer;
+    // Most pulled sessions are closed runs, each with its key.
+    answer.reserve(batch.timeSessions.size());
     auto isOpen = [&now](const CloudRows::TimeSessionRow& row) {
         return !row.ended_at && row.started_at.msecsTo(now) < openClockSeconds * 1000;
     };
