@@ -2,10 +2,12 @@
 
 #include "cloud/attachment_transfer.h"
 #include "cloud/in_slices.h"
+#include "cloud/object_rows_on_pool.h"
 #include "cloud/object_slices.h"
 #include "cloud/row_push.h"
 #include "cloud/run_in_turn.h"
 #include "model/category.h"
+#include "model/id_lookup.h"
 #include "model/planned_day.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -16,6 +18,7 @@
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "model/tombstone.h"
+#include "platform/log.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_request.h"
 
@@ -137,8 +140,78 @@ void eachSlice(const ModelContext& bench, const PushFrom& from, const QPointer<c
             each(**slice);
             return More::yes;
         },
-        guard,
-        [failure, end = std::move(end)] { end(*failure ? std::optional(SyncError{**failure}) : std::nullopt); });
+        guard, [failure, end = std::move(end)] { end(*failure ? std::optional(SyncError{**failure}) : std::nullopt); });
+}
+
+// Every object of the type made into rows on the pool, as the files hold it
+// (`objectRowsOnPool`). An object the user changed, deleted or left unsaved
+// while the rows were read may be among them in an older version, or
+// missing: its row is made here at the end, from the object as it is then,
+// and none when it is gone. Where the files cannot be read there, `here`
+// reads the table on this thread instead.
+template <class Model, class Row>
+void everyObjectOnPool(ModelContext& bench, const QList<StoreConfiguration>& files, const PushFrom& from,
+                       const QList<Row>& pulled, const QPointer<const QObject>& guard,
+                       const std::shared_ptr<PushState>& state, const std::shared_ptr<QList<Row>>& rows, Step here,
+                       StepEnd end)
+{
+    auto touched = std::make_shared<QSet<QUuid>>();
+    const auto note = [touched](const auto& objects) {
+        for (const ModelObject* object : objects)
+            if (&object->entity() == &Model::entityDescription())
+                touched->insert(static_cast<const Model*>(object)->id());
+    };
+    const auto noteWaiting = [&bench, note] {
+        note(bench.insertedObjects());
+        note(bench.changedObjects());
+        note(bench.deletedObjects());
+        note(bench.objectsToAnnounce());
+    };
+    noteWaiting();
+    auto watch = std::make_shared<QMetaObject::Connection>(
+        QObject::connect(&bench, &ModelContext::changed, guard, [&bench, note] { note(bench.touchedObjects()); }));
+    // The account's versions are looked up on the pool: a first sync's pull
+    // holds every row of the table.
+    auto held = std::make_shared<std::optional<QHash<QUuid, qint64>>>();
+    const auto make = [held, pulled, from](QList<Row>& out, const QList<Model*>& objects) {
+        if (!*held)
+            *held = heldByAccount(pulled, from);
+        appendRowsToSend(out, objects, **held, from);
+    };
+    const auto slice = [rows, state](QList<Row> made) {
+        const qsizetype before = rows->size();
+        rows->append(std::move(made));
+        noteVersions(state->pushed.versions, *rows, before);
+    };
+    // What the user touched meanwhile goes as it is now, or not at all.
+    auto finish = [&bench, from, pulled, state, rows, touched, noteWaiting](StepEnd end) {
+        noteWaiting();
+        if (touched->isEmpty())
+            return end(std::nullopt);
+        rows->removeIf([&touched](const Row& row) { return touched->contains(row.id); });
+        QHash<QUuid, qint64>& versions = state->pushed.versions[QString::fromLatin1(Row::table)];
+        for (const QUuid& id : std::as_const(*touched))
+            versions.remove(id);
+        const auto now = fetchWithAnyId<Model>(QStringLiteral("id"), touched->values(), bench);
+        if (!now)
+            return end(SyncError{now.error()});
+        const qsizetype before = rows->size();
+        appendRowsToSend(*rows, *now, heldByAccount(pulled, from), from);
+        noteVersions(state->pushed.versions, *rows, before);
+        end(std::nullopt);
+    };
+    objectRowsOnPool<Model, Row>(
+        files, make, guard, slice,
+        [watch, finish, rows, state, here, end = std::move(end)](std::optional<StoreError> failure) {
+            QObject::disconnect(*watch);
+            if (!failure)
+                return finish(end);
+            qCWarning(lcCloud, "Reading %s for the push on the pool failed (%s); reading it here", Row::table,
+                      qPrintable(failure->message()));
+            rows->clear();
+            state->pushed.versions.remove(QString::fromLatin1(Row::table));
+            here(end);
+        });
 }
 
 template <class Model, class Row>
@@ -147,21 +220,31 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
 {
     return [&bench, store, from, pulled, guard, state](StepEnd end) {
         auto rows = std::make_shared<QList<Row>>();
-        eachSlice<Model>(
-            bench, from, guard,
-            // Each slice notes the versions of its own rows: a whole table's
-            // at the end would hold the interface thread for as long.
-            [rows, held = heldByAccount(pulled, from), from, state](const QList<Model*>& objects) {
-                const qsizetype before = rows->size();
-                appendRowsToSend(*rows, objects, held, from);
-                noteVersions(state->pushed.versions, *rows, before);
-            },
-            [=, end = std::move(end)](std::optional<SyncError> failure) {
-                if (failure)
-                    return end(std::move(failure));
-                upsertRows(store, *rows, QString::fromLatin1(Row::table), from.token, guard,
-                           written<Row>(state, std::move(end)));
-            });
+        StepEnd send = [=, end = std::move(end)](std::optional<SyncError> failure) {
+            if (failure)
+                return end(std::move(failure));
+            upsertRows(store, *rows, QString::fromLatin1(Row::table), from.token, guard,
+                       written<Row>(state, std::move(end)));
+        };
+        const Step here = [&bench, rows, from, pulled, guard, state](StepEnd read) {
+            eachSlice<Model>(
+                bench, from, guard,
+                // Each slice notes the versions of its own rows: a whole
+                // table's at the end would hold the interface thread for as long.
+                [rows, held = heldByAccount(pulled, from), from, state](const QList<Model*>& objects) {
+                    const qsizetype before = rows->size();
+                    appendRowsToSend(*rows, objects, held, from);
+                    noteVersions(state->pushed.versions, *rows, before);
+                },
+                std::move(read));
+        };
+        // Every object goes when nothing was pushed before; made into rows
+        // here, a large bench's would hold the interface thread for long.
+        if (const auto files =
+                from.since ? std::nullopt : bench.readerConfigurations(Model::entityDescription().name()))
+            return everyObjectOnPool<Model, Row>(bench, *files, from, pulled, guard, state, rows, here,
+                                                 std::move(send));
+        here(std::move(send));
     };
 }
 
@@ -265,8 +348,7 @@ void push(const Handle& store, ModelContext& bench, const PushFrom& from, const 
             upsertRows(store, rows, QString::fromLatin1(TombstoneRow::table), from.token, guard,
                        counted(state, std::move(sent)));
         }};
-        for (auto it = byTable.cbegin(); it != byTable.cend(); ++it)
-        {
+        for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
             // An attachment's file leaves the bucket before its row.
             if (it.key() == QLatin1String(TaskFileRow::table))
                 deletions.append([=, ids = it.value()](StepEnd deleted) {

@@ -16,6 +16,7 @@
 #include "model/category.h"
 #include "model/project.h"
 #include "model/stored_sync_marks.h"
+#include "platform/background_work.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_health.h"
@@ -186,14 +187,35 @@ void SyncRound::keepPulled(const Applied& applied)
     if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
         return fail(*failed);
     // What the last round left saved holds no copies; only what changed since
-    // it started can, and a round that pushes everything looks at everything.
-    auto repair = std::make_shared<DuplicateRepair>(bench, m_from.now, pushSince());
-    inSavedSlices([repair] { return repair->next(); }, [self = shared_from_this()] {
-        mergeDefaultCategoryCopies(self->m_from.bench, self->m_from.now);
-        if (auto failed = saveUnstamped(self->m_from.bench, QStringLiteral("a sync's pull")))
-            return self->fail(*failed);
-        self->pushChanges();
+    // it started can, and a round that pushes everything looks at everything:
+    // every saved id, read on the pool where the store is a file.
+    const std::optional<QDateTime> since = pushSince();
+    const auto stores = since ? std::nullopt : bench.readerConfigurations(Category::entityDescription().name());
+    if (!stores)
+        return repairDuplicates(std::nullopt);
+    QThreadPool::globalInstance()->start([self = shared_from_this(), guard = m_context, stores = *stores] {
+        auto reader = ModelContext::openReader(stores);
+        auto repeats = reader ? repeatedSavedIDs(**reader) : std::unexpected(reader.error());
+        reportToOwner(guard, [self, repeats = std::move(repeats)] {
+            // Unreadable there, the ids are read here, as without a file.
+            if (!repeats)
+                qCWarning(lcCloud, "Reading the saved ids on the pool failed (%s); reading them here",
+                          qPrintable(repeats.error().message()));
+            self->repairDuplicates(repeats ? std::optional(*repeats) : std::nullopt);
+        });
     });
+}
+
+void SyncRound::repairDuplicates(const std::optional<SavedRepeats>& saved)
+{
+    auto repair = std::make_shared<DuplicateRepair>(m_from.bench, m_from.now, pushSince(), saved);
+    inSavedSlices([repair] { return repair->next(); },
+                  [self = shared_from_this()] {
+                      mergeDefaultCategoryCopies(self->m_from.bench, self->m_from.now);
+                      if (auto failed = saveUnstamped(self->m_from.bench, QStringLiteral("a sync's pull")))
+                          return self->fail(*failed);
+                      self->pushChanges();
+                  });
 }
 
 void SyncRound::inSavedSlices(std::function<More()> slice, std::function<void()> then)

@@ -4,6 +4,7 @@
 #include "cloud/pulled_apply.h"
 #include "cloud/push.h"
 #include "cloud/sync_records.h"
+#include "cloud/table_upkeep.h"
 
 #include <QDateTime>
 #include <QList>
@@ -57,6 +58,9 @@ private:
     void pullChanges();
     void applyPulled(std::expected<Pulled, SyncError> pulled);
     void keepPulled(const Applied& applied);
+    // Gives shared ids their own, then pushes; `saved` holds the repeats
+    // among the saved rows where they were read on the pool.
+    void repairDuplicates(const std::optional<SavedRepeats>& saved);
     // Runs `slice` on turns of the event loop of their own until it says no
     // more is left, then `then`. Each slice's writes are saved before the
     // loop turns, as the round's own, unstamped: the user's saves in between

@@ -32,13 +32,18 @@ constexpr qsizetype idsPerSlice = 1000;
 // no one read goes through the whole of a large table.
 template <class T> class IdsThatMayRepeat {
 public:
-    explicit IdsThatMayRepeat(const std::optional<QDateTime>& since) : m_since(since) {}
+    // With `saved`, the ids repeated among the saved rows were read already.
+    IdsThatMayRepeat(const std::optional<QDateTime>& since, std::optional<QSet<QUuid>> saved = std::nullopt)
+        : m_since(since), m_saved(std::move(saved))
+    {}
 
     // Reads a slice more; the ids once every one is read.
     std::expected<std::optional<QSet<QUuid>>, StoreError> next(const ModelContext& context)
     {
         const QString entity = T::entityDescription().name();
-        if (m_since) {
+        if (m_saved) {
+            m_ids = std::move(*m_saved);
+        } else if (m_since) {
             auto stored = context.readStored(
                 entity,
                 QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"id\" IN (SELECT \"id\" FROM \"%1\" WHERE "
@@ -75,6 +80,7 @@ public:
 
 private:
     std::optional<QDateTime> m_since;
+    std::optional<QSet<QUuid>> m_saved;
     // The last id read, as stored.
     QVariant m_after;
     QSet<QUuid> m_ids;
@@ -127,10 +133,15 @@ template <class T> qsizetype reassign(ModelContext& context, const QDateTime& no
 }
 
 // One table's repair, a slice at a time: how many got a new id once it is done.
-template <class T> std::function<std::optional<qsizetype>()> tableRepair(ModelContext& context, const QDateTime& now,
-                                                                         const std::optional<QDateTime>& since)
+template <class T>
+std::function<std::optional<qsizetype>()>
+tableRepair(ModelContext& context, const QDateTime& now, const std::optional<QDateTime>& since,
+            const std::optional<CloudStore::SavedRepeats>& saved = std::nullopt)
 {
-    return [&context, now, search = std::make_shared<IdsThatMayRepeat<T>>(since)]() -> std::optional<qsizetype> {
+    const QString entity = T::entityDescription().name();
+    auto search =
+        std::make_shared<IdsThatMayRepeat<T>>(since, saved ? std::optional(saved->value(entity)) : std::nullopt);
+    return [&context, now, search]() -> std::optional<qsizetype> {
         const auto ids = search->next(context);
         // A store that cannot be read counts none.
         if (!ids)
@@ -164,12 +175,43 @@ template qsizetype CloudStore::reassignSharedIDs<TimeEntry>(ModelContext&, const
 template qsizetype CloudStore::reassignSharedIDs<TimeSession>(ModelContext&, const QDateTime&, Since);
 
 CloudStore::DuplicateRepair::DuplicateRepair(ModelContext& context, const QDateTime& now,
-                                             const std::optional<QDateTime>& since)
-    : m_tables{tableRepair<Category>(context, now, since),     tableRepair<Project>(context, now, since),
-               tableRepair<ProjectTask>(context, now, since),  tableRepair<RemoteSource>(context, now, since),
-               tableRepair<ReviewRecord>(context, now, since), tableRepair<PlannedDay>(context, now, since),
-               tableRepair<TimeEntry>(context, now, since),    tableRepair<TimeSession>(context, now, since)}
+                                             const std::optional<QDateTime>& since,
+                                             const std::optional<SavedRepeats>& saved)
+    : m_tables{
+          tableRepair<Category>(context, now, since, saved),     tableRepair<Project>(context, now, since, saved),
+          tableRepair<ProjectTask>(context, now, since, saved),  tableRepair<RemoteSource>(context, now, since, saved),
+          tableRepair<ReviewRecord>(context, now, since, saved), tableRepair<PlannedDay>(context, now, since, saved),
+          tableRepair<TimeEntry>(context, now, since, saved),    tableRepair<TimeSession>(context, now, since, saved)}
+{}
+
+namespace {
+
+template <class T>
+std::expected<void, StoreError> noteRepeats(const ModelContext& reader, CloudStore::SavedRepeats& repeats)
 {
+    IdsThatMayRepeat<T> search(std::nullopt);
+    for (;;) {
+        auto ids = search.next(reader);
+        if (!ids)
+            return std::unexpected(ids.error());
+        if (*ids) {
+            repeats.insert(T::entityDescription().name(), std::move(**ids));
+            return {};
+        }
+    }
+}
+
+} // namespace
+
+std::expected<CloudStore::SavedRepeats, StoreError> CloudStore::repeatedSavedIDs(const ModelContext& reader)
+{
+    SavedRepeats repeats;
+    for (const auto& note :
+         {noteRepeats<Category>, noteRepeats<Project>, noteRepeats<ProjectTask>, noteRepeats<RemoteSource>,
+          noteRepeats<ReviewRecord>, noteRepeats<PlannedDay>, noteRepeats<TimeEntry>, noteRepeats<TimeSession>})
+        if (auto noted = note(reader, repeats); !noted)
+            return std::unexpected(noted.error());
+    return repeats;
 }
 
 CloudStore::More CloudStore::DuplicateRepair::next()

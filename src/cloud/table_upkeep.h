@@ -4,6 +4,9 @@
 #include "platform/store/model_context.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -29,13 +32,24 @@ qsizetype reassignSharedIDs(ModelContext& context, const QDateTime& now,
 qsizetype repairDuplicateIDs(ModelContext& context, const QDateTime& now,
                              const std::optional<QDateTime>& since = std::nullopt);
 
+// The ids repeated among the saved rows of each synced table, by type name.
+using SavedRepeats = QHash<QString, QSet<QUuid>>;
+
+// `SavedRepeats` read whole, as every saved id is read without a start: the
+// work of a reader on the pool (`ModelContext::openReader`), as every id of a
+// large table read on the interface thread holds it for long.
+std::expected<SavedRepeats, StoreError> repeatedSavedIDs(const ModelContext& reader);
+
 // `repairDuplicateIDs` a slice at a time: without a start every saved id of
-// a large table is read, which in one go holds the interface thread for long.
+// a large table is read, which in one go holds the interface thread for long;
+// with `saved`, read already on the pool, only the objects waiting to be
+// saved are looked at besides.
 // The caller saves nothing between slices: objects changed meanwhile are
 // looked at as the slices find them.
 class DuplicateRepair {
 public:
-    DuplicateRepair(ModelContext& context, const QDateTime& now, const std::optional<QDateTime>& since);
+    DuplicateRepair(ModelContext& context, const QDateTime& now, const std::optional<QDateTime>& since,
+                    const std::optional<SavedRepeats>& saved = std::nullopt);
     // Looks through the next slice; whether more is left.
     More next();
     // How many got a new id so far.

@@ -54,7 +54,7 @@ template <typename Value> void dropInBackground(Value value)
 // `job` on the interface thread while `owner`, which lives there, still does.
 // The owner is looked at only there; the application carries the job, as it
 // outlives every owner.
-template <typename Job> void reportToOwner(const QPointer<QObject>& owner, Job job)
+template <typename Owner, typename Job> void reportToOwner(const QPointer<Owner>& owner, Job job)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

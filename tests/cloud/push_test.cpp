@@ -2,10 +2,10 @@
 
 #include "model/bench_fixture.h"
 
-#include "cloud/push.h"
 #include "cloud/object_slices.h"
-#include "model/category.h"
+#include "cloud/push.h"
 #include "model/bench_save.h"
+#include "model/category.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "model/tombstone.h"
@@ -15,17 +15,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PushToAccount : public CloudAccount {
+// Where the pushed bench is held: a bench in a file has every object of a
+// table made into rows on the pool, by a reader of its own.
+enum class Held { inMemory, inFile };
+
+class PushToAccount : public CloudAccount, public testing::WithParamInterface<Held> {
 protected:
     void SetUp() override
     {
         CloudAccount::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        bench = openBench();
+        ASSERT_TRUE(folder.isValid());
+        bench = openBench(GetParam() == Held::inFile ? folder.filePath(u"bench.store"_s) : QString());
         ASSERT_TRUE(bench);
-        auto* project = bench->insert(ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage{}, QString(), at(1),
-                                                                 std::nullopt, QString()));
+        auto* project = bench->insert(
+            ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage{}, QString(), at(1), std::nullopt, QString()));
         auto* task = bench->insert(ModelObject::make<ProjectTask>(u"Secret glaze"_s, QString(), TaskColumn::todo,
                                                                   Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
         task->setProject(project);
@@ -50,11 +55,17 @@ protected:
         return standIn->database().value("select count(*) from tavrbench." + table)->value_or("0").toLongLong();
     }
 
+    QTemporaryDir folder;
     std::unique_ptr<ModelContext> bench;
     std::optional<CloudStore::Pushed> lastPushed;
 };
 
-TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
+INSTANTIATE_TEST_SUITE_P(Benches, PushToAccount, testing::Values(Held::inMemory, Held::inFile),
+                         [](const testing::TestParamInfo<Held>& info) {
+                             return info.param == Held::inFile ? "InFile" : "InMemory";
+                         });
+
+TEST_P(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
 {
     QList<QUuid> gone;
     for (int i = 0; i < 250; ++i) {
@@ -83,7 +94,8 @@ TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
             chunks.append(int(item(request, u"id"_s).count(u',') + 1));
     EXPECT_EQ(chunks, (QList<int>{100, 100, 50}));
     EXPECT_EQ(requestsTo("/rest/v1/tombstones").size(), 1);
-    EXPECT_TRUE(item(requestsTo("/rest/v1/tasks").last(), u"id"_s).startsWith(u"in.("_s + gone.at(200).toString(QUuid::WithoutBraces).toLower()));
+    EXPECT_TRUE(item(requestsTo("/rest/v1/tasks").last(), u"id"_s)
+                    .startsWith(u"in.("_s + gone.at(200).toString(QUuid::WithoutBraces).toLower()));
 
     // Nothing changed since the bound: no request at all.
     const qsizetype before = standIn->requests().size();
@@ -96,7 +108,7 @@ TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
 // From a start, the push sends what the store holds as changed at or after
 // it, what memory changed since the save, and what the account is behind on
 // whatever its time; nothing else.
-TEST_F(PushToAccount, FromAStartOnlyTheChangedUnsavedAndBehindObjectsGo)
+TEST_P(PushToAccount, FromAStartOnlyTheChangedUnsavedAndBehindObjectsGo)
 {
     auto* project = bench->fetch<Project>()->first();
     const auto task = [&](const QString& title, const QDateTime& changed) {
@@ -131,7 +143,7 @@ TEST_F(PushToAccount, FromAStartOnlyTheChangedUnsavedAndBehindObjectsGo)
 
 // A row the pull read only as its version, because this computer holds that
 // version, is the account's copy as much as one read whole.
-TEST_F(PushToAccount, AnObjectInAVersionThePullReadAsHeldIsNotSentBack)
+TEST_P(PushToAccount, AnObjectInAVersionThePullReadAsHeldIsNotSentBack)
 {
     const Project* project = bench->fetch<Project>()->first();
     const qint64 version = project->updatedAt().toMSecsSinceEpoch();
@@ -155,8 +167,10 @@ TEST_F(PushToAccount, AnObjectInAVersionThePullReadAsHeldIsNotSentBack)
 // an object edited or deleted before its slice is read goes as it is then,
 // or not at all, saved or not; one edited after its slice went is sent by
 // the next push, and one deleted after it leaves the account with the log. Walked by row
-// number without a start, and through the change times' index from one.
-TEST_F(PushToAccount, AnObjectEditedOrDeletedWhileItsTableIsReadEndsAsItIsHere)
+// number without a start, and through the change times' index from one. A
+// bench in a file is read on the pool without a start: what the user touched
+// meanwhile goes as it is at the end of the table's read.
+TEST_P(PushToAccount, AnObjectEditedOrDeletedWhileItsTableIsReadEndsAsItIsHere)
 {
     const struct {
         const char* name;
@@ -168,8 +182,8 @@ TEST_F(PushToAccount, AnObjectEditedOrDeletedWhileItsTableIsReadEndsAsItIsHere)
         ++round;
         QList<Category*> categories;
         for (qsizetype i = 0; i < 3 * CloudStore::objectsPerSlice; ++i)
-            categories.append(bench->insert(
-                ModelObject::make<Category>(u"Shelf %1"_s.arg(i), 1, int(i), Category::GitHubLinks::no)));
+            categories.append(
+                bench->insert(ModelObject::make<Category>(u"Shelf %1"_s.arg(i), 1, int(i), Category::GitHubLinks::no)));
         const QDateTime savedAt = at(10 * round);
         const QDateTime editedAt = at(10 * round + 5);
         ASSERT_TRUE(saveBench(*bench, savedAt));
@@ -211,7 +225,24 @@ TEST_F(PushToAccount, AnObjectEditedOrDeletedWhileItsTableIsReadEndsAsItIsHere)
     }
 }
 
-TEST_F(PushToAccount, TheSettingsRowGoesWhenTheChoiceHereIsNewerThanTheLastPushAndTheAccounts)
+// Rows no second connection can reach are read on this thread, and every
+// one goes: a bench in memory, or a file taken away while the bench holds it
+// open.
+TEST_P(PushToAccount, RowsTheReaderCannotReachAreReadHereAndAllGo)
+{
+    const bool inFile = GetParam() == Held::inFile;
+    if (inFile)
+        ASSERT_TRUE(QFile::remove(folder.filePath(u"bench.store"_s)));
+    const LogLines log;
+    const auto pushed = push(std::nullopt);
+    ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();
+    EXPECT_EQ(*pushed, 2);
+    EXPECT_EQ(accountRows("projects"), 1);
+    EXPECT_EQ(accountRows("tasks"), 1);
+    EXPECT_EQ(LogLines::lines().join(u'\n').contains(u"reading it here"_s), inFile);
+}
+
+TEST_P(PushToAccount, TheSettingsRowGoesWhenTheChoiceHereIsNewerThanTheLastPushAndTheAccounts)
 {
     const QDateTime chosen = at(5).addMSecs(250);
     const struct {
@@ -246,7 +277,7 @@ TEST_F(PushToAccount, TheSettingsRowGoesWhenTheChoiceHereIsNewerThanTheLastPushA
     }
 }
 
-TEST_F(PushToAccount, ABrokenTriggerStopsThePushAtItsTableAndKeepsTheLog)
+TEST_P(PushToAccount, ABrokenTriggerStopsThePushAtItsTableAndKeepsTheLog)
 {
     bench->insert(ModelObject::make<Tombstone>(QUuid::createUuid(), u"tasks"_s, at(3)));
     changeSchema("create function tavrbench.broken() returns trigger language plpgsql as $$ begin "

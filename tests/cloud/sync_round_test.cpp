@@ -6,6 +6,7 @@
 #include "cloud/sync_round.h"
 #include "cloud/whole_bench.h"
 #include "model/bench_save.h"
+#include "model/category.h"
 #include "model/project.h"
 #include "model/project_deletion.h"
 #include "model/project_task.h"
@@ -31,6 +32,11 @@ protected:
     qsizetype accountRows(const QByteArray& table)
     {
         return standIn->database().value("select count(*) from tavrbench." + table)->value_or("0").toLongLong();
+    }
+    // The requests so far that write to the account.
+    qsizetype writes() const
+    {
+        return std::ranges::count_if(standIn->requests(), [](const auto& request) { return request.method != "GET"; });
     }
 };
 
@@ -83,10 +89,12 @@ TEST_F(SyncRound, AnUndoneDeletionSurvivesAndItsTombstoneLeavesTheAccount)
     TaskDeletion::remove(*task, *here.bench, nullptr);
     // The deletion reached the account (from a push cut short here) before
     // the user took it back.
-    ASSERT_TRUE(standIn->insertRows(userID, "tombstones",
-                                    QJsonArray{QJsonObject{{u"table_name"_s, u"tasks"_s},
-                                                           {u"record_id"_s, id.toString(QUuid::WithoutBraces)},
-                                                           {u"deleted_at"_s, QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs)}}}));
+    ASSERT_TRUE(standIn->insertRows(
+        userID, "tombstones",
+        QJsonArray{
+            QJsonObject{{u"table_name"_s, u"tasks"_s},
+                        {u"record_id"_s, id.toString(QUuid::WithoutBraces)},
+                        {u"deleted_at"_s, QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs)}}}));
     ASSERT_TRUE(TaskDeletion::restore(snapshot, *here.bench));
     ASSERT_EQ(here.tasks().first()->id(), id);
 
@@ -163,10 +171,9 @@ TEST_F(SyncRound, RowsTakenFromTheAccountAreNotSentBack)
     Computer there;
     ProjectTask* task = addTask(here, u"Glaze"_s);
     const QByteArray bytes = "a glaze recipe";
-    auto* file = here.bench->insert(ModelObject::make<TaskFile>(task->id(), u"recipe.txt"_s, bytes.size(),
-                                                                QString::fromLatin1(QCryptographicHash::hash(
-                                                                    bytes, QCryptographicHash::Sha256).toHex()),
-                                                                at(1)));
+    auto* file = here.bench->insert(ModelObject::make<TaskFile>(
+        task->id(), u"recipe.txt"_s, bytes.size(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()), at(1)));
     const QString place = TaskAttachments::location(*file).value();
     QDir().mkpath(QFileInfo(place).absolutePath());
     QFile copy(place);
@@ -177,9 +184,6 @@ TEST_F(SyncRound, RowsTakenFromTheAccountAreNotSentBack)
 
     // The first sync into an empty store takes the whole bench and writes
     // nothing back, the attachment's file included.
-    const auto writes = [this] {
-        return std::ranges::count_if(standIn->requests(), [](const auto& request) { return request.method != "GET"; });
-    };
     const auto before = writes();
     const auto joined = round(there);
     ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
@@ -198,6 +202,45 @@ TEST_F(SyncRound, RowsTakenFromTheAccountAreNotSentBack)
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->outcome, (CloudStore::Outcome{.pushed = 0, .pulled = 1, .removed = 0}));
     EXPECT_EQ(here.tasks().first()->title(), u"Glaze twice"_s);
+}
+
+// Benches in files, as the app holds them beside its caches in memory: a
+// first sync reads every saved row on the pool, for the copies that share an
+// id and for the rows to push, and a bench that took the account whole sends
+// nothing back.
+TEST_F(SyncRound, AFirstSyncOfBenchesInFilesGivesSharedIdsTheirOwnAndSendsNothingBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Computer here{.bench = openBenchWithCaches(folder.filePath(u"here.store"_s))};
+    Computer there{.bench = openBenchWithCaches(folder.filePath(u"there.store"_s))};
+    addTask(here, u"Glaze"_s);
+    const QUuid shared = QUuid::createUuid();
+    for (int day : {2, 3}) {
+        auto* copy = here.bench->insert(ModelObject::make<Category>(u"Work"_s, 0, 0, Category::GitHubLinks::no));
+        copy->setId(shared);
+        copy->setUpdatedAt(at(day));
+    }
+    ASSERT_TRUE(here.bench->save());
+
+    const auto first = round(here);
+    ASSERT_TRUE(first) << first.error().errorDescription().toStdString();
+    EXPECT_EQ(accountRows("categories"), 2);
+    EXPECT_EQ(standIn->database()
+                  .value("select count(*) from tavrbench.categories where id = '" +
+                         shared.toString(QUuid::WithoutBraces).toLatin1() + "'")
+                  ->value_or("0"),
+              "1")
+        << "the newer copy keeps the id";
+    EXPECT_EQ(first->outcome.pushed, 4);
+
+    const auto before = writes();
+    const auto joined = round(there);
+    ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
+    EXPECT_EQ(joined->outcome.pulled, 4);
+    EXPECT_EQ(joined->outcome.pushed, 0);
+    EXPECT_EQ(writes(), before);
+    EXPECT_EQ(there.tasks().size(), 1);
 }
 
 TEST_F(SyncRound, ARowStampedInTheOverlapArrivesAndAQuietAccountIsNotReadAgain)
@@ -220,9 +263,9 @@ TEST_F(SyncRound, ARowStampedInTheOverlapArrivesAndAQuietAccountIsNotReadAgain)
                  "alter table tavrbench.tasks enable trigger stamp_received_at");
     const QByteArray stamped = isoMillis(newest.addSecs(-5)).toLatin1();
     sql("insert into tavrbench.tasks (id, user_id, title, note, board_column, priority, sort_index, is_unseen,"
-        " created_at, updated_at, received_at) values ('" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()
-        + "', '" + userID + "', 'Fire', '', 'todo', 'medium', 2, false, '" + stamped + "', '" + stamped + "', '"
-        + stamped + "')");
+        " created_at, updated_at, received_at) values ('" +
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "', '" + userID +
+        "', 'Fire', '', 'todo', 'medium', 2, false, '" + stamped + "', '" + stamped + "', '" + stamped + "')");
     repairSchema();
     const auto late = round(there);
     ASSERT_TRUE(late) << late.error().errorDescription().toStdString();
@@ -302,10 +345,11 @@ TEST_F(SyncRound, ADatabaseBehindFailsTheRoundUntilItIsMigrated)
 TEST_F(SyncRound, AStoreThatHoldsLessThanItsMarksSayIsFilledAgain)
 {
     enum class Loss { emptied, restored, keptBeforeStoresHadMarks, marksSetBack };
-    const std::pair<const char*, Loss> losses[] = {{"emptied", Loss::emptied},
-                                                   {"restored", Loss::restored},
-                                                   {"kept by a version before stores had marks", Loss::keptBeforeStoresHadMarks},
-                                                   {"marks set back, as an import does", Loss::marksSetBack}};
+    const std::pair<const char*, Loss> losses[] = {
+        {"emptied", Loss::emptied},
+        {"restored", Loss::restored},
+        {"kept by a version before stores had marks", Loss::keptBeforeStoresHadMarks},
+        {"marks set back, as an import does", Loss::marksSetBack}};
     for (const auto& [name, loss] : losses) {
         SCOPED_TRACE(name);
         for (const char* table : {"tasks", "projects", "tombstones"})
@@ -443,8 +487,8 @@ TEST_F(SyncRound, ATaskAddedOrMovedIntoAProjectDeletedElsewhereFollowsTheLaterOf
         Computer mover;
         Computer deleter;
         ProjectTask* moving = addTask(mover, u"Throw"_s);
-        Project* doomed = mover.bench->insert(ModelObject::make<Project>(u"Doomed"_s, nullptr, Stage{}, QString(),
-                                                                         at(1), std::nullopt, QString()));
+        Project* doomed = mover.bench->insert(
+            ModelObject::make<Project>(u"Doomed"_s, nullptr, Stage{}, QString(), at(1), std::nullopt, QString()));
         ASSERT_TRUE(saveBench(*mover.bench));
         const QUuid doomedID = doomed->id();
         ASSERT_TRUE(round(mover));
@@ -461,7 +505,8 @@ TEST_F(SyncRound, ATaskAddedOrMovedIntoAProjectDeletedElsewhereFollowsTheLaterOf
             return task->id();
         };
         const auto remove = [&] {
-            Project* there = deleter.bench->fetch<Project>([&](const Project& p) { return p.id() == doomedID; })->first();
+            Project* there =
+                deleter.bench->fetch<Project>([&](const Project& p) { return p.id() == doomedID; })->first();
             ProjectDeletion::remove(*there, *deleter.bench);
         };
         // Each side's change is stamped with the clock; the second waits for
@@ -508,7 +553,8 @@ TEST_F(SyncRound, ATaskAddedOrMovedIntoAProjectDeletedElsewhereFollowsTheLaterOf
                 EXPECT_FALSE(task->awaitedParentID()) << task->title().toStdString();
             }
         const bool taskKept = std::ranges::any_of(account.tasks, [&](const auto& row) { return row.id == changed; });
-        const bool projectKept = std::ranges::any_of(account.projects, [&](const auto& row) { return row.id == doomedID; });
+        const bool projectKept =
+            std::ranges::any_of(account.projects, [&](const auto& row) { return row.id == doomedID; });
         EXPECT_EQ(taskKept, c.deletion == Deletion::earlier);
         EXPECT_EQ(projectKept, c.deletion == Deletion::earlier);
         EXPECT_EQ(buried.contains(changed), c.deletion == Deletion::later) << "the task's own deletion was sent";

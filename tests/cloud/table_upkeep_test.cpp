@@ -67,7 +67,8 @@ TEST(SharedIds, AmongAFirstPullsManyNewObjectsOnlyTheCopiesChange)
     EXPECT_EQ(CloudStore::repairDuplicateIDs(*context, second(100)), 1);
     EXPECT_EQ(newer->id(), shared);
     EXPECT_NE(older->id(), shared);
-    EXPECT_TRUE(std::ranges::all_of(unique, [](const Category* category) { return category->updatedAt() == second(10); }));
+    EXPECT_TRUE(
+        std::ranges::all_of(unique, [](const Category* category) { return category->updatedAt() == second(10); }));
 }
 
 // Copies saved earlier (a pull that could not read the table inserted them)
@@ -82,9 +83,12 @@ TEST(SharedIds, CopiesAlreadySavedAreFoundWithNothingPending)
         std::optional<QDateTime> since;
         int others;
         qsizetype repaired;
+        // The saved rows' repeats read whole by a reader, as on the pool.
+        bool byReader = false;
     } cases[] = {
         {"every row", std::nullopt, 1, 1},
         {"every row of a table read in slices", std::nullopt, 12'000, 1},
+        {"every row of a table read by a reader", std::nullopt, 12'000, 1, true},
         {"since the newer copy changed", second(30), 1, 1},
         {"since both were checked", second(31), 1, 0},
     };
@@ -105,7 +109,19 @@ TEST(SharedIds, CopiesAlreadySavedAreFoundWithNothingPending)
         auto context = openBench(path);
         ASSERT_FALSE(context->hasChanges());
 
-        EXPECT_EQ(CloudStore::reassignSharedIDs<Category>(*context, second(100), c.since), c.repaired);
+        if (c.byReader) {
+            auto reader =
+                ModelContext::openReader(*context->readerConfigurations(Category::entityDescription().name()));
+            ASSERT_TRUE(reader);
+            const auto repeats = CloudStore::repeatedSavedIDs(**reader);
+            ASSERT_TRUE(repeats);
+            CloudStore::DuplicateRepair repair(*context, second(100), c.since, *repeats);
+            while (repair.next() == CloudStore::More::yes) {
+            }
+            EXPECT_EQ(repair.repaired(), c.repaired);
+        } else {
+            EXPECT_EQ(CloudStore::reassignSharedIDs<Category>(*context, second(100), c.since), c.repaired);
+        }
 
         QSet<QUuid> ids;
         for (const Category* category : all<Category>(*context))

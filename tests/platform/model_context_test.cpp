@@ -12,6 +12,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,7 @@ TEST_F(ModelContextTest, ASaveCommitsAtOnceAndLeavesWritingItsLogBackIntoTheFile
     EXPECT_EQ(QFileInfo(path()).size(), before) << "the save itself wrote the log back";
 
     held.release();
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo(path()).size() > before; }))
-        << "the log was never written back";
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(path()).size() > before; })) << "the log was never written back";
 }
 
 TEST_F(ModelContextTest, InverseSidesStayInStep)
@@ -518,3 +518,62 @@ TEST_F(ModelContextTest, ASaveTheDiskRefusesLeavesTheFileAsItWas)
 }
 
 } // namespace
+
+// A reader of another thread sees what is saved, through its own connection,
+// and only where every store it needs is a file: it never makes, changes or
+// brings up to date a file of its own.
+TEST_F(ModelContextTest, AReaderOnThePoolSeesWhatIsSavedAndOnlyFilesCanBeRead)
+{
+    auto context = openShelves(path());
+    auto* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
+    auto note = ModelObject::make<Note>(QStringLiteral("saved"));
+    note->setShelf(shelf);
+    ASSERT_TRUE(context->save());
+    context->insert(ModelObject::make<Shelf>(QStringLiteral("Unsaved")));
+
+    const auto files = context->readerConfigurations(Note::entityDescription().name());
+    ASSERT_TRUE(files);
+    const auto read = QtConcurrent::run([&files] {
+        QStringList seen;
+        auto reader = ModelContext::openReader(*files);
+        if (!reader)
+            return QStringList{reader.error().message()};
+        for (const Note* saved : (*reader)->fetch<Note>().value_or(QList<Note*>{}))
+            seen << saved->text() + u'@' + (saved->shelf() ? saved->shelf()->name() : QStringLiteral("none"));
+        for (const Shelf* saved : (*reader)->fetch<Shelf>().value_or(QList<Shelf*>{}))
+            seen << saved->name();
+        return seen;
+    });
+    EXPECT_EQ(read.result(), (QStringList{QStringLiteral("saved@Kitchen"), QStringLiteral("Kitchen")}));
+
+    const QString other = dir.filePath(QStringLiteral("other.store"));
+    const auto& shelves = Shelf::entityDescription();
+    const QList<const EntityDescription*> rest{&Note::entityDescription(), &Tag::entityDescription(),
+                                               &Badge::entityDescription()};
+    const struct {
+        const char* name;
+        QList<StoreConfiguration> stores;
+        bool readable;
+    } cases[] = {
+        {"all in memory", shelfStore(QString()), false},
+        {"a store in memory that nothing names beside",
+         {StoreConfiguration{QStringLiteral("notes"), other, rest + QList{&shelves}},
+          StoreConfiguration{QStringLiteral("cache"), QString(), {}}},
+         true},
+        {"the shelves the notes name in memory",
+         {StoreConfiguration{QStringLiteral("notes"), other, rest},
+          StoreConfiguration{QStringLiteral("shelves"), QString(), {&shelves}}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = ModelContext::open(c.stores);
+        ASSERT_TRUE(opened) << qPrintable(opened.error().message());
+        EXPECT_EQ(bool((*opened)->readerConfigurations(Note::entityDescription().name())), c.readable);
+        QFile::remove(other);
+    }
+
+    const QString missing = dir.filePath(QStringLiteral("missing.store"));
+    EXPECT_FALSE(ModelContext::openReader(shelfStore(missing)));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}

@@ -65,10 +65,40 @@ std::expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(cons
 {
     std::unique_ptr<ModelContext> context(new ModelContext);
     for (const StoreConfiguration& configuration : stores) {
-        if (auto opened = context->openStore(configuration); !opened)
+        if (auto opened = context->openStore(configuration, Access::readWrite); !opened)
             return std::unexpected(opened.error());
     }
     return context;
+}
+
+std::expected<std::unique_ptr<ModelContext>, StoreError>
+ModelContext::openReader(const QList<StoreConfiguration>& stores)
+{
+    std::unique_ptr<ModelContext> context(new ModelContext);
+    for (const StoreConfiguration& configuration : stores) {
+        if (configuration.path.isEmpty())
+            return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("a store in memory")));
+        if (auto opened = context->openStore(configuration, Access::readOnly); !opened)
+            return std::unexpected(opened.error());
+    }
+    return context;
+}
+
+std::optional<QList<StoreConfiguration>> ModelContext::readerConfigurations(const QString& entityName) const
+{
+    const EntityState* read = m_entities.value(entityName);
+    if (!read || read->store->db->isInMemory())
+        return std::nullopt;
+    for (const EntityState* state : std::as_const(m_entities))
+        if (!state->store->db->isInMemory())
+            for (const EntityState* target : state->targets)
+                if (target && target->store->db->isInMemory())
+                    return std::nullopt;
+    QList<StoreConfiguration> files;
+    for (const auto& store : m_stores)
+        if (!store->db->isInMemory())
+            files.append(store->configuration);
+    return files;
 }
 
 ModelContext::~ModelContext()
@@ -88,9 +118,11 @@ ModelContext::~ModelContext()
         object->m_tearingDown = true;
 }
 
-std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration& configuration)
+std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration& configuration, Access access)
 {
-    auto db = SqliteDatabase::open(configuration.path, SqliteDatabase::OpenMode::createIfMissing);
+    auto db = SqliteDatabase::open(configuration.path, access == Access::readOnly
+                                                           ? SqliteDatabase::OpenMode::existingOnly
+                                                           : SqliteDatabase::OpenMode::createIfMissing);
     if (!db)
         return std::unexpected(db.error());
     auto store = std::make_unique<Store>(Store{configuration, std::move(*db)});
@@ -120,6 +152,8 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     if (!isAtLayout)
         return std::unexpected(isAtLayout.error());
     const bool current = *isAtLayout;
+    if (!current && access == Access::readOnly)
+        return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("not at this build's layout")));
     StoredSchema schema;
     QHash<QString, QSet<QString>> existing;
     if (!current) {
@@ -149,7 +183,7 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     }
     if (auto ended = store->db->exec(QStringLiteral("COMMIT")); !ended)
         return std::unexpected(ended.error());
-    if (!store->db->isInMemory()) {
+    if (!store->db->isInMemory() && access == Access::readWrite) {
         // A process killed mid-save leaves the last committed state behind.
         if (auto wal = store->db->exec(QStringLiteral("PRAGMA journal_mode=WAL")); !wal)
             return std::unexpected(wal.error());
@@ -593,7 +627,8 @@ std::expected<StoreWrite, StoreError> ModelContext::prepareWrite(Store& store, S
     for (ModelObject* object : m_deleted) {
         for (const InverseDescription& inverse : object->entity().inverses()) {
             for (ModelObject* child : inverse.children(*object)) {
-                if (child->m_deleted || !child->m_stored || child->m_inserted || child->m_changed || !inThisStore(child))
+                if (child->m_deleted || !child->m_stored || child->m_inserted || child->m_changed ||
+                    !inThisStore(child))
                     continue;
                 EntityState* state = stateOf(*child);
                 const auto& toOnes = state->description->toOnes();

@@ -53,7 +53,18 @@ public:
     // its tables that anything reads, on its first insert or save; damage
     // there makes every save refuse.
     static std::expected<std::unique_ptr<ModelContext>, StoreError> open(const QList<StoreConfiguration>& stores);
+    // Opens the stores' files only to read them, on the calling thread: a
+    // context of a pool job's own beside this thread's. A missing file, or
+    // one not at this build's layout, fails instead of being made or brought
+    // up to date.
+    static std::expected<std::unique_ptr<ModelContext>, StoreError> openReader(const QList<StoreConfiguration>& stores);
     ~ModelContext() override;
+
+    // The configurations of the stores held in files, for `openReader` to
+    // read the type's objects on another thread; none when the type, or an
+    // object a to-one of those stores names, is held in memory, which no
+    // other connection can see.
+    std::optional<QList<StoreConfiguration>> readerConfigurations(const QString& entityName) const;
 
     // Every store's last row numbers, read now instead of at the first write,
     // with the error of that read: a launch that sets a damaged file aside
@@ -196,7 +207,8 @@ private:
             out.append(static_cast<T*>(object));
         return out;
     }
-    std::expected<void, StoreError> openStore(const StoreConfiguration& configuration);
+    enum class Access { readWrite, readOnly };
+    std::expected<void, StoreError> openStore(const StoreConfiguration& configuration, Access access);
     // The tables a store's file holds, each with the statement that made it,
     // and the names of its indexes.
     struct StoredSchema {
