@@ -57,13 +57,16 @@ std::string megabytes(const std::string& name)
     return found == bytesRead().end() ? "failed" : RunCollector::figure(double(found->second) / 1e6, "%.1f");
 }
 
-// Names what holds the interface thread during a round: the stand-in, from a
-// request's arrival until the client has its answer, or the client, from an
-// answer until its next request, named by that request: the client's holds
-// between two requests are the round's steps.
+// Names what holds the interface thread during a round: the stand-in, from
+// the first bytes of a request until the client has its answer (a large body
+// is read over many turns), or the client, from an answer until its next
+// request, named by that request: the client's holds between two requests
+// are the round's steps.
 class RoundSteps {
 public:
-    explicit RoundSteps(SyncAccount& account) : m_account(account), m_first(account.standIn->requests().size())
+    explicit RoundSteps(SyncAccount& account)
+        : m_account(account), m_first(account.standIn->requests().size()),
+          m_firstBegun(account.standIn->requestsBegun())
     {
         QObject::connect(account.transport.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished,
                          &m_context, [this] { ++m_answered; });
@@ -71,7 +74,7 @@ public:
 
     std::string whatRuns() const
     {
-        const qsizetype arrived = m_account.standIn->requests().size() - m_first;
+        const qsizetype arrived = m_account.standIn->requestsBegun() - m_firstBegun;
         return (arrived > m_answered ? "s" : "c") + std::to_string(arrived);
     }
 
@@ -95,6 +98,7 @@ public:
 private:
     SyncAccount& m_account;
     qsizetype m_first;
+    int m_firstBegun;
     qsizetype m_answered = 0;
     QObject m_context;
 };

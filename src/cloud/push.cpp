@@ -2,8 +2,8 @@
 
 #include "cloud/attachment_transfer.h"
 #include "cloud/in_slices.h"
-#include "cloud/object_rows_on_pool.h"
 #include "cloud/object_slices.h"
+#include "cloud/objects_on_pool.h"
 #include "cloud/row_push.h"
 #include "cloud/run_in_turn.h"
 #include "model/category.h"
@@ -170,18 +170,20 @@ void everyObjectOnPool(ModelContext& bench, const QList<StoreConfiguration>& fil
     noteWaiting();
     auto watch = std::make_shared<QMetaObject::Connection>(
         QObject::connect(&bench, &ModelContext::changed, guard, [&bench, note] { note(bench.touchedObjects()); }));
-    // The account's versions are looked up on the pool: a first sync's pull
-    // holds every row of the table.
+    // The rows, and the versions they send, are made on the pool; the
+    // account's versions are looked up there too, and freed there with the
+    // job: a first sync's pull holds every row of the table.
+    struct Made {
+        QList<Row> rows;
+        RowVersions versions;
+    };
     auto held = std::make_shared<std::optional<QHash<QUuid, qint64>>>();
-    const auto make = [held, pulled, from](QList<Row>& out, const QList<Model*>& objects) {
+    const auto make = [held, pulled, from](Made& made, const QList<Model*>& objects) {
         if (!*held)
             *held = heldByAccount(pulled, from);
-        appendRowsToSend(out, objects, **held, from);
-    };
-    const auto slice = [rows, state](QList<Row> made) {
-        const qsizetype before = rows->size();
-        rows->append(std::move(made));
-        noteVersions(state->pushed.versions, *rows, before);
+        const qsizetype before = made.rows.size();
+        appendRowsToSend(made.rows, objects, **held, from);
+        noteVersions(made.versions, made.rows, before);
     };
     // What the user touched meanwhile goes as it is now, or not at all.
     auto finish = [&bench, from, pulled, state, rows, touched, noteWaiting](StepEnd end) {
@@ -200,17 +202,19 @@ void everyObjectOnPool(ModelContext& bench, const QList<StoreConfiguration>& fil
         noteVersions(state->pushed.versions, *rows, before);
         end(std::nullopt);
     };
-    objectRowsOnPool<Model, Row>(
-        files, make, guard, slice,
-        [watch, finish, rows, state, here, end = std::move(end)](std::optional<StoreError> failure) {
+    objectsOnPool<Model, Made>(
+        files, make, guard,
+        [watch, finish, rows, state, here, end = std::move(end)](std::expected<Made, StoreError> made) {
             QObject::disconnect(*watch);
-            if (!failure)
-                return finish(end);
-            qCWarning(lcCloud, "Reading %s for the push on the pool failed (%s); reading it here", Row::table,
-                      qPrintable(failure->message()));
-            rows->clear();
-            state->pushed.versions.remove(QString::fromLatin1(Row::table));
-            here(end);
+            if (!made) {
+                qCWarning(lcCloud, "Reading %s for the push on the pool failed (%s); reading it here", Row::table,
+                          qPrintable(made.error().message()));
+                return here(end);
+            }
+            const QString table = QString::fromLatin1(Row::table);
+            *rows = std::move(made->rows);
+            state->pushed.versions.insert(table, made->versions.value(table));
+            finish(end);
         });
 }
 
@@ -225,6 +229,9 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
                 return end(std::move(failure));
             upsertRows(store, *rows, QString::fromLatin1(Row::table), from.token, guard,
                        written<Row>(state, std::move(end)));
+            // The body is written from a copy; a large table's rows freed
+            // here would hold the interface thread.
+            dropInBackground(std::exchange(*rows, {}));
         };
         const Step here = [&bench, rows, from, pulled, guard, state](StepEnd read) {
             eachSlice<Model>(

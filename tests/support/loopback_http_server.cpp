@@ -109,6 +109,8 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
                 return;
             }
         }
+        if (received->isEmpty() && socket->bytesAvailable() > 0)
+            ++m_begun;
         *received += socket->readAll();
         const std::optional<Request> request = completeRequest(*received);
         if (!request)

@@ -82,6 +82,9 @@ public:
     int connections() const { return m_connections; }
     // The bytes of every answer written, heads included.
     qint64 bytesAnswered() const { return m_bytesAnswered; }
+    // Requests whose first bytes were read, whole or not yet: a large body
+    // is read over many turns of the event loop before it is a request.
+    int requestsBegun() const { return m_begun; }
 
 private:
     void serve(QTcpSocket* socket);
@@ -95,4 +98,5 @@ private:
     QList<Request> m_requests;
     int m_connections = 0;
     qint64 m_bytesAnswered = 0;
+    int m_begun = 0;
 };

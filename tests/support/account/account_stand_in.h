@@ -118,6 +118,7 @@ public:
     const QList<LoopbackHttpServer::Request>& requests() const { return m_server->requests(); }
     // The bytes of every answer the backend wrote, heads included.
     qint64 bytesAnswered() const { return m_server->bytesAnswered(); }
+    int requestsBegun() const { return m_server->requestsBegun(); }
     // How many refresh-token grants it has answered or refused.
     int renewals() const;
 
