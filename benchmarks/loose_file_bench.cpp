@@ -7,7 +7,9 @@
 //     then the editor scrolled to its last line and painted, and a find for a
 //     text on its last line lit with the ruler's marks and painted;
 //   - for each, the longest the interface thread was held at a time (aim: at
-//     most 50 ms for the scroll and the find) and the memory after;
+//     most 50 ms for the scroll and the find) and the memory after; for the
+//     edited log, also beyond the same window over a log of one line, whose
+//     backing store and widgets no file size changes;
 //   - the first key typed into the log just under that size, at its end, to
 //     its repaint: the text is held once until an edit, so this key is the
 //     one that gives the editor a copy of its own (aim: under 16 ms).
@@ -48,7 +50,7 @@ constexpr qint64 hugeSize = 100LL << 20;
 // Just under the size the window edits.
 constexpr qint64 editedSize = LooseFile::maximumTextSize - 4096;
 
-QString hugeLog, editedLog;
+QString hugeLog, editedLog, oneLineLog;
 Defaults* defaults = nullptr;
 HoldFigures holds;
 std::map<std::string, double> memory;
@@ -56,8 +58,8 @@ std::map<std::string, double> memory;
 QByteArray logLine(qint64 index)
 {
     return "2026-12-28T23:" + QByteArray::number(index / 60 % 60).rightJustified(2, '0') + ":" +
-           QByteArray::number(index % 60).rightJustified(2, '0') + ".123Z INFO  request " +
-           QByteArray::number(index) + " served in " + QByteArray::number(index % 97) + " ms\n";
+           QByteArray::number(index % 60).rightJustified(2, '0') + ".123Z INFO  request " + QByteArray::number(index) +
+           " served in " + QByteArray::number(index % 97) + " ms\n";
 }
 
 // The last line's request number, what a find looks for.
@@ -210,10 +212,19 @@ std::optional<double> memoryOf(const std::string& name)
 }
 
 // The memory a window took against the size of its file.
-std::optional<double> perFile(const std::string& name, qint64 size)
+std::optional<double> perFile(const std::optional<double>& taken, qint64 size)
 {
-    const std::optional<double> taken = memoryOf(name);
     return taken ? std::optional(*taken / (double(size) / (1 << 20))) : std::nullopt;
+}
+
+// The memory the window over the log just under the edited size took beyond
+// the same window over a log of one line: what the window takes for itself,
+// its widgets and backing store, is not what the file costs.
+std::optional<double> editedBeyondWindow()
+{
+    const std::optional<double> edited = memoryOf("edited");
+    const std::optional<double> window = memoryOf("one line");
+    return edited && window ? std::optional(*edited - *window) : std::nullopt;
 }
 
 } // namespace
@@ -228,6 +239,9 @@ int main(int argc, char** argv)
     defaults = &settings;
     hugeLog = dir.filePath(u"huge.log"_s);
     editedLog = dir.filePath(u"edited.log"_s);
+    oneLineLog = dir.filePath(u"one-line.log"_s);
+    // The edited log's last, which the find looks for, is written last.
+    writeLog(oneLineLog, logLine(0).size());
     writeLog(hugeLog, hugeSize);
     writeLog(editedLog, editedSize);
 
@@ -235,6 +249,7 @@ int main(int argc, char** argv)
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
     };
     manual(benchmark::RegisterBenchmark("open/100_MB", openToFirstPaint, hugeLog, "huge"));
+    manual(benchmark::RegisterBenchmark("open/one_line", openToFirstPaint, oneLineLog, "one line"));
     manual(benchmark::RegisterBenchmark("open/4_MB", openToFirstPaint, editedLog, "edited"));
     manual(benchmark::RegisterBenchmark("scroll_to_end/4_MB", stepInEditor, Step::scrollToEnd, "scroll"));
     manual(benchmark::RegisterBenchmark("find/4_MB", stepInEditor, Step::find, "find"));
@@ -248,13 +263,15 @@ int main(int argc, char** argv)
                 "the file (aim: under 3 ×)\n",
                 median("open/100_MB").c_str(), holds.longest("huge").c_str(),
                 RunCollector::figure(memoryOf("huge"), "%.1f").c_str(),
-                RunCollector::figure(perFile("huge", hugeSize), "%.2f").c_str());
+                RunCollector::figure(perFile(memoryOf("huge"), hugeSize), "%.2f").c_str());
     std::printf("a log of %.1f MB, which the window edits:\n", double(editedSize) / (1 << 20));
-    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB, %s × "
-                "the file (aim: under 3 ×)\n",
+    std::printf("  open to first paint: %s ms (aim: under 1000 ms); longest hold %s ms; memory it takes %s MB, "
+                "%s MB beyond the same window over a log of one line (%s MB): %s × the file (aim: under 3 ×)\n",
                 median("open/4_MB").c_str(), holds.longest("edited").c_str(),
                 RunCollector::figure(memoryOf("edited"), "%.1f").c_str(),
-                RunCollector::figure(perFile("edited", editedSize), "%.2f").c_str());
+                RunCollector::figure(editedBeyondWindow(), "%.1f").c_str(),
+                RunCollector::figure(memoryOf("one line"), "%.1f").c_str(),
+                RunCollector::figure(perFile(editedBeyondWindow(), editedSize), "%.2f").c_str());
     std::printf("  scroll to the last line: %s ms; longest hold %s ms (aim: at most 50 ms)\n",
                 median("scroll_to_end/4_MB").c_str(), holds.longest("scroll").c_str());
     std::printf("  find on the last line: %s ms; longest hold %s ms (aim: at most 50 ms)\n",
