@@ -63,24 +63,25 @@ QStringList columnNames(const EntityDescription& description)
 
 std::expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QList<StoreConfiguration>& stores)
 {
-    std::unique_ptr<ModelContext> context(new ModelContext);
-    for (const StoreConfiguration& configuration : stores) {
-        if (auto opened = context->openStore(configuration, Access::readWrite); !opened)
-            return std::unexpected(opened.error());
-    }
-    return context;
+    return openStores(stores, Access::readWrite);
 }
 
 std::expected<std::unique_ptr<ModelContext>, StoreError>
 ModelContext::openReader(const QList<StoreConfiguration>& stores)
 {
-    std::unique_ptr<ModelContext> context(new ModelContext);
-    for (const StoreConfiguration& configuration : stores) {
+    for (const StoreConfiguration& configuration : stores)
         if (configuration.path.isEmpty())
             return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("a store in memory")));
-        if (auto opened = context->openStore(configuration, Access::readOnly); !opened)
+    return openStores(stores, Access::readOnly);
+}
+
+std::expected<std::unique_ptr<ModelContext>, StoreError>
+ModelContext::openStores(const QList<StoreConfiguration>& stores, Access access)
+{
+    std::unique_ptr<ModelContext> context(new ModelContext);
+    for (const StoreConfiguration& configuration : stores)
+        if (auto opened = context->openStore(configuration, access); !opened)
             return std::unexpected(opened.error());
-    }
     return context;
 }
 

@@ -208,6 +208,8 @@ private:
         return out;
     }
     enum class Access { readWrite, readOnly };
+    static std::expected<std::unique_ptr<ModelContext>, StoreError> openStores(const QList<StoreConfiguration>& stores,
+                                                                               Access access);
     std::expected<void, StoreError> openStore(const StoreConfiguration& configuration, Access access);
     // The tables a store's file holds, each with the statement that made it,
     // and the names of its indexes.
