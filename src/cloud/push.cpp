@@ -144,7 +144,7 @@ void eachSlice(const ModelContext& bench, const PushFrom& from, const QPointer<c
 }
 
 // Every object of the type made into rows on the pool, as the files hold it
-// (`objectRowsOnPool`). An object the user changed, deleted or left unsaved
+// (`objectsOnPool`). An object the user changed, deleted or left unsaved
 // while the rows were read may be among them in an older version, or
 // missing: its row is made here at the end, from the object as it is then,
 // and none when it is gone. Where the files cannot be read there, `here`
