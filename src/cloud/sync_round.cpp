@@ -127,6 +127,7 @@ void SyncRound::start(From from, const QObject* context, Done<Result> done)
 SyncRound::SyncRound(From from, const QObject* context, Done<Result> done)
     : m_from(std::move(from)), m_context(context), m_done(std::move(done))
 {
+    m_started.start();
     TiedMarks tied = tiedToStore(m_from.marks, m_from.bench);
     m_from.marks = std::move(tied.marks);
     m_refill = tied.refill;
@@ -261,7 +262,9 @@ void SyncRound::pushChanges()
                         .revived = m_revived,
                         .behind = m_behind,
                         .token = m_token};
-    const QDateTime pushStart = QDateTime::currentDateTimeUtc();
+    // On the clock `now` came from, as every time the round keeps: one that
+    // runs behind stamps its edits behind as well.
+    const QDateTime pushStart = m_from.now.addMSecs(m_started.elapsed());
     push(m_from.store, m_from.bench, from, m_context,
          [self = shared_from_this(), pushStart](std::expected<Pushed, SyncError> pushed) {
              if (self->m_context)

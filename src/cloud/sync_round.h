@@ -7,6 +7,7 @@
 #include "cloud/table_upkeep.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -91,6 +92,8 @@ private:
     QList<QUuid> m_revived;
     QSet<QUuid> m_behind;
     Marks m_moved;
+    // Since `m_from.now`.
+    QElapsedTimer m_started;
 };
 
 } // namespace CloudStore

@@ -36,24 +36,32 @@ void Tombstone::stampPendingChanges(ModelContext& context, const QDateTime& now)
     // project, or time logged on it, changes the child's row, and stamping
     // the project too would send this computer's copy of it over a newer
     // edit made elsewhere.
-    QList<Syncable*> stamped;
+    QList<Syncable*> inserted, changed;
     for (ModelObject* object : context.insertedObjects())
         if (auto* synced = dynamic_cast<Syncable*>(object))
-            stamped.append(synced);
+            inserted.append(synced);
     for (ModelObject* object : context.changedObjects())
         if (auto* synced = dynamic_cast<Syncable*>(object); synced && changesOwnRow(context, *synced))
-            stamped.append(synced);
+            changed.append(synced);
     // Children that lose a parent deleted in this save lose its id from their row.
     for (ModelObject* object : context.deletedObjects())
         for (ModelObject* child : context.nullifiedBy(*object))
             if (auto* synced = dynamic_cast<Syncable*>(child))
-                stamped.append(synced);
-    for (Syncable* synced : stamped) {
+                changed.append(synced);
+    const auto stamp = [](Syncable* synced, const QDateTime& at) {
         // A time entry keeps the name of its project as of its own last change.
         if (auto* entry = dynamic_cast<TimeEntry*>(synced); entry && entry->project())
             entry->setProjectName(entry->project()->name());
-        synced->setUpdatedAt(now);
-    }
+        synced->setUpdatedAt(at);
+    };
+    for (Syncable* synced : inserted)
+        stamp(synced, now);
+    // An edit is made after the version it was made on, whatever this
+    // computer's clock says: one that runs behind would otherwise date it
+    // before an edit from elsewhere that it has seen, and the newer copy
+    // would lose everywhere.
+    for (Syncable* synced : QSet<Syncable*>(changed.cbegin(), changed.cend()))
+        stamp(synced, std::max(now, synced->updatedAt().addMSecs(1)));
 
     // A save that failed leaves its deletions (and their records) pending, so the
     // next stamp sees them again; and an undo may already have brought a record

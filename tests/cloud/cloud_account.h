@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
+#include <chrono>
+
 // A signed-in session against the stand-in account, with the sync engine's
 // handle over it and a way to run its operations to their answer.
 class CloudAccount : public SignedInAccount {
@@ -29,13 +31,15 @@ protected:
             std::unexpected(CloudStore::SyncError{SupabaseError::of(SupabaseError::Kind::noSession)}));
     }
 
-    // One sync round of a bench from its marks, which a successful round moves.
+    // One sync round of a bench from its marks, which a successful round moves,
+    // on a computer whose clock is `skew` off.
     std::expected<CloudStore::Result, CloudStore::SyncError> syncRound(ModelContext& bench, CloudStore::Marks& marks,
-                                                                       const QUuid& device)
+                                                                       const QUuid& device,
+                                                                       std::chrono::seconds skew = {})
     {
         auto result = sync<CloudStore::Result>([&](QObject* context, auto done) {
-            CloudStore::sync(handle(), bench, marks, CloudStore::Policy{}, QDateTime::currentDateTimeUtc(), device,
-                             context, done);
+            CloudStore::sync(handle(), bench, marks, CloudStore::Policy{},
+                             QDateTime::currentDateTimeUtc().addSecs(skew.count()), device, context, done);
         });
         if (result)
             marks = result->marks;

@@ -3,6 +3,7 @@
 
 #include "cloud/whole_bench.h"
 #include "model/bench_save.h"
+#include "model/category.h"
 #include "model/id_lookup.h"
 #include "model/project.h"
 #include "model/project_deletion.h"
@@ -357,6 +358,89 @@ TEST_F(EditsElsewhere, AValueClearedOnOneComputerIsClearedEverywhere)
     round(there);
     EXPECT_FALSE(fetchWithId<ProjectTask>(task->id(), *there.bench)->due());
     expectAlike({&here, &there});
+}
+
+// An edit made after seeing another wins over it, also on a computer whose
+// clock runs ten minutes behind: it is dated just after the version it was
+// made on, and survives there, on the other computer and in the account.
+TEST_F(EditsElsewhere, AnEditAfterAnotherWinsOnAClockThatRunsBehind)
+{
+    enum class Record { task, project, category };
+    enum class Behind { secondEditor, firstEditor };
+    constexpr std::chrono::seconds behind{-600};
+    const std::pair<const char*, Record> records[] = {
+        {"a task's title", Record::task}, {"a project's name", Record::project}, {"a category's name", Record::category}};
+    const std::pair<const char*, Behind> clocks[] = {{"the second editor's clock is behind", Behind::secondEditor},
+                                                     {"the first editor's clock is behind", Behind::firstEditor}};
+    const auto rename = [](Computer& computer, Record record, const QUuid& id, const QString& text) {
+        switch (record) {
+        case Record::task:
+            return fetchWithId<ProjectTask>(id, *computer.bench)->setTitle(text);
+        case Record::project:
+            return fetchWithId<Project>(id, *computer.bench)->setName(text);
+        case Record::category:
+            return fetchWithId<Category>(id, *computer.bench)->setName(text);
+        }
+    };
+    const auto named = [](const CloudRows::Batch& rows, Record record) {
+        switch (record) {
+        case Record::task:
+            return rows.tasks.value(0).title;
+        case Record::project:
+            return rows.projects.value(0).name;
+        case Record::category:
+            return rows.categories.value(0).name;
+        }
+        return QString();
+    };
+
+    for (const auto& [recordName, record] : records)
+        for (const auto& [clockName, slow] : clocks) {
+            SCOPED_TRACE(std::string(recordName) + ", " + clockName);
+            emptyAccount();
+            sql("delete from tavrbench.categories");
+            Computer first;
+            Computer second;
+            const std::chrono::seconds firstSkew = slow == Behind::firstEditor ? behind : std::chrono::seconds{};
+            const std::chrono::seconds secondSkew = slow == Behind::secondEditor ? behind : std::chrono::seconds{};
+            const auto roundOf = [&](Computer& computer, std::chrono::seconds skew) {
+                const auto result = syncRound(*computer.bench, computer.marks, computer.device, skew);
+                ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+            };
+            const auto saveOn = [](Computer& computer, std::chrono::seconds skew) {
+                ASSERT_TRUE(saveBench(*computer.bench, QDateTime::currentDateTimeUtc().addSecs(skew.count())));
+            };
+
+            auto* category =
+                first.bench->insert(ModelObject::make<Category>(u"Clay"_s, 0, 0, Category::GitHubLinks::no));
+            Project* kiln = addProject(first, u"Kiln"_s);
+            kiln->setCategory(category);
+            auto* task = first.bench->insert(ModelObject::make<ProjectTask>(
+                u"Glaze"_s, QString(), TaskColumn::todo, Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
+            task->setProject(kiln);
+            saveOn(first, firstSkew);
+            const QUuid id = record == Record::task      ? task->id()
+                             : record == Record::project ? kiln->id()
+                                                         : category->id();
+            roundOf(first, firstSkew);
+            roundOf(second, secondSkew);
+
+            rename(first, record, id, u"First"_s);
+            saveOn(first, firstSkew);
+            roundOf(first, firstSkew);
+            roundOf(second, secondSkew);
+            waitForTheClockToMove();
+            rename(second, record, id, u"Second"_s);
+            saveOn(second, secondSkew);
+            roundOf(second, secondSkew);
+            roundOf(first, firstSkew);
+
+            const CloudRows::Batch account = accountRows();
+            EXPECT_EQ(named(account, record).toStdString(), "Second");
+            EXPECT_EQ(named(CloudStore::allRows(*first.bench), record).toStdString(), "Second");
+            EXPECT_EQ(named(CloudStore::allRows(*second.bench), record).toStdString(), "Second");
+            expectAlike({&first, &second});
+        }
 }
 
 } // namespace
