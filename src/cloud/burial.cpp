@@ -2,6 +2,7 @@
 
 #include "cloud/awaited_parents.h"
 #include "cloud/deletion_log.h"
+#include "model/category.h"
 #include "model/project.h"
 #include "model/syncable.h"
 #include "model/time_entry.h"
@@ -69,8 +70,16 @@ bool Burial::bury(Syncable* object, const QUuid& id, const QDateTime& deletedAt)
         return false;
     }
     // A deletion older than a change to any of them lost to that change: an
-    // undo, an edit, or a child added or moved in meanwhile.
-    if (std::ranges::any_of(family, [&](const Syncable* member) { return !isNewer(deletedAt, member->updatedAt()); })) {
+    // undo, an edit, or a child added or moved in meanwhile; so does a
+    // category's to a project that joined it since, which would lose its
+    // category (one put in a default before this computer first synced).
+    QList<const Syncable*> weighed(family.cbegin(), family.cend());
+    for (const Syncable* member : family)
+        if (const auto* category = dynamic_cast<const Category*>(member))
+            for (const Project* project : category->projects())
+                if (!project->isDeleted())
+                    weighed.append(project);
+    if (std::ranges::any_of(weighed, [&](const Syncable* member) { return !isNewer(deletedAt, member->updatedAt()); })) {
         if (object) {
             object->setUpdatedAt(bumped(object->updatedAt(), m_now));
             m_result.revived.append(id);

@@ -29,7 +29,8 @@ template <class Row> void addRowIDs(QSet<QUuid>& ids, const QList<Row>& rows)
 // name as their parent. A deletion takes a record, and what goes with it (its
 // children by the cascade rules, the children still waiting for it as their
 // parent, and theirs), only when it is later than the last change of every
-// one of them; otherwise they all stay, and the record is sent again with
+// one of them, and of every live project in a category among them;
+// otherwise they all stay, and the record is sent again with
 // its deletion taken out of the account. What goes along without a deletion
 // row of its own is logged at the record's deletion time, so that the
 // account and every other computer lose it too, not keep it under a parent

@@ -24,7 +24,7 @@ template <typename Row> QSet<QUuid> rowIds(const QList<Row>& rows)
 
 } // namespace
 
-qsizetype CloudStore::firstSyncReconcile(ModelContext& context, const CloudRows::Batch& batch, const QDateTime& now)
+qsizetype CloudStore::dropDemoTheAccountLacks(ModelContext& context, const CloudRows::Batch& batch)
 {
     if (batch.projects.isEmpty())
         return 0;
@@ -36,7 +36,14 @@ qsizetype CloudStore::firstSyncReconcile(ModelContext& context, const CloudRows:
         context.remove(demo);
         ++deleted;
     }
+    return deleted;
+}
 
+qsizetype CloudStore::firstSyncReconcile(ModelContext& context, const CloudRows::Batch& batch, const QDateTime& now)
+{
+    if (batch.projects.isEmpty())
+        return 0;
+    qsizetype deleted = 0;
     const QSet<QUuid> pulledCategories = rowIds(batch.categories);
     const QList<Category*> categories = context.fetch<Category>().value_or(QList<Category*>{});
     QHash<QString, Category*> accountsByName;

@@ -11,12 +11,19 @@ struct Batch;
 namespace CloudStore {
 
 // Meets the bench of this computer with an account on its first pull from it,
-// once that pull's rows are applied. Only when the account holds projects: the
-// untouched demo projects the pull did not bring are deleted, and a category
-// made only here hands its projects to the account's category of the same
-// name (in lower case; nothing trimmed) and goes. Moved projects are changed
-// at the round's moment at least, since the sync's save stamps nothing; no
-// deletion is recorded. Saves nothing; returns how many objects it deleted.
+// in two steps around the applying of that pull's rows. Neither records a
+// deletion nor saves; each returns how many objects it deleted.
+
+// Before the rows are applied, and only when the account holds projects: the
+// untouched demo projects the pull did not bring are deleted. They go first,
+// so that a deletion the pull brings is weighed against what stays here: a
+// demo project about to go does not keep its category alive.
+qsizetype dropDemoTheAccountLacks(ModelContext& context, const CloudRows::Batch& batch);
+
+// Once the rows are applied, and only when the account holds projects: a
+// category made only here hands its projects to the account's category of
+// the same name (in lower case; nothing trimmed) and goes. Moved projects are
+// changed at the round's moment at least, since the sync's save stamps nothing.
 qsizetype firstSyncReconcile(ModelContext& context, const CloudRows::Batch& batch, const QDateTime& now);
 
 } // namespace CloudStore

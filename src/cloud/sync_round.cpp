@@ -1,5 +1,6 @@
 #include "cloud/sync_round.h"
 
+#include "cloud/account_default_ids.h"
 #include "cloud/attachment_transfer.h"
 #include "cloud/first_sync_reconcile.h"
 #include "cloud/in_slices.h"
@@ -38,6 +39,18 @@ std::optional<SyncError> saveUnstamped(ModelContext& bench, const QString& label
         return std::nullopt;
     StoreHealth::shared().record(saved.error(), label);
     return SyncError{saved.error()};
+}
+
+// Runs `write`, one of the round's own writes, between two saves: first what
+// the user left unsaved, stamped as every edit is, so that the round's own
+// unstamped save does not take it along; then `write`'s, unstamped.
+std::optional<SyncError> savedApart(ModelContext& bench, const std::function<void()>& write, const QString& label)
+{
+    if (bench.hasChanges())
+        if (auto saved = saveBench(bench); !saved)
+            return SyncError{saved.error()};
+    write();
+    return saveUnstamped(bench, label);
 }
 
 // How far the backend's clock has surely moved between the last round's
@@ -170,6 +183,18 @@ void SyncRound::applyPulled(std::expected<Pulled, SyncError> pulled)
     if (!pulled)
         return fail(classify(pulled.error()));
     m_pulled = std::move(*pulled);
+    // A bench that has taken nothing in from the account meets it first:
+    // before the rows are applied, so that their deletions meet the ids
+    // and the projects that stay here.
+    if (m_from.marks.received.isEmpty())
+        if (auto failed = savedApart(
+                m_from.bench,
+                [this] {
+                    adoptAccountDefaultIDs(m_from.bench, m_user, m_pulled);
+                    dropDemoTheAccountLacks(m_from.bench, m_pulled.batch);
+                },
+                QStringLiteral("a sync's pull")))
+            return fail(*failed);
     auto applying = std::make_shared<PulledApply>(m_pulled.batch, m_from.bench, m_from.now);
     inSavedSlices([applying] { return applying->next(); },
                   [self = shared_from_this(), applying] { self->keepPulled(applying->result()); });
@@ -212,7 +237,7 @@ void SyncRound::repairDuplicates(const std::optional<SavedRepeats>& saved)
     auto repair = std::make_shared<DuplicateRepair>(m_from.bench, m_from.now, pushSince(), saved);
     inSavedSlices([repair] { return repair->next(); },
                   [self = shared_from_this()] {
-                      mergeDefaultCategoryCopies(self->m_from.bench, self->m_from.now);
+                      mergeDefaultCategoryCopies(self->m_from.bench, self->m_user, self->m_from.now);
                       if (auto failed = saveUnstamped(self->m_from.bench, QStringLiteral("a sync's pull")))
                           return self->fail(*failed);
                       self->pushChanges();
@@ -224,20 +249,9 @@ void SyncRound::inSavedSlices(std::function<More()> slice, std::function<void()>
     auto failure = std::make_shared<std::optional<SyncError>>();
     inSlices(
         [self = shared_from_this(), slice = std::move(slice), failure] {
-            ModelContext& bench = self->m_from.bench;
-            // What the user left unsaved is saved as every edit is, stamped,
-            // before the round's own unstamped save could take it along.
-            if (bench.hasChanges())
-                if (auto saved = saveBench(bench); !saved) {
-                    *failure = SyncError{saved.error()};
-                    return More::no;
-                }
-            const More more = slice();
-            if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull"))) {
-                *failure = std::move(failed);
-                return More::no;
-            }
-            return more;
+            More more = More::no;
+            *failure = savedApart(self->m_from.bench, [&] { more = slice(); }, QStringLiteral("a sync's pull"));
+            return *failure ? More::no : more;
         },
         m_context,
         [self = shared_from_this(), failure, then = std::move(then)] {

@@ -233,9 +233,9 @@ qsizetype CloudStore::repairDuplicateIDs(ModelContext& context, const QDateTime&
     return repair.repaired();
 }
 
-void CloudStore::mergeDefaultCategoryCopies(ModelContext& context, const QDateTime& now)
+void CloudStore::mergeDefaultCategoryCopies(ModelContext& context, const QUuid& account, const QDateTime& now)
 {
-    const QList<Category*> copies = SeedData::redundantDefaultCopies(context);
+    const QList<Category*> copies = SeedData::redundantDefaultCopies(context, account);
     if (copies.isEmpty())
         return;
     DeletionLog log(context);

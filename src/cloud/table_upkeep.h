@@ -63,9 +63,10 @@ private:
 };
 
 // Deletes the copies of default categories that earlier versions made on
-// every computer and nobody changed or used, logging each deletion at `now`
-// for the push (the sync's own saves run no stamp).
-void mergeDefaultCategoryCopies(ModelContext& context, const QDateTime& now);
+// every computer and nobody changed or used (keeping the one with the id the
+// default takes in `account`), logging each deletion at `now` for the push
+// (the sync's own saves run no stamp).
+void mergeDefaultCategoryCopies(ModelContext& context, const QUuid& account, const QDateTime& now);
 
 // Deletes every object of `T`, with what its delete rules take along. A table
 // that cannot be read is left as it is.

@@ -18,12 +18,28 @@ bool holdsProjects(const Category* category)
     return std::ranges::any_of(projects, [](const Project* project) { return !project->isDeleted(); });
 }
 
-} // namespace
-
-QUuid defaultCategoryID(const QString& name)
+const QUuid& idSpace()
 {
     static const QUuid space(QStringLiteral("{3b0d2f5e-8c41-4a7e-9d26-5f1e0c7a4b93}"));
-    return QUuid::createUuidV5(space, name);
+    return space;
+}
+
+} // namespace
+
+QUuid defaultCategoryID(const QUuid& account, const QString& name)
+{
+    return QUuid::createUuidV5(idSpace(), account.toString(QUuid::WithoutBraces) + QLatin1Char('/') + name);
+}
+
+const QHash<QUuid, QString>& sharedDefaultIDs()
+{
+    static const QHash<QUuid, QString> shared = [] {
+        QHash<QUuid, QString> ids;
+        for (const CategorySpec& spec : categories())
+            ids.insert(QUuid::createUuidV5(idSpace(), spec.name), spec.name);
+        return ids;
+    }();
+    return shared;
 }
 
 QDateTime defaultCategoryTime()
@@ -31,7 +47,14 @@ QDateTime defaultCategoryTime()
     return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
-QList<Category*> redundantDefaultCopies(const ModelContext& context)
+bool isUntouchedDefault(const Category& category)
+{
+    const auto spec = std::ranges::find(categories(), category.name(), &CategorySpec::name);
+    return spec != categories().end() && spec->hueIndex == category.hueIndex()
+           && category.updatedAt() == defaultCategoryTime();
+}
+
+QList<Category*> redundantDefaultCopies(const ModelContext& context, const QUuid& account)
 {
     QHash<QPair<QString, int>, QList<Category*>> copies;
     for (const CategorySpec& spec : categories())
@@ -46,7 +69,7 @@ QList<Category*> redundantDefaultCopies(const ModelContext& context)
         if (members.size() < 2)
             continue;
         const bool anyHolds = std::ranges::any_of(members, holdsProjects);
-        const QUuid ownID = defaultCategoryID(group.key().first);
+        const QUuid ownID = defaultCategoryID(account, group.key().first);
         const auto keeper = std::ranges::min_element(members, {}, [&ownID](const Category* category) {
             return std::pair(category->id() != ownID, category->id().toString());
         });

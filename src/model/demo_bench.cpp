@@ -11,8 +11,6 @@
 #include "platform/store/model_context.h"
 #include "platform/store/store_health.h"
 
-#include <algorithm>
-
 namespace SeedData {
 namespace {
 
@@ -50,12 +48,11 @@ std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& conte
     for (qsizetype position = 0; position < specs.size(); ++position) {
         const CategorySpec& spec = specs[position];
         auto made = ModelObject::make<Category>(spec.name, spec.hueIndex, int(position), spec.links);
-        made->setId(defaultCategoryID(spec.name));
         made->setUpdatedAt(defaultCategoryTime());
         byName.insert(spec.name, context.insert(made));
     }
-    // Saved as made, not stamped: every computer's defaults are then the
-    // same rows, and any edit of one, here or elsewhere, is newer.
+    // Saved as made, not stamped: any edit of a default, here or elsewhere,
+    // is newer. Their ids are fresh until a sync gives them the account's.
     if (auto saved = context.save(); !saved)
         StoreHealth::shared().record(saved.error(), QStringLiteral("saving"));
     return byName;
@@ -111,23 +108,10 @@ QList<Project*> demoProjects(const ModelContext& context)
 
 qsizetype removeDemo(ModelContext& context)
 {
+    // The samples are the projects: the default categories they were in stay.
     const QList<Project*> untouched = demoProjects(context);
-    QList<Category*> brought;
-    for (Project* project : untouched) {
-        if (Category* category = project->category(); category && !brought.contains(category))
-            brought.append(category);
+    for (Project* project : untouched)
         context.remove(project);
-    }
-    // A default category goes with the samples once no project is left in it,
-    // so a new project does not start in a category the user never chose; one
-    // the user renamed or recoloured has become theirs and stays.
-    for (Category* category : brought) {
-        const auto spec = std::ranges::find(categories(), category->name(), &CategorySpec::name);
-        const bool asSeeded = spec != categories().end() && spec->hueIndex == category->hueIndex();
-        const bool unused = std::ranges::none_of(category->projects(), [](const Project* p) { return !p->isDeleted(); });
-        if (asSeeded && unused)
-            context.remove(category);
-    }
     saveBench(context);
     return untouched.size();
 }

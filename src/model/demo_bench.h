@@ -70,8 +70,8 @@ using CategoriesByName = QHash<QString, Category*>;
 enum class MakeDefaults { yes, no };
 
 // The store's categories by name (the first fetched wins a shared name). A store
-// without any category gets the seven defaults (unless `make` is no) inserted and saved, with the
-// ids and time every computer gives them. Fails, inserting nothing, when the
+// without any category gets the seven defaults (unless `make` is no) inserted and saved, with
+// fresh ids and the time of an untouched default. Fails, inserting nothing, when the
 // categories cannot be read.
 std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& context,
                                                              MakeDefaults make = MakeDefaults::yes);
@@ -92,10 +92,9 @@ Project* makeProject(ModelContext& context, Category* category, const QDateTime&
 // with no repository and no review. Empty when the projects cannot be read.
 QList<Project*> demoProjects(const ModelContext& context);
 
-// Deletes the untouched demo projects with everything they take along, and the
-// default categories they were in that no other project uses and the user has
-// not renamed or recoloured; saves (also when there was none) and gives how
-// many projects there were.
+// Deletes the untouched demo projects with everything they take along (their
+// categories stay); saves (also when there was none) and gives how many
+// projects there were.
 qsizetype removeDemo(ModelContext& context);
 
 } // namespace SeedData

@@ -19,8 +19,7 @@ bool askToRemove(QWidget* parent, qsizetype count)
     box.setText(count == 1 ? QStringLiteral("Remove the sample project?")
                            : QStringLiteral("Remove %1 sample projects?").arg(count));
     box.setInformativeText(
-        QStringLiteral("Their tasks go with them, and so do the sample categories no other project uses. "
-                           "Nothing you have connected to a repo is touched."));
+        QStringLiteral("Their tasks go with them. Nothing you have connected to a repo is touched."));
     QPushButton* remove = box.addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
     box.addButton(QStringLiteral("Keep them"), QMessageBox::RejectRole);
     box.exec();

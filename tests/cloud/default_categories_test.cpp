@@ -4,6 +4,7 @@
 #include "cloud/whole_bench.h"
 #include "model/bench_save.h"
 #include "model/category.h"
+#include "model/default_categories.h"
 #include "model/demo_bench.h"
 #include "model/project.h"
 #include "platform/defaults.h"
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <list>
 
 using namespace Qt::StringLiterals;
 
@@ -59,36 +62,289 @@ protected:
     }
 };
 
-// Every fresh store makes the same defaults, so two benches signed in one
-// after the other hold them once, as does the account. Removing the demo on
-// the first takes the defaults it used with it, and the second's fresh copies
-// of them, being older than that removal, do not bring them back.
-TEST_F(DefaultCategories, TwoBenchesSignedInOneAfterTheOtherHoldTheDefaultsOnce)
-{
-    enum class Demo { kept, removed };
-    struct Row {
-        const char* name;
-        Demo demo;
-        qsizetype categories;
-    };
-    for (const auto& [name, demo, categories] :
-         {Row{"demo kept", Demo::kept, SeedData::categories().size()}, Row{"demo removed", Demo::removed, 0}}) {
-        SCOPED_TRACE(name);
+// One person of the backend, signed in with a session of their own.
+struct Person {
+    QByteArray id;
+    SupabaseAuth* auth = nullptr;
+};
+
+// Every account of one backend holds its own defaults, once however many
+// computers sign in, and nobody's rows or deletions reach, or stop, another
+// account: for two people on one backend, one person's computers signed in
+// one after the other, a person who switches to another account and replaces
+// the bench, and an account made by the version that gave every account the
+// same ids for the defaults; with the defaults left alone, the samples removed
+// on one computer, a default deleted on one, and a project put in a default,
+// which another computer had deleted, before the first sign-in.
+class DefaultsOnOneBackend : public DefaultCategories {
+protected:
+    enum class Setup { twoPeople, computersInTurn, switchesAccounts, madeByTheVersionBefore };
+    enum class Change { none, samplesRemoved, defaultDeleted, placedBeforeSignIn };
+    // The defaults' ids of a fresh store: its own, or as the version before
+    // gave them in every account.
+    enum class SeedIDs { fresh, shared };
+    // A deleted default's name; the one a project is put in.
+    static inline const QString deleted = u"Software"_s;
+
+    void SetUp() override
+    {
+        DefaultCategories::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString bobsEmail = u"bob@example.com"_s;
+        bobsID = standIn->addUser(bobsEmail, QString::fromLatin1(password));
+        bobsAuth = std::make_unique<SupabaseAuth>(
+            config(), TokenStore(bobsKeychain), transport, std::nullopt,
+            SupabaseAuth::Options{.timeout = std::chrono::seconds(2), .clock = [this] { return now; }});
+        bobsAuth->signIn(bobsEmail, QString::fromLatin1(password));
+        ASSERT_TRUE(waitUntil([&] { return bobsAuth->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
+        ASSERT_EQ(bobsAuth->phase().kind, SupabaseAuth::Phase::Kind::signedIn);
+    }
+
+    Person alice() { return {.id = userID, .auth = auth.get()}; }
+    Person bob() { return {.id = bobsID, .auth = bobsAuth.get()}; }
+
+    void roundAs(const Person& person, Computer& computer)
+    {
+        const auto result = sync<CloudStore::Result>([&](QObject* context, auto done) {
+            CloudStore::sync(CloudStore::Handle{.auth = person.auth, .transport = &transport}, *computer.bench,
+                             computer.marks, CloudStore::Policy{}, QDateTime::currentDateTimeUtc(), computer.device,
+                             context, done);
+        });
+        ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+        computer.marks = result->marks;
+    }
+
+    // What `person`'s account holds, read whole through their session.
+    CloudRows::Batch rowsOf(const Person& person)
+    {
+        const CloudStore::Handle handle{.auth = person.auth, .transport = &transport};
+        const auto token = bearer(*person.auth);
+        EXPECT_TRUE(token);
+        const auto pulled = sync<CloudStore::Pulled>([&](QObject* context, auto done) {
+            CloudStore::pull(handle, CloudStore::Marks{}, holdsNothing, token.value_or(QString()), context, done);
+        });
+        EXPECT_TRUE(pulled);
+        return pulled ? pulled->batch : CloudRows::Batch{};
+    }
+
+    // Each project's name with its category's name ("" for none), sorted.
+    static QStringList placements(const CloudRows::Batch& rows)
+    {
+        QHash<QUuid, QString> names;
+        for (const CloudRows::CategoryRow& row : rows.categories)
+            names.insert(row.id, row.name);
+        QStringList placed;
+        for (const CloudRows::ProjectRow& row : rows.projects)
+            placed.append(row.name + u" in "_s + (row.category_id ? names.value(*row.category_id, u"?"_s) : QString()));
+        placed.sort();
+        return placed;
+    }
+    static QStringList categoryNames(const CloudRows::Batch& rows)
+    {
+        QStringList names;
+        for (const CloudRows::CategoryRow& row : rows.categories)
+            names.append(row.name);
+        names.sort();
+        return names;
+    }
+
+    // The change made on an account's first computer once it synced.
+    void changeFirst(Computer& computer, Change change)
+    {
+        switch (change) {
+        case Change::none:
+            return;
+        case Change::samplesRemoved:
+            SeedData::removeDemo(*computer.bench);
+            return;
+        case Change::defaultDeleted:
+        case Change::placedBeforeSignIn:
+            for (Category* category : computer.bench->fetch<Category>().value_or(QList<Category*>{}))
+                if (category->name() == deleted)
+                    computer.bench->remove(category);
+            ASSERT_TRUE(saveBench(*computer.bench));
+            return;
+        }
+    }
+    // The change made on a later computer of the account before it signs in.
+    void changeLater(Computer& computer, Change change)
+    {
+        if (change != Change::placedBeforeSignIn)
+            return;
+        Category* software = nullptr;
+        for (Category* category : computer.bench->fetch<Category>().value_or(QList<Category*>{}))
+            if (category->name() == deleted)
+                software = category;
+        ASSERT_NE(software, nullptr);
+        computer.bench->insert(
+            ModelObject::make<Project>(u"Kiln"_s, software, Stage::idea, QString(), at(1), std::nullopt, QString()));
+        ASSERT_TRUE(saveBench(*computer.bench));
+    }
+
+    // A fresh store as the version before made it: the defaults under the
+    // ids it gave them in every account.
+    static void withSharedIDs(Computer& computer)
+    {
+        for (Category* category : computer.bench->fetch<Category>().value_or(QList<Category*>{}))
+            category->setId(SeedData::sharedDefaultIDs().key(category->name()));
+        ASSERT_TRUE(computer.bench->save());
+    }
+    // An account made by that version: its defaults' rows under those ids.
+    void sharedDefaultsIn(const Person& person)
+    {
+        QJsonArray rows;
+        for (qsizetype position = 0; position < SeedData::categories().size(); ++position) {
+            const SeedData::CategorySpec& spec = SeedData::categories()[position];
+            rows.append(QJsonObject{
+                {u"id"_s, SeedData::sharedDefaultIDs().key(spec.name).toString(QUuid::WithoutBraces)},
+                {u"name"_s, spec.name},
+                {u"hue_index"_s, spec.hueIndex},
+                {u"sort_index"_s, position},
+                {u"links_to_github"_s, spec.links == Category::GitHubLinks::yes},
+                {u"updated_at"_s, SeedData::defaultCategoryTime().toString(Qt::ISODateWithMs)}});
+        }
+        ASSERT_TRUE(standIn->insertRows(person.id, "categories", rows));
+    }
+
+    static FreshComputer& addComputer(std::list<FreshComputer>& computers, SeedIDs ids)
+    {
+        FreshComputer& computer = computers.emplace_back();
+        if (ids == SeedIDs::shared)
+            withSharedIDs(computer);
+        return computer;
+    }
+    // An account's first computer: synced, changed, and synced again.
+    FreshComputer& firstComputer(std::list<FreshComputer>& computers, const Person& person, Change change,
+                                 SeedIDs ids = SeedIDs::fresh)
+    {
+        FreshComputer& computer = addComputer(computers, ids);
+        roundAs(person, computer);
+        changeFirst(computer, change);
+        roundAs(person, computer);
+        return computer;
+    }
+    // A later computer of the account: changed before it signs in, synced.
+    FreshComputer& laterComputer(std::list<FreshComputer>& computers, const Person& person, Change change,
+                                 SeedIDs ids = SeedIDs::fresh)
+    {
+        FreshComputer& computer = addComputer(computers, ids);
+        changeLater(computer, change);
+        roundAs(person, computer);
+        return computer;
+    }
+
+    void emptyBackend()
+    {
         for (const char* table : {"tasks", "projects", "categories", "tombstones"})
             sql(QByteArray("delete from tavrbench.") + table);
-        FreshComputer first;
-        if (demo == Demo::removed)
-            SeedData::removeDemo(*first.bench);
-        round(first);
-        FreshComputer second;
-        round(second);
-        round(first);
-
-        EXPECT_EQ(accountRows().categories.size(), categories);
-        for (const FreshComputer* computer : {&first, &second})
-            EXPECT_EQ(computer->categories().size(), categories);
-        expectAlike({&first, &second});
     }
+
+    QByteArray bobsID;
+    Keychain bobsKeychain = freshTestKeychain();
+    std::unique_ptr<SupabaseAuth> bobsAuth;
+};
+
+TEST_F(DefaultsOnOneBackend, EveryAccountHoldsItsOwnDefaultsAndEveryProjectKeepsItsCategory)
+{
+    const std::pair<const char*, Setup> setups[] = {
+        {"two people on one backend", Setup::twoPeople},
+        {"one person's computers in turn", Setup::computersInTurn},
+        {"a person who switches accounts and replaces the bench", Setup::switchesAccounts},
+        {"an account made by the version before", Setup::madeByTheVersionBefore}};
+    const std::pair<const char*, Change> changes[] = {
+        {"defaults untouched", Change::none},
+        {"samples removed on one computer", Change::samplesRemoved},
+        {"a default deleted on one", Change::defaultDeleted},
+        {"a project put in a default that another computer deleted, before the first sign-in",
+         Change::placedBeforeSignIn}};
+
+    for (const auto& [setupName, setup] : setups)
+        for (const auto& [changeName, change] : changes) {
+            SCOPED_TRACE(std::string(setupName) + ", " + changeName);
+            emptyBackend();
+            // The computers each account ends with; the account whose first
+            // computer made the change, and the one a later computer signed into.
+            QList<std::pair<Person, QList<const Computer*>>> accounts;
+            Person changed = alice(), later = alice();
+            std::list<FreshComputer> computers;
+            switch (setup) {
+            case Setup::twoPeople: {
+                FreshComputer& first = firstComputer(computers, alice(), change);
+                FreshComputer& second = laterComputer(computers, bob(), change);
+                roundAs(alice(), first);
+                roundAs(bob(), second);
+                later = bob();
+                accounts = {{alice(), {&first}}, {bob(), {&second}}};
+                break;
+            }
+            case Setup::computersInTurn: {
+                FreshComputer& first = firstComputer(computers, alice(), change);
+                FreshComputer& second = laterComputer(computers, alice(), change);
+                FreshComputer& third = laterComputer(computers, alice(), Change::none);
+                for (Computer* computer : {&first, &second, &third, &first})
+                    roundAs(alice(), *computer);
+                accounts = {{alice(), {&first, &second, &third}}};
+                break;
+            }
+            case Setup::switchesAccounts: {
+                FreshComputer& switching = firstComputer(computers, alice(), change);
+                // Replacing the bench empties it and forgets the marks; the
+                // next launch gives a bench without categories the defaults.
+                ASSERT_TRUE(CloudStore::clearBench(*switching.bench));
+                switching.marks = {};
+                ASSERT_TRUE(SeedData::categoriesByName(*switching.bench));
+                changeLater(switching, change);
+                roundAs(bob(), switching);
+                FreshComputer& bobs = laterComputer(computers, bob(), Change::none);
+                roundAs(bob(), switching);
+                later = bob();
+                accounts = {{alice(), {}}, {bob(), {&switching, &bobs}}};
+                break;
+            }
+            case Setup::madeByTheVersionBefore: {
+                sharedDefaultsIn(alice());
+                FreshComputer& old = firstComputer(computers, alice(), change, SeedIDs::shared);
+                FreshComputer& fresh = laterComputer(computers, alice(), change);
+                roundAs(alice(), old);
+                roundAs(alice(), fresh);
+                // Another person's bench from that version, never synced.
+                FreshComputer& bobs = laterComputer(computers, bob(), Change::none, SeedIDs::shared);
+                accounts = {{alice(), {&old, &fresh}}, {bob(), {&bobs}}};
+                break;
+            }
+            }
+
+            for (const auto& [person, held] : accounts) {
+                SCOPED_TRACE("the account of " + person.id.toStdString());
+                const CloudRows::Batch rows = rowsOf(person);
+                QStringList expected;
+                for (const SeedData::CategorySpec& spec : SeedData::categories())
+                    expected.append(spec.name);
+                // A default deleted stays deleted, unless a project went
+                // into it since, elsewhere: then it stays for that project.
+                const bool deletedHere = person.id == changed.id && change != Change::none
+                                         && change != Change::samplesRemoved;
+                const bool placedHere = change == Change::placedBeforeSignIn && person.id == later.id;
+                if (deletedHere && !placedHere)
+                    expected.removeAll(deleted);
+                expected.sort();
+                EXPECT_EQ(categoryNames(rows).join(u", "_s).toStdString(), expected.join(u", "_s).toStdString());
+                const QStringList placed = placements(rows);
+                EXPECT_EQ(placed.filter(u" in ?"_s), QStringList()) << "a project points at a category it lacks";
+                if (placedHere)
+                    EXPECT_TRUE(placed.contains(u"Kiln in Software"_s)) << placed.join(u"; "_s).toStdString();
+                for (const CloudRows::ProjectRow& project : rows.projects)
+                    if (const auto spec = std::ranges::find(SeedData::projects(), project.name,
+                                                            &SeedData::ProjectSpec::name);
+                        spec != SeedData::projects().end() && !(deletedHere && spec->categoryName == deleted))
+                        EXPECT_TRUE(placed.contains(project.name + u" in "_s + spec->categoryName))
+                            << project.name.toStdString();
+                const std::string account = rowsText(comparable(rows));
+                for (const Computer* computer : held)
+                    EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*computer->bench))), account);
+            }
+        }
 }
 
 // Copies of a default category that earlier versions made on every computer

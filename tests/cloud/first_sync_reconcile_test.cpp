@@ -49,7 +49,7 @@ TEST_F(FirstSyncReconcile, UntouchedDemoProjectsTheAccountLacksGoWithoutADeletio
     ASSERT_TRUE(context->save());
     pullProject(kept->id());
 
-    CloudStore::firstSyncReconcile(*context, batch, now);
+    EXPECT_EQ(CloudStore::dropDemoTheAccountLacks(*context, batch), 1);
 
     EXPECT_FALSE(kept->isDeleted());
     EXPECT_TRUE(gone->isDeleted());
@@ -96,6 +96,7 @@ TEST_F(FirstSyncReconcile, APullWithoutProjectsChangesNothing)
     Category* local = category(u"Work"_s);
     ASSERT_TRUE(context->save());
 
+    EXPECT_EQ(CloudStore::dropDemoTheAccountLacks(*context, batch), 0);
     CloudStore::firstSyncReconcile(*context, batch, now);
 
     EXPECT_FALSE(demo->isDeleted());

@@ -16,7 +16,8 @@ namespace {
 // copies, must choose the same, and no project may lose its category.
 TEST(DefaultCategoryCopies, GoOnlyUnusedAndUnchangedAndTheSameOnEveryComputer)
 {
-    const QUuid own = SeedData::defaultCategoryID(u"Sculpture"_s);
+    const QUuid account = QUuid::createUuid();
+    const QUuid own = SeedData::defaultCategoryID(account, u"Sculpture"_s);
     const QUuid low(u"{00000000-0000-4000-8000-000000000001}"_s), high(u"{ffffffff-0000-4000-8000-000000000001}"_s);
     struct Copy {
         QUuid id;
@@ -29,7 +30,7 @@ TEST(DefaultCategoryCopies, GoOnlyUnusedAndUnchangedAndTheSameOnEveryComputer)
         QSet<QUuid> going;
     };
     const Case cases[] = {
-        {"the default's own id stays", {{high}, {own}, {low}}, {high, low}},
+        {"the id the default takes in the account stays", {{high}, {own}, {low}}, {high, low}},
         {"else the least id", {{high}, {low}}, {high}},
         {"copies that hold projects stay", {{own}, {low, 0, true}, {high, 0, true}}, {own}},
         {"a copy of another hue is the user's", {{low}, {high, 4}}, {}},
@@ -48,7 +49,7 @@ TEST(DefaultCategoryCopies, GoOnlyUnusedAndUnchangedAndTheSameOnEveryComputer)
         }
         ASSERT_TRUE(context->save());
         QSet<QUuid> going;
-        for (const Category* category : SeedData::redundantDefaultCopies(*context))
+        for (const Category* category : SeedData::redundantDefaultCopies(*context, account))
             going.insert(category->id());
         EXPECT_EQ(going, c.going);
     }

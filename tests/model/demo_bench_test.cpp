@@ -262,16 +262,15 @@ TEST_F(DemoBench, OnlyUntouchedDemoProjectsAreRemoved)
     EXPECT_EQ(names(all<Project>(*after)),
               (QStringList{u"Kiln shed"_s, u"Tide Clock"_s, u"Copper Bowl Set"_s, u"Lathe Restoration"_s}));
     EXPECT_EQ(all<ProjectTask>(*after).size(), 6 + 6 + 5);
-    // The default categories go once no project is left in them.
+    // The samples are the projects: every category stays, emptied or not.
     QStringList categoryNames;
     for (const Category* category : all<Category>(*after))
         categoryNames.append(category->name());
     categoryNames.sort();
-    EXPECT_EQ(categoryNames,
-              (QStringList{u"Electronics"_s, u"Metalwork"_s, u"Pottery"_s, u"Wiring"_s, u"Woodwork"_s}));
-    // One deletion record per removed project, per task it took along and per
-    // category that went with them (Sculpture, Print, Software).
-    EXPECT_EQ(all<Tombstone>(*after).size(), untouched.size() + (49 - 17) + 3);
+    EXPECT_EQ(categoryNames, (QStringList{u"Electronics"_s, u"Metalwork"_s, u"Pottery"_s, u"Print"_s,
+                                          u"Sculpture"_s, u"Software"_s, u"Wiring"_s, u"Woodwork"_s}));
+    // One deletion record per removed project and per task it took along.
+    EXPECT_EQ(all<Tombstone>(*after).size(), untouched.size() + (49 - 17));
 }
 
 TEST_F(DemoBench, RemovingWithNoDemoLeftGivesZeroAndStillSaves)
