@@ -17,6 +17,15 @@ QString Problem::errorDescription() const
                + QStringLiteral(" because of a fault in its sync trigger. ") + apply;
     case Kind::anotherAccount:
         return QStringLiteral("This computer's bench was synced as another account, so nothing was copied.");
+    case Kind::refusedRecords:
+        if (refused == 1)
+            return QStringLiteral("The account would not take the %1 record %2, which stays on this computer only; "
+                                  "everything else was sent.")
+                .arg(table, record);
+        return QStringLiteral("The account would not take %1 records (the first is the %2 record %3), which stay on "
+                              "this computer only; everything else was sent.")
+            .arg(refused)
+            .arg(table, record);
     }
     return {};
 }

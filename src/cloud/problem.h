@@ -17,11 +17,16 @@ struct Problem {
         brokenTrigger,
         // The bench was synced as another account than the signed-in one.
         anotherAccount,
+        // The account would not take `refused` records, the first the one
+        // `record` of `table`; everything else was sent.
+        refusedRecords,
     };
 
     Kind kind = Kind::needsMigration;
     std::optional<QString> missing;
     QString table;
+    QString record;
+    qsizetype refused = 0;
 
     static Problem needsMigration(std::optional<QString> missing = std::nullopt)
     {
@@ -32,6 +37,14 @@ struct Problem {
         return Problem{.kind = Kind::brokenTrigger, .missing = std::nullopt, .table = std::move(table)};
     }
     static Problem anotherAccount() { return Problem{.kind = Kind::anotherAccount, .missing = std::nullopt, .table = {}}; }
+    static Problem refusedRecords(QString table, QString record, qsizetype refused)
+    {
+        return Problem{.kind = Kind::refusedRecords,
+                       .missing = std::nullopt,
+                       .table = std::move(table),
+                       .record = std::move(record),
+                       .refused = refused};
+    }
 
     QString errorDescription() const;
     friend bool operator==(const Problem&, const Problem&) = default;

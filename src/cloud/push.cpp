@@ -32,6 +32,7 @@ namespace {
 struct PushState {
     Pushed pushed;
     QList<Tombstone*> log;
+    QList<RefusedRecord> refused;
 };
 
 // Adds a step's sent rows to the count, or ends the push with its failure.
@@ -45,20 +46,31 @@ Done<qint64> counted(const std::shared_ptr<PushState>& state, StepEnd end)
     };
 }
 
-// `counted`, noting when the backend answered the write of the table's rows
-// and the receipts it stamped on them.
-template <class Row> Done<Stamped> written(const std::shared_ptr<PushState>& state, StepEnd end)
+// `counted`, noting the records the account refused.
+Done<Stamped> countedWithRefusals(const std::shared_ptr<PushState>& state, StepEnd end)
 {
     return [state, counting = counted(state, std::move(end))](std::expected<Stamped, SyncError> sent) {
         if (!sent)
             return counting(std::unexpected(std::move(sent.error())));
+        state->refused += sent->refused;
+        counting(sent->rows);
+    };
+}
+
+// `countedWithRefusals`, noting when the backend answered the write of the
+// table's rows and the receipts it stamped on them.
+template <class Row> Done<Stamped> written(const std::shared_ptr<PushState>& state, StepEnd end)
+{
+    return [state, counting = countedWithRefusals(state, std::move(end))](std::expected<Stamped, SyncError> sent) {
+        if (!sent)
+            return counting(std::move(sent));
         if (sent->rows > 0) {
             const QString table = QString::fromLatin1(Row::table);
             state->pushed.answeredAt.insert(table, QDateTime::currentDateTimeUtc());
             if (sent->receipts)
                 state->pushed.receipts.insert(table, *sent->receipts);
         }
-        counting(sent->rows);
+        counting(std::move(sent));
     };
 }
 
@@ -227,7 +239,7 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
         StepEnd send = [=, end = std::move(end)](std::optional<SyncError> failure) {
             if (failure)
                 return end(std::move(failure));
-            upsertRows(store, *rows, QString::fromLatin1(Row::table), from.token, guard,
+            upsertRows(store, *rows, QString::fromLatin1(Row::table), from.token, guard, Receipts::ask,
                        written<Row>(state, std::move(end)));
             // The body is written from a copy; a large table's rows freed
             // here would hold the interface thread.
@@ -293,7 +305,7 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
             uploads->append([=](StepEnd sent) {
                 noteVersions(state->pushed.versions, *rows);
                 upsertRows(store, *rows, QString::fromLatin1(CloudRows::TaskFileRow::table), from.token, guard,
-                           written<CloudRows::TaskFileRow>(state, std::move(sent)));
+                           Receipts::ask, written<CloudRows::TaskFileRow>(state, std::move(sent)));
             });
             runInTurn(std::move(*uploads), guard, std::move(end));
         });
@@ -352,8 +364,8 @@ void push(const Handle& store, ModelContext& bench, const PushFrom& from, const 
             byTable[tombstone->table()].append(tombstone->recordID());
         }
         QList<Step> deletions{[=](StepEnd sent) {
-            upsertRows(store, rows, QString::fromLatin1(TombstoneRow::table), from.token, guard,
-                       counted(state, std::move(sent)));
+            upsertRows(store, rows, QString::fromLatin1(TombstoneRow::table), from.token, guard, Receipts::skip,
+                       countedWithRefusals(state, std::move(sent)));
         }};
         for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
             // An attachment's file leaves the bucket before its row.
@@ -375,6 +387,10 @@ void push(const Handle& store, ModelContext& bench, const PushFrom& from, const 
     runInTurn(std::move(steps), context, [state, &bench, done = std::move(done)](std::optional<SyncError> failure) {
         if (failure)
             return done(std::unexpected(std::move(*failure)));
+        // What the account refused is told; the log stays, to be sent again.
+        if (const QList<RefusedRecord>& refused = state->refused; !refused.isEmpty())
+            return done(std::unexpected(SyncError{Problem::refusedRecords(
+                refused.first().table, refused.first().id.toString(QUuid::WithoutBraces), refused.size())}));
         // A restore while the push waited may have taken a record back already.
         for (Tombstone* tombstone : state->log)
             if (!tombstone->isDeleted())

@@ -46,7 +46,9 @@ struct Pushed {
 // and the whole deletion log; then deletes the rows the log names and the
 // account's tombstones of revived objects, and takes the sent log out of the
 // store (unsaved: the round saves). The number of rows sent; the first
-// failure ends it, and what was sent before stays sent.
+// failure ends it, and what was sent before stays sent. A record the account
+// refuses holds back no other: the push goes on without it and then fails,
+// naming it, with the log kept to be sent again.
 void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<Pushed> done);
 
 } // namespace CloudStore

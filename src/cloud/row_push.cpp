@@ -49,6 +49,14 @@ void sendWrite(const Handle& store, const QByteArray& body, const QString& table
 
 } // namespace
 
+bool refusedByRowSecurity(const SyncError& error)
+{
+    const SupabaseError* refusal = error.backend();
+    return refusal && refusal->kind == SupabaseError::Kind::rejected && (refusal->status == 401 || refusal->status == 403)
+           && refusal->message && refusal->message->contains(QStringLiteral("\"42501\""))
+           && refusal->message->contains(QStringLiteral("row-level security"));
+}
+
 void sendUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table, const QString& token,
                 const QObject* context, Done<qint64> done)
 {

@@ -2,20 +2,43 @@
 
 #include "cloud/cloud_store.h"
 #include "cloud/own_receipts.h"
+#include "cloud/run_in_turn.h"
 #include "cloud/upsert_body.h"
 #include "platform/background_work.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QUuid>
+
+#include <memory>
 
 namespace CloudStore {
 
-// What an upsert that asked for its rows' receipts wrote: how many rows, and
-// their receipts when the backend's answer gave them.
+// A record the account would not take: its table and id.
+struct RefusedRecord {
+    QString table;
+    QUuid id;
+
+    friend bool operator==(const RefusedRecord&, const RefusedRecord&) = default;
+};
+
+// What an upsert wrote: how many rows, their receipts when the backend's
+// answer gave them all, and the records the account refused.
 struct Stamped {
     qint64 rows = 0;
     std::optional<OwnReceipts> receipts;
+    QList<RefusedRecord> refused;
 };
+
+// Whether the upsert was refused by the table's row security: one of its
+// rows is one the account may not hold (as one whose id another account's
+// row has), and the whole request went with it.
+bool refusedByRowSecurity(const SyncError& error);
+
+// How many records of one table an upsert may set aside as refused before
+// it takes the refusal as the table's: a table that refuses every row is not
+// tried one row at a time.
+inline constexpr qsizetype mostRefused = 8;
 
 // Writes rows of one table as one upsert that merges rows whose key the
 // table holds; the number of rows sent, 0 without a request for no rows. A
@@ -58,18 +81,60 @@ void upsertRows(const Handle& store, const QList<Row>& rows, const QString& tabl
                    });
 }
 
-// `upsertRows` for a caller that takes the rows' receipts.
+// Whether an upsert asks for its rows' receipts.
+enum class Receipts { ask, skip };
+
+// The id of the record a row stands for.
+template <typename Row> QUuid recordOf(const Row& row)
+{
+    if constexpr (requires { row.record_id; })
+        return row.record_id;
+    else
+        return row.id;
+}
+
+// `upsertRows` for a caller that takes the rows' receipts and the records
+// the account refused: rows refused by the table's row security are sent
+// again in halves, down to the one row that is refused, so that one record
+// the account will not take holds back no other. Receipts are given only
+// for rows written in one request.
 template <typename Row>
 void upsertRows(const Handle& store, const QList<Row>& rows, const QString& table, const QString& token,
-                const QObject* context, Done<Stamped> done)
+                const QObject* context, Receipts receipts, Done<Stamped> done)
 {
     if (rows.isEmpty())
         return done(Stamped{});
-    withUpsertBody(rows, context,
-                   [store, count = rows.size(), table, token, done = std::move(done)](const QByteArray& body,
-                                                                                      const QObject* guard) {
-                       sendStampedUpsert(store, body, count, table, token, guard, done);
-                   });
+    const auto answered = [=](std::expected<Stamped, SyncError> sent) {
+        if (sent || !refusedByRowSecurity(sent.error()))
+            return done(std::move(sent));
+        if (rows.size() == 1)
+            return done(Stamped{.rows = 0, .receipts = std::nullopt, .refused = {{table, recordOf(rows.first())}}});
+        auto written = std::make_shared<Stamped>();
+        QList<Step> halves;
+        for (const QList<Row>& half : {rows.first(rows.size() / 2), rows.sliced(rows.size() / 2)})
+            halves.append([=](StepEnd end) {
+                upsertRows(store, half, table, token, context, receipts,
+                           [=, refusal = sent.error()](std::expected<Stamped, SyncError> part) {
+                               if (!part)
+                                   return end(part.error());
+                               written->rows += part->rows;
+                               written->refused += part->refused;
+                               end(written->refused.size() > mostRefused ? std::optional(refusal) : std::nullopt);
+                           });
+            });
+        runInTurn(std::move(halves), context, [=](std::optional<SyncError> failure) {
+            if (failure)
+                return done(std::unexpected(std::move(*failure)));
+            done(*written);
+        });
+    };
+    withUpsertBody(rows, context, [=, count = rows.size()](const QByteArray& body, const QObject* guard) {
+        if (receipts == Receipts::ask)
+            return sendStampedUpsert(store, body, count, table, token, guard, answered);
+        sendUpsert(store, body, count, table, token, guard, [answered](std::expected<qint64, SyncError> sent) {
+            answered(sent ? std::expected<Stamped, SyncError>(Stamped{.rows = *sent}) : std::unexpected(sent.error()));
+        });
+    });
 }
 
 // Deletes the rows of `table` whose `keyColumn` is one of `ids`, 100 to a

@@ -332,14 +332,16 @@ TEST_F(DefaultsOnOneBackend, EveryAccountHoldsItsOwnDefaultsAndEveryProjectKeeps
                 EXPECT_EQ(categoryNames(rows).join(u", "_s).toStdString(), expected.join(u", "_s).toStdString());
                 const QStringList placed = placements(rows);
                 EXPECT_EQ(placed.filter(u" in ?"_s), QStringList()) << "a project points at a category it lacks";
-                if (placedHere)
-                    EXPECT_TRUE(placed.contains(u"Kiln in Software"_s)) << placed.join(u"; "_s).toStdString();
-                for (const CloudRows::ProjectRow& project : rows.projects)
-                    if (const auto spec = std::ranges::find(SeedData::projects(), project.name,
-                                                            &SeedData::ProjectSpec::name);
-                        spec != SeedData::projects().end() && !(deletedHere && spec->categoryName == deleted))
+                EXPECT_EQ(placed.contains(u"Kiln in Software"_s), placedHere) << placed.join(u"; "_s).toStdString();
+                // Every sample keeps its category, but where the user deleted it.
+                for (const CloudRows::ProjectRow& project : rows.projects) {
+                    const auto spec =
+                        std::ranges::find(SeedData::projects(), project.name, &SeedData::ProjectSpec::name);
+                    if (spec != SeedData::projects().end() && !(deletedHere && spec->categoryName == deleted)) {
                         EXPECT_TRUE(placed.contains(project.name + u" in "_s + spec->categoryName))
                             << project.name.toStdString();
+                    }
+                }
                 const std::string account = rowsText(comparable(rows));
                 for (const Computer* computer : held)
                     EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*computer->bench))), account);

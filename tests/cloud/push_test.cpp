@@ -4,6 +4,7 @@
 
 #include "cloud/object_slices.h"
 #include "cloud/push.h"
+#include "cloud/whole_bench.h"
 #include "model/bench_save.h"
 #include "model/category.h"
 #include "model/project.h"
@@ -297,6 +298,135 @@ TEST_P(PushToAccount, ABrokenTriggerStopsThePushAtItsTableAndKeepsTheLog)
     const QString logged = LogLines::lines().join(u'\n');
     EXPECT_TRUE(logged.contains(u"A trigger refused tasks (400)"_s)) << logged.toStdString();
     EXPECT_FALSE(logged.contains(u"Secret glaze"_s)) << logged.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A record whose id another account's row holds is one the account refuses:
+// the push sends every other row, of its table and of the rest, and then
+// fails, naming it. A table that refuses every row is not tried one row at
+// a time.
+class RefusedRecords : public CloudAccount {
+protected:
+    enum class Refused { category, project, task, deletion, everyCategory };
+
+    qsizetype rowsOf(const QByteArray& user, const QByteArray& table)
+    {
+        return standIn->database()
+            .value("select count(*) from tavrbench." + table + " where user_id = $1", {user})
+            ->value_or("0")
+            .toLongLong();
+    }
+};
+
+TEST_F(RefusedRecords, ARecordTheAccountRefusesHoldsBackNoOther)
+{
+    const QByteArray bob = standIn->addUser(u"bob@example.com"_s, QString::fromLatin1(password));
+    const std::pair<const char*, Refused> cases[] = {{"a category", Refused::category},
+                                                     {"a project", Refused::project},
+                                                     {"a task", Refused::task},
+                                                     {"a deletion", Refused::deletion},
+                                                     {"every category", Refused::everyCategory}};
+    constexpr int categories = 40;
+    for (const auto& [name, refused] : cases) {
+        SCOPED_TRACE(name);
+        for (const char* table : {"tasks", "projects", "categories", "tombstones"})
+            sql(QByteArray("delete from tavrbench.") + table);
+        Computer here;
+        QList<Category*> made;
+        for (int index = 0; index < categories; ++index)
+            made.append(here.bench->insert(
+                ModelObject::make<Category>(u"Clay %1"_s.arg(index), 0, index, Category::GitHubLinks::no)));
+        QList<ProjectTask*> tasks;
+        for (int index = 0; index < 3; ++index) {
+            auto* project = here.bench->insert(ModelObject::make<Project>(
+                u"Kiln %1"_s.arg(index), made.at(index), Stage{}, QString(), at(1), std::nullopt, QString()));
+            auto* task = here.bench->insert(ModelObject::make<ProjectTask>(
+                u"Glaze %1"_s.arg(index), QString(), TaskColumn::todo, Priority{}, NextKind{}, std::nullopt, at(1),
+                double(index)));
+            task->setProject(project);
+            tasks.append(task);
+        }
+        ASSERT_TRUE(saveBench(*here.bench));
+        here.bench->remove(tasks.takeLast());
+        ASSERT_TRUE(saveBench(*here.bench));
+
+        // Bob's copy of the record, made on a bench of his own.
+        Computer bobs;
+        QUuid id;
+        QByteArray table;
+        switch (refused) {
+        case Refused::category:
+        case Refused::everyCategory:
+            id = made.at(1)->id();
+            table = "categories";
+            break;
+        case Refused::project:
+            id = tasks.at(1)->project()->id();
+            table = "projects";
+            break;
+        case Refused::task:
+            id = tasks.at(1)->id();
+            table = "tasks";
+            break;
+        case Refused::deletion:
+            id = here.bench->fetch<Tombstone>().value().first()->recordID();
+            table = "tombstones";
+            break;
+        }
+        if (refused == Refused::deletion) {
+            const CloudRows::TombstoneRow row{.user_id = std::nullopt,
+                                              .table_name = u"tasks"_s,
+                                              .record_id = id,
+                                              .deleted_at = at(1)};
+            ASSERT_TRUE(standIn->insertRows(bob, table, QJsonArray{row.toJson()}));
+        } else {
+            auto* category = bobs.bench->insert(ModelObject::make<Category>(u"Bob's"_s, 0, 0, Category::GitHubLinks::no));
+            auto* project = bobs.bench->insert(ModelObject::make<Project>(u"Bob's"_s, category, Stage{}, QString(),
+                                                                          at(1), std::nullopt, QString()));
+            auto* task = bobs.bench->insert(ModelObject::make<ProjectTask>(
+                u"Bob's"_s, QString(), TaskColumn::todo, Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
+            task->setProject(project);
+            (table == "categories" ? static_cast<Syncable*>(category)
+             : table == "projects" ? static_cast<Syncable*>(project)
+                                   : static_cast<Syncable*>(task))
+                ->setId(id);
+            ASSERT_TRUE(saveBench(*bobs.bench));
+            const QJsonObject rows = CloudStore::allRows(*bobs.bench).toJson();
+            ASSERT_TRUE(standIn->insertRows(bob, table, rows.value(QString::fromLatin1(table)).toArray()));
+        }
+        if (refused == Refused::everyCategory)
+            changeSchema("create policy no_new_rows on tavrbench.categories as restrictive for insert to authenticated "
+                         "with check (false)",
+                         "drop policy no_new_rows on tavrbench.categories");
+        const qsizetype before = requestsTo("/rest/v1/categories").size();
+
+        const auto result = round(here);
+
+        ASSERT_FALSE(result);
+        if (refused == Refused::everyCategory) {
+            ASSERT_TRUE(result.error().backend()) << result.error().errorDescription().toStdString();
+            EXPECT_EQ(result.error().backend()->status, 403);
+            EXPECT_LT(requestsTo("/rest/v1/categories").size() - before, categories);
+            repairSchema();
+            continue;
+        }
+        const CloudStore::Problem* problem = result.error().problem();
+        ASSERT_TRUE(problem) << result.error().errorDescription().toStdString();
+        EXPECT_EQ(problem->kind, CloudStore::Problem::Kind::refusedRecords);
+        EXPECT_EQ(problem->table.toStdString(), table.toStdString());
+        EXPECT_EQ(problem->record, id.toString(QUuid::WithoutBraces));
+        EXPECT_TRUE(result.error().errorDescription().contains(id.toString(QUuid::WithoutBraces)));
+        const auto refusedIn = [&](const char* each) { return QByteArray(each) == table ? 1 : 0; };
+        EXPECT_EQ(rowsOf(userID, "categories"), categories - refusedIn("categories"));
+        EXPECT_EQ(rowsOf(userID, "projects"), 3 - refusedIn("projects"));
+        EXPECT_EQ(rowsOf(userID, "tasks"), 2 - refusedIn("tasks"));
+        EXPECT_EQ(rowsOf(userID, "tombstones"), 1 - refusedIn("tombstones"));
+        EXPECT_EQ(rowsOf(bob, table), 1) << "bob's row stays his";
+        EXPECT_FALSE(here.bench->fetch<Tombstone>().value().isEmpty()) << "the log stays to be sent again";
+    }
 }
 
 } // namespace
