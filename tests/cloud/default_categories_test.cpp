@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <list>
@@ -160,12 +161,15 @@ protected:
             return;
         case Change::defaultDeleted:
         case Change::placedBeforeSignIn:
-            for (Category* category : computer.bench->fetch<Category>().value_or(QList<Category*>{}))
-                if (category->name() == deleted)
-                    computer.bench->remove(category);
-            ASSERT_TRUE(saveBench(*computer.bench));
-            return;
+            return deleteDefault(computer);
         }
+    }
+    static void deleteDefault(Computer& computer)
+    {
+        for (Category* category : computer.bench->fetch<Category>().value_or(QList<Category*>{}))
+            if (category->name() == deleted)
+                computer.bench->remove(category);
+        ASSERT_TRUE(saveBench(*computer.bench));
     }
     // The change made on a later computer of the account before it signs in.
     void changeLater(Computer& computer, Change change)
@@ -263,10 +267,13 @@ TEST_F(DefaultsOnOneBackend, EveryAccountHoldsItsOwnDefaultsAndEveryProjectKeeps
         for (const auto& [changeName, change] : changes) {
             SCOPED_TRACE(std::string(setupName) + ", " + changeName);
             emptyBackend();
-            // The computers each account ends with; the account whose first
-            // computer made the change, and the one a later computer signed into.
+            // The computers each account ends with; the accounts a default
+            // was deleted in, and the one a later computer signed into.
             QList<std::pair<Person, QList<const Computer*>>> accounts;
-            Person changed = alice(), later = alice();
+            QSet<QByteArray> deletedIn;
+            if (change == Change::defaultDeleted || change == Change::placedBeforeSignIn)
+                deletedIn.insert(alice().id);
+            Person later = alice();
             std::list<FreshComputer> computers;
             switch (setup) {
             case Setup::twoPeople: {
@@ -308,8 +315,14 @@ TEST_F(DefaultsOnOneBackend, EveryAccountHoldsItsOwnDefaultsAndEveryProjectKeeps
                 FreshComputer& fresh = laterComputer(computers, alice(), change);
                 roundAs(alice(), old);
                 roundAs(alice(), fresh);
-                // Another person's bench from that version, never synced.
-                FreshComputer& bobs = laterComputer(computers, bob(), Change::none, SeedIDs::shared);
+                // Another person's bench from that version, never synced,
+                // with its own deletion of the default the old ids share.
+                FreshComputer& bobs = addComputer(computers, SeedIDs::shared);
+                if (change == Change::defaultDeleted) {
+                    deleteDefault(bobs);
+                    deletedIn.insert(bob().id);
+                }
+                roundAs(bob(), bobs);
                 accounts = {{alice(), {&old, &fresh}}, {bob(), {&bobs}}};
                 break;
             }
@@ -323,8 +336,7 @@ TEST_F(DefaultsOnOneBackend, EveryAccountHoldsItsOwnDefaultsAndEveryProjectKeeps
                     expected.append(spec.name);
                 // A default deleted stays deleted, unless a project went
                 // into it since, elsewhere: then it stays for that project.
-                const bool deletedHere = person.id == changed.id && change != Change::none
-                                         && change != Change::samplesRemoved;
+                const bool deletedHere = deletedIn.contains(person.id);
                 const bool placedHere = change == Change::placedBeforeSignIn && person.id == later.id;
                 if (deletedHere && !placedHere)
                     expected.removeAll(deleted);
