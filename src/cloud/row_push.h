@@ -104,17 +104,24 @@ void upsertRows(const Handle& store, const QList<Row>& rows, const QString& tabl
 {
     if (rows.isEmpty())
         return done(Stamped{});
-    const auto answered = [=](std::expected<Stamped, SyncError> sent) {
-        if (sent || !refusedByRowSecurity(sent.error()))
+    // Kept only to be sent again in halves, and freed on the pool: a large
+    // table's rows freed here would hold the interface thread.
+    auto kept = std::make_shared<QList<Row>>(rows);
+    const auto answered = [store, kept, table, token, context, receipts,
+                           done](std::expected<Stamped, SyncError> sent) {
+        QList<Row> sending = std::exchange(*kept, {});
+        if (sent || !refusedByRowSecurity(sent.error())) {
+            dropInBackground(std::move(sending));
             return done(std::move(sent));
-        if (rows.size() == 1)
-            return done(Stamped{.rows = 0, .receipts = std::nullopt, .refused = {{table, recordOf(rows.first())}}});
+        }
+        if (sending.size() == 1)
+            return done(Stamped{.rows = 0, .receipts = std::nullopt, .refused = {{table, recordOf(sending.first())}}});
         auto written = std::make_shared<Stamped>();
         QList<Step> halves;
-        for (const QList<Row>& half : {rows.first(rows.size() / 2), rows.sliced(rows.size() / 2)})
-            halves.append([=](StepEnd end) {
+        for (QList<Row> half : {sending.first(sending.size() / 2), sending.sliced(sending.size() / 2)})
+            halves.append([=, refusal = sent.error()](StepEnd end) {
                 upsertRows(store, half, table, token, context, receipts,
-                           [=, refusal = sent.error()](std::expected<Stamped, SyncError> part) {
+                           [=](std::expected<Stamped, SyncError> part) {
                                if (!part)
                                    return end(part.error());
                                written->rows += part->rows;
@@ -128,13 +135,17 @@ void upsertRows(const Handle& store, const QList<Row>& rows, const QString& tabl
             done(*written);
         });
     };
-    withUpsertBody(rows, context, [=, count = rows.size()](const QByteArray& body, const QObject* guard) {
-        if (receipts == Receipts::ask)
-            return sendStampedUpsert(store, body, count, table, token, guard, answered);
-        sendUpsert(store, body, count, table, token, guard, [answered](std::expected<qint64, SyncError> sent) {
-            answered(sent ? std::expected<Stamped, SyncError>(Stamped{.rows = *sent}) : std::unexpected(sent.error()));
-        });
-    });
+    withUpsertBody(rows, context,
+                   [store, table, token, receipts, answered, count = rows.size()](const QByteArray& body,
+                                                                                  const QObject* guard) {
+                       if (receipts == Receipts::ask)
+                           return sendStampedUpsert(store, body, count, table, token, guard, answered);
+                       sendUpsert(store, body, count, table, token, guard,
+                                  [answered](std::expected<qint64, SyncError> sent) {
+                                      answered(sent ? std::expected<Stamped, SyncError>(Stamped{.rows = *sent})
+                                                    : std::unexpected(sent.error()));
+                                  });
+                   });
 }
 
 // Deletes the rows of `table` whose `keyColumn` is one of `ids`, 100 to a
