@@ -21,7 +21,8 @@ revoke all on tavrbench.schema_migrations from anon, authenticated;
 grant select on tavrbench.schema_migrations to authenticated;
 
 -- Each later file starts with this, so that on a database that has not had
--- the step before it, it stops before changing anything.
+-- the step before it, it stops before changing anything; on one that has no
+-- schema "tavrbench" yet, the file itself names this one.
 create or replace function tavrbench.require_migration(wanted bigint) returns void language plpgsql as $$
 begin
   if not exists (select from tavrbench.schema_migrations where version = wanted) then
