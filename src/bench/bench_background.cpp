@@ -209,12 +209,11 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
             qCWarning(lcSync, "Sync waits for the authenticator code");
             return;
         }
-        const QString described = result.error().errorDescription();
-        qCCritical(lcSync).noquote() << QStringLiteral("Sync failed: %1").arg(described);
+        qCCritical(lcSync).noquote() << QStringLiteral("Sync failed: %1").arg(result.error().logText());
         // A refusal that ended the session reads as that ending, as every
         // screen of the account tells it; the backend's words stay in the log.
         const SupabaseAuth* account = m_wide.account();
-        const QString text = backend && account ? account->explain(*backend) : described;
+        const QString text = backend && account ? account->explain(*backend) : result.error().errorDescription();
         m_wide.setLastCloudSyncFinishedAt(QDateTime::currentDateTimeUtc());
         const CloudStore::Problem* problem = result.error().problem();
         m_wide.setBenchBelongsToAnotherAccount(problem && problem->kind == CloudStore::Problem::Kind::anotherAccount);

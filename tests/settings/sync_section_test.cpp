@@ -8,6 +8,7 @@
 #include "model/project.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/transport_error.h"
 #include "platform/store/sqlite_database.h"
 #include "settings/account_sign_in.h"
 #include "settings/problem_box.h"
@@ -16,6 +17,7 @@
 #include "support/render_screens.h"
 #include "ui/accent_button.h"
 #include "ui/glyph_button.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
@@ -40,9 +42,9 @@ TEST(SyncStatusText, TellsHowLongAgoTheBenchSynced)
         {std::nullopt, u"Not synced yet. The first one copies everything on this computer up."_s},
         {-30, u"Synced a moment ago."_s},
         {89, u"Synced a moment ago."_s},
-        {90, u"Synced 1 minutes ago."_s},
+        {90, u"Synced 1 minute ago."_s},
         {3599, u"Synced 59 minutes ago."_s},
-        {3600, u"Synced 1 hours ago."_s},
+        {3600, u"Synced 1 hour ago."_s},
         {86399, u"Synced 23 hours ago."_s},
         {86400, u"Synced Mar 5."_s},
         {86400 * 400, u"Synced Mar 5."_s},
@@ -246,8 +248,18 @@ TEST_F(SyncSectionTest, FollowsTheSyncAndTheDatabase)
     EXPECT_EQ(label(u"synced"_s), u"Synced 3 minutes ago."_s);
     render(u"synced"_s);
 
-    wide.setCloudStatus(u"The account refused the sync: the service is unavailable (503)."_s);
+    // A failed round reads in the failure colour under when the last one
+    // went through, and the next that goes through in the sync's own.
+    StyledLabel* status = shown<StyledLabel>(u"cloud-status"_s);
+    const QString failed = TransportError{TransportError::Kind::refused, {}}.message();
+    wide.setSyncTrouble(failed);
+    wide.setCloudStatus(failed, AppWide::Sticky::yes);
+    EXPECT_EQ(status->text(), failed);
+    EXPECT_EQ(status->colour(), LookScope::of(status).palette.danger);
     render(u"failed"_s);
+    wide.setSyncTrouble(std::nullopt);
+    wide.setCloudStatus(u"Up to date."_s, AppWide::Sticky::yes);
+    EXPECT_EQ(status->colour(), LookScope::of(status).palette.accent);
 
     // A sync asked for checks the database again; a check that fails hides
     // the line rather than keep an old answer.
