@@ -11,7 +11,10 @@
 #include "platform/transport_error.h"
 #include "platform/store/sqlite_database.h"
 #include "settings/account_sign_in.h"
+#include "settings/phone_section.h"
 #include "settings/problem_box.h"
+#include "settings/settings_window.h"
+#include "settings_fixture.h"
 #include "settings/shown_widget.h"
 #include "settings/sync_status_text.h"
 #include "support/render_screens.h"
@@ -21,7 +24,9 @@
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -273,6 +278,44 @@ TEST_F(SyncSectionTest, FollowsTheSyncAndTheDatabase)
     QTest::mouseClick(shown<QuietButton>(u"sign-out"_s), Qt::LeftButton);
     EXPECT_EQ(auth->phase().kind, Kind::signedOut);
     EXPECT_NE(shown<QLineEdit>(u"email"_s), nullptr);
+}
+
+// On the whole Account page a failed round reads under the sync it belongs
+// to, in the failure colour, above the phone's section; the profile's own
+// failure at the foot of the page says that it is the profile's.
+TEST_F(SyncSectionTest, TheAccountPageShowsAFailedRoundBesideItsSync)
+{
+    auth = signedIn();
+    wide.setAccount(auth.get());
+    standIn->inject("/rest/v1/tavrin_profile", AccountStandIn::Fault::serverError);
+    const QString failed = TransportError{TransportError::Kind::refused, {}}.message();
+    wide.setLastCloudSyncAt(QDateTime::currentDateTimeUtc().addSecs(-100));
+    wide.setSyncTrouble(failed);
+    wide.setCloudStatus(failed, AppWide::Sticky::yes);
+    SettingsWindow settings(SettingsEnvironment{.wide = wide, .context = *bench, .agentEndpoint = [] {
+        return std::optional<AgentEndpoint>();
+    }});
+    new TavrinSceneRoot(settings, wide);
+    settings.resize(716, 760);
+    settings.show();
+    settings.showPage(5);
+    const auto profileLine = [&] { return settings.findChild<StyledLabel*>(u"profile-line"_s); };
+    ASSERT_TRUE(waitUntil([&] { return profileLine() && profileLine()->isVisible() && profileLine()->text() != u"Reading your account\u2026"_s; }));
+    EXPECT_TRUE(profileLine()->text().startsWith(u"Your account's profile could not be read: "_s))
+        << profileLine()->text().toStdString();
+    auto* status = settings.findChild<StyledLabel*>(u"cloud-status"_s);
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), failed);
+    EXPECT_EQ(status->colour(), LookScope::of(status).palette.danger);
+    auto* phone = settings.findChild<PhoneSection*>();
+    ASSERT_NE(phone, nullptr);
+    EXPECT_LT(status->mapTo(&settings, QPoint()).y(), phone->mapTo(&settings, QPoint()).y());
+    renderThroughSettings(settings, wide, u"sync"_s, u"account-page-failed"_s);
+    for (QAbstractScrollArea* page : settings.findChildren<QAbstractScrollArea*>())
+        if (page->isVisible())
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    renderThroughSettings(settings, wide, u"sync"_s, u"account-page-failed-foot"_s);
 }
 
 TEST_F(SyncSectionTest, DismissesTheSetAsideNoticeForGood)
