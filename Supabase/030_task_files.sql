@@ -1,7 +1,7 @@
 -- Tavrin's account database, step 30: a task's attachments. Their rows sync
 -- in "task_files"; their bytes go to the storage bucket "task-files", one
 -- object per attachment under its user's id ("<user id>/<attachment id>"),
--- at most 50 MB each. Who may reach the objects is step 34's, in a file of
+-- at most 50 MB each. Who may reach the objects is step 35's, in a file of
 -- its own, since the platform may keep their table to itself.
 begin;
 

@@ -2,7 +2,7 @@
 -- to join the realtime publication, so that a change made on one computer
 -- wakes the others. Each keeps its primary key as its replica identity: a
 -- deletion then names the row's id, which is all the app reads of it. Who
--- may hear the phone link's private channel is step 35's.
+-- may hear the phone link's private channel is step 36's.
 begin;
 
 do $$ begin

@@ -5,7 +5,7 @@
 namespace CloudStore {
 
 // The schema version this build needs the account's database to have applied.
-inline constexpr qint64 neededSchemaVersion = 35;
+inline constexpr qint64 neededSchemaVersion = 36;
 
 // The newest migration the account's database records as applied with none
 // missing before it; none when it keeps no migration ledger (a 404) or the

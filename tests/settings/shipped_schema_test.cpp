@@ -151,7 +151,7 @@ protected:
     }
 };
 
-const QString current = u"Database 35 \u00b7 app 35"_s;
+const QString current = u"Database 36 \u00b7 app 36"_s;
 
 // A new project gets everything the app needs from the files alone: sign-in,
 // the rows of two computers and their attachments, each way through the bucket.
@@ -160,7 +160,7 @@ TEST_F(ShippedSchema, ANewProjectRunThroughEveryFileSyncsTwoComputersWithAttachm
     openProject({});
     ASSERT_NO_FATAL_FAILURE();
     EXPECT_EQ(schemaLine(), u"The database has no migration ledger, so it is behind this build. Run the files in "
-                            "Supabase/ from 022 to 35 in the SQL editor."_s);
+                            "Supabase/ from 022 to 36 in the SQL editor."_s);
     run(files(22));
     EXPECT_EQ(schemaLine(), current);
 
@@ -186,7 +186,7 @@ TEST_F(ShippedSchema, ADatabaseAtTwentySevenRunsTheRestAndSyncs)
     openProject(files(22, 27));
     ASSERT_NO_FATAL_FAILURE();
     EXPECT_EQ(schemaLine(),
-              u"Database 27 \u00b7 app 35. Run the files in Supabase/ after 27 in the SQL editor, then sync again."_s);
+              u"Database 27 \u00b7 app 36. Run the files in Supabase/ after 27 in the SQL editor, then sync again."_s);
 
     const QString before = shape();
     const auto skipped = standIn->database().runFile(files(29, 29).value(0));
@@ -194,7 +194,22 @@ TEST_F(ShippedSchema, ADatabaseAtTwentySevenRunsTheRestAndSyncs)
     EXPECT_EQ(skipped.error().message, u"This database has not had 028: run the files in Supabase/ in order up to it first."_s);
     EXPECT_EQ(shape(), before);
 
+    // The own-rows policies as the earlier 022 made them, reading the user
+    // for every row; step 34 makes them read it once per statement.
+    ASSERT_TRUE(standIn->database().run(R"sql(
+do $$ declare t record; begin
+  for t in select tablename from pg_policies where schemaname = 'tavrbench' and policyname = 'own_rows' loop
+    execute format('drop policy own_rows on tavrbench.%I', t.tablename);
+    execute format('create policy own_rows on tavrbench.%I using (user_id = auth.uid()) with check (user_id = auth.uid())',
+                   t.tablename);
+  end loop;
+end $$;
+)sql"));
+    const QByteArray perRow = "select count(*) from pg_policies where schemaname in ('tavrbench', 'storage', 'realtime') "
+                              "and (qual ~ '(?<!SELECT )auth\\.uid\\(\\)' or with_check ~ '(?<!SELECT )auth\\.uid\\(\\)')";
+    EXPECT_EQ(standIn->database().value(perRow), "9");
     run(files(28));
+    EXPECT_EQ(standIn->database().value(perRow), "0");
     EXPECT_EQ(schemaLine(), current);
     Computer here;
     Computer there;
@@ -249,7 +264,7 @@ TEST_F(ShippedSchema, BaseTablesWithoutALedgerReachTheBuildsVersionKeepingTheirR
                                {u"priority"_s, u"medium"_s}, {u"is_unseen"_s, false}, {u"created_at"_s, stamp},
                                {u"updated_at"_s, stamp}}}));
     EXPECT_EQ(schemaLine(), u"The database has no migration ledger, so it is behind this build. Run the files in "
-                            "Supabase/ from 022 to 35 in the SQL editor."_s);
+                            "Supabase/ from 022 to 36 in the SQL editor."_s);
 
     run(files(22));
     EXPECT_EQ(schemaLine(), current);
@@ -333,9 +348,9 @@ create policy "relay: own channel write" on realtime.messages for insert to auth
             SCOPED_TRACE(file.toStdString());
             const auto ran = standIn->database().runFile(file);
             const QString name = QFileInfo(file).fileName();
-            if (name.startsWith(u"034_") || name.startsWith(u"035_")) {
+            if (name.startsWith(u"035_") || name.startsWith(u"036_")) {
                 ASSERT_FALSE(ran);
-                EXPECT_TRUE(ran.error().message.contains(name.startsWith(u"034_") ? u"must be owner of table objects"_s
+                EXPECT_TRUE(ran.error().message.contains(name.startsWith(u"035_") ? u"must be owner of table objects"_s
                                                                                  : u"must be owner of table messages"_s))
                     << ran.error().message.toStdString();
                 EXPECT_TRUE(ran.error().message.contains(u"as the README says, then run "_s + name.first(3) + u" again"_s))
@@ -346,7 +361,7 @@ create policy "relay: own channel write" on realtime.messages for insert to auth
         }
         ASSERT_TRUE(standIn->reloadSchema());
         EXPECT_EQ(schemaLine(),
-                  u"Database 33 \u00b7 app 35. Run the files in Supabase/ after 33 in the SQL editor, then sync again."_s);
+                  u"Database 34 \u00b7 app 36. Run the files in Supabase/ after 34 in the SQL editor, then sync again."_s);
         Computer here;
         Computer there;
         ProjectTask* task = addTask(here, u"Glaze"_s);
@@ -357,7 +372,7 @@ create policy "relay: own channel write" on realtime.messages for insert to auth
         EXPECT_FALSE(standIn->database().mayReadChannel(userID, "relay:" + userID));
 
         ASSERT_TRUE(standIn->database().run(row.made));
-        run(files(34));
+        run(files(35));
         EXPECT_EQ(schemaLine(), current);
         EXPECT_TRUE(standIn->database().mayReadChannel(userID, "relay:" + userID));
         const auto fetched = carry(here, there, task->id(), u"recipe.txt"_s, "a glaze recipe");

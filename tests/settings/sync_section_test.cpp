@@ -237,7 +237,7 @@ TEST_F(SyncSectionTest, FollowsTheSyncAndTheDatabase)
     open(signedIn());
     AccentButton* syncNow = shown<AccentButton>(u"sync-now"_s);
     ASSERT_TRUE(waitUntil([&] { return isShown(u"schema"_s); }));
-    EXPECT_EQ(label(u"schema"_s), u"Database 35 \u00b7 app 35"_s);
+    EXPECT_EQ(label(u"schema"_s), u"Database 36 \u00b7 app 36"_s);
     EXPECT_EQ(label(u"synced"_s), u"Not synced yet. The first one copies everything on this computer up."_s);
     EXPECT_FALSE(isShown(u"cloud-status"_s));
 

@@ -1,4 +1,4 @@
--- Tavrin's account database, step 34: only its own user reads, adds,
+-- Tavrin's account database, step 35: only its own user reads, adds,
 -- replaces or deletes an attachment's object in the bucket "task-files"
 -- (step 30), whose first folder is the user's id.
 --
@@ -10,7 +10,7 @@
 begin;
 
 do $$ begin
-  perform tavrbench.require_migration(33);
+  perform tavrbench.require_migration(34);
 exception when invalid_schema_name or undefined_function or undefined_table then
   raise exception 'This database has not had 022: run 022_base.sql first, then the files after it in order.';
 end $$;
@@ -34,10 +34,10 @@ exception when insufficient_privilege then
   if (select count(*) from pg_policies where schemaname = 'storage' and tablename = 'objects'
         and policyname like any (array['task-files: read own%', 'task-files: add own%', 'task-files: replace own%',
                                        'task-files: delete own%'])) < 4 then
-    raise exception 'The platform refused the policies on storage.objects (%): make them in the dashboard as the README says, then run 034 again.', sqlerrm;
+    raise exception 'The platform refused the policies on storage.objects (%): make them in the dashboard as the README says, then run 035 again.', sqlerrm;
   end if;
   raise notice 'The policies on storage.objects were already there and are kept as they are.';
 end $$;
 
-insert into tavrbench.schema_migrations values (34) on conflict do nothing;
+insert into tavrbench.schema_migrations values (35) on conflict do nothing;
 commit;

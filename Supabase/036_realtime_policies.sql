@@ -1,4 +1,4 @@
--- Tavrin's account database, step 35: the phone link's private channel
+-- Tavrin's account database, step 36: the phone link's private channel
 -- "relay:<user id>" is heard and written only by its own user.
 --
 -- The platform owns realtime.messages. Where it refuses policies on it
@@ -9,7 +9,7 @@
 begin;
 
 do $$ begin
-  perform tavrbench.require_migration(33);
+  perform tavrbench.require_migration(34);
 exception when invalid_schema_name or undefined_function or undefined_table then
   raise exception 'This database has not had 022: run 022_base.sql first, then the files after it in order.';
 end $$;
@@ -25,10 +25,10 @@ begin
 exception when insufficient_privilege then
   if (select count(*) from pg_policies where schemaname = 'realtime' and tablename = 'messages'
         and policyname like any (array['relay: own channel read%', 'relay: own channel write%'])) < 2 then
-    raise exception 'The platform refused the policies on realtime.messages (%): make them in the dashboard as the README says, then run 035 again.', sqlerrm;
+    raise exception 'The platform refused the policies on realtime.messages (%): make them in the dashboard as the README says, then run 036 again.', sqlerrm;
   end if;
   raise notice 'The policies on realtime.messages were already there and are kept as they are.';
 end $$;
 
-insert into tavrbench.schema_migrations values (35) on conflict do nothing;
+insert into tavrbench.schema_migrations values (36) on conflict do nothing;
 commit;
