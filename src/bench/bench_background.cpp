@@ -262,9 +262,9 @@ QString BenchBackground::syncSummary(qint64 pulled, qint64 removed)
         return QStringLiteral("Up to date.");
     QStringList parts;
     if (pulled >= 1)
-        parts.append(pulled == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(pulled));
+        parts.append(countedText(pulled, u"change", u"changes"));
     if (removed >= 1)
-        parts.append(removed == 1 ? QStringLiteral("1 removal") : QStringLiteral("%1 removals").arg(removed));
+        parts.append(countedText(removed, u"removal", u"removals"));
     return QStringLiteral("Brought in ") + parts.join(QStringLiteral(" and ")) + QLatin1Char('.');
 }
 
