@@ -21,7 +21,8 @@ revoke all on tavrbench.schema_migrations from anon, authenticated;
 grant select on tavrbench.schema_migrations to authenticated;
 
 -- Each later file starts with this, so that on a database that has not had
--- the step before it, it stops before changing anything.
+-- the step before it, it stops before changing anything; on one that has no
+-- schema "tavrbench" yet, the file itself names this one.
 create or replace function tavrbench.require_migration(wanted bigint) returns void language plpgsql as $$
 begin
   if not exists (select from tavrbench.schema_migrations where version = wanted) then
@@ -31,14 +32,16 @@ begin
 end $$;
 
 -- Lets each user read and write only the rows of the table whose `owner`
--- column holds their id. The anonymous role may ask; it is shown nothing.
+-- column holds their id, read once per statement. The anonymous role may
+-- ask; it is shown nothing. (Step 34 makes it so on databases that had the
+-- earlier form, which read the id for every row.)
 create or replace function tavrbench.keep_to_owner(name text, owner text default 'user_id') returns void
 language plpgsql as $$
 begin
   execute format('alter table tavrbench.%I enable row level security', name);
   execute format('drop policy if exists own_rows on tavrbench.%I', name);
-  execute format('create policy own_rows on tavrbench.%I using (%I = auth.uid()) with check (%I = auth.uid())',
-                 name, owner, owner);
+  execute format('create policy own_rows on tavrbench.%I using (%I = (select auth.uid())) '
+                 'with check (%I = (select auth.uid()))', name, owner, owner);
   execute format('grant select, insert, update, delete on tavrbench.%I to authenticated, anon', name);
 end $$;
 revoke all on function tavrbench.require_migration(bigint), tavrbench.keep_to_owner(text, text)

@@ -4,7 +4,11 @@
 -- off by this stamp.
 begin;
 
-select tavrbench.require_migration(22);
+do $$ begin
+  perform tavrbench.require_migration(22);
+exception when invalid_schema_name or undefined_function or undefined_table then
+  raise exception 'This database has not had 022: run 022_base.sql first, then the files after it in order.';
+end $$;
 
 create or replace function tavrbench.stamp_received_at() returns trigger language plpgsql
   as $$ begin new.received_at = clock_timestamp(); return new; end $$;

@@ -2,7 +2,11 @@
 -- board, and the day a task is planned for.
 begin;
 
-select tavrbench.require_migration(24);
+do $$ begin
+  perform tavrbench.require_migration(24);
+exception when invalid_schema_name or undefined_function or undefined_table then
+  raise exception 'This database has not had 022: run 022_base.sql first, then the files after it in order.';
+end $$;
 
 alter table tavrbench.projects add column if not exists sort_index double precision;
 -- Tasks that came before this step keep their board order as they were made.

@@ -2,7 +2,11 @@
 -- user, synced like the bench's rows.
 begin;
 
-select tavrbench.require_migration(28);
+do $$ begin
+  perform tavrbench.require_migration(28);
+exception when invalid_schema_name or undefined_function or undefined_table then
+  raise exception 'This database has not had 022: run 022_base.sql first, then the files after it in order.';
+end $$;
 
 create table if not exists tavrbench.settings (
   user_id uuid primary key default auth.uid() references auth.users on delete cascade,

@@ -6,7 +6,11 @@
 -- profile is the user's by its own id.
 begin;
 
-select tavrbench.require_migration(30);
+do $$ begin
+  perform tavrbench.require_migration(30);
+exception when invalid_schema_name or undefined_function or undefined_table then
+  raise exception 'This database has not had 022: run 022_base.sql first, then the files after it in order.';
+end $$;
 
 create table if not exists tavrbench.tavrin_packages (
   id uuid primary key default gen_random_uuid(),

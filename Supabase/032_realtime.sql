@@ -1,12 +1,15 @@
 -- Tavrin's account database, step 32: realtime. The tables the app listens
 -- to join the realtime publication, so that a change made on one computer
 -- wakes the others. Each keeps its primary key as its replica identity: a
--- deletion then names the row's id, which is all the app reads of it. The
--- phone link's private channel "relay:<user id>" is heard and written only
--- by its own user.
+-- deletion then names the row's id, which is all the app reads of it. Who
+-- may hear the phone link's private channel is step 36's.
 begin;
 
-select tavrbench.require_migration(31);
+do $$ begin
+  perform tavrbench.require_migration(31);
+exception when invalid_schema_name or undefined_function or undefined_table then
+  raise exception 'This database has not had 022: run 022_base.sql first, then the files after it in order.';
+end $$;
 
 do $$
 declare t text;
@@ -24,13 +27,6 @@ begin
     end if;
   end loop;
 end $$;
-
-drop policy if exists "relay: own channel read" on realtime.messages;
-create policy "relay: own channel read" on realtime.messages for select to authenticated
-  using (realtime.topic() = 'relay:' || auth.uid()::text);
-drop policy if exists "relay: own channel write" on realtime.messages;
-create policy "relay: own channel write" on realtime.messages for insert to authenticated
-  with check (realtime.topic() = 'relay:' || auth.uid()::text);
 
 insert into tavrbench.schema_migrations values (32) on conflict do nothing;
 commit;

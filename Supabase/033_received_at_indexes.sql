@@ -4,7 +4,11 @@
 -- whole table.
 begin;
 
-select tavrbench.require_migration(32);
+do $$ begin
+  perform tavrbench.require_migration(32);
+exception when invalid_schema_name or undefined_function or undefined_table then
+  raise exception 'This database has not had 022: run 022_base.sql first, then the files after it in order.';
+end $$;
 
 do $$
 declare t text;

@@ -187,7 +187,7 @@ void ProjectPlacement::forget(const QString& key, SupabaseAuth* account, Placeme
     const auto finish = [key, &notices](const std::expected<void, SupabaseError>& removed) {
         if (!removed)
             qCCritical(lcTavrin, "Could not remove %s from Tavrin: %s", qPrintable(key),
-                       qPrintable(removed.error().errorDescription()));
+                       qPrintable(removed.error().logText()));
         notices.packagesChanged();
     };
     if (!account)

@@ -15,15 +15,13 @@ std::optional<QString> SupabaseError::readableMessage(const std::optional<QStrin
     return message;
 }
 
+QString SupabaseError::logText() const
+{
+    return view.isEmpty() ? errorDescription() : view + QStringLiteral(": ") + errorDescription();
+}
+
 QString SupabaseError::errorDescription() const
 {
-    if (!view.isEmpty()) {
-        SupabaseError underlying = *this;
-        underlying.view.clear();
-        // A refusal reads in the backend's words; a broken reply by what broke.
-        const QString text = kind == Kind::unreadable ? describeReadFailure(read) : underlying.errorDescription();
-        return view + QStringLiteral(": ") + text;
-    }
     switch (kind) {
     case Kind::notConfigured:
         return QStringLiteral("No Supabase project is set, so there is nowhere to sync to.");

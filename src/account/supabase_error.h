@@ -13,7 +13,8 @@
 // screens show unchanged. Besides the backend's own refusals it carries what
 // passes through its clients unchanged: a request without an HTTP answer, a
 // reply that could not be read, the keychain's refusal. A row-table request
-// names its table in `view`, and its text then starts with that name.
+// names its table in `view`, which the log's text starts with and the
+// user's never does.
 struct SupabaseError {
     enum class Kind {
         // A status outside 2xx, with `status` and `message`.
@@ -56,6 +57,8 @@ struct SupabaseError {
 
     // The user-facing text.
     QString errorDescription() const;
+    // The text for the log: the user's, after the table whose request failed.
+    QString logText() const;
     // A refusal body's own words: the first non-empty of "message", "msg",
     // "error_description" and "error" of a JSON object, else the text itself.
     static std::optional<QString> readableMessage(const std::optional<QString>& message);

@@ -209,12 +209,11 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
             qCWarning(lcSync, "Sync waits for the authenticator code");
             return;
         }
-        const QString described = result.error().errorDescription();
-        qCCritical(lcSync).noquote() << QStringLiteral("Sync failed: %1").arg(described);
+        qCCritical(lcSync).noquote() << QStringLiteral("Sync failed: %1").arg(result.error().logText());
         // A refusal that ended the session reads as that ending, as every
         // screen of the account tells it; the backend's words stay in the log.
         const SupabaseAuth* account = m_wide.account();
-        const QString text = backend && account ? account->explain(*backend) : described;
+        const QString text = backend && account ? account->explain(*backend) : result.error().errorDescription();
         m_wide.setLastCloudSyncFinishedAt(QDateTime::currentDateTimeUtc());
         const CloudStore::Problem* problem = result.error().problem();
         m_wide.setBenchBelongsToAnotherAccount(problem && problem->kind == CloudStore::Problem::Kind::anotherAccount);
@@ -263,9 +262,9 @@ QString BenchBackground::syncSummary(qint64 pulled, qint64 removed)
         return QStringLiteral("Up to date.");
     QStringList parts;
     if (pulled >= 1)
-        parts.append(pulled == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(pulled));
+        parts.append(countedText(pulled, u"change", u"changes"));
     if (removed >= 1)
-        parts.append(removed == 1 ? QStringLiteral("1 removal") : QStringLiteral("%1 removals").arg(removed));
+        parts.append(countedText(removed, u"removal", u"removals"));
     return QStringLiteral("Brought in ") + parts.join(QStringLiteral(" and ")) + QLatin1Char('.');
 }
 

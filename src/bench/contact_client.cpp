@@ -26,6 +26,7 @@ ContactError::Kind contactReach(TransportError::Kind kind)
     case TransportError::Kind::certificateRefused:
     case TransportError::Kind::badServerResponse:
     case TransportError::Kind::tooLarge:
+    case TransportError::Kind::redirectRefused:
     case TransportError::Kind::failed:
         return ContactError::Kind::transport;
     }

@@ -8,8 +8,11 @@
 namespace CloudStore {
 namespace {
 
-// The versions of a ledger reply, newest first as asked.
-std::expected<std::optional<qint64>, ReadFailure> firstVersion(const QByteArray& body)
+// The newest step of a ledger reply, oldest first as asked, that has every
+// step from the ledger's first up to it. A file that the platform refused on
+// its own leaves a gap that later files do not fill: the database has not
+// had what lies past it.
+std::expected<std::optional<qint64>, ReadFailure> newestInTurn(const QByteArray& body)
 {
     const auto value = JsonFields::parse(body);
     if (!value)
@@ -17,14 +20,18 @@ std::expected<std::optional<qint64>, ReadFailure> firstVersion(const QByteArray&
     if (!value->isArray())
         return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}});
     const QJsonArray rows = value->toArray();
-    if (rows.isEmpty())
-        return std::nullopt;
-    const QJsonValue version = rows.first().toObject().value(QStringLiteral("version"));
-    if (!version.isDouble())
-        return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::wrongType,
-                                           .path = {QStringLiteral("0"), QStringLiteral("version")},
-                                           .detail = {}});
-    return version.toInteger();
+    std::optional<qint64> newest;
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        const QJsonValue version = rows.at(at).toObject().value(QStringLiteral("version"));
+        if (!version.isDouble())
+            return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::wrongType,
+                                               .path = {QString::number(at), QStringLiteral("version")},
+                                               .detail = {}});
+        if (newest && version.toInteger() != *newest + 1)
+            break;
+        newest = version.toInteger();
+    }
+    return newest;
 }
 
 } // namespace
@@ -37,8 +44,7 @@ void checkSchema(const Handle& store, const QObject* context, Done<std::optional
             return done(std::unexpected(SyncError{token.error()}));
         const std::optional<QUrl> url = tableAddress(store, QStringLiteral("schema_migrations"),
                                                      {{QStringLiteral("select"), QStringLiteral("version")},
-                                                      {QStringLiteral("order"), QStringLiteral("version.desc")},
-                                                      {QStringLiteral("limit"), QStringLiteral("1")}});
+                                                      {QStringLiteral("order"), QStringLiteral("version.asc")}});
         if (!url)
             return done(std::nullopt);
         if (!guard)
@@ -51,7 +57,7 @@ void checkSchema(const Handle& store, const QObject* context, Done<std::optional
                     return done(std::nullopt);
                 return done(std::unexpected(reply.error()));
             }
-            const auto version = firstVersion(reply->body);
+            const auto version = newestInTurn(reply->body);
             if (!version)
                 return done(std::unexpected(SyncError{SupabaseError{.kind = SupabaseError::Kind::unreadable,
                                                                     .read = version.error(),

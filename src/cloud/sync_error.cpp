@@ -11,4 +11,11 @@ QString SyncError::errorDescription() const
     return std::get<StoreError>(failure).message();
 }
 
+QString SyncError::logText() const
+{
+    if (const SupabaseError* error = backend())
+        return error->logText();
+    return errorDescription();
+}
+
 } // namespace CloudStore

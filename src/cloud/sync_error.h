@@ -20,6 +20,8 @@ struct SyncError {
     const StoreError* store() const { return std::get_if<StoreError>(&failure); }
     // The sentence the sync status shows unchanged.
     QString errorDescription() const;
+    // The log's: the sentence, after the table a backend failure names.
+    QString logText() const;
 };
 
 template <typename T> using Done = std::function<void(std::expected<T, SyncError>)>;

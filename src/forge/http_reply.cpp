@@ -48,6 +48,7 @@ ClientError clientError(const TransportError& error)
     case TransportError::Kind::certificateRefused:
     case TransportError::Kind::badServerResponse:
     case TransportError::Kind::tooLarge:
+    case TransportError::Kind::redirectRefused:
     case TransportError::Kind::failed:
         return ClientError::transport(error);
     }

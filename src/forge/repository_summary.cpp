@@ -2,6 +2,7 @@
 
 #include "forge/wire_reader.h"
 #include "model/distant_past.h"
+#include "platform/counted_text.h"
 
 #include <algorithm>
 
@@ -11,13 +12,14 @@ QString pushAge(qint64 seconds)
 {
     if (seconds < 3600)
         return QStringLiteral("Pushed just now");
+    const QString pushed = QStringLiteral("Pushed ");
     if (seconds < 86400)
-        return QStringLiteral("Pushed %1 hours ago").arg(seconds / 3600);
+        return pushed + countedText(seconds / 3600, u"hour", u"hours") + QStringLiteral(" ago");
     if (seconds < 1209600)
-        return QStringLiteral("Pushed %1 days ago").arg(seconds / 86400);
+        return pushed + countedText(seconds / 86400, u"day", u"days") + QStringLiteral(" ago");
     if (seconds < 5184000)
-        return QStringLiteral("Pushed %1 weeks ago").arg(seconds / 604800);
-    return QStringLiteral("Pushed %1 months ago").arg(seconds / 2592000);
+        return pushed + countedText(seconds / 604800, u"week", u"weeks") + QStringLiteral(" ago");
+    return pushed + countedText(seconds / 2592000, u"month", u"months") + QStringLiteral(" ago");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "gate/diff_body_canvas.h"
 
+#include "platform/counted_text.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font_modifier.h"
 #include "ui/look_scope.h"
@@ -326,7 +327,7 @@ void DiffBodyCanvas::paintEvent(QPaintEvent* event)
             const qint64 missing = m_content.missingLines(row);
             paintBand(painter, rect,
                       u"The patch stops here: "_s +
-                          (missing == 1 ? u"1 more line"_s : QString::number(missing) + u" more lines"_s) +
+                          countedText(missing, u"more line", u"more lines") +
                           u" of this hunk did not come."_s);
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "forge/forge_app.h"
 #include "model/short_month_day.h"
+#include "platform/counted_text.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ QString GateRules::statusLine(const Calendar& calendar) const
         if (unpushed <= 0)
             return u"This conflicts with %1. Open in Code, then Update from %1 in the GIT tab to resolve it."_s.arg(
                 subject.baseRefName);
-        const QString commits = unpushed == 1 ? u"1 commit"_s : u"%1 commits"_s.arg(unpushed);
+        const QString commits = countedText(unpushed, u"commit", u"commits");
         return u"This computer has "_s + commits + u" on "_s + subject.headRefName + u" that "_s + forge +
                u" hasn't seen \u2014 your update from "_s + subject.baseRefName +
                u", if you resolved the conflicts. Push, and "_s + forge + u" checks the merge again."_s;

@@ -3,6 +3,7 @@
 #include "model/bench_save.h"
 #include "model/remote_source.h"
 #include "model/review_record.h"
+#include "platform/counted_text.h"
 
 #include <QPointer>
 
@@ -162,7 +163,7 @@ QString GateViewState::metaLine(const QDateTime& now) const
 {
     const qsizetype count = files().size();
     return subject().headRefName + u" \u2192 "_s + subject().baseRefName + u" \u00B7 "_s + subject().ageText(now) +
-           u" old \u00B7 "_s + (count == 1 ? u"1 file"_s : QString::number(count) + u" files"_s);
+           u" old \u00B7 "_s + countedText(count, u"file", u"files");
 }
 
 QString GateViewState::mergeStateLine() const

@@ -1,5 +1,8 @@
 #include "model/age_text.h"
 
+#include "platform/counted_text.h"
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -7,11 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "1 minute" below two, "N minutes" from two on.
-QString ageCount(qint64 count, QLatin1StringView unit)
+QString ageCount(qint64 count, QStringView unit, QStringView units)
 {
-    if (count < 2)
-        return u"1 "_s + unit;
-    return QString::number(count) + u' ' + unit + u's';
+    return countedText(std::max<qint64>(count, 1), unit, units);
 }
 
 } // namespace
@@ -22,8 +23,8 @@ QString ageText(const QDateTime& since, const QDateTime& now)
     // std::round takes halves away from zero; an age below zero reads as the
     // shortest.
     if (hours < 1)
-        return ageCount(qint64(std::round(hours * 60)), "minute"_L1);
+        return ageCount(qint64(std::round(hours * 60)), u"minute", u"minutes");
     if (hours < 24)
-        return ageCount(qint64(std::round(hours)), "hour"_L1);
-    return ageCount(qint64(std::round(hours / 24)), "day"_L1);
+        return ageCount(qint64(std::round(hours)), u"hour", u"hours");
+    return ageCount(qint64(std::round(hours / 24)), u"day", u"days");
 }

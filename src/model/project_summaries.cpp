@@ -15,6 +15,7 @@
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/calendar.h"
+#include "platform/counted_text.h"
 #include "platform/icu_bridge.h"
 
 #include <unicode/locid.h>
@@ -73,9 +74,8 @@ QueueLine withUpgrades(QueueLine line, const std::optional<ProjectRollup>& rollu
 {
     if (line.kind != QueueLine::Kind::status || !rollup || rollup->ready <= 0)
         return line;
-    const int ready = rollup->ready;
-    const QString packages = ready == 1 ? u"1 package"_s : QString::number(ready) + u" packages"_s;
-    return QueueLine::step(NextKind::upgrade, packages + u" ready to upgrade"_s);
+    return QueueLine::step(NextKind::upgrade, countedText(rollup->ready, u"package", u"packages") +
+                                                  u" ready to upgrade"_s);
 }
 
 // Case folding that follows the user's locale: Turkish and Azerbaijani fold the

@@ -83,12 +83,14 @@ HTTPTransport::redirection(const Request& request, int status, const QByteArray&
 {
     if ((status != 301 && status != 302 && status != 303 && status != 307 && status != 308) || location.isEmpty())
         return std::nullopt;
+    const auto refused = [](const char* why) {
+        return std::unexpected(TransportError{TransportError::Kind::redirectRefused, QString::fromLatin1(why)});
+    };
     const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
     if (!target.isValid() || (target.scheme() != u"https" && target.scheme() != u"http"))
-        return std::unexpected(TransportError{TransportError::Kind::failed, QStringLiteral("A redirect led nowhere.")});
+        return refused("A redirect led nowhere.");
     if (request.url.scheme() == u"https" && target.scheme() != u"https")
-        return std::unexpected(TransportError{TransportError::Kind::failed,
-                                              QStringLiteral("A redirect led from https to http, and was not followed.")});
+        return refused("A redirect led from https to http, and was not followed.");
     Request next = request;
     next.url = target;
     // As browsers do: a See Other, and a POST moved, are fetched with GET.
@@ -99,8 +101,14 @@ HTTPTransport::redirection(const Request& request, int status, const QByteArray&
             return QByteArrayView(header.first).compare("Content-Type", Qt::CaseInsensitive) == 0;
         });
     }
-    if (!sameOrigin(request.url, target))
+    if (!sameOrigin(request.url, target)) {
+        // A body holds what headers would (a refresh token, a password, a
+        // grant), and no header rule can take it out; stripping it would
+        // send another request than the caller's.
+        if (!next.body.isEmpty())
+            return refused("A redirect would have re-sent the request's body to another site, and was not followed.");
         next.headers.removeIf([](const Header& header) { return carriesCredentials(header.first); });
+    }
     return next;
 }
 

@@ -20,7 +20,8 @@
 // answer fails. Certificates are always verified, and a refused certificate
 // fails the request. Redirects are followed unless they lead from https to
 // http; the caller's credentials (Authorization, apikey, cookies) follow
-// only to the same scheme, host and port. Nothing is retried.
+// only to the same scheme, host and port, and a redirect that would re-send
+// a body to another origin fails the request. Nothing is retried.
 class HTTPTransport : public QObject {
     Q_OBJECT
 

@@ -19,6 +19,9 @@ QString TransportError::message() const
         return QStringLiteral("The server's answer was not a web answer. Check the address it was asked at.");
     case Kind::tooLarge:
         return QStringLiteral("The server's answer was too large to read.");
+    case Kind::redirectRefused:
+        return QStringLiteral("The server redirected the request somewhere it may not carry what it holds, so the "
+                              "redirect was not followed and nothing was sent there. Check the server's address.");
     case Kind::failed:
         return QStringLiteral("The request did not get through. Check the connection, then try again.");
     }

@@ -19,6 +19,9 @@ struct TransportError {
         badServerResponse,
         // The body passed the size the request allows; the rest was not read.
         tooLarge,
+        // A redirect that may not be followed: off https, nowhere, or to
+        // another site with a body the request carried.
+        redirectRefused,
         failed,
     };
 

@@ -1,5 +1,7 @@
 #include "settings/agent_contact.h"
 
+#include "settings/ago_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -34,11 +36,7 @@ QString relativeText(const QDateTime& since, const QDateTime& now)
     const qint64 seconds = since.secsTo(now);
     if (seconds < 90)
         return QStringLiteral("just now");
-    if (seconds < 3600)
-        return QStringLiteral("%1 minutes ago").arg(seconds / 60);
-    if (seconds < 86400)
-        return QStringLiteral("%1 hours ago").arg(seconds / 3600);
-    return QStringLiteral("%1 days ago").arg(seconds / 86400);
+    return agoText(seconds);
 }
 
 QString line(const std::optional<AgentEndpoint>& endpoint, const std::optional<QDateTime>& lastContact,

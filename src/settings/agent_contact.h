@@ -11,8 +11,8 @@
 // values alone.
 namespace AgentContact {
 
-// How long ago, in whole minutes, hours or days, with "just now" under 90
-// seconds and for a time ahead of `now`; no singular forms.
+// How long ago, in whole minutes, hours or days ("1 minute ago"), with
+// "just now" under 90 seconds and for a time ahead of `now`.
 QString relativeText(const QDateTime& since, const QDateTime& now);
 
 // The last-contact line: not listening yet, waiting for a first call, or

@@ -156,8 +156,10 @@ void ProfileSection::load()
             m_problem.reset();
         } else {
             // A row that does not decode is only reported: what was read
-            // before stays, and nothing is written back.
-            m_problem = m_account->explain(read.error());
+            // before stays, and nothing is written back. The line sits at the
+            // foot of the page, below the phone's, so it says what it is about.
+            m_problem = QStringLiteral("Your account's profile could not be read: %1")
+                            .arg(m_account->explain(read.error()));
         }
         refresh();
     });

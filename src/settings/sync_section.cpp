@@ -101,8 +101,11 @@ SyncSection::~SyncSection() = default;
 void SyncSection::follow()
 {
     m_synced->setText(SyncStatusText::synced(m_wide.lastCloudSyncAt(), QDateTime::currentDateTimeUtc()));
+    // The last round's word, under when it was: a failure in the failure
+    // colour, as the sync's own.
     const std::optional<QString> status = m_wide.cloudStatus();
     m_status->setText(status.value_or(QString()));
+    m_status->setColour(StyledLabel::role(m_wide.syncTrouble() ? &Palette::danger : &Palette::accent));
     m_status->setVisible(status.has_value());
     const std::optional<QDateTime> setAside = m_wide.storeSetAsideAt();
     if (setAside)

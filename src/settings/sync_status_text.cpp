@@ -1,6 +1,7 @@
 #include "settings/sync_status_text.h"
 
 #include "model/short_month_day.h"
+#include "settings/ago_text.h"
 #include "platform/calendar.h"
 
 namespace SyncStatusText {
@@ -12,10 +13,8 @@ QString synced(const std::optional<QDateTime>& last, const QDateTime& now)
     const qint64 seconds = last->secsTo(now);
     if (seconds < 90)
         return QStringLiteral("Synced a moment ago.");
-    if (seconds < 3600)
-        return QStringLiteral("Synced %1 minutes ago.").arg(seconds / 60);
     if (seconds < 86400)
-        return QStringLiteral("Synced %1 hours ago.").arg(seconds / 3600);
+        return QStringLiteral("Synced ") + agoText(seconds) + u'.';
     return QStringLiteral("Synced %1.").arg(shortMonthDay(*last, Calendar::current()));
 }
 

@@ -3,6 +3,7 @@
 #include "account/tavrin_client.h"
 #include "app/app_wide.h"
 #include "model/tavrin_package.h"
+#include "platform/counted_text.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/store/model_context.h"
@@ -159,9 +160,8 @@ void DashboardState::refreshStatus()
                 [wide, finish, failed, scanned](std::expected<void, SupabaseError> written) {
                     if (!written)
                         return failed(written.error());
-                    finish(QStringLiteral("Scanned %1 repo%2. Analysis continues on the server.")
-                               .arg(scanned)
-                               .arg(scanned == 1 ? QString() : QStringLiteral("s")));
+                    finish(QStringLiteral("Scanned ") + countedText(scanned, u"repo", u"repos") +
+                           QStringLiteral(". Analysis continues on the server."));
                     wide->setPackagesToken(wide->packagesToken() + 1);
                 });
         });

@@ -5,6 +5,7 @@
 #include "model/tavrin_analysis.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_service.h"
+#include "platform/counted_text.h"
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
 #include "stack/upgrade_command.h"
@@ -133,7 +134,7 @@ QStringList ExpandedProjectLists::facts(const RepoFacts& facts, qsizetype packag
     chips.append(facts.lockfiles);
     if (!facts.missingLockfileFor.isEmpty())
         chips.append(u"no lockfile"_s);
-    chips.append(QString::number(packageCount) + (packageCount == 1 ? u" package"_s : u" packages"_s));
+    chips.append(countedText(packageCount, u"package", u"packages"));
     return chips;
 }
 

@@ -61,7 +61,7 @@ TEST_F(AccountWritesTest, ATrackedScanFindingIsOneNewRowAndASecondIsADuplicate)
     const auto again = track();
     ASSERT_FALSE(again);
     EXPECT_TRUE(again.error().isDuplicate());
-    EXPECT_TRUE(again.error().errorDescription().startsWith(u"tavrin_packages: "_s));
+    EXPECT_EQ(again.error().logText(), u"tavrin_packages: "_s + again.error().errorDescription());
 
     ASSERT_TRUE(run<void>([&](TavrinClient& client, QObject* context, auto done) {
         client.trackScannedStack({u"node"_s, u"Node.js"_s, {u"acme/web"_s}}, 4, account, context, done);

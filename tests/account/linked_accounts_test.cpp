@@ -69,7 +69,8 @@ TEST_F(LinkedAccountsTest, RegisteredAccountsAreListedGitHubFirstAndUnlinkedByTh
     standIn->inject("/rest/v1/tavrin_github_accounts", Fault::wrongShape);
     const auto broken = linked();
     ASSERT_FALSE(broken);
-    EXPECT_EQ(broken.error().errorDescription(), u"tavrin_github_accounts: a value is not what this build expects"_s);
+    EXPECT_EQ(broken.error().logText(), u"tavrin_github_accounts: a value is not what this build expects"_s);
+    EXPECT_EQ(broken.error().errorDescription(), u"a value is not what this build expects"_s);
     EXPECT_EQ(requestsTo("/rest/v1/tavrin_gitlab_accounts").size(), gitlabReads);
 }
 

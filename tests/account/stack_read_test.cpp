@@ -163,7 +163,7 @@ TEST_F(StackReadTest, AFailedOrBrokenTableReadLeavesTheCachesAsTheyWere)
     const auto refused = readStack();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().status, 401);
-    EXPECT_TRUE(refused.error().errorDescription().startsWith(u"tavrin_packages: "_s));
+    EXPECT_EQ(refused.error().logText(), u"tavrin_packages: "_s + refused.error().errorDescription());
     EXPECT_EQ(all<TavrinPackage>().size(), 2);
     standIn->setClockSkew(0);
 

@@ -112,7 +112,8 @@ TEST_F(TavrinClientTest, AReadThatFailsOnALaterPageReturnsNothing)
         const auto rows = readAll();
         ASSERT_FALSE(rows);
         if (!test.text.isEmpty()) {
-            EXPECT_EQ(rows.error().errorDescription(), test.text);
+            EXPECT_EQ(rows.error().logText(), test.text);
+            EXPECT_EQ(u"tavrin_packages: "_s + rows.error().errorDescription(), test.text);
         }
         EXPECT_FALSE(rows.error().errorDescription().isEmpty());
     }
@@ -136,8 +137,9 @@ TEST_F(TavrinClientTest, ARefusalOrABrokenRowNamesTheTable)
         token = test.token;
         const auto rows = readAll();
         ASSERT_FALSE(rows);
-        EXPECT_EQ(rows.error().errorDescription(), test.text);
-        EXPECT_FALSE(rows.error().errorDescription().contains(test.token));
+        EXPECT_EQ(rows.error().logText(), test.text);
+        EXPECT_EQ(u"tavrin_packages: "_s + rows.error().errorDescription(), test.text);
+        EXPECT_FALSE(rows.error().logText().contains(test.token));
     }
 }
 
@@ -168,7 +170,8 @@ TEST_F(TavrinClientTest, ARowThatBreaksItsRecordFailsTheWholeRead)
             broken.fetchAll<PackageName>(u"tavrin_packages"_s, u"id"_s, token, context, done);
         });
         ASSERT_FALSE(rows);
-        EXPECT_EQ(rows.error().errorDescription(), test.text);
+        EXPECT_EQ(rows.error().logText(), test.text);
+        EXPECT_EQ(u"tavrin_packages: "_s + rows.error().errorDescription(), test.text);
     }
 }
 

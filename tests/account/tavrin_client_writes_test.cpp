@@ -70,7 +70,7 @@ TEST_F(TavrinClientWritesTest, EachAddWritesOneRowAndASecondIsRefusedAsADuplicat
         const auto again = add();
         ASSERT_FALSE(again.has_value());
         EXPECT_TRUE(again.error().isDuplicate());
-        EXPECT_TRUE(again.error().errorDescription().startsWith(QString::fromLatin1(c.table) + u": "_s));
+        EXPECT_EQ(again.error().logText(), QString::fromLatin1(c.table) + u": "_s + again.error().errorDescription());
     }
 }
 

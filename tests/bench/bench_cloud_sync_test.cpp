@@ -1,3 +1,4 @@
+#include "account/supabase_error.h"
 #include "app/app_wide.h"
 #include "bench/bench_background.h"
 #include "model/bench_schema.h"
@@ -121,6 +122,42 @@ TEST_F(BenchCloudSync, FailuresAreShownAndKeepTheMarks)
     background->setCloudSync(std::nullopt);
     askForSync();
     EXPECT_EQ(rounds.started, 2);
+}
+
+// A round that failed at one table's request says what went wrong and what
+// to do, never which table it was: that goes to the log alone.
+TEST_F(BenchCloudSync, AFailedRoundTellsTheUserWithoutTheTablesName)
+{
+    const struct {
+        const char* name;
+        SupabaseError error;
+        QString text;
+    } rows[] = {
+        {"no connection",
+         {.kind = SupabaseError::Kind::transport,
+          .transport = TransportError{TransportError::Kind::refused, {}},
+          .view = u"categories"_s},
+         u"The server turned the connection away. It may be down for a while; try again later."_s},
+        {"a refusal",
+         {.kind = SupabaseError::Kind::rejected,
+          .status = 503,
+          .message = uR"({"message":"The service is unavailable"})"_s,
+          .view = u"tasks"_s},
+         u"Supabase replied 503: The service is unavailable"_s},
+        {"a row this build cannot read",
+         {.kind = SupabaseError::Kind::unreadable,
+          .read = ReadFailure{.kind = ReadFailure::Kind::missingKey, .path = {u"0"_s, u"title"_s}},
+          .view = u"reviews"_s},
+         u"column title is missing"_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        askForSync();
+        rounds.finish(std::unexpected(CloudStore::SyncError{row.error}));
+        EXPECT_EQ(wide.syncTrouble(), row.text);
+        EXPECT_EQ(wide.cloudStatus(), row.text);
+        EXPECT_FALSE(wide.cloudStatus().value_or(QString()).contains(row.error.view));
+    }
 }
 
 TEST_F(BenchCloudSync, ARoundThatRefilledAStoreHoldingLessSaysSo)

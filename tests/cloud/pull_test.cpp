@@ -160,8 +160,7 @@ TEST_F(PullFromAccount, AChangedSchemaFailsThePullNamingTheTableUntilItIsRepaire
     ASSERT_FALSE(pulled);
     ASSERT_TRUE(pulled.error().backend());
     EXPECT_EQ(pulled.error().backend()->kind, SupabaseError::Kind::unreadable);
-    EXPECT_TRUE(pulled.error().errorDescription().startsWith(u"categories"_s))
-        << pulled.error().errorDescription().toStdString();
+    EXPECT_EQ(pulled.error().logText(), u"categories: "_s + pulled.error().errorDescription());
 
     repairSchema();
     const auto repaired = pull();

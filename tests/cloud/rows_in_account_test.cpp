@@ -170,7 +170,8 @@ TEST_F(RowsInAccount, ARowTheBackendHoldsInAnotherShapeFailsTheReadNamingTableAn
         client.fetchAll<CloudRows::ReviewRow>(u"reviews"_s, u"id"_s, *token, context, done);
     });
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().errorDescription(), u"reviews: column notes is not what this build expects"_s);
+    EXPECT_EQ(read.error().logText(), u"reviews: column notes is not what this build expects"_s);
+    EXPECT_EQ(read.error().errorDescription(), u"column notes is not what this build expects"_s);
 }
 
 } // namespace

@@ -45,6 +45,22 @@ TEST_F(SchemaCheck, AnEmptyLedgerOrNoneGivesNoVersion)
     EXPECT_EQ(*version, std::nullopt);
 }
 
+// A step missing from the ledger, as a file the platform refused on its own
+// leaves it, stops the version before it, however many later steps ran.
+TEST_F(SchemaCheck, AStepMissingFromTheLedgerStopsTheVersionBeforeIt)
+{
+    changeSchema("delete from tavrbench.schema_migrations where version = 34",
+                 "insert into tavrbench.schema_migrations values (34)");
+    auto version = check();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, 33);
+    changeSchema("delete from tavrbench.schema_migrations where version = 25",
+                 "insert into tavrbench.schema_migrations values (25)");
+    version = check();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, 24);
+}
+
 TEST_F(SchemaCheck, OtherRefusalsAndBrokenRepliesFail)
 {
     standIn->inject("/rest/v1/schema_migrations", AccountStandIn::Fault::serverError);

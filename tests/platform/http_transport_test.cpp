@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -187,35 +188,42 @@ TEST(HTTPTransport, RefusesAServerWhoseCertificateDoesNotVerifyAndTalksToOneThat
 // A redirect carries the caller's credentials only to the same scheme, host
 // and port: between two loopback servers, each way, the one redirected to
 // gets no Authorization, apikey or cookie, while other headers follow. A 307
-// keeps the method and body; a 303 asks with GET.
+// or 308 keeps the method and the body, as a 301 or 302 does for all but
+// POST; a 303, and a POST moved, ask with GET and no body. A body never goes
+// to another origin: such a redirect fails, naming the redirect, and the
+// other server hears nothing. Every method, with and without a body, meets
+// every redirect status, within its origin and across.
 TEST(HTTPTransport, CredentialsFollowARedirectOnlyWithinTheirOrigin)
 {
+    enum class To { same, other };
     struct Row {
-        const char* name;
+        QByteArray method;
+        QByteArray body;
         int status;
-        // Where the first server sends the request: its own path, or the
-        // other server's.
-        enum class To { same, other } to;
+        To to;
         // The server first asked; the other one is the other origin.
         int first;
-        QByteArray landedMethod;
-        bool credentialsArrive;
     };
-    const std::vector<Row> rows{
-        {"same origin", 302, Row::To::same, 0, "PATCH", true},
-        {"first to second", 307, Row::To::other, 0, "PATCH", false},
-        {"second to first", 308, Row::To::other, 1, "PATCH", false},
-        {"see other elsewhere", 303, Row::To::other, 1, "GET", false},
-    };
+    std::vector<Row> rows;
+    for (const QByteArray& method : {QByteArray("POST"), QByteArray("PUT"), QByteArray("PATCH"), QByteArray("DELETE")})
+        for (const QByteArray& body : {QByteArray(R"({"refresh_token":"SECRET-REFRESH"})"), QByteArray()})
+            for (const int status : {301, 302, 303, 307, 308})
+                for (const To to : {To::same, To::other})
+                    rows.push_back({method, body, status, to, int(rows.size() % 2)});
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+        const bool toGet = row.status == 303 || ((row.status == 301 || row.status == 302) && row.method == "POST");
+        const QByteArray landedMethod = toGet ? QByteArray("GET") : row.method;
+        const QByteArray landedBody = toGet ? QByteArray() : row.body;
+        const bool refused = row.to == To::other && !landedBody.isEmpty();
+        SCOPED_TRACE(row.method.toStdString() + (row.body.isEmpty() ? " without" : " with") + " a body, " +
+                     std::to_string(row.status) + (row.to == To::same ? " within its origin" : " to the other"));
         std::array<QUrl, 2> bases;
         std::array<std::unique_ptr<LoopbackHttpServer>, 2> servers;
         for (int at = 0; at < 2; ++at) {
             servers[at] = std::make_unique<LoopbackHttpServer>([&, at](const LoopbackHttpServer::Request& request) {
                 if (request.path() != "/hop")
                     return Answer{.status = 200, .body = "landed"};
-                const QUrl base = row.to == Row::To::same ? bases[at] : bases[1 - at];
+                const QUrl base = row.to == To::same ? bases[at] : bases[1 - at];
                 return Answer{.status = row.status,
                               .headers = {{"Location", base.resolved(QUrl(QStringLiteral("land"))).toEncoded()}}};
             });
@@ -224,23 +232,34 @@ TEST(HTTPTransport, CredentialsFollowARedirectOnlyWithinTheirOrigin)
         HTTPTransport transport;
         const auto outcome = sendAndWait(
             transport, {.url = bases[row.first].resolved(QUrl(QStringLiteral("hop"))),
-                        .method = "PATCH",
+                        .method = row.method,
                         .headers = {{"Authorization", "Bearer SECRET-TOKEN"},
                                     {"apikey", "SECRET-KEY"},
                                     {"Cookie", "session=SECRET"},
                                     {"Accept", "application/json"}},
-                        .body = "{}"});
-        ASSERT_TRUE(outcome && outcome->has_value()) << (outcome ? outcome->error().message().toStdString() : "");
+                        .body = row.body});
+        ASSERT_TRUE(outcome);
+        const LoopbackHttpServer& landing = *servers[row.to == To::same ? row.first : 1 - row.first];
+        if (refused) {
+            ASSERT_FALSE(outcome->has_value());
+            EXPECT_EQ(outcome->error().kind, TransportError::Kind::redirectRefused);
+            EXPECT_TRUE(outcome->error().message().contains(QStringLiteral("redirect")))
+                << outcome->error().message().toStdString();
+            EXPECT_TRUE(landing.requests().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
         EXPECT_EQ((*outcome)->body, "landed");
-        const LoopbackHttpServer& landing = *servers[row.to == Row::To::same ? row.first : 1 - row.first];
         ASSERT_FALSE(landing.requests().isEmpty());
         const LoopbackHttpServer::Request& landed = landing.requests().back();
         EXPECT_EQ(landed.path(), "/land");
-        EXPECT_EQ(landed.method, row.landedMethod);
+        EXPECT_EQ(landed.method, landedMethod);
+        EXPECT_EQ(landed.body, landedBody);
         EXPECT_EQ(landed.headers.value("accept"), "application/json");
+        const bool credentialsArrive = row.to == To::same;
         for (const QByteArray name : {"authorization", "apikey", "cookie"})
-            EXPECT_EQ(landed.headers.contains(name), row.credentialsArrive) << name.constData();
-        if (row.credentialsArrive) {
+            EXPECT_EQ(landed.headers.contains(name), credentialsArrive) << name.constData();
+        if (credentialsArrive) {
             EXPECT_EQ(landed.headers.value("authorization"), "Bearer SECRET-TOKEN");
         }
     }
@@ -269,6 +288,7 @@ TEST(HTTPTransport, ARedirectFromHttpsToHttpFails)
         sendAndWait(transport, {.url = secure.baseAddress(), .headers = {{"Authorization", "Bearer SECRET-TOKEN"}}});
     QSslConfiguration::setDefaultConfiguration(original);
     ASSERT_TRUE(outcome && !outcome->has_value());
+    EXPECT_EQ(outcome->error().kind, TransportError::Kind::redirectRefused);
     EXPECT_EQ(secure.requests().size(), 1);
     EXPECT_TRUE(plain.requests().isEmpty());
 }

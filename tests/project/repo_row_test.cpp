@@ -28,7 +28,8 @@ TEST(RepositorySummaryTest, TheStatusLineSaysHowLongAgoItWasPushedAndOnWhichBran
     } cases[] = {
         {now.addSecs(-59 * 60), QStringLiteral("trunk"), "Pushed just now · trunk"},
         {now.addSecs(600), QStringLiteral("trunk"), "Pushed just now · trunk"},
-        {now.addSecs(-90 * 60), QStringLiteral("trunk"), "Pushed 1 hours ago · trunk"},
+        {now.addSecs(-90 * 60), QStringLiteral("trunk"), "Pushed 1 hour ago · trunk"},
+        {now.addSecs(-86400), QStringLiteral("trunk"), "Pushed 1 day ago · trunk"},
         {now.addSecs(-13 * 86400), QStringLiteral("trunk"), "Pushed 13 days ago · trunk"},
         {now.addSecs(-20 * 86400), std::nullopt, "Pushed 2 weeks ago · main"},
         {now.addSecs(-90 * 86400), QStringLiteral("trunk"), "Pushed 3 months ago · trunk"},

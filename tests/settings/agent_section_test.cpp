@@ -44,8 +44,8 @@ TEST(AgentContactText, SaysHowLongAgoInWholeUnits)
         qint64 secondsAgo;
         QString text;
     };
-    for (const Case& row : {Case{89, u"just now"_qs}, Case{90, u"1 minutes ago"_qs}, Case{3599, u"59 minutes ago"_qs},
-                            Case{3600, u"1 hours ago"_qs}, Case{86400, u"1 days ago"_qs}, Case{-30, u"just now"_qs}}) {
+    for (const Case& row : {Case{89, u"just now"_qs}, Case{90, u"1 minute ago"_qs}, Case{3599, u"59 minutes ago"_qs},
+                            Case{3600, u"1 hour ago"_qs}, Case{86400, u"1 day ago"_qs}, Case{-30, u"just now"_qs}}) {
         SCOPED_TRACE(row.secondsAgo);
         EXPECT_EQ(AgentContact::relativeText(now.addSecs(-row.secondsAgo), now), row.text);
     }

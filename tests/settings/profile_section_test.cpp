@@ -132,7 +132,8 @@ TEST_P(ProfileReadTest, AReadThatGivesNoProfileSaysSoPlainlyAndWritesNothing)
     if (GetParam().expected)
         EXPECT_EQ(line()->text(), *GetParam().expected);
     else
-        EXPECT_FALSE(line()->text().isEmpty());
+        EXPECT_TRUE(line()->text().startsWith(u"Your account's profile could not be read: "_s))
+            << line()->text().toStdString();
     for (const auto& request : requestsTo("/rest/v1/tavrin_profile"))
         EXPECT_EQ(request.method, "GET") << "a read never writes";
     EXPECT_EQ(storedPrerelease(), GetParam().stored);

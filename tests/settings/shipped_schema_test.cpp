@@ -68,9 +68,10 @@ protected:
     }
 
     // A new project that has had `files`, with the app signed in to it.
-    void openProject(const QStringList& ran)
+    void openProject(const QStringList& ran,
+                     AccountDatabase::PlatformPolicies policies = AccountDatabase::PlatformPolicies::allowed)
     {
-        auto database = AccountDatabase::openNew();
+        auto database = AccountDatabase::openNew(policies);
         ASSERT_TRUE(database) << database.error().toStdString();
         for (const QString& file : ran)
             ASSERT_TRUE((*database)->runFile(file)) << file.toStdString();
@@ -132,9 +133,25 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    // A new attachment of `task`, sent from one computer to the other through
+    // the bucket; the other's round comes back. Both computers keep
+    // attachments in this process's one folder, so the file is taken away
+    // before the other's round must bring it back.
+    std::expected<CloudStore::Result, CloudStore::SyncError> carry(Computer& from, Computer& to, const QUuid& task,
+                                                                   const QString& name, const QByteArray& bytes)
+    {
+        const QString place = attach(from, task, name, bytes);
+        const auto sent = round(from);
+        EXPECT_TRUE(sent) << sent.error().errorDescription().toStdString();
+        EXPECT_TRUE(QFile::remove(place));
+        auto fetched = round(to);
+        EXPECT_EQ(readAll(place), bytes);
+        return fetched;
+    }
 };
 
-const QString current = u"Database 33 \u00b7 app 33"_s;
+const QString current = u"Database 36 \u00b7 app 36"_s;
 
 // A new project gets everything the app needs from the files alone: sign-in,
 // the rows of two computers and their attachments, each way through the bucket.
@@ -143,32 +160,21 @@ TEST_F(ShippedSchema, ANewProjectRunThroughEveryFileSyncsTwoComputersWithAttachm
     openProject({});
     ASSERT_NO_FATAL_FAILURE();
     EXPECT_EQ(schemaLine(), u"The database has no migration ledger, so it is behind this build. Run the files in "
-                            "Supabase/ from 022 to 33 in the SQL editor."_s);
+                            "Supabase/ from 022 to 36 in the SQL editor."_s);
     run(files(22));
     EXPECT_EQ(schemaLine(), current);
 
-    // Both computers keep attachments in this process's one folder, so each
-    // file is taken away before the other computer's round must bring it back.
     Computer here;
     Computer there;
     ProjectTask* task = addTask(here, u"Glaze"_s);
-    const QString recipe = attach(here, task->id(), u"recipe.txt"_s, "a glaze recipe");
-    const auto first = round(here);
-    ASSERT_TRUE(first) << first.error().errorDescription().toStdString();
-    EXPECT_EQ(standIn->storage().keys().size(), 1);
-    ASSERT_TRUE(QFile::remove(recipe));
-    const auto joined = round(there);
+    const auto joined = carry(here, there, task->id(), u"recipe.txt"_s, "a glaze recipe");
     ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
     ASSERT_EQ(there.tasks().size(), 1);
-    EXPECT_EQ(readAll(recipe), "a glaze recipe");
+    EXPECT_EQ(standIn->storage().keys().size(), 1);
 
-    const QString firing = attach(there, task->id(), u"firing.txt"_s, "cone six");
-    ASSERT_TRUE(round(there));
-    ASSERT_TRUE(QFile::remove(firing));
-    const auto back = round(here);
+    const auto back = carry(there, here, task->id(), u"firing.txt"_s, "cone six");
     ASSERT_TRUE(back) << back.error().errorDescription().toStdString();
     EXPECT_EQ(back->outcome.pulled, 1);
-    EXPECT_EQ(readAll(firing), "cone six");
     EXPECT_EQ(standIn->storage().keys().size(), 2);
 }
 
@@ -180,7 +186,7 @@ TEST_F(ShippedSchema, ADatabaseAtTwentySevenRunsTheRestAndSyncs)
     openProject(files(22, 27));
     ASSERT_NO_FATAL_FAILURE();
     EXPECT_EQ(schemaLine(),
-              u"Database 27 \u00b7 app 33. Run the files in Supabase/ after 27 in the SQL editor, then sync again."_s);
+              u"Database 27 \u00b7 app 36. Run the files in Supabase/ after 27 in the SQL editor, then sync again."_s);
 
     const QString before = shape();
     const auto skipped = standIn->database().runFile(files(29, 29).value(0));
@@ -188,7 +194,22 @@ TEST_F(ShippedSchema, ADatabaseAtTwentySevenRunsTheRestAndSyncs)
     EXPECT_EQ(skipped.error().message, u"This database has not had 028: run the files in Supabase/ in order up to it first."_s);
     EXPECT_EQ(shape(), before);
 
+    // The own-rows policies as the earlier 022 made them, reading the user
+    // for every row; step 34 makes them read it once per statement.
+    ASSERT_TRUE(standIn->database().run(R"sql(
+do $$ declare t record; begin
+  for t in select tablename from pg_policies where schemaname = 'tavrbench' and policyname = 'own_rows' loop
+    execute format('drop policy own_rows on tavrbench.%I', t.tablename);
+    execute format('create policy own_rows on tavrbench.%I using (user_id = auth.uid()) with check (user_id = auth.uid())',
+                   t.tablename);
+  end loop;
+end $$;
+)sql"));
+    const QByteArray perRow = "select count(*) from pg_policies where schemaname in ('tavrbench', 'storage', 'realtime') "
+                              "and (qual ~ '(?<!SELECT )auth\\.uid\\(\\)' or with_check ~ '(?<!SELECT )auth\\.uid\\(\\)')";
+    EXPECT_EQ(standIn->database().value(perRow), "9");
     run(files(28));
+    EXPECT_EQ(standIn->database().value(perRow), "0");
     EXPECT_EQ(schemaLine(), current);
     Computer here;
     Computer there;
@@ -243,7 +264,7 @@ TEST_F(ShippedSchema, BaseTablesWithoutALedgerReachTheBuildsVersionKeepingTheirR
                                {u"priority"_s, u"medium"_s}, {u"is_unseen"_s, false}, {u"created_at"_s, stamp},
                                {u"updated_at"_s, stamp}}}));
     EXPECT_EQ(schemaLine(), u"The database has no migration ledger, so it is behind this build. Run the files in "
-                            "Supabase/ from 022 to 33 in the SQL editor."_s);
+                            "Supabase/ from 022 to 36 in the SQL editor."_s);
 
     run(files(22));
     EXPECT_EQ(schemaLine(), current);
@@ -254,6 +275,110 @@ TEST_F(ShippedSchema, BaseTablesWithoutALedgerReachTheBuildsVersionKeepingTheirR
     EXPECT_EQ(here.tasks().first()->note(), u"two coats"_s);
     ASSERT_TRUE(here.tasks().first()->project());
     EXPECT_EQ(here.tasks().first()->project()->name(), u"Kiln"_s);
+}
+
+// Every file but the first, run on a project that never had 022, stops
+// with the sentence that says to run 022 first, and lays nothing down.
+TEST_F(ShippedSchema, EveryFileOnAnEmptyProjectSaysToRunTheFirstOneFirst)
+{
+    openProject({});
+    ASSERT_NO_FATAL_FAILURE();
+    for (const QString& file : files(23)) {
+        SCOPED_TRACE(file.toStdString());
+        const auto early = standIn->database().runFile(file);
+        ASSERT_FALSE(early);
+        EXPECT_EQ(early.error().message,
+                  u"This database has not had 022: run 022_base.sql first, then the files after it in order."_s);
+        EXPECT_EQ(standIn->database().value("select to_regnamespace('tavrbench') is null"), "t");
+    }
+}
+
+// A platform that keeps storage.objects and realtime.messages to itself
+// refuses the two policy files, each with the sentence that says what to
+// do, and nothing else: every other file runs, the Account page asks for
+// the step past the gap, and two computers sync. Once the policies are there
+// (made in the dashboard, or by the earlier files of a database that ran
+// them before they were split off), the refused files run again, keep them,
+// record their steps, and attachments go through the bucket.
+TEST_F(ShippedSchema, PoliciesThePlatformRefusesHoldUpNothingElse)
+{
+    struct Row {
+        const char* name;
+        // How the policies come to be there, run as the platform's own role.
+        QByteArray made;
+    };
+    const std::vector<Row> rows{
+        {"made in the dashboard, which adds to their names",
+         R"sql(
+create policy "task-files: read own 1abc_0" on storage.objects for select to authenticated
+  using (bucket_id = 'task-files' and (storage.foldername(name))[1] = (select auth.uid())::text);
+create policy "task-files: add own 1abc_1" on storage.objects for insert to authenticated
+  with check (bucket_id = 'task-files' and (storage.foldername(name))[1] = (select auth.uid())::text);
+create policy "task-files: replace own 1abc_2" on storage.objects for update to authenticated
+  using (bucket_id = 'task-files' and (storage.foldername(name))[1] = (select auth.uid())::text);
+create policy "task-files: delete own 1abc_3" on storage.objects for delete to authenticated
+  using (bucket_id = 'task-files' and (storage.foldername(name))[1] = (select auth.uid())::text);
+create policy "relay: own channel read" on realtime.messages for select to authenticated
+  using (realtime.topic() = 'relay:' || (select auth.uid())::text);
+create policy "relay: own channel write" on realtime.messages for insert to authenticated
+  with check (realtime.topic() = 'relay:' || (select auth.uid())::text);
+)sql"},
+        {"made by the earlier 030 and 032",
+         R"sql(
+create policy "task-files: read own" on storage.objects for select to authenticated
+  using (bucket_id = 'task-files' and (storage.foldername(name))[1] = auth.uid()::text);
+create policy "task-files: add own" on storage.objects for insert to authenticated
+  with check (bucket_id = 'task-files' and (storage.foldername(name))[1] = auth.uid()::text);
+create policy "task-files: replace own" on storage.objects for update to authenticated
+  using (bucket_id = 'task-files' and (storage.foldername(name))[1] = auth.uid()::text)
+  with check (bucket_id = 'task-files' and (storage.foldername(name))[1] = auth.uid()::text);
+create policy "task-files: delete own" on storage.objects for delete to authenticated
+  using (bucket_id = 'task-files' and (storage.foldername(name))[1] = auth.uid()::text);
+create policy "relay: own channel read" on realtime.messages for select to authenticated
+  using (realtime.topic() = 'relay:' || auth.uid()::text);
+create policy "relay: own channel write" on realtime.messages for insert to authenticated
+  with check (realtime.topic() = 'relay:' || auth.uid()::text);
+)sql"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        openProject({}, AccountDatabase::PlatformPolicies::refused);
+        ASSERT_NO_FATAL_FAILURE();
+        for (const QString& file : files(22)) {
+            SCOPED_TRACE(file.toStdString());
+            const auto ran = standIn->database().runFile(file);
+            const QString name = QFileInfo(file).fileName();
+            if (name.startsWith(u"035_") || name.startsWith(u"036_")) {
+                ASSERT_FALSE(ran);
+                EXPECT_TRUE(ran.error().message.contains(name.startsWith(u"035_") ? u"must be owner of table objects"_s
+                                                                                 : u"must be owner of table messages"_s))
+                    << ran.error().message.toStdString();
+                EXPECT_TRUE(ran.error().message.contains(u"as the README says, then run "_s + name.first(3) + u" again"_s))
+                    << ran.error().message.toStdString();
+            } else {
+                EXPECT_TRUE(ran) << ran.error().message.toStdString();
+            }
+        }
+        ASSERT_TRUE(standIn->reloadSchema());
+        EXPECT_EQ(schemaLine(),
+                  u"Database 34 \u00b7 app 36. Run the files in Supabase/ after 34 in the SQL editor, then sync again."_s);
+        Computer here;
+        Computer there;
+        ProjectTask* task = addTask(here, u"Glaze"_s);
+        ASSERT_TRUE(round(here));
+        const auto joined = round(there);
+        ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
+        ASSERT_EQ(there.tasks().size(), 1);
+        EXPECT_FALSE(standIn->database().mayReadChannel(userID, "relay:" + userID));
+
+        ASSERT_TRUE(standIn->database().run(row.made));
+        run(files(35));
+        EXPECT_EQ(schemaLine(), current);
+        EXPECT_TRUE(standIn->database().mayReadChannel(userID, "relay:" + userID));
+        const auto fetched = carry(here, there, task->id(), u"recipe.txt"_s, "a glaze recipe");
+        EXPECT_TRUE(fetched) << fetched.error().errorDescription().toStdString();
+        EXPECT_EQ(standIn->storage().keys().size(), 1);
+    }
 }
 
 } // namespace

@@ -8,18 +8,25 @@
 #include "model/project.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/transport_error.h"
 #include "platform/store/sqlite_database.h"
 #include "settings/account_sign_in.h"
+#include "settings/phone_section.h"
 #include "settings/problem_box.h"
+#include "settings/settings_window.h"
+#include "settings_fixture.h"
 #include "settings/shown_widget.h"
 #include "settings/sync_status_text.h"
 #include "support/render_screens.h"
 #include "ui/accent_button.h"
 #include "ui/glyph_button.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -40,9 +47,9 @@ TEST(SyncStatusText, TellsHowLongAgoTheBenchSynced)
         {std::nullopt, u"Not synced yet. The first one copies everything on this computer up."_s},
         {-30, u"Synced a moment ago."_s},
         {89, u"Synced a moment ago."_s},
-        {90, u"Synced 1 minutes ago."_s},
+        {90, u"Synced 1 minute ago."_s},
         {3599, u"Synced 59 minutes ago."_s},
-        {3600, u"Synced 1 hours ago."_s},
+        {3600, u"Synced 1 hour ago."_s},
         {86399, u"Synced 23 hours ago."_s},
         {86400, u"Synced Mar 5."_s},
         {86400 * 400, u"Synced Mar 5."_s},
@@ -230,7 +237,7 @@ TEST_F(SyncSectionTest, FollowsTheSyncAndTheDatabase)
     open(signedIn());
     AccentButton* syncNow = shown<AccentButton>(u"sync-now"_s);
     ASSERT_TRUE(waitUntil([&] { return isShown(u"schema"_s); }));
-    EXPECT_EQ(label(u"schema"_s), u"Database 33 \u00b7 app 33"_s);
+    EXPECT_EQ(label(u"schema"_s), u"Database 36 \u00b7 app 36"_s);
     EXPECT_EQ(label(u"synced"_s), u"Not synced yet. The first one copies everything on this computer up."_s);
     EXPECT_FALSE(isShown(u"cloud-status"_s));
 
@@ -246,8 +253,18 @@ TEST_F(SyncSectionTest, FollowsTheSyncAndTheDatabase)
     EXPECT_EQ(label(u"synced"_s), u"Synced 3 minutes ago."_s);
     render(u"synced"_s);
 
-    wide.setCloudStatus(u"The account refused the sync: the service is unavailable (503)."_s);
+    // A failed round reads in the failure colour under when the last one
+    // went through, and the next that goes through in the sync's own.
+    StyledLabel* status = shown<StyledLabel>(u"cloud-status"_s);
+    const QString failed = TransportError{TransportError::Kind::refused, {}}.message();
+    wide.setSyncTrouble(failed);
+    wide.setCloudStatus(failed, AppWide::Sticky::yes);
+    EXPECT_EQ(status->text(), failed);
+    EXPECT_EQ(status->colour(), LookScope::of(status).palette.danger);
     render(u"failed"_s);
+    wide.setSyncTrouble(std::nullopt);
+    wide.setCloudStatus(u"Up to date."_s, AppWide::Sticky::yes);
+    EXPECT_EQ(status->colour(), LookScope::of(status).palette.accent);
 
     // A sync asked for checks the database again; a check that fails hides
     // the line rather than keep an old answer.
@@ -261,6 +278,44 @@ TEST_F(SyncSectionTest, FollowsTheSyncAndTheDatabase)
     QTest::mouseClick(shown<QuietButton>(u"sign-out"_s), Qt::LeftButton);
     EXPECT_EQ(auth->phase().kind, Kind::signedOut);
     EXPECT_NE(shown<QLineEdit>(u"email"_s), nullptr);
+}
+
+// On the whole Account page a failed round reads under the sync it belongs
+// to, in the failure colour, above the phone's section; the profile's own
+// failure at the foot of the page says that it is the profile's.
+TEST_F(SyncSectionTest, TheAccountPageShowsAFailedRoundBesideItsSync)
+{
+    auth = signedIn();
+    wide.setAccount(auth.get());
+    standIn->inject("/rest/v1/tavrin_profile", AccountStandIn::Fault::serverError);
+    const QString failed = TransportError{TransportError::Kind::refused, {}}.message();
+    wide.setLastCloudSyncAt(QDateTime::currentDateTimeUtc().addSecs(-100));
+    wide.setSyncTrouble(failed);
+    wide.setCloudStatus(failed, AppWide::Sticky::yes);
+    SettingsWindow settings(SettingsEnvironment{.wide = wide, .context = *bench, .agentEndpoint = [] {
+        return std::optional<AgentEndpoint>();
+    }});
+    new TavrinSceneRoot(settings, wide);
+    settings.resize(716, 760);
+    settings.show();
+    settings.showPage(5);
+    const auto profileLine = [&] { return settings.findChild<StyledLabel*>(u"profile-line"_s); };
+    ASSERT_TRUE(waitUntil([&] { return profileLine() && profileLine()->isVisible() && profileLine()->text() != u"Reading your account\u2026"_s; }));
+    EXPECT_TRUE(profileLine()->text().startsWith(u"Your account's profile could not be read: "_s))
+        << profileLine()->text().toStdString();
+    auto* status = settings.findChild<StyledLabel*>(u"cloud-status"_s);
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), failed);
+    EXPECT_EQ(status->colour(), LookScope::of(status).palette.danger);
+    auto* phone = settings.findChild<PhoneSection*>();
+    ASSERT_NE(phone, nullptr);
+    EXPECT_LT(status->mapTo(&settings, QPoint()).y(), phone->mapTo(&settings, QPoint()).y());
+    renderThroughSettings(settings, wide, u"sync"_s, u"account-page-failed"_s);
+    for (QAbstractScrollArea* page : settings.findChildren<QAbstractScrollArea*>())
+        if (page->isVisible())
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    renderThroughSettings(settings, wide, u"sync"_s, u"account-page-failed-foot"_s);
 }
 
 TEST_F(SyncSectionTest, DismissesTheSetAsideNoticeForGood)

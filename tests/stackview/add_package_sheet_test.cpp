@@ -237,7 +237,7 @@ TEST_F(AddPackageSheetTest, AFailedWriteStaysOpenAndTheMessageOutlivesTheNextTry
     QTest::keyClick(name(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return failure()->isVisible(); }));
     const QString message = failure()->text();
-    EXPECT_EQ(message, u"tavrin_packages: Supabase replied 503: The service is unavailable, try again later"_s);
+    EXPECT_EQ(message, u"Supabase replied 503: The service is unavailable, try again later"_s);
     EXPECT_FALSE(sheet->state().add().working());
     EXPECT_EQ(name()->text(), u"left-pad"_s);
     ASSERT_TRUE(waitUntil([&] { return !hitRows().isEmpty(); }));

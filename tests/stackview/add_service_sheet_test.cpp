@@ -157,7 +157,7 @@ TEST_F(AddServiceSheetTest, ADuplicateIsShownAsAFailureAndTheSheetStays)
     QTest::keyClicks(filter(), u"npm"_s);
     QTest::mouseClick(rows().first(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return failure()->isVisible(); }));
-    EXPECT_TRUE(failure()->text().startsWith(u"tavrin_services: Supabase replied 409"_s));
+    EXPECT_TRUE(failure()->text().startsWith(u"Supabase replied 409"_s));
     EXPECT_EQ(failure()->colour(), galleryLook(Theme::dark, 1.0).palette.danger);
     EXPECT_EQ(dismissals, 0);
     EXPECT_EQ(refreshes, 0);

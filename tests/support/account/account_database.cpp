@@ -14,20 +14,34 @@
 namespace {
 
 // What the hosted platform gives every new project before any of the
-// account's own files run: the two roles requests run as, the auth schema
-// with auth.uid() (here over the stand-in's own users, factors and refresh
-// tokens), the storage schema with its buckets and objects, and the realtime
-// publication.
+// account's own files run: the roles requests run as, "postgres" (the
+// owner's role, which the SQL editor runs as: no superuser, but with the
+// roles requests run as, and bypassing row security), the services' own
+// roles, the auth schema with auth.uid() (here over the stand-in's own
+// users, factors and refresh tokens), the storage schema with its buckets and
+// objects, and the realtime publication. Each service's tables belong to
+// its role; "postgres" may use them as the platform documents, and owns only
+// the publication and what the files make.
 constexpr const char* platformSql = R"sql(
 create extension if not exists pgcrypto;
 do $$
 begin
   if not exists (select from pg_roles where rolname = 'authenticated') then
-    create role authenticated nologin;
+    create role authenticated nologin noinherit;
+    create role anon nologin noinherit;
+    create role service_role nologin noinherit bypassrls;
+    create role supabase_auth_admin nologin noinherit;
+    create role supabase_storage_admin nologin noinherit;
+    create role supabase_realtime_admin nologin noinherit;
+    create role postgres login createrole createdb replication bypassrls;
+    grant anon, authenticated, service_role to postgres;
+    -- The platform lets its editor make policies on the storage objects and
+    -- the realtime messages, though postgres owns neither; the stand-in
+    -- lets postgres act for their roles, and refuses whatever else it would
+    -- do to their tables (see keep_platform_tables).
+    grant supabase_storage_admin, supabase_realtime_admin to postgres;
   end if;
-  if not exists (select from pg_roles where rolname = 'anon') then
-    create role anon nologin;
-  end if;
+  execute format('grant create on database %I to postgres', current_database());
 end $$;
 create schema auth;
 grant usage on schema auth to authenticated, anon;
@@ -156,7 +170,7 @@ begin
 end $$;
 -- The announcing trigger follows the publication: a table that joins it
 -- gets one, a table that leaves it loses its own.
-create function realtime.follow_publication() returns event_trigger language plpgsql as $$
+create function realtime.follow_publication() returns event_trigger language plpgsql security definer as $$
 declare t record;
 begin
   for t in select c.oid::regclass as relation from pg_class c join pg_trigger g on g.tgrelid = c.oid
@@ -176,6 +190,48 @@ end $$;
 create event trigger follow_publication on ddl_command_end
   when tag in ('ALTER PUBLICATION', 'CREATE PUBLICATION', 'DROP PUBLICATION')
   execute function realtime.follow_publication();
+
+-- Who owns what, and what postgres may do with the services' tables: refer
+-- to the users, read and write the buckets and objects, and add its own
+-- tables to the publication it owns.
+alter schema auth owner to supabase_auth_admin;
+alter table auth.users owner to supabase_auth_admin;
+alter table auth.factors owner to supabase_auth_admin;
+alter table auth.challenges owner to supabase_auth_admin;
+alter table auth.refresh_tokens owner to supabase_auth_admin;
+alter function auth.uid() owner to supabase_auth_admin;
+grant usage on schema auth, storage, realtime to postgres;
+grant usage on schema storage to supabase_storage_admin;
+grant usage on schema realtime to supabase_realtime_admin;
+grant select, references on auth.users to postgres;
+grant all on storage.buckets, storage.objects to postgres;
+grant all on realtime.messages to postgres;
+alter publication supabase_realtime owner to postgres;
+
+-- What the platform refuses postgres on its services' tables, policies
+-- apart: to alter them, index them, put triggers on them.
+create schema platform;
+create function platform.keep_platform_tables() returns event_trigger language plpgsql as $$
+declare made record;
+begin
+  if current_user <> 'postgres' then
+    return;
+  end if;
+  for made in select * from pg_event_trigger_ddl_commands()
+              where schema_name in ('auth', 'storage', 'realtime') and command_tag not like '% POLICY' loop
+    raise exception 'must be owner of % %', made.object_type, made.object_identity using errcode = '42501';
+  end loop;
+end $$;
+create event trigger keep_platform_tables on ddl_command_end execute function platform.keep_platform_tables();
+)sql";
+
+// The services' roles own their tables, so that postgres may make policies
+// on them; without this, the stand-in's own superuser keeps them, as a
+// platform does that refuses those policies.
+constexpr const char* policiesAllowedSql = R"sql(
+alter table storage.buckets owner to supabase_storage_admin;
+alter table storage.objects owner to supabase_storage_admin;
+alter table realtime.messages owner to supabase_realtime_admin;
 )sql";
 
 AccountDatabase::Failure failureOf(const PGresult* result, pg_conn* connection)
@@ -195,7 +251,7 @@ std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::connec
     if (!cluster)
         return std::unexpected(cluster.error());
     pg_conn* connection = PQconnectdb((*cluster)->connectionString(name).constData());
-    std::unique_ptr<AccountDatabase> database(new AccountDatabase(connection));
+    std::unique_ptr<AccountDatabase> database(new AccountDatabase(connection, name));
     if (PQstatus(connection) != CONNECTION_OK)
         return std::unexpected(QString::fromUtf8(PQerrorMessage(connection)));
     return database;
@@ -212,8 +268,8 @@ std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::open()
     if (*made != "t") {
         if (migrationFiles().isEmpty())
             return std::unexpected(QStringLiteral("there are no files in " TAVRIN_SUPABASE_FOLDER));
-        if (const auto given = (*database)->run(platformSql); !given)
-            return std::unexpected(given.error().message);
+        if (const auto given = (*database)->givePlatform(PlatformPolicies::allowed); !given)
+            return std::unexpected(given.error());
         for (const QString& file : migrationFiles())
             if (const auto ran = (*database)->runFile(file); !ran)
                 return std::unexpected(file + QStringLiteral(": ") + ran.error().message);
@@ -223,7 +279,7 @@ std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::open()
     return database;
 }
 
-std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::openNew()
+std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::openNew(PlatformPolicies policies)
 {
     auto shared = connect("postgres");
     if (!shared)
@@ -236,9 +292,24 @@ std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::openNe
     auto database = connect(name);
     if (!database)
         return database;
-    if (const auto given = (*database)->run(platformSql); !given)
-        return std::unexpected(given.error().message);
+    if (const auto given = (*database)->givePlatform(policies); !given)
+        return std::unexpected(given.error());
     return database;
+}
+
+std::expected<void, QString> AccountDatabase::givePlatform(PlatformPolicies policies)
+{
+    if (const auto given = run(platformSql); !given)
+        return std::unexpected(given.error().message);
+    switch (policies) {
+    case PlatformPolicies::allowed:
+        if (const auto allowed = run(policiesAllowedSql); !allowed)
+            return std::unexpected(allowed.error().message);
+        break;
+    case PlatformPolicies::refused:
+        break;
+    }
+    return {};
 }
 
 QStringList AccountDatabase::migrationFiles()
@@ -255,20 +326,34 @@ std::expected<void, AccountDatabase::Failure> AccountDatabase::runFile(const QSt
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(Failure{"58P01", file.errorString(), path});
-    return run(file.readAll());
+    const auto cluster = PostgresCluster::shared();
+    if (!cluster)
+        return std::unexpected(Failure{"08006", cluster.error(), {}});
+    // As the SQL editor runs it: a session of the owner's role of its own.
+    const std::unique_ptr<pg_conn, void (*)(pg_conn*)> editor(
+        PQconnectdb((*cluster)->connectionString(m_name, "postgres").constData()), &PQfinish);
+    if (PQstatus(editor.get()) != CONNECTION_OK)
+        return std::unexpected(Failure{"08006", QString::fromUtf8(PQerrorMessage(editor.get())), {}});
+    return runScript(editor.get(), file.readAll());
 }
 
 std::expected<void, AccountDatabase::Failure> AccountDatabase::run(const QByteArray& script)
 {
-    PGresult* result = PQexec(m_connection, script.constData());
+    const auto ran = runScript(m_connection, script);
+    passNotices();
+    return ran;
+}
+
+std::expected<void, AccountDatabase::Failure> AccountDatabase::runScript(pg_conn* connection, const QByteArray& script)
+{
+    PGresult* result = PQexec(connection, script.constData());
     const bool done = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
-    const Failure failure = failureOf(result, m_connection);
+    const Failure failure = failureOf(result, connection);
     PQclear(result);
     // A script stopped by an error leaves its transaction open and aborted;
     // the editor ends it, undoing everything the script did.
-    if (PQtransactionStatus(m_connection) != PQTRANS_IDLE)
-        PQclear(PQexec(m_connection, "rollback"));
-    passNotices();
+    if (PQtransactionStatus(connection) != PQTRANS_IDLE)
+        PQclear(PQexec(connection, "rollback"));
     if (!done)
         return std::unexpected(failure);
     return {};

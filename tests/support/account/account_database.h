@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
+#include <utility>
 
 struct pg_conn;
 
@@ -36,9 +36,15 @@ public:
     // them every row) and the stored objects, so each stand-in starts from
     // nothing.
     static std::expected<std::unique_ptr<AccountDatabase>, QString> open();
+    // Whether the platform lets the owner's role make policies on its
+    // services' tables (the storage objects, the realtime messages), as its
+    // SQL editor may, or refuses them, as on projects where "postgres" does
+    // not own those tables and nothing stands in for that.
+    enum class PlatformPolicies { allowed, refused };
     // A new database of its own, as a new project on the hosted platform
     // is: nothing of the account's schema until files are run in it.
-    static std::expected<std::unique_ptr<AccountDatabase>, QString> openNew();
+    static std::expected<std::unique_ptr<AccountDatabase>, QString>
+    openNew(PlatformPolicies policies = PlatformPolicies::allowed);
     // The files of Supabase/ in the order a user runs them.
     static QStringList migrationFiles();
     ~AccountDatabase();
@@ -55,9 +61,11 @@ public:
     // Whether the policies on the realtime messages let `userID` hear the
     // private channel `topic` (as "relay:<id>").
     bool mayReadChannel(const QByteArray& userID, const QByteArray& topic);
-    // Runs a file as the backend's SQL editor does: all its statements in
-    // one go, stopping at the first that fails.
+    // Runs a file as the backend's SQL editor does: as the role "postgres",
+    // which is no superuser and owns none of the platform's tables, all its
+    // statements in one go, stopping at the first that fails.
     std::expected<void, Failure> runFile(const QString& path);
+    // Runs statements as the platform's own superuser.
     std::expected<void, Failure> run(const QByteArray& script);
 
     // Calls `heard` on this thread with the JSON text of every row change
@@ -65,11 +73,14 @@ public:
     std::expected<void, Failure> listen(std::function<void(const QByteArray&)> heard);
 
 private:
-    explicit AccountDatabase(pg_conn* connection) : m_connection(connection) {}
+    AccountDatabase(pg_conn* connection, QByteArray name) : m_connection(connection), m_name(std::move(name)) {}
     static std::expected<std::unique_ptr<AccountDatabase>, QString> connect(const QByteArray& name);
+    static std::expected<void, Failure> runScript(pg_conn* connection, const QByteArray& script);
+    std::expected<void, QString> givePlatform(PlatformPolicies policies);
     void passNotices();
 
     pg_conn* m_connection;
+    QByteArray m_name;
     std::function<void(const QByteArray&)> m_heard;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

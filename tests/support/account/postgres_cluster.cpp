@@ -103,7 +103,7 @@ std::expected<std::unique_ptr<PostgresCluster>, QString> PostgresCluster::start(
     const QString log = cluster->m_folder + QStringLiteral("/server.log");
 
     const pid_t made = spawn({initdb, QStringLiteral("-D"), cluster->m_folder + QStringLiteral("/data"),
-                              QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-A"),
+                              QStringLiteral("-U"), QStringLiteral("supabase_admin"), QStringLiteral("-A"),
                               QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
                               QStringLiteral("--locale=C"), QStringLiteral("--no-sync"),
                               QStringLiteral("--no-instructions")},
@@ -158,8 +158,8 @@ PostgresCluster::~PostgresCluster()
     QDir(m_folder).removeRecursively();
 }
 
-QByteArray PostgresCluster::connectionString(const QByteArray& database) const
+QByteArray PostgresCluster::connectionString(const QByteArray& database, const QByteArray& role) const
 {
-    return "host=" + QFile::encodeName(m_folder) + " user=postgres dbname=" + database + " connect_timeout=10"
+    return "host=" + QFile::encodeName(m_folder) + " user=" + role + " dbname=" + database + " connect_timeout=10"
            " options='-c client_min_messages=warning'";
 }

@@ -24,8 +24,11 @@ public:
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
-    // libpq connection parameters of one of its databases, as the superuser.
-    QByteArray connectionString(const QByteArray& database = "postgres") const;
+    // libpq connection parameters of one of its databases, as `role`: the
+    // superuser is "supabase_admin", as the hosted platform's own is, so that
+    // "postgres" can be the owner's role of a project there, which is none.
+    QByteArray connectionString(const QByteArray& database = "postgres",
+                                const QByteArray& role = "supabase_admin") const;
 
 private:
     explicit PostgresCluster(QString folder) : m_folder(std::move(folder)) {}
