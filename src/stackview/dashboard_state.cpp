@@ -162,7 +162,7 @@ void DashboardState::refreshStatus()
                     finish(QStringLiteral("Scanned %1 repo%2. Analysis continues on the server.")
                                .arg(scanned)
                                .arg(scanned == 1 ? QString() : QStringLiteral("s")));
-                    wide->setPackagesToken(wide->packagesToken() + 1);
+                    wide->askForPackageRead();
                 });
         });
     });
