@@ -195,7 +195,7 @@ void AppWide::setPackagesNote(std::optional<QString> value)
 
 void AppWide::setPackagesToken(qint64 value)
 {
-    update(packagesToken_, value, Field::packagesToken);
+    update(m_packagesToken, value, Field::packagesToken);
 }
 
 void AppWide::setPackagesReadPending(bool value)
@@ -318,7 +318,7 @@ void AppWide::setCloudStatus(const QString& text, Sticky sticky)
 
 void AppWide::setCloudToken(qint64 value)
 {
-    update(cloudToken_, value, Field::cloudToken);
+    update(m_cloudToken, value, Field::cloudToken);
 }
 
 void AppWide::setLastCloudSyncFinishedAt(std::optional<QDateTime> value)
@@ -352,13 +352,13 @@ void AppWide::noteAgentContact(const QDateTime& at, AgentRequest request)
 
 void AppWide::setRefreshToken(qint64 value)
 {
-    update(refreshToken_, value, Field::refreshToken);
+    update(m_refreshToken, value, Field::refreshToken);
 }
 
 void AppWide::refreshIfStale(const QDateTime& now)
 {
     if (!m_lastReadAt || m_lastReadAt->msecsTo(now) > staleReadSeconds * 1000)
-        setRefreshToken(refreshToken_ + 1);
+        askForForgeRead();
 }
 
 void AppWide::setIsReading(bool value)

@@ -153,10 +153,12 @@ public:
     void setIsReadingPackages(bool value);
     std::optional<QString> packagesNote() const { return m_packagesNote; }
     void setPackagesNote(std::optional<QString> value);
-    qint64 packagesToken() const { return packagesToken_; }
+    qint64 packagesToken() const { return m_packagesToken; }
     void setPackagesToken(qint64 value);
-    // A placement's notices: the token moves on, or the note is set.
-    void packagesChanged() override { setPackagesToken(packagesToken_ + 1); }
+    // Each of the three tokens moves on by one to ask for its work.
+    void askForPackageRead() { setPackagesToken(m_packagesToken + 1); }
+    // A placement's notices: a package read is asked for, or the note is set.
+    void packagesChanged() override { askForPackageRead(); }
     void notePackages(const QString& note) override { setPackagesNote(note); }
     bool packagesReadPending() const { return m_packagesReadPending; }
     void setPackagesReadPending(bool value);
@@ -203,8 +205,9 @@ public:
     // Shows a sync outcome; unless sticky, it clears itself 6 seconds later.
     enum class Sticky { no, yes };
     void setCloudStatus(const QString& text, Sticky sticky);
-    qint64 cloudToken() const { return cloudToken_; }
+    qint64 cloudToken() const { return m_cloudToken; }
     void setCloudToken(qint64 value);
+    void askForSync() { setCloudToken(m_cloudToken + 1); }
     std::optional<QDateTime> lastCloudSyncFinishedAt() const { return m_lastCloudSyncFinishedAt; }
     void setLastCloudSyncFinishedAt(std::optional<QDateTime> value);
 
@@ -218,8 +221,9 @@ public:
     // run, so that reading the bench writes nothing to disk.
     void noteAgentContact(const QDateTime& at, AgentRequest request);
 
-    qint64 refreshToken() const { return refreshToken_; }
+    qint64 refreshToken() const { return m_refreshToken; }
     void setRefreshToken(qint64 value);
+    void askForForgeRead() { setRefreshToken(m_refreshToken + 1); }
     // Asks for a read of the forges when the last one ended more than 60
     // seconds before `now`, or never happened.
     void refreshIfStale(const QDateTime& now);
@@ -277,7 +281,7 @@ private:
     bool m_listSortAscending = true;
     bool m_isReadingPackages = false;
     std::optional<QString> m_packagesNote;
-    qint64 packagesToken_ = 0;
+    qint64 m_packagesToken = 0;
     bool m_packagesReadPending = false;
     MergeMethod m_mergeMethod = MergeMethod::squash;
     int m_coolingHours = 4;
@@ -295,12 +299,12 @@ private:
     bool m_benchBelongsToAnotherAccount = false;
     std::optional<QDateTime> m_storeSetAsideAt;
     std::optional<QString> m_cloudStatus;
-    qint64 cloudToken_ = 0;
+    qint64 m_cloudToken = 0;
     std::optional<QDateTime> m_lastCloudSyncFinishedAt;
     std::optional<QString> m_githubLogin;
     std::optional<QDateTime> m_lastAgentContactAt;
     bool m_agentContactHeld = false; // lastAgentContactAt_ is newer than the stored one
-    qint64 refreshToken_ = 0;
+    qint64 m_refreshToken = 0;
     bool m_isReading = false;
     std::optional<QDateTime> m_lastReadAt;
     std::optional<QString> m_readStatus;

@@ -233,7 +233,7 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     view->addSeparator();
     // The lead window's background work reads the forges on every step.
     addItem(view, QStringLiteral("Read GitHub"), CommandKeys::keys(Command::readForges), &window,
-            [&wide] { wide.setRefreshToken(wide.refreshToken() + 1); });
+            [&wide] { wide.askForForgeRead(); });
     view->addSeparator();
     QAction* bigger = addItem(view, QStringLiteral("Bigger"), CommandKeys::keys(Command::bigger), &window,
                               [&wide] { wide.stepTextScale(TextScale::step); });

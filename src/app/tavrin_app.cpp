@@ -82,7 +82,7 @@ TavrinApp::TavrinApp() : m_underTestHost(TestHost::isRunning())
         WindowMemory::prune(defaults, QDateTime::currentDateTimeUtc());
     m_clock = TimeKeeper::forApplication(*m_context, defaults);
     // The start-up work on the store waits for the first window's paint.
-    startupSteps_ = prepareBenchSteps(*m_context, defaults, startupHost(), store.origin);
+    m_startupSteps = prepareBenchSteps(*m_context, defaults, startupHost(), store.origin);
     // Ctrl+= grows the text in every window, as "Bigger" does.
     NavigationControls::monitorCommandEquals([wide = m_wide.get()] { wide->stepTextScale(TextScale::step); });
     m_agentWindow = std::make_unique<BenchAgentWindow>(*m_appState);
@@ -266,8 +266,8 @@ void TavrinApp::runStartupSteps(ThenQuit thenQuit)
 {
     // One step a turn, so the window answers input in between.
     QTimer::singleShot(0, this, [this, thenQuit] {
-        if (!startupSteps_.isEmpty()) {
-            startupSteps_.takeFirst()();
+        if (!m_startupSteps.isEmpty()) {
+            m_startupSteps.takeFirst()();
             runStartupSteps(thenQuit);
             return;
         }

@@ -187,7 +187,7 @@ private:
     // Outside the test host only: opens what a clicked notification is about.
     std::unique_ptr<NotificationRouter> m_notificationRouter;
     QPointer<QWidget> m_timeLog;
-    QList<std::function<void()>> startupSteps_;
+    QList<std::function<void()>> m_startupSteps;
     // Told over the first window at the launch that set a damaged store aside.
     std::optional<QString> m_setAsideNotice;
 };

@@ -101,7 +101,7 @@ void BenchBackground::tickChangeFeed(quint64 generation, int ticks)
     // The changes themselves arrive by ring; the fifth tick catches what a
     // ring may have missed, and every tick stands in while the feed is down.
     if (ticks % 5 == 0 || !connected)
-        m_wide.setCloudToken(m_wide.cloudToken() + 1);
+        m_wide.askForSync();
     m_after(changeFeedTick, [this, generation, ticks] { tickChangeFeed(generation, ticks); });
 }
 
@@ -121,11 +121,11 @@ void BenchBackground::changeArrived(ChangeStream::Half half)
         // A sync that just ended most likely brought in this very change.
         const std::optional<QDateTime> finished = m_wide.lastCloudSyncFinishedAt();
         if (!finished || QDateTime::currentDateTimeUtc() >= finished->addSecs(2))
-            m_wide.setCloudToken(m_wide.cloudToken() + 1);
+            m_wide.askForSync();
         break;
     }
     case ChangeStream::Half::tavrin:
-        m_wide.setPackagesToken(m_wide.packagesToken() + 1);
+        m_wide.askForPackageRead();
         break;
     }
 }
@@ -156,14 +156,14 @@ void BenchBackground::becameActive()
         m_wide.refreshIfStale(QDateTime::currentDateTimeUtc());
     if (!m_reader)
         return;
-    m_wide.setCloudToken(m_wide.cloudToken() + 1);
-    m_wide.setPackagesToken(m_wide.packagesToken() + 1);
+    m_wide.askForSync();
+    m_wide.askForPackageRead();
 }
 
 void BenchBackground::resignedActive()
 {
     if (m_reader)
-        m_wide.setCloudToken(m_wide.cloudToken() + 1);
+        m_wide.askForSync();
 }
 
 void BenchBackground::runCloudSync()
@@ -304,7 +304,7 @@ void BenchBackground::runRead()
         wide->setIsReadingPackages(false);
         if (!guard && wide->packagesReadPending()) {
             wide->setPackagesReadPending(false);
-            wide->setPackagesToken(wide->packagesToken() + 1);
+            wide->askForPackageRead();
         }
     });
 }

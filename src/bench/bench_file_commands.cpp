@@ -142,7 +142,7 @@ void BenchFileCommands::finishImport(const std::expected<BenchFile::Document, QS
     marks.pushedFrom = std::nullopt;
     m_wide.setCloudMarks(marks);
     if (m_account.phase().kind == SupabaseAuth::Phase::Kind::signedIn)
-        m_wide.setCloudToken(m_wide.cloudToken() + 1);
+        m_wide.askForSync();
     if (*brought == 0)
         return done(
             {u"Nothing to bring in."_s, u"Everything in the file is already here, or here in a newer version."_s});

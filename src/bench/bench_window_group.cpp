@@ -162,7 +162,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
                             m_windows.entryMatching(BenchWindows::BringToFront::no)
                                 .startHandover(project, task, AppState::Notice::quiet, AppState::AgentView::chat);
                         },
-                    .askForSync = [&wide = app.wide()] { wide.setCloudToken(wide.cloudToken() + 1); }});
+                    .askForSync = [&wide = app.wide()] { wide.askForSync(); }});
     }
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);
 }
@@ -305,8 +305,8 @@ void BenchWindowGroup::followLead()
         // start does, with a sync and a stack read. The window may have
         // become active before, while nothing was signed in to sync.
         if (m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn) {
-            m_app.wide().setCloudToken(m_app.wide().cloudToken() + 1);
-            m_app.wide().setPackagesToken(m_app.wide().packagesToken() + 1);
+            m_app.wide().askForSync();
+            m_app.wide().askForPackageRead();
         }
     });
     m_background->start();

@@ -43,7 +43,7 @@ SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clo
         // Signed out, the loop goes on and asks nothing.
         const SupabaseAuth* account = m_state.wide().account();
         if (account && account->phase().kind == SupabaseAuth::Phase::Kind::signedIn)
-            m_state.wide().setPackagesToken(m_state.wide().packagesToken() + 1);
+            m_state.wide().askForPackageRead();
     });
 }
 

@@ -1,23 +1,21 @@
 #pragma once
 
 #include "model/category_hue.h"
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 
 class Project;
 
 // A category of projects: a name, a colour from the fixed hue table, a place in
 // the list, and whether its projects are tied to code repositories.
-class Category : public Syncable {
+class Category : public SyncedEntity<Category> {
 public:
     static constexpr auto tableName = "categories";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
     // Whether the category's projects have a GitHub repository.
     enum class GitHubLinks { no, yes };
     Category(QString name, int hueIndex, int sortIndex, GitHubLinks links);
-    explicit Category(LoadingTag tag) : Syncable(tag) {}
+    explicit Category(LoadingTag tag) : SyncedEntity(tag) {}
 
     QString name() const { return m_name; }
     void setName(QString v) { assign(m_name, std::move(v)); }

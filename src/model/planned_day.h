@@ -1,22 +1,20 @@
 #pragma once
 
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 
 class Calendar;
 class ModelContext;
 class ProjectTask;
 
 // One task planned on one calendar day, with its place among that day's tasks.
-class PlannedDay : public Syncable {
+class PlannedDay : public SyncedEntity<PlannedDay> {
 public:
     static constexpr auto tableName = "planned_days";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
     // `day` is kept as the calendar's start of the given day.
     PlannedDay(const QDateTime& day, const Calendar& calendar, double index);
-    explicit PlannedDay(LoadingTag tag) : Syncable(tag) {}
+    explicit PlannedDay(LoadingTag tag) : SyncedEntity(tag) {}
 
     QDateTime day() const { return m_day; }
     void setDay(QDateTime v) { assign(m_day, std::move(v)); }

@@ -4,7 +4,7 @@
 #include "model/project_rollup.h"
 #include "model/queue_line.h"
 #include "model/stage.h"
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 #include "model/task_column.h"
 #include "platform/store/store_request.h"
 
@@ -24,16 +24,14 @@ class TimeEntry;
 // One thing the user is making or keeping up: a card on the board, with its
 // tasks, its repository, the repository's open requests with their reading
 // records, and the time logged against it.
-class Project : public Syncable {
+class Project : public SyncedEntity<Project> {
 public:
     static constexpr auto tableName = "projects";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
     Project(QString name, Category* category, Stage stage, QString detail, QDateTime createdAt,
             std::optional<QDateTime> completedAt, QString closingNote);
-    explicit Project(LoadingTag tag) : Syncable(tag) {}
+    explicit Project(LoadingTag tag) : SyncedEntity(tag) {}
 
     QString name() const { return m_name; }
     void setName(QString v) { assign(m_name, std::move(v)); }

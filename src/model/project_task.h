@@ -3,7 +3,7 @@
 #include "model/due_display.h"
 #include "model/next_kind.h"
 #include "model/priority.h"
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 #include "model/task_column.h"
 
 #include <optional>
@@ -14,21 +14,18 @@ class PlannedDay;
 class Project;
 
 // One task of a project: a card on its board, planned on calendar days.
-class ProjectTask : public Syncable {
+class ProjectTask : public SyncedEntity<ProjectTask> {
 public:
     static constexpr auto tableName = "tasks";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
 protected:
     const QSet<QString>& localColumns() const override;
 
 public:
-
     ProjectTask(QString title, QString note, TaskColumn column, Priority priority, NextKind nextKind,
                 std::optional<QDateTime> due, QDateTime createdAt, double sortIndex);
-    explicit ProjectTask(LoadingTag tag) : Syncable(tag) {}
+    explicit ProjectTask(LoadingTag tag) : SyncedEntity(tag) {}
 
     QString title() const { return m_title; }
     void setTitle(QString v) { assign(m_title, std::move(v)); }

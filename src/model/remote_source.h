@@ -2,7 +2,7 @@
 
 #include "model/distant_past.h"
 #include "model/provider.h"
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -12,20 +12,17 @@
 class Project;
 
 // The code repository a project is tied to, with what the last forge read found.
-class RemoteSource : public Syncable {
+class RemoteSource : public SyncedEntity<RemoteSource> {
 public:
     static constexpr auto tableName = "remotes";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
 protected:
     const QSet<QString>& localColumns() const override;
 
 public:
-
     RemoteSource(QString owner, QString repo, QString nodeID, Provider provider);
-    explicit RemoteSource(LoadingTag tag) : Syncable(tag) {}
+    explicit RemoteSource(LoadingTag tag) : SyncedEntity(tag) {}
 
     QString owner() const { return m_owner; }
     void setOwner(QString v) { assign(m_owner, std::move(v)); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/gate_note.h"
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -13,25 +13,22 @@ class Project;
 
 // The reading of one pull or merge request in the review gate: which files were
 // read at which head commit, the ticked checklist items and the notes.
-class ReviewRecord : public Syncable {
+class ReviewRecord : public SyncedEntity<ReviewRecord> {
 public:
     static constexpr auto tableName = "reviews";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
 protected:
     const QSet<QString>& localColumns() const override;
 
 public:
-
     // Why notes were not written.
     struct NotesError {
         QString message() const;
     };
 
     ReviewRecord(QString pullRequestNodeID, QString headRefOid);
-    explicit ReviewRecord(LoadingTag tag) : Syncable(tag) {}
+    explicit ReviewRecord(LoadingTag tag) : SyncedEntity(tag) {}
 
     QString pullRequestNodeID() const { return m_pullRequestNodeID; }
     void setPullRequestNodeID(QString v) { assign(m_pullRequestNodeID, std::move(v)); }

@@ -1,25 +1,23 @@
 #pragma once
 
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 
 // One file attached to a task. Its bytes live in the attachments folder, in a
 // folder named by the file's id; the task is referred to by id only.
-class TaskFile : public Syncable {
+class TaskFile : public SyncedEntity<TaskFile> {
 public:
     static constexpr auto tableName = "task_files";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
     TaskFile(QUuid taskID, QString name, qint64 bytes, QString sha256, QDateTime createdAt);
-    explicit TaskFile(LoadingTag tag) : Syncable(tag) {}
+    explicit TaskFile(LoadingTag tag) : SyncedEntity(tag) {}
 
     QUuid taskID() const { return m_taskID; }
     void setTaskID(QUuid v) { assign(m_taskID, v); }
     QString name() const { return m_name; }
     void setName(QString v) { assign(m_name, std::move(v)); }
-    qint64 bytes() const { return bytes_; }
-    void setBytes(qint64 v) { assign(bytes_, v); }
+    qint64 bytes() const { return m_bytes; }
+    void setBytes(qint64 v) { assign(m_bytes, v); }
     QString sha256() const { return m_sha256; }
     void setSha256(QString v) { assign(m_sha256, std::move(v)); }
     QDateTime createdAt() const { return m_createdAt; }
@@ -28,7 +26,7 @@ public:
 private:
     QUuid m_taskID;
     QString m_name;
-    qint64 bytes_ = 0;
+    qint64 m_bytes = 0;
     QString m_sha256;
     QDateTime m_createdAt;
 };

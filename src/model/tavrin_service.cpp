@@ -9,7 +9,7 @@ const EntityDescription& TavrinService::entityDescription()
     static const EntityDescription description(
         QStringLiteral("TavrinService"), [] { return ModelObject::make<TavrinService>(LoadingTag{}); },
         {attribute("id", &TavrinService::m_id), attribute("serviceID", &TavrinService::m_serviceID),
-         attribute("sortOrder", &TavrinService::sortOrder_), attribute("projects", &TavrinService::m_projects),
+         attribute("sortOrder", &TavrinService::m_sortOrder), attribute("projects", &TavrinService::m_projects),
          attribute("lastAlertedIndicator", &TavrinService::m_lastAlertedIndicator),
          attribute("fetchedAt", &TavrinService::m_fetchedAt)});
     return description;

@@ -22,8 +22,8 @@ public:
     void setId(QUuid v) { assign(m_id, v); }
     QString serviceID() const { return m_serviceID; }
     void setServiceID(QString v) { assign(m_serviceID, std::move(v)); }
-    qint64 sortOrder() const { return sortOrder_; }
-    void setSortOrder(qint64 v) { assign(sortOrder_, v); }
+    qint64 sortOrder() const { return m_sortOrder; }
+    void setSortOrder(qint64 v) { assign(m_sortOrder, v); }
     // Names of the account projects the platform is attached to.
     QStringList projects() const { return m_projects; }
     void setProjects(QStringList v) { assign(m_projects, std::move(v)); }
@@ -37,7 +37,7 @@ public:
 private:
     QUuid m_id;
     QString m_serviceID;
-    qint64 sortOrder_ = 0;
+    qint64 m_sortOrder = 0;
     QStringList m_projects;
     std::optional<QString> m_lastAlertedIndicator;
     QDateTime m_fetchedAt;

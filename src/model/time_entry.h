@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 
 #include <optional>
 
@@ -10,20 +10,17 @@ class TimeSession;
 
 // One line of the time log: work on a project (and maybe one of its tasks),
 // made of one or more clock runs.
-class TimeEntry : public Syncable {
+class TimeEntry : public SyncedEntity<TimeEntry> {
 public:
     static constexpr auto tableName = "time_entries";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
 protected:
     const QSet<QString>& localColumns() const override;
 
 public:
-
     TimeEntry(Project* project, QString note, QDateTime createdAt);
-    explicit TimeEntry(LoadingTag tag) : Syncable(tag) {}
+    explicit TimeEntry(LoadingTag tag) : SyncedEntity(tag) {}
 
     QString note() const { return m_note; }
     void setNote(QString v) { assign(m_note, std::move(v)); }

@@ -1,21 +1,19 @@
 #pragma once
 
-#include "model/syncable.h"
+#include "model/synced_entity.h"
 
 #include <optional>
 
 class TimeEntry;
 
 // One uninterrupted run of the clock inside a time entry; running while it has no end.
-class TimeSession : public Syncable {
+class TimeSession : public SyncedEntity<TimeSession> {
 public:
     static constexpr auto tableName = "time_sessions";
     static const EntityDescription& entityDescription();
-    const EntityDescription& entity() const override { return entityDescription(); }
-    QString syncTableName() const override { return QString::fromLatin1(tableName); }
 
     TimeSession(QDateTime start, std::optional<QDateTime> end);
-    explicit TimeSession(LoadingTag tag) : Syncable(tag) {}
+    explicit TimeSession(LoadingTag tag) : SyncedEntity(tag) {}
 
     QDateTime start() const { return m_start; }
     void setStart(QDateTime v) { assign(m_start, std::move(v)); }

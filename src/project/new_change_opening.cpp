@@ -117,7 +117,7 @@ void NewChangeOpening::finish(const OpenedChange& change, PullRequestCache* cach
         return;
     }
     AppWide& wide = m_appState.wide();
-    wide.setRefreshToken(wide.refreshToken() + 1);
+    wide.askForForgeRead();
     wide.showReadStatus(QStringLiteral("Opened ") + m_state->numberText(change.number) +
                         QStringLiteral(" — it'll appear on the next read."));
 }

@@ -47,11 +47,11 @@ AccountSignIn::AccountSignIn(SupabaseAuth& auth, AppWide& wide, SignedInView sig
         if (kind == Kind::signedIn || kind == Kind::needsCode)
             m_wide.setSyncEmail(m_email.isEmpty() ? m_auth.phase().email : m_email);
         if (kind == Kind::signedIn && (before == Kind::signingIn || before == Kind::needsCode))
-            m_wide.setCloudToken(m_wide.cloudToken() + 1);
+            m_wide.askForSync();
         // After the second factor the account's packages may read what they
         // could not before.
         if (kind == Kind::signedIn && before == Kind::needsCode)
-            m_wide.setPackagesToken(m_wide.packagesToken() + 1);
+            m_wide.askForPackageRead();
         rebuild();
     });
     connect(&m_auth, &SupabaseAuth::isVerifyingChanged, this, &AccountSignIn::rebuild);

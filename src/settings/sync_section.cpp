@@ -69,7 +69,7 @@ SyncSection::SyncSection(SupabaseAuth& auth, AppWide& wide, ModelContext& contex
          useThis},
         8);
 
-    connect(m_syncNow, &AccentButton::clicked, this, [this] { m_wide.setCloudToken(m_wide.cloudToken() + 1); });
+    connect(m_syncNow, &AccentButton::clicked, this, [this] { m_wide.askForSync(); });
     auto* signOut = new QuietButton(QStringLiteral("Sign out"), GSFont::small, std::nullopt);
     signOut->setObjectName(QStringLiteral("sign-out"));
     connect(signOut, &QuietButton::clicked, &m_auth, &SupabaseAuth::signOut);
@@ -165,5 +165,5 @@ void SyncSection::replaceBench()
     m_wide.setCloudMarks(CloudStore::Marks{});
     m_wide.setLastCloudSyncAt(std::nullopt);
     m_wide.setBenchBelongsToAnotherAccount(false);
-    m_wide.setCloudToken(m_wide.cloudToken() + 1);
+    m_wide.askForSync();
 }

@@ -162,7 +162,7 @@ void DashboardState::refreshStatus()
                         return failed(written.error());
                     finish(QStringLiteral("Scanned ") + countedText(scanned, u"repo", u"repos") +
                            QStringLiteral(". Analysis continues on the server."));
-                    wide->setPackagesToken(wide->packagesToken() + 1);
+                    wide->askForPackageRead();
                 });
         });
     });

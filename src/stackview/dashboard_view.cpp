@@ -307,7 +307,7 @@ void DashboardView::refreshBody()
                          ProjectPlacement::putOnBench(adoptable.name, adoptable.repo, m_context, m_state.wide());
                      },
                  .open = [this](const QUuid& id) { m_dashboard.setOpenedID(id); },
-                 .removed = [wide = &m_state.wide()] { wide->setPackagesToken(wide->packagesToken() + 1); }},
+                 .removed = [wide = &m_state.wide()] { wide->askForPackageRead(); }},
                 m_tab);
             m_body = m_groups;
             m_packagesColumn->addWidget(m_groups, 1);

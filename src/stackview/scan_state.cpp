@@ -185,7 +185,7 @@ void ScanState::setProblem(std::optional<QString> problem)
 
 void ScanState::raiseToken()
 {
-    m_wide.setPackagesToken(m_wide.packagesToken() + 1);
+    m_wide.askForPackageRead();
 }
 
 void ScanState::load()
@@ -331,7 +331,7 @@ void ScanState::scan()
                                      [self, wide, fail](std::expected<void, SupabaseError> written) {
                                          if (!written)
                                              return fail(written.error());
-                                         wide->setPackagesToken(wide->packagesToken() + 1);
+                                         wide->askForPackageRead();
                                          if (self) {
                                              self->m_scanning = false;
                                              Q_EMIT self->changed();

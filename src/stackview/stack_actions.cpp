@@ -5,7 +5,7 @@
 
 StackActions StackActions::of(AppWide& wide)
 {
-    return StackActions{.refresh = [&wide] { wide.setPackagesToken(wide.packagesToken() + 1); }};
+    return StackActions{.refresh = [&wide] { wide.askForPackageRead(); }};
 }
 
 StackActions StackActions::of(AppState& state)

@@ -71,7 +71,7 @@ private:
 } // namespace
 
 LinkChips::LinkChips(QWidget* parent)
-    : KitWidget(parent), open_([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    : KitWidget(parent), m_open([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +91,7 @@ void LinkChips::setUrls(const QList<QUrl>& urls)
     m_chips.clear();
     for (const QUrl& url : m_urls.first(std::min<qsizetype>(m_urls.size(), maximumChips))) {
         auto* chip = new LinkChip(url, this);
-        connect(chip, &KitButton::clicked, this, [this, url] { open_(url); });
+        connect(chip, &KitButton::clicked, this, [this, url] { m_open(url); });
         row->insertWidget(row->count() - 1, chip, 0, Qt::AlignVCenter);
         m_chips.append(chip);
     }
@@ -100,7 +100,7 @@ void LinkChips::setUrls(const QList<QUrl>& urls)
 
 void LinkChips::setOpenUrl(std::function<void(const QUrl&)> open)
 {
-    open_ = std::move(open);
+    m_open = std::move(open);
 }
 
 QString LinkChips::chipLabel(const QUrl& url)

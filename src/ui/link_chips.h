@@ -29,5 +29,5 @@ public:
 private:
     QList<QUrl> m_urls;
     QList<QWidget*> m_chips;
-    std::function<void(const QUrl&)> open_;
+    std::function<void(const QUrl&)> m_open;
 };

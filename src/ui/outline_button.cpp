@@ -16,22 +16,22 @@ constexpr double badgeVerticalPadding = 1;
 OutlineButton::OutlineButton(QString title, GSFont font, double horizontalPadding, double verticalPadding,
                              double radius, std::optional<qint64> badge, QWidget* parent)
     : TitledButton(std::move(title), std::move(font), horizontalPadding, verticalPadding, radius, parent),
-      badge_(badge)
+      m_badge(badge)
 {
 }
 
 void OutlineButton::setBadge(std::optional<qint64> badge)
 {
-    if (badge == badge_)
+    if (badge == m_badge)
         return;
-    badge_ = badge;
+    m_badge = badge;
     updateGeometry();
     update();
 }
 
 QSizeF OutlineButton::badgeSize() const
 {
-    const QSizeF text = KitPainting::textSize(QString::number(*badge_), styled(GSFont::mono).font());
+    const QSizeF text = KitPainting::textSize(QString::number(*m_badge), styled(GSFont::mono).font());
     return {text.width() + 2 * badgeHorizontalPadding, text.height() + 2 * badgeVerticalPadding};
 }
 
@@ -61,7 +61,7 @@ void OutlineButton::paintEvent(QPaintEvent*)
         const QRectF badge(content.left() + title.width() + badgeGap, content.center().y() - size.height() / 2,
                            size.width(), size.height());
         KitPainting::fillRounded(painter, badge, KitPainting::capsuleRadius(badge), look.palette.accent);
-        KitPainting::drawText(painter, badge.adjusted(badgeHorizontalPadding, 0, 0, 0), QString::number(*badge_),
+        KitPainting::drawText(painter, badge.adjusted(badgeHorizontalPadding, 0, 0, 0), QString::number(*m_badge),
                               styled(GSFont::mono).font(), onAccentInk(look.theme));
     }
     KitPainting::strokeRoundedInside(painter, rect(), radius(), look.palette.accent);

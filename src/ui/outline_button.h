@@ -13,7 +13,7 @@ public:
     OutlineButton(QString title, GSFont font, double horizontalPadding, double verticalPadding, double radius,
                   std::optional<qint64> badge = std::nullopt, QWidget* parent = nullptr);
 
-    std::optional<qint64> badge() const { return badge_; }
+    std::optional<qint64> badge() const { return m_badge; }
     void setBadge(std::optional<qint64> badge);
 
 protected:
@@ -22,8 +22,8 @@ protected:
 
 private:
     // The badge shows only for a count above 0.
-    bool showsBadge() const { return badge_ && *badge_ > 0; }
+    bool showsBadge() const { return m_badge && *m_badge > 0; }
     QSizeF badgeSize() const;
 
-    std::optional<qint64> badge_;
+    std::optional<qint64> m_badge;
 };

@@ -8,15 +8,14 @@
 #include "model/tavrin_project_ref.h"
 #include "platform/log_ring.h"
 #include "support/case_name.h"
+#include "support/passed_time.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -311,40 +310,6 @@ TEST_F(RequestsTest, TheBriefCarriesTheAttachmentsStillOnDisk)
     EXPECT_EQ(QFileInfo(attachments[1].toLocalFile()).fileName(), u"c.pdf"_s);
 }
 
-// Time moved on by hand: the waits a notice asks for run once passed.
-class PassedTime {
-public:
-    HandoverNotice::Timing timing()
-    {
-        return {.sleep = [this](std::chrono::milliseconds wait, QObject* context, std::function<void()> then) {
-            m_waits.push_back({m_now + wait, QPointer(context), std::move(then)});
-        }};
-    }
-    // Runs, in the order they fall due, the waits that end within `span`.
-    void pass(std::chrono::milliseconds span)
-    {
-        const auto until = m_now + span;
-        std::ranges::stable_sort(m_waits, {}, &Wait::due);
-        while (!m_waits.empty() && m_waits.front().due <= until) {
-            Wait due = std::move(m_waits.front());
-            m_waits.erase(m_waits.begin());
-            m_now = due.due;
-            if (due.context)
-                due.then();
-        }
-        m_now = until;
-    }
-
-private:
-    struct Wait {
-        std::chrono::milliseconds due;
-        QPointer<QObject> context;
-        std::function<void()> then;
-    };
-    std::chrono::milliseconds m_now{};
-    std::vector<Wait> m_waits;
-};
-
 // A newer notice counts the lifetime afresh, so it stays past the moment the
 // older one would have gone, and then goes too; a notice set without being
 // shown stays.
@@ -352,7 +317,7 @@ TEST(HandoverNoticeTest, ANoticeClearsItselfAfterItsLifetimeCountedFromTheNewest
 {
     using namespace std::chrono_literals;
     PassedTime time;
-    HandoverNotice notice(time.timing());
+    HandoverNotice notice({.sleep = time.sleep()});
     notice.showHandover(u"First"_s);
     time.pass(10s);
     ASSERT_EQ(notice.handingOver()->title, u"First"_s);

@@ -78,7 +78,7 @@ protected:
         return background;
     }
 
-    void askForRead() { wide.setPackagesToken(wide.packagesToken() + 1); }
+    void askForRead() { wide.askForPackageRead(); }
 
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};

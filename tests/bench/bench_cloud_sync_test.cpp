@@ -46,7 +46,7 @@ protected:
         background = std::make_unique<BenchBackground>(wide, *context);
         background->setCloudSync(rounds.round());
     }
-    void askForSync() { wide.setCloudToken(wide.cloudToken() + 1); }
+    void askForSync() { wide.askForSync(); }
 
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(u"settings.ini"_s)};

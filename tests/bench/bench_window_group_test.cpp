@@ -379,7 +379,7 @@ TEST_F(BenchWindowGroupTest, ASyncRefusedItsSessionSaysTheSessionEnded)
     // The session was ended elsewhere: its refresh token is gone.
     ASSERT_TRUE(account.database().value("delete from auth.refresh_tokens"));
     const LogLines log;
-    app.wide().setCloudToken(app.wide().cloudToken() + 1);
+    app.wide().askForSync();
     ASSERT_TRUE(waitUntil([&] { return session.phase().kind == SupabaseAuth::Phase::Kind::failed && !app.wide().isCloudSyncing(); }))
         << "the session did not end";
     const QString ended = u"Your Tavrin session ended \u2014 sign in again. Nothing on this computer was changed."_s;

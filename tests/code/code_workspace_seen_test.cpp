@@ -76,8 +76,8 @@ TEST_F(SeenTest, ASeenDeletionStaysSeenAndMarksOfUnchangedFilesAreDropped)
     ASSERT_TRUE(QFile::remove(file(u"src/main.c"_s)));
     write(u"README.md"_s, "# Changed\n");
     const auto workspace = openWorkspace();
-    workspace->markSeen(workspace->checkoutScan().scannedFile(u"src/main.c"_s).value());
-    workspace->markSeen(workspace->checkoutScan().scannedFile(u"README.md"_s).value());
+    workspace->seenMarks().markSeen(workspace->checkoutScan().scannedFile(u"src/main.c"_s).value());
+    workspace->seenMarks().markSeen(workspace->checkoutScan().scannedFile(u"README.md"_s).value());
     EXPECT_EQ(workspace->seenMarks().seen().value(u"src/main.c"_s), u"deleted"_s);
 
     rescanNow(*workspace);

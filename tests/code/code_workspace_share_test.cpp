@@ -31,7 +31,7 @@ TEST_F(ShareTest, TheAgentIsToldOfTheSelectedFileAndItsSelection)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     const LineSelection selection{2, 3, u"{\n    return 0;"_s};
-    workspace->selectionChanged(tab, selection);
+    workspace->activeFileShare().selectionChanged(tab, selection);
     EXPECT_EQ(activeText(), context(*workspace, u"src/main.c"_s, selection));
     EXPECT_TRUE(activeText().contains(u"They have selected lines 2\u20133:\n```\n{\n    return 0;\n```\n"_s));
 
@@ -75,7 +75,7 @@ TEST_F(ShareTest, ASelectionElsewhereIsKeptButNotShared)
     openTab(*workspace, u"src/main.c"_s);
     const QString shared = activeText();
 
-    workspace->selectionChanged(other, LineSelection{1, 1, u"# Readme"_s});
+    workspace->activeFileShare().selectionChanged(other, LineSelection{1, 1, u"# Readme"_s});
 
     EXPECT_EQ(other->selection(), (LineSelection{1, 1, u"# Readme"_s}));
     EXPECT_EQ(activeText(), shared);
@@ -97,7 +97,7 @@ TEST_F(ShareTest, AMentionNamesTheFileAndItsLinesInEachAgentsForm)
         {LineSelection{12, 18, u"x"_s}, u"@src/main.c#12-18 "_s, u"@src/main.c (lines 12-18) "_s},
     };
     for (const Case& each : cases) {
-        workspace->selectionChanged(tab, each.selection);
+        workspace->activeFileShare().selectionChanged(tab, each.selection);
         EXPECT_EQ(workspace->fileMention(CodingAgent::claude), each.claude);
         EXPECT_EQ(workspace->fileMention(CodingAgent::codex), each.codex);
     }

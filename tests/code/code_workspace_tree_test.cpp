@@ -72,7 +72,7 @@ TEST_F(TreeTest, CollapseAllClosesTheCurrentScopesFoldersOnly)
     QObject::connect(workspace.get(), &CodeWorkspace::foldersChanged, workspace.get(), [&] { ++signals_; });
     workspace->collapseAll();
     EXPECT_EQ(signals_, 1);
-    EXPECT_EQ(workspace->collapsed(), (QSet<QString>{u"src"_s, u"src/app"_s}));
+    EXPECT_EQ(workspace->treeFolders().collapsed(), (QSet<QString>{u"src"_s, u"src/app"_s}));
     // The set is replaced: a folder with no change in it is open again.
     EXPECT_TRUE(workspace->isFolderOpen(u"made"_s));
 
@@ -80,7 +80,7 @@ TEST_F(TreeTest, CollapseAllClosesTheCurrentScopesFoldersOnly)
     workspace->toggleFolder(u"docs"_s);
     workspace->collapseAll();
     EXPECT_TRUE(workspace->treeFolders().expanded().isEmpty());
-    EXPECT_EQ(workspace->collapsed(), (QSet<QString>{u"src"_s, u"src/app"_s}));
+    EXPECT_EQ(workspace->treeFolders().collapsed(), (QSet<QString>{u"src"_s, u"src/app"_s}));
 }
 
 } // namespace

@@ -486,7 +486,7 @@ TEST_F(AgentPlaceTerminalTest, TheMentionKeyTypesTheOpenFileIntoTheAgentsPromptA
     AgentPlace& place = pane(false);
     m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
     ASSERT_TRUE(waitUntil([&] { return m_workspace.openTabs().selectedTab() != nullptr; }));
-    m_workspace.selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{2, 3, u"{"_s});
+    m_workspace.activeFileShare().selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{2, 3, u"{"_s});
     EXPECT_EQ(place.shareStrip().text(), u"src/main.c lines 2\u20133"_s);
     EXPECT_FALSE(place.shareStrip().mentionButton().isVisible()) << "no agent to type into yet";
     EXPECT_FALSE(texts(*place.historyMenu()).contains(u"Redraw Panel"_s));
@@ -504,7 +504,7 @@ TEST_F(AgentPlaceTerminalTest, TheMentionKeyTypesTheOpenFileIntoTheAgentsPromptA
     QTest::keyClick(&place.shareStrip().sharingButton(), Qt::Key_Space);
     EXPECT_EQ(m_defaults.boolValue(DefaultsKeys::codeSharesActiveFile), false);
     EXPECT_EQ(place.shareStrip().text(), u"Not sharing the open file"_s);
-    m_workspace.selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{4, 4, u"}"_s});
+    m_workspace.activeFileShare().selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{4, 4, u"}"_s});
     m_view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
     QTest::keyClick(m_view.get(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
@@ -556,7 +556,7 @@ TEST_F(AgentPlaceTerminalTest, HeaderScreens)
     m_view->resize(1200, 640);
     m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
     ASSERT_TRUE(waitUntil([&] { return m_workspace.openTabs().selectedTab() != nullptr; }));
-    m_workspace.selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{2, 3, u"{"_s});
+    m_workspace.activeFileShare().selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{2, 3, u"{"_s});
     startAgent(repository());
     startAgent(fixTree());
     ASSERT_TRUE(waitUntil([&] { return place.shareStrip().mentionButton().isVisible(); }));

@@ -2,7 +2,7 @@
 
 void Shelf::setNotes(QList<Note*> v)
 {
-    relateMany(*this, &Shelf::notes_, &Note::shelf_, std::move(v));
+    relateMany(*this, &Shelf::m_notes, &Note::m_shelf, std::move(v));
 }
 
 void Shelf::setBadge(Badge* b)
@@ -17,18 +17,18 @@ const EntityDescription& Shelf::entityDescription()
 {
     static const EntityDescription d(QStringLiteral("Shelf"), [] { return ModelObject::make<Shelf>(LoadingTag{}); },
                                      {attribute("name", &Shelf::m_name)}, {},
-                                     {toMany("notes", &Shelf::notes_, "Note", "shelf", DeleteRule::cascade),
-                                      toMany("tags", &Shelf::tags_, "Tag", "shelf", DeleteRule::nullify),
-                                      toOneInverse("badge", &Shelf::badge_, "Badge", "shelf", DeleteRule::cascade)});
+                                     {toMany("notes", &Shelf::m_notes, "Note", "shelf", DeleteRule::cascade),
+                                      toMany("tags", &Shelf::m_tags, "Tag", "shelf", DeleteRule::nullify),
+                                      toOneInverse("badge", &Shelf::m_badge, "Badge", "shelf", DeleteRule::cascade)});
     return d;
 }
 
 const EntityDescription& Note::entityDescription()
 {
     static const EntityDescription d(QStringLiteral("Note"), [] { return ModelObject::make<Note>(LoadingTag{}); },
-                                     {attribute("text", &Note::text_), attribute("weight", &Note::weight_),
-                                      attribute("when", &Note::when_), attribute("id", &Note::m_id)},
-                                     {toOne("shelf", &Note::shelf_, "Shelf", "notes")}, {},
+                                     {attribute("text", &Note::m_text), attribute("weight", &Note::m_weight),
+                                      attribute("when", &Note::m_when), attribute("id", &Note::m_id)},
+                                     {toOne("shelf", &Note::m_shelf, "Shelf", "notes")}, {},
                                      {{QStringLiteral("shelf"), QStringLiteral("weight")}});
     return d;
 }
@@ -36,14 +36,14 @@ const EntityDescription& Note::entityDescription()
 const EntityDescription& Tag::entityDescription()
 {
     static const EntityDescription d(QStringLiteral("Tag"), [] { return ModelObject::make<Tag>(LoadingTag{}); }, {},
-                                     {toOne("shelf", &Tag::shelf_, "Shelf", "tags")});
+                                     {toOne("shelf", &Tag::m_shelf, "Shelf", "tags")});
     return d;
 }
 
 const EntityDescription& Badge::entityDescription()
 {
     static const EntityDescription d(QStringLiteral("Badge"), [] { return ModelObject::make<Badge>(LoadingTag{}); }, {},
-                                     {toOne("shelf", &Badge::shelf_, "Shelf", "badge")});
+                                     {toOne("shelf", &Badge::m_shelf, "Shelf", "badge")});
     return d;
 }
 
@@ -53,12 +53,12 @@ void Ledger::setReference(int index, Ledger* target)
     if (references_[i] == target)
         return;
     if (Ledger* old = references_[i]) {
-        old->referrers_[i].removeAll(this);
+        old->m_referrers[i].removeAll(this);
         old->noteChanged();
     }
     references_[i] = target;
     if (target) {
-        target->referrers_[i].append(this);
+        target->m_referrers[i].append(this);
         target->noteChanged();
     }
     noteChanged();
@@ -82,15 +82,15 @@ const EntityDescription& Ledger::entityDescription()
                 inverseName, QStringLiteral("Ledger"), toOneName, DeleteRule::nullify,
                 [i](const ModelObject& o) {
                     QList<ModelObject*> out;
-                    for (Ledger* referrer : static_cast<const Ledger&>(o).referrers_[i])
+                    for (Ledger* referrer : static_cast<const Ledger&>(o).m_referrers[i])
                         out.append(referrer);
                     return out;
                 },
                 [i](ModelObject& parent, ModelObject& child) {
-                    static_cast<Ledger&>(parent).referrers_[i].append(static_cast<Ledger*>(&child));
+                    static_cast<Ledger&>(parent).m_referrers[i].append(static_cast<Ledger*>(&child));
                 },
                 [i](ModelObject& parent, ModelObject& child) {
-                    static_cast<Ledger&>(parent).referrers_[i].removeAll(static_cast<Ledger*>(&child));
+                    static_cast<Ledger&>(parent).m_referrers[i].removeAll(static_cast<Ledger*>(&child));
                 }});
         }
         return EntityDescription(

@@ -26,11 +26,11 @@ public:
 
     QString name() const { return m_name; }
     void setName(QString v) { assign(m_name, std::move(v)); }
-    QList<Note*> notes() const { return loaded(notes_); }
+    QList<Note*> notes() const { return loaded(m_notes); }
     QList<Note*> liveNotes() const { return live(notes()); }
     void setNotes(QList<Note*> v);
-    QList<Tag*> tags() const { return loaded(tags_); }
-    Badge* badge() const { return loaded(badge_); }
+    QList<Tag*> tags() const { return loaded(m_tags); }
+    Badge* badge() const { return loaded(m_badge); }
     void setBadge(Badge* b);
 
 private:
@@ -38,15 +38,15 @@ private:
     friend class Tag;
     friend class Badge;
     QString m_name;
-    QList<Note*> notes_;
-    QList<Tag*> tags_;
-    Badge* badge_ = nullptr;
+    QList<Note*> m_notes;
+    QList<Tag*> m_tags;
+    Badge* m_badge = nullptr;
 };
 
 class Note : public ModelObject {
 public:
     Note() = default;
-    explicit Note(QString text) : text_(std::move(text)) {}
+    explicit Note(QString text) : m_text(std::move(text)) {}
     explicit Note(LoadingTag) { ++madeFromRows; }
     // How many notes were made from stored rows: a test of what a fetch reads.
     static inline int madeFromRows = 0;
@@ -54,23 +54,23 @@ public:
     static const EntityDescription& entityDescription();
     const EntityDescription& entity() const override { return entityDescription(); }
 
-    QString text() const { return text_; }
-    void setText(QString v) { assign(text_, std::move(v)); }
-    std::optional<double> weight() const { return weight_; }
-    void setWeight(std::optional<double> v) { assign(weight_, v); }
-    QDateTime when() const { return when_; }
-    void setWhen(QDateTime v) { assign(when_, std::move(v)); }
+    QString text() const { return m_text; }
+    void setText(QString v) { assign(m_text, std::move(v)); }
+    std::optional<double> weight() const { return m_weight; }
+    void setWeight(std::optional<double> v) { assign(m_weight, v); }
+    QDateTime when() const { return m_when; }
+    void setWhen(QDateTime v) { assign(m_when, std::move(v)); }
     QUuid id() const { return m_id; }
-    Shelf* shelf() const { return shelf_; }
-    void setShelf(Shelf* s) { relate(*this, &Note::shelf_, s, &Shelf::notes_); }
+    Shelf* shelf() const { return m_shelf; }
+    void setShelf(Shelf* s) { relate(*this, &Note::m_shelf, s, &Shelf::m_notes); }
 
 private:
     friend class Shelf;
-    QString text_;
-    std::optional<double> weight_;
-    QDateTime when_;
+    QString m_text;
+    std::optional<double> m_weight;
+    QDateTime m_when;
     QUuid m_id = QUuid::createUuid();
-    Shelf* shelf_ = nullptr;
+    Shelf* m_shelf = nullptr;
 };
 
 class Tag : public ModelObject {
@@ -79,12 +79,12 @@ public:
     explicit Tag(LoadingTag) {}
     static const EntityDescription& entityDescription();
     const EntityDescription& entity() const override { return entityDescription(); }
-    Shelf* shelf() const { return shelf_; }
-    void setShelf(Shelf* s) { relate(*this, &Tag::shelf_, s, &Shelf::tags_); }
+    Shelf* shelf() const { return m_shelf; }
+    void setShelf(Shelf* s) { relate(*this, &Tag::m_shelf, s, &Shelf::m_tags); }
 
 private:
     friend class Shelf;
-    Shelf* shelf_ = nullptr;
+    Shelf* m_shelf = nullptr;
 };
 
 class Badge : public ModelObject {
@@ -93,12 +93,12 @@ public:
     explicit Badge(LoadingTag) {}
     static const EntityDescription& entityDescription();
     const EntityDescription& entity() const override { return entityDescription(); }
-    Shelf* shelf() const { return shelf_; }
-    void setShelf(Shelf* s) { relateOne(*this, &Badge::shelf_, s, &Shelf::badge_); }
+    Shelf* shelf() const { return m_shelf; }
+    void setShelf(Shelf* s) { relateOne(*this, &Badge::m_shelf, s, &Shelf::m_badge); }
 
 private:
     friend class Shelf;
-    Shelf* shelf_ = nullptr;
+    Shelf* m_shelf = nullptr;
 };
 
 // Refers to other ledgers through many to-ones at once, each with a nullify inverse.
@@ -115,5 +115,5 @@ public:
 
 private:
     std::array<Ledger*, referenceCount> references_{};
-    std::array<QList<Ledger*>, referenceCount> referrers_;
+    std::array<QList<Ledger*>, referenceCount> m_referrers;
 };

@@ -124,7 +124,6 @@ public:
     TreeFolders& treeFolders() { return m_folders; }
     // The current checkout's files as the scan and the disk know them.
     const CheckoutFiles& checkoutFiles() const { return m_files; }
-    TabOpening& tabOpening() { return m_opening; }
     // The current checkout's tree scan and its watcher.
     CheckoutScan& checkoutScan() { return m_checkoutScan; }
     const CheckoutScan& checkoutScan() const { return m_checkoutScan; }
@@ -218,7 +217,6 @@ public:
 
     void loadLog() { m_log.loadLog(); }
     const QList<GitLogEntry>& log() const { return m_log.log(); }
-    void markSeen(const CodeFile& file) { m_seen.markSeen(file); }
     bool isUnseen(const CodeFile& file) const { return m_seen.isUnseen(file); }
 
     TreeScope treeScope() const { return m_folders.treeScope(); }
@@ -227,7 +225,6 @@ public:
     bool isFolderOpen(const QString& folder) const { return m_folders.isFolderOpen(folder); }
     void toggleFolder(const QString& folder) { m_folders.toggleFolder(folder); }
     void collapseAll() { m_folders.collapseAll(); }
-    const QSet<QString>& collapsed() const { return m_folders.collapsed(); }
     const QSet<QString>& madeFolders() const { return m_folders.madeFolders(); }
     void noteAdded(const QString& path, ItemKind kind, const std::optional<QString>& copiedFrom = std::nullopt)
     {
@@ -253,10 +250,6 @@ public:
     void setSharesActiveFile(bool shares) { m_share.setSharesActiveFile(shares); }
     void setBriefing(const std::optional<QString>& briefing) { m_share.setBriefing(briefing); }
     std::optional<QString> fileMention(CodingAgent agent) const { return m_share.fileMention(agent); }
-    void selectionChanged(OpenFile* tab, const std::optional<LineSelection>& selection)
-    {
-        m_share.selectionChanged(tab, selection);
-    }
 
     bool save(OpenFile* tab = nullptr) { return m_saving.save(tab); }
     std::optional<int> saveTab(const QString& path) { return m_saving.saveTab(path); }

@@ -7,7 +7,7 @@
 EntityDescription::EntityDescription(QString name, std::function<std::shared_ptr<ModelObject>()> makeForLoading,
                                      QList<AttributeDescription> attributes, QList<ToOneDescription> toOnes,
                                      QList<InverseDescription> inverses, QList<QStringList> compositeIndexes)
-    : m_name(std::move(name)), makeForLoading_(std::move(makeForLoading)), m_attributes(std::move(attributes)),
+    : m_name(std::move(name)), m_makeForLoading(std::move(makeForLoading)), m_attributes(std::move(attributes)),
       m_toOnes(std::move(toOnes)), m_inverses(std::move(inverses)), m_compositeIndexes(std::move(compositeIndexes))
 {
     QList<TableLayout::Column> columns;

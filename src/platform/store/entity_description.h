@@ -81,7 +81,7 @@ public:
     // every to-one column (a relationship list loads by lookup), on every
     // attribute marked for lookups and the composite ones.
     const TableLayout& layout() const { return m_layout; }
-    std::shared_ptr<ModelObject> makeForLoading() const { return makeForLoading_(); }
+    std::shared_ptr<ModelObject> makeForLoading() const { return m_makeForLoading(); }
 
     const ToOneDescription* toOne(const QString& name) const;
     const InverseDescription* inverse(const QString& name) const;
@@ -93,7 +93,7 @@ public:
 
 private:
     QString m_name;
-    std::function<std::shared_ptr<ModelObject>()> makeForLoading_;
+    std::function<std::shared_ptr<ModelObject>()> m_makeForLoading;
     QList<AttributeDescription> m_attributes;
     QList<ToOneDescription> m_toOnes;
     QList<InverseDescription> m_inverses;

@@ -325,7 +325,7 @@ std::expected<void, StoreError> ModelContext::readNextRows(Store& store)
             for (EntityState* state : std::as_const(m_entities))
                 if (state->store == &store)
                     state->objects.forEach([state](ModelObject& object) {
-                        state->nextRowId = std::max(state->nextRowId, rowAfter(object.rowId_));
+                        state->nextRowId = std::max(state->nextRowId, rowAfter(object.m_rowId));
                     });
         }
     }
@@ -411,9 +411,9 @@ void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
         // A store that cannot read its last rows refuses the save that would
         // write this one; until then the object needs a number all the same.
         (void)readNextRows(*state->store);
-        object->rowId_ = state->nextRowId;
+        object->m_rowId = state->nextRowId;
         state->nextRowId = rowAfter(state->nextRowId);
-        state->objects.slot(object->rowId_) = object;
+        state->objects.slot(object->m_rowId) = object;
     } else {
         m_homeless.push_back(object);
     }
@@ -645,7 +645,7 @@ std::expected<StoreWrite, StoreError> ModelContext::prepareWrite(Store& store, S
                 });
                 if (!statement)
                     return std::unexpected(statement.error());
-                write.clearReference(**statement, child->rowId_);
+                write.clearReference(**statement, child->m_rowId);
             }
         }
     }
@@ -821,8 +821,8 @@ void ModelContext::forget(ModelObject& object)
 {
     // Pointers held elsewhere (undo entries, views) stay valid.
     if (EntityState* state = stateOf(object))
-        if (state->objects.find(object.rowId_) == &object)
-            m_graveyard.push_back(state->objects.take(object.rowId_));
+        if (state->objects.find(object.m_rowId) == &object)
+            m_graveyard.push_back(state->objects.take(object.m_rowId));
 }
 
 std::expected<void, StoreError> ModelContext::rollback()
@@ -882,7 +882,7 @@ ModelContext::storedCopy(EntityState& state, const ModelObject& object, std::vec
     });
     if (!select)
         return std::unexpected(select.error());
-    (*select)->bind(1, QVariant(object.rowId_));
+    (*select)->bind(1, QVariant(object.m_rowId));
     auto row = (*select)->step();
     if (!row)
         return std::unexpected(row.error());

@@ -47,8 +47,8 @@ std::shared_ptr<ModelObject> ModelContext::build(EntityState& state, const Sqlit
     std::shared_ptr<ModelObject> object = description.makeForLoading();
     object->m_context = this;
     object->m_stored = true;
-    object->rowId_ = statement.columnInt64(0);
-    object->unloadedInverses_ = state.unloadedInverses;
+    object->m_rowId = statement.columnInt64(0);
+    object->m_unloadedInverses = state.unloadedInverses;
     const auto& attributes = description.attributes();
     for (qsizetype i = 0; i < attributes.size(); ++i)
         if (!statement.columnIsNull(int(i) + 1))
@@ -142,7 +142,7 @@ std::expected<void, StoreError> ModelContext::readRows(EntityState& state, Sqlit
 void ModelContext::attach(ModelObject& parent, qsizetype inverseIndex, ModelObject& child)
 {
     // A list still in the store finds the child when it loads.
-    if (inverseIndex >= 0 && !(parent.unloadedInverses_ & (quint64(1) << inverseIndex)))
+    if (inverseIndex >= 0 && !(parent.m_unloadedInverses & (quint64(1) << inverseIndex)))
         parent.entity().inverses()[inverseIndex].attachRaw(parent, child);
 }
 
@@ -188,7 +188,7 @@ void ModelContext::settleInverse(ModelObject& parent, qsizetype index, const Inv
                 seen.insert(child);
                 children.append(child);
             }
-    parent.unloadedInverses_ &= ~(quint64(1) << index);
+    parent.m_unloadedInverses &= ~(quint64(1) << index);
     for (ModelObject* child : children)
         inverse.attachRaw(parent, *child);
 }
@@ -196,11 +196,11 @@ void ModelContext::settleInverse(ModelObject& parent, qsizetype index, const Inv
 void ModelContext::loadInverse(ModelObject& parent, qsizetype index)
 {
     const quint64 bit = quint64(1) << index;
-    if (!(parent.unloadedInverses_ & bit))
+    if (!(parent.m_unloadedInverses & bit))
         return;
     const std::optional<InverseSource> source = inverseSource(parent, index);
     if (!source) {
-        parent.unloadedInverses_ &= ~bit;
+        parent.m_unloadedInverses &= ~bit;
         return;
     }
     EntityState& state = *source->state;
@@ -213,7 +213,7 @@ void ModelContext::loadInverse(ModelObject& parent, qsizetype index)
     QList<ModelObject*> stored;
     std::expected<void, StoreError> read = select ? std::expected<void, StoreError>() : std::unexpected(select.error());
     if (read) {
-        (*select)->bind(1, QVariant(parent.rowId_));
+        (*select)->bind(1, QVariant(parent.m_rowId));
         read = readRows(state, **select, [&stored](ModelObject* child) { stored.append(child); });
     }
     if (!read) {
@@ -238,7 +238,7 @@ std::expected<void, StoreError> ModelContext::loadRelationships(const QList<Mode
     std::optional<InverseSource> source;
     std::vector<ModelObject*> waiting;
     for (ModelObject* parent : parents) {
-        if (&parent->entity() != &entity || !(parent->unloadedInverses_ & bit))
+        if (&parent->entity() != &entity || !(parent->m_unloadedInverses & bit))
             continue;
         const std::optional<InverseSource> from = inverseSource(*parent, index);
         if (!from)
@@ -251,7 +251,7 @@ std::expected<void, StoreError> ModelContext::loadRelationships(const QList<Mode
     if (!source)
         return {};
     // In row order, each parent once however often it was given.
-    std::ranges::sort(waiting, [](const ModelObject* a, const ModelObject* b) { return a->rowId_ < b->rowId_; });
+    std::ranges::sort(waiting, [](const ModelObject* a, const ModelObject* b) { return a->m_rowId < b->m_rowId; });
     waiting.erase(std::ranges::unique(waiting).begin(), waiting.end());
     EntityState& state = *source->state;
     const ToOneDescription& toOne = state.description->toOnes()[source->slot];
@@ -276,7 +276,7 @@ std::expected<void, StoreError> ModelContext::loadRelationships(const QList<Mode
     if (!read)
         return std::unexpected(read.error());
     std::ranges::sort(stored, [](const Row& a, const Row& b) {
-        return a.first != b.first ? std::less{}(a.first, b.first) : a.second->rowId_ < b.second->rowId_;
+        return a.first != b.first ? std::less{}(a.first, b.first) : a.second->m_rowId < b.second->m_rowId;
     });
     for (ModelObject* parent : std::as_const(waiting)) {
         const auto [first, last] = std::ranges::equal_range(stored, parent, std::less{}, &Row::first);

@@ -63,8 +63,8 @@ void ModelObject::loadInverse(const void* member) const
 
 bool ModelObject::isLoaded(const void* member) const
 {
-    if (!unloadedInverses_)
+    if (!m_unloadedInverses)
         return true;
     const qsizetype index = inverseIndex(member);
-    return index < 0 || !(unloadedInverses_ & (quint64(1) << index));
+    return index < 0 || !(m_unloadedInverses & (quint64(1) << index));
 }

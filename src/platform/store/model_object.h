@@ -55,7 +55,7 @@ public:
     // until the context saves; the live collections leave it out.
     bool isDeleted() const { return m_deleted; }
     // The stored row's number; 0 before the object is first inserted.
-    qint64 persistentId() const { return rowId_; }
+    qint64 persistentId() const { return m_rowId; }
 
 protected:
     // Whether a relationship list is in memory, so walking it reads no rows.
@@ -150,7 +150,7 @@ protected:
     // always complete.
     template <class L> const L& loaded(const L& member) const
     {
-        if (unloadedInverses_)
+        if (m_unloadedInverses)
             loadInverse(&member);
         return member;
     }
@@ -177,7 +177,7 @@ private:
 
     ModelContext* m_context = nullptr;
     ModelContext* m_adoptingContext = nullptr;
-    qint64 rowId_ = 0;
+    qint64 m_rowId = 0;
     bool m_deleted = false;
     bool m_stored = false;   // a row exists for it in the store
     bool m_inserted = false; // pending insertion
@@ -188,5 +188,5 @@ private:
     quint64 m_edits = 0;
     // One bit per inverse of the entity: set while that list is still only in
     // the store. Loading a list is not a change, so it may happen in a getter.
-    mutable quint64 unloadedInverses_ = 0;
+    mutable quint64 m_unloadedInverses = 0;
 };

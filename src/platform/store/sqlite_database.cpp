@@ -24,47 +24,47 @@ void foldCaseInSql(sqlite3_context* call, int, sqlite3_value** arguments)
 } // namespace
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr))
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr))
 {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(stmt_);
-        db_ = other.db_;
-        stmt_ = std::exchange(other.stmt_, nullptr);
+        sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = std::exchange(other.m_stmt, nullptr);
     }
     return *this;
 }
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(stmt_);
+    sqlite3_finalize(m_stmt);
 }
 
 void SqliteStatement::bind(int index, const QVariant& value)
 {
     if (value.isNull()) {
-        sqlite3_bind_null(stmt_, index);
+        sqlite3_bind_null(m_stmt, index);
         return;
     }
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::Bool:
-        sqlite3_bind_int64(stmt_, index, value.toLongLong());
+        sqlite3_bind_int64(m_stmt, index, value.toLongLong());
         break;
     case QMetaType::Double:
-        sqlite3_bind_double(stmt_, index, value.toDouble());
+        sqlite3_bind_double(m_stmt, index, value.toDouble());
         break;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
         break;
     }
     default: {
         const QString text = value.toString();
-        sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
         break;
     }
     }
@@ -72,14 +72,14 @@ void SqliteStatement::bind(int index, const QVariant& value)
 
 std::expected<bool, StoreError> SqliteStatement::step()
 {
-    const int rc = sqlite3_step(stmt_);
+    const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const int code = sqlite3_extended_errcode(db_);
-    StoreError error = StoreError::fromSqlite(code, QString::fromUtf8(sqlite3_errmsg(db_)));
-    sqlite3_reset(stmt_);
+    const int code = sqlite3_extended_errcode(m_db);
+    StoreError error = StoreError::fromSqlite(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    sqlite3_reset(m_stmt);
     return std::unexpected(error);
 }
 
@@ -98,30 +98,30 @@ std::expected<void, StoreError> SqliteStatement::run()
 
 void SqliteStatement::reset()
 {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
 }
 
 bool SqliteStatement::isReadOnly() const
 {
-    return sqlite3_stmt_readonly(stmt_) != 0;
+    return sqlite3_stmt_readonly(m_stmt) != 0;
 }
 
 int SqliteStatement::columnCount() const
 {
-    return sqlite3_column_count(stmt_);
+    return sqlite3_column_count(m_stmt);
 }
 
 QVariant SqliteStatement::column(int index) const
 {
-    switch (sqlite3_column_type(stmt_, index)) {
+    switch (sqlite3_column_type(m_stmt, index)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt_, index)));
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, index)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt_, index));
+        return QVariant(sqlite3_column_double(m_stmt, index));
     case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(stmt_, index);
-        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index)));
+        const void* data = sqlite3_column_blob(m_stmt, index);
+        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, index)));
     }
     case SQLITE_TEXT:
         return QVariant(columnText(index));
@@ -132,12 +132,12 @@ QVariant SqliteStatement::column(int index) const
 
 qint64 SqliteStatement::columnInt64(int index) const
 {
-    return sqlite3_column_int64(stmt_, index);
+    return sqlite3_column_int64(m_stmt, index);
 }
 
 double SqliteStatement::columnDouble(int index) const
 {
-    return sqlite3_column_double(stmt_, index);
+    return sqlite3_column_double(m_stmt, index);
 }
 
 QString SqliteStatement::columnText(int index) const
@@ -147,25 +147,25 @@ QString SqliteStatement::columnText(int index) const
     // for a number or a blob. Anything else goes through that decoding, which
     // settles invalid bytes its way. Each call into SQLite takes the
     // connection's lock, and this runs for nearly every column read.
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
     if (!bytes)
         return QString();
-    const int length = sqlite3_column_bytes(stmt_, index);
+    const int length = sqlite3_column_bytes(m_stmt, index);
     if (std::all_of(bytes, bytes + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return QString::fromLatin1(bytes, length);
-    const void* text = sqlite3_column_text16(stmt_, index);
-    return QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(stmt_, index) / 2);
+    const void* text = sqlite3_column_text16(m_stmt, index);
+    return QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(m_stmt, index) / 2);
 }
 
 QByteArrayView SqliteStatement::columnUtf8(int index) const
 {
-    const unsigned char* text = sqlite3_column_text(stmt_, index);
-    return QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, index));
+    const unsigned char* text = sqlite3_column_text(m_stmt, index);
+    return QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_stmt, index));
 }
 
 bool SqliteStatement::columnIsNull(int index) const
 {
-    return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
 }
 
 std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(const QString& path, OpenMode mode)
@@ -203,27 +203,27 @@ std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(
 }
 
 SqliteDatabase::SqliteDatabase(sqlite3* db, QString path)
-    : db_(db), m_path(std::move(path)),
-      m_checkpoints(m_path.isEmpty() ? nullptr : std::make_unique<WalCheckpoints>(db_, m_path))
+    : m_db(db), m_path(std::move(path)),
+      m_checkpoints(m_path.isEmpty() ? nullptr : std::make_unique<WalCheckpoints>(m_db, m_path))
 {}
 
 SqliteDatabase::~SqliteDatabase()
 {
     // The write-back under way ends first; the close writes back the rest.
     m_checkpoints.reset();
-    sqlite3_close_v2(db_);
+    sqlite3_close_v2(m_db);
 }
 
 StoreError SqliteDatabase::lastError(int code) const
 {
-    return StoreError::fromSqlite(code, QString::fromUtf8(sqlite3_errmsg(db_)));
+    return StoreError::fromSqlite(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 std::expected<void, StoreError> SqliteDatabase::exec(const QString& sql)
 {
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        return std::unexpected(lastError(sqlite3_extended_errcode(db_)));
+        return std::unexpected(lastError(sqlite3_extended_errcode(m_db)));
     return {};
 }
 
@@ -232,8 +232,8 @@ std::expected<SqliteStatement, StoreError> SqliteDatabase::prepare(const QString
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     const int rc =
-        sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
-        return std::unexpected(lastError(sqlite3_extended_errcode(db_)));
-    return SqliteStatement(db_, stmt);
+        return std::unexpected(lastError(sqlite3_extended_errcode(m_db)));
+    return SqliteStatement(m_db, stmt);
 }

@@ -24,7 +24,7 @@ inline QString sqlIdentifier(const QString& name)
 // QString or QByteArray; parameters are always bound, never spliced into SQL.
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
     SqliteStatement(SqliteStatement&& other) noexcept;
     SqliteStatement& operator=(SqliteStatement&& other) noexcept;
     SqliteStatement(const SqliteStatement&) = delete;
@@ -49,8 +49,8 @@ public:
     bool columnIsNull(int index) const;
 
 private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_;
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
 };
 
 class SqliteDatabase {
@@ -67,11 +67,11 @@ public:
 
     bool isInMemory() const { return m_path.isEmpty(); }
     const QString& path() const { return m_path; }
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return m_db; }
 
 private:
     SqliteDatabase(sqlite3* db, QString path);
-    sqlite3* db_;
+    sqlite3* m_db;
     QString m_path;
     // A file's log is written back on the pool, not in the commit that fills it.
     std::unique_ptr<WalCheckpoints> m_checkpoints;
