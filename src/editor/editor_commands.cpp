@@ -5,8 +5,11 @@
 
 EditorCommands& EditorCommands::shared()
 {
-    static EditorCommands commands;
-    return commands;
+    // Never destroyed: when the display goes, the platform plugin ends the
+    // process with exit(), and the windows still open are destroyed while the
+    // statics are, unregistering their editors from this table.
+    static EditorCommands* const commands = new EditorCommands;
+    return *commands;
 }
 
 void EditorCommands::refresh(QWindow* window)
