@@ -59,7 +59,12 @@ QList<UnsavedEdit> FileWindowGroup::unsavedEdits(LooseFileWindows& windows)
                           if (guarded)
                               LooseFileWindows::bringForward(*guarded);
                       },
-                      .save = [guarded] { return guarded && guarded->file().save(); }});
+                      .save = [guarded] { return guarded && guarded->file().save(); },
+                      .dropDraft =
+                          [&windows, guarded] {
+                              if (guarded)
+                                  windows.dropDraft(*guarded);
+                          }});
     }
     return edits;
 }
