@@ -6,8 +6,8 @@
 EditorCommands& EditorCommands::shared()
 {
     // Never destroyed: when the display goes, the platform plugin ends the
-    // process with exit(), and the windows still open are destroyed while the
-    // statics are, unregistering their editors from this table.
+    // process with exit(), and a window destroyed among the statics then
+    // still unregisters its editor here.
     static EditorCommands* const commands = new EditorCommands;
     return *commands;
 }

@@ -26,9 +26,13 @@ QString standardPath(const QString& path)
 
 LooseFileWindows& LooseFileWindows::shared()
 {
-    static LooseFileWindows windows(Defaults::standard(),
-                                    TestHost::isRunning() ? Remembering::no : Remembering::yes);
-    return windows;
+    // Never destroyed: when the display goes, Qt ends the process with exit(),
+    // and windows destroyed among the statics then meet Qt's own statics gone
+    // already. A quit closes them before the app ends; at an exit() their
+    // drafts are on disk already.
+    static LooseFileWindows* const windows =
+        new LooseFileWindows(Defaults::standard(), TestHost::isRunning() ? Remembering::no : Remembering::yes);
+    return *windows;
 }
 
 LooseFileWindows::LooseFileWindows(Defaults& defaults, Remembering remembering)
@@ -47,8 +51,7 @@ LooseFileWindows::~LooseFileWindows()
 void LooseFileWindows::terminate()
 {
     setTerminating();
-    // Edits of the last moment still go to disk: the process may be ending
-    // through exit(), with the display gone.
+    // Edits of the last moment still go to disk.
     keepDrafts();
     m_drafts.clear();
     for (LooseFileWindow* window : std::exchange(m_windows, {}))

@@ -17,17 +17,16 @@ namespace {
 
 const QString draftSuffix = QStringLiteral(".json");
 
-// Never destroyed: windows still open when the process ends through exit()
-// (the display gone) are destroyed while the statics are, and their drafts
-// are written as they go.
+// The drafts' own thread: a pool of one, so writes keep the order asked. The
+// process's end waits for the writes asked until then.
 QThreadPool& draftWriter()
 {
-    static QThreadPool* const writer = [] {
-        auto* pool = new QThreadPool;
-        pool->setMaxThreadCount(1);
+    static QThreadPool& writer = []() -> QThreadPool& {
+        static QThreadPool pool;
+        pool.setMaxThreadCount(1);
         return pool;
     }();
-    return *writer;
+    return writer;
 }
 
 } // namespace
