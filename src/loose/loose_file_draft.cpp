@@ -17,6 +17,9 @@ LooseFileDraft::LooseFileDraft(LooseFile& file, Drafts drafts, QObject* parent)
 
 void LooseFileDraft::restore()
 {
+    // A window of the same file closed a moment ago may still be removing
+    // its draft.
+    Drafts::finishWrites();
     const std::optional<Drafts::Draft> draft = m_drafts.load(m_name, m_folder);
     if (!draft)
         return;
