@@ -2,6 +2,7 @@
 
 #include "file_bytes.h"
 #include "support/case_name.h"
+#include "support/reconnecting_idlers.h"
 #include "support/scoped_home.h"
 #include "support/wait_until.h"
 
@@ -456,31 +457,6 @@ int dialled(quint16 port)
     return -1;
 }
 
-// Connections that send nothing and, whenever the server closes one, come
-// straight back, until `stop`.
-void reconnectingIdlers(quint16 port, int count, const std::atomic<bool>& stop)
-{
-    std::vector<pollfd> idlers;
-    for (int i = 0; i < count; ++i)
-        idlers.push_back({.fd = dialled(port), .events = POLLIN, .revents = 0});
-    while (!stop) {
-        ::poll(idlers.data(), idlers.size(), 20);
-        for (pollfd& idler : idlers) {
-            if (idler.fd < 0)
-                idler.fd = dialled(port);
-            if (idler.revents == 0)
-                continue;
-            char byte;
-            if (::recv(idler.fd, &byte, 1, MSG_DONTWAIT) > 0)
-                continue;
-            ::close(idler.fd);
-            idler.fd = dialled(port);
-        }
-    }
-    for (const pollfd& idler : idlers)
-        ::close(idler.fd);
-}
-
 // What one request on a connection of its own got back.
 struct Exchanged {
     QByteArray reply;
@@ -600,7 +576,7 @@ TEST_P(ReconnectingIdlers, NeverEvictAClientWhoseRequestIsWaitingOrThatPausesBef
     std::atomic<bool> stop = false;
     std::atomic<bool> idlersGone = false;
     std::thread idlers([&] {
-        reconnectingIdlers(port, 200, stop);
+        reconnectingIdlers(200, [port] { return dialled(port); }, [&stop](int) { return !stop; });
         idlersGone = true;
     });
     // A request closed before its bytes arrived is sent again and counted as

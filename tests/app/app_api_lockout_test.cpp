@@ -7,6 +7,8 @@
 #include "agent_api_call.h"
 #include "tavrin_process.h"
 
+#include "support/reconnecting_idlers.h"
+
 #include <QByteArray>
 
 #include <arpa/inet.h>
@@ -39,30 +41,47 @@ int dialling(quint16 port)
 }
 
 // `count` idlers that come straight back whenever closed, until the app has
-// closed as many of them as there are; then every one hangs up at once.
+// closed ten times as many of them as there are (a few seconds' flood); then
+// every one hangs up at once.
 void floodThenHangUp(quint16 port, int count)
 {
-    std::vector<pollfd> idlers;
-    for (int i = 0; i < count; ++i)
-        idlers.push_back({.fd = dialling(port), .events = POLLIN, .revents = 0});
-    int closedByApp = 0;
     // A bound for an app that never closes one, not a wait.
     const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (closedByApp < count && std::chrono::steady_clock::now() < limit) {
-        ::poll(idlers.data(), idlers.size(), 100);
-        for (pollfd& idler : idlers) {
-            if (idler.revents == 0)
-                continue;
-            char byte;
-            if (::recv(idler.fd, &byte, 1, MSG_DONTWAIT) > 0)
-                continue;
-            ::close(idler.fd);
-            idler.fd = dialling(port);
-            ++closedByApp;
-        }
+    reconnectingIdlers(count, [port] { return dialling(port); }, [count, limit](int closed) {
+        return closed < 10 * count && std::chrono::steady_clock::now() < limit;
+    });
+}
+
+// A connection that sends nothing, until the app closes it; what the app
+// sent before it did.
+QByteArray silentUntilClosed(quint16 port)
+{
+    const int fd = dialling(port);
+    pollfd probe{.fd = fd, .events = POLLOUT, .revents = 0};
+    ::poll(&probe, 1, 10'000);
+    QByteArray reply;
+    probe.events = POLLIN;
+    char buffer[4096];
+    while (::poll(&probe, 1, 30'000) > 0) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        reply.append(buffer, got);
     }
-    for (const pollfd& idler : idlers)
-        ::close(idler.fd);
+    ::close(fd);
+    return reply;
+}
+
+// Whether a silent connection gets the app's 408 once the head's time has
+// passed: then the connections it took before this one have had that time
+// too. One closed without a word may have made room for the last of the
+// flood still coming in, so a few are tried.
+bool silentProbeAnswered(quint16 port)
+{
+    for (int probe = 0; probe < 5; ++probe)
+        if (silentUntilClosed(port).startsWith("HTTP/1.1 408"))
+            return true;
+    return false;
 }
 
 class AppAPILockout : public TavrinProcess {};
@@ -75,8 +94,12 @@ TEST_F(AppAPILockout, IdlersThatAllHangUpWhileQueuedLeaveTheAPIAnsweringWithEver
     const std::optional<AgentEndpoint> endpoint = waitForEndpoint(*app);
     ASSERT_TRUE(endpoint) << app->readAllStandardError().constData();
 
-    for (const int count : {100, 200, 100, 200})
+    // Between floods, the app answers what it took from its queue once
+    // their time to send a head has passed, as it answers a silent probe.
+    for (const int count : {100, 200, 100}) {
         floodThenHangUp(endpoint->port, count);
+        EXPECT_TRUE(silentProbeAnswered(endpoint->port)) << "after the flood of " << count;
+    }
 
     for (int i = 0; i < 5; ++i) {
         const std::optional<AgentReply> reply = agentCall(*endpoint, "GET", "/v1/projects");
