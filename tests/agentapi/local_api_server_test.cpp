@@ -523,10 +523,13 @@ TEST_F(LocalAPIServerTest, PeersThatHangUpWhileQueuedLeaveEveryPlaceFree)
         const int fd = dialled(port);
         ASSERT_GE(fd, 0);
         ::shutdown(fd, SHUT_WR);
-        EXPECT_TRUE(waitUntil([fd] {
-            char byte;
-            return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
-        }, 5s)) << i;
+        EXPECT_TRUE(waitUntil(
+            [fd] {
+                char byte;
+                return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+            },
+            5s))
+            << i;
         ::close(fd);
     }
     // The holders go, and the queue is taken in.
@@ -576,7 +579,8 @@ TEST_P(ReconnectingIdlers, NeverEvictAClientWhoseRequestIsWaitingOrThatPausesBef
     std::atomic<bool> stop = false;
     std::atomic<bool> idlersGone = false;
     std::thread idlers([&] {
-        reconnectingIdlers(200, [port] { return dialled(port); }, [&stop](int) { return !stop; });
+        reconnectingIdlers(
+            200, [port] { return dialled(port); }, [&stop](int) { return !stop; });
         idlersGone = true;
     });
     // A request closed before its bytes arrived is sent again and counted as

@@ -380,13 +380,14 @@ class HeadlessAgentGroupTest : public HeadlessSessionsFixture {
 protected:
     HeadlessAgentGroupTest()
     {
-        m_stubs.addAgent(u"claude"_s, "trap '' TERM\n"
-                                      "sleep 300 &\n"
-                                      "/usr/bin/perl -e 'setpgrp(0, 0); $SIG{$_} = q(IGNORE) for qw(TERM HUP INT);"
-                                      " open(my $f, q(>), qq($ENV{STUB_DIR}/left)); print $f qq($$\\n); close $f; sleep 300' &\n"
-                                      "cut -d' ' -f5 /proc/$$/stat > \"$d/group\"\n"
-                                      "while IFS= read -r line; do :; done\n"
-                                      "wait\n");
+        m_stubs.addAgent(u"claude"_s,
+                         "trap '' TERM\n"
+                         "sleep 300 &\n"
+                         "/usr/bin/perl -e 'setpgrp(0, 0); $SIG{$_} = q(IGNORE) for qw(TERM HUP INT);"
+                         " open(my $f, q(>), qq($ENV{STUB_DIR}/left)); print $f qq($$\\n); close $f; sleep 300' &\n"
+                         "cut -d' ' -f5 /proc/$$/stat > \"$d/group\"\n"
+                         "while IFS= read -r line; do :; done\n"
+                         "wait\n");
     }
 
     // Processes of the agent's session still alive, as ps lists them,
@@ -439,7 +440,8 @@ TEST_F(HeadlessAgentGroupTest, StopThatIsNotAnsweredEndsTheAgentAndWhatItStarted
 
     ASSERT_TRUE(sessions.interrupt(*id));
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
-    EXPECT_TRUE(waitUntil([&] { return sessionLeft(agent).isEmpty(); })) << sessionLeft(agent).join(u", "_s).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return sessionLeft(agent).isEmpty(); }))
+        << sessionLeft(agent).join(u", "_s).toStdString();
     QStringList notes;
     for (const AgentEvent& event : session->events)
         if (event.kind == Kind::note)

@@ -47,9 +47,9 @@ void floodThenHangUp(quint16 port, int count)
 {
     // A bound for an app that never closes one, not a wait.
     const auto limit = std::chrono::steady_clock::now() + 60s;
-    reconnectingIdlers(count, [port] { return dialling(port); }, [count, limit](int closed) {
-        return closed < 10 * count && std::chrono::steady_clock::now() < limit;
-    });
+    reconnectingIdlers(
+        count, [port] { return dialling(port); },
+        [count, limit](int closed) { return closed < 10 * count && std::chrono::steady_clock::now() < limit; });
 }
 
 // A connection that sends nothing, until the app closes it; what the app

@@ -388,4 +388,3 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !shownWindow(name + u"\\*"_s).isEmpty(); }));
     }
 };
-
