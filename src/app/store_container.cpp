@@ -76,9 +76,10 @@ std::optional<QString> lostTable(const QString& path)
 
 // The store file the last launch left. One that lost all its bytes, or a
 // table, would open as a new, empty bench (or an empty part of one) without
-// a word: it is as damaged as one that cannot be read. Its tables' last rows are read at once, not at the first
-// save, so that a file overwritten past its schema is set aside like any
-// other damaged one instead of refusing every save of the launch.
+// a word: it is as damaged as one that cannot be read. Its tables' last rows
+// are read at once, not at the first save, so that a file overwritten past
+// its schema is set aside like any other damaged one instead of refusing
+// every save of the launch.
 std::expected<std::unique_ptr<ModelContext>, StoreError> openKept(const QString& dataFolder)
 {
     const QFileInfo file(QDir(dataFolder).filePath(QString::fromLatin1(storeFileName)));

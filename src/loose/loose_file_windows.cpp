@@ -144,8 +144,12 @@ void LooseFileWindows::closed(LooseFileWindow* window)
     if (!m_windows.removeAll(window))
         return;
     // Closed saved or with its edits dropped; a quit's close keeps them.
-    if (LooseFileDraft* draft = m_drafts.take(window))
-        m_isTerminating ? draft->keep() : draft->discard();
+    if (LooseFileDraft* draft = m_drafts.take(window)) {
+        if (m_isTerminating)
+            draft->keep();
+        else
+            draft->discard();
+    }
     window->file().stop();
     // The window is still inside its close event.
     window->deleteLater();
