@@ -114,7 +114,7 @@ TEST_P(RealWindowEndings, AFileWindowsUnsavedTextComesBackAfterEachEndingAndTheF
     EXPECT_TRUE(waitUntil([&] { return !draftsLeft(); })) << "the draft outlived the save";
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, RealWindowEndings,
+INSTANTIATE_TEST_SUITE_P(RealWindowEndings, RealWindowEndings,
                          testing::Values(EndingRow{"Sigterm", Ending::sigterm}, EndingRow{"Sighup", Ending::sighup},
                                          EndingRow{"Sigkill", Ending::sigkill},
                                          EndingRow{"DisplayEnded", Ending::displayEnded}),
