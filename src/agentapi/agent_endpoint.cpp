@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,6 +107,10 @@ std::expected<void, FileError> AgentEndpoint::write(quint16 port, const QString&
         return fail(why);
     }
     writtenHere = AgentEndpoint{port, token};
+    // A process that ends through exit() (Qt's answer to a display that went
+    // away) runs no quit of its own: the file still goes.
+    static const bool removedAtExit = std::atexit([] { remove(); }) == 0;
+    (void)removedAtExit;
     return {};
 }
 

@@ -34,6 +34,18 @@ APIConnection::APIConnection(QTcpSocket* socket, HTTPRequest::Authorize authoriz
     connect(&m_watchdog, &QTimer::timeout, this, &APIConnection::watchdogFired);
     m_watchdog.start(std::min(deadlines.head, deadlines.request));
     receive();
+    endIfGone();
+}
+
+bool APIConnection::isGone() const
+{
+    return m_socket->state() == QAbstractSocket::UnconnectedState;
+}
+
+void APIConnection::endIfGone()
+{
+    if (isGone())
+        deleteLater();
 }
 
 void APIConnection::receive()
@@ -79,6 +91,7 @@ void APIConnection::watchdogFired()
         // Answered, but the peer has not taken the whole reply yet: it gets no
         // more time than a request would.
         m_socket->abort();
+        endIfGone();
         return;
     }
     answer(HTTPResponse::error(QStringLiteral("Too slow."), 408));
@@ -132,4 +145,5 @@ void APIConnection::answer(const HTTPResponse& response)
     m_buffer.clear();
     m_socket->write(response.wireData());
     m_socket->disconnectFromHost();
+    endIfGone();
 }

@@ -37,6 +37,10 @@ public:
     std::chrono::steady_clock::time_point lastHeard() const { return m_lastHeard; }
     // When the connection was accepted.
     std::chrono::steady_clock::time_point accepted() const { return m_accepted; }
+    // The socket is closed, not only closing: the peer hung up, perhaps
+    // before the connection was even taken from the listener's queue, or it
+    // was closed here. Such a connection holds no place; it is deleted soon.
+    bool isGone() const;
     // Closes the connection without a reply, to make room for another.
     void drop();
 
@@ -45,6 +49,9 @@ private:
     void watchdogFired();
     void watchUntilRequestDeadline();
     void answer(const HTTPResponse& response);
+    // Deletes the connection once its socket is no longer connected: a
+    // socket that closed before it was heard emits nothing more.
+    void endIfGone();
     // Sends what the work gives once it has run on the pool.
     void answerLater(std::function<HTTPResponse()> work);
     // Sends what the interface thread hands over once it has made the reply.

@@ -77,7 +77,8 @@ void LocalAPIServer::accept()
         if (room == Room::later)
             return;
         QTcpSocket* socket = m_listener->nextPendingConnection();
-        if (room == Room::none) {
+        // A peer that hung up while it waited in the queue has nothing to say.
+        if (room == Room::none || socket->state() == QAbstractSocket::UnconnectedState) {
             socket->abort();
             delete socket;
             continue;
@@ -98,6 +99,15 @@ void LocalAPIServer::accept()
 
 LocalAPIServer::Room LocalAPIServer::makeRoom()
 {
+    // Connections whose peers are gone hold no place, whatever closed them.
+    const qsizetype gone = m_connections.removeIf([](APIConnection* connection) {
+        if (!connection->isGone())
+            return false;
+        connection->drop();
+        return true;
+    });
+    if (gone > 0)
+        return Room::made;
     const auto now = std::chrono::steady_clock::now();
     APIConnection* idlest = nullptr;
     std::optional<std::chrono::steady_clock::time_point> firstGraceEnd;

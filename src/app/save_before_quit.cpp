@@ -58,6 +58,8 @@ bool saveBeforeQuit(const QList<UnsavedEdit>& edits, const SaveQuestion& ask)
         case SaveAnswer::dontSave:
             if (edit.keepDraft)
                 edit.keepDraft();
+            if (edit.dropDraft)
+                edit.dropDraft();
             break;
         case SaveAnswer::cancel:
             return false;

@@ -18,8 +18,11 @@ struct UnsavedEdit {
     // Writes the text to its file; false when that failed (the owner has said why).
     std::function<bool()> save;
     // After "Don't Save" on a code tab: keeps the text as a draft, offered again
-    // when the file is next opened. Single-file windows drop their edits.
+    // when the file is next opened.
     std::function<void()> keepDraft;
+    // After "Don't Save" in a single-file window: its edits are dropped, and
+    // the draft kept of them while they were unsaved goes.
+    std::function<void()> dropDraft;
 };
 
 enum class SaveAnswer { save, cancel, dontSave };

@@ -4,16 +4,19 @@
 
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
+#include "model/stored_sync_marks.h"
 #include "platform/data_folder.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/log.h"
+#include "platform/store/sqlite_database.h"
 #include "platform/store/store_health.h"
 #include "platform/test_host.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace StoreContainer {
 namespace {
@@ -40,16 +43,51 @@ std::expected<std::unique_ptr<ModelContext>, StoreError> openOnDisk(const QStrin
     });
 }
 
-// The store file the last launch left. One that lost all its bytes would
-// open as a new, empty bench without a word: it is as damaged as one that
-// cannot be read. Its tables' last rows are read at once, not at the first
-// save, so that a file overwritten past its schema is set aside like any
-// other damaged one instead of refusing every save of the launch.
+// The tables the bench's layout gained after its first: a file an older
+// build wrote lacks them, and they are added to it.
+bool addedLater(const QString& table)
+{
+    return table == StoredSyncMarks::entityDescription().name();
+}
+
+// The table of the bench's layout that a file the app wrote (its layout
+// version is set) no longer holds, and that it had from its start: it was
+// dropped. Nothing when the file holds them all, is new, or cannot be read
+// here (its open says why).
+std::optional<QString> lostTable(const QString& path)
+{
+    auto db = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
+    if (!db)
+        return std::nullopt;
+    auto version = (*db)->prepare(QStringLiteral("PRAGMA user_version"));
+    if (!version || !version->step().value_or(false) || version->columnInt64(0) == 0)
+        return std::nullopt;
+    auto tables = (*db)->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    if (!tables)
+        return std::nullopt;
+    QSet<QString> held;
+    while (tables->step().value_or(false))
+        held.insert(tables->columnText(0));
+    for (const EntityDescription* description : benchSchema())
+        if (!held.contains(description->name()) && !addedLater(description->name()))
+            return description->name();
+    return std::nullopt;
+}
+
+// The store file the last launch left. One that lost all its bytes, or a
+// table, would open as a new, empty bench (or an empty part of one) without
+// a word: it is as damaged as one that cannot be read. Its tables' last rows
+// are read at once, not at the first save, so that a file overwritten past
+// its schema is set aside like any other damaged one instead of refusing
+// every save of the launch.
 std::expected<std::unique_ptr<ModelContext>, StoreError> openKept(const QString& dataFolder)
 {
     const QFileInfo file(QDir(dataFolder).filePath(QString::fromLatin1(storeFileName)));
     if (file.exists() && file.size() == 0)
         return std::unexpected(StoreError(StoreError::Kind::corrupt, QStringLiteral("the store file is empty")));
+    if (const std::optional<QString> table = file.exists() ? lostTable(file.filePath()) : std::nullopt)
+        return std::unexpected(
+            StoreError(StoreError::Kind::corrupt, QStringLiteral("the store file lost its %1 table").arg(*table)));
     auto opened = openOnDisk(dataFolder);
     if (!opened)
         return opened;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -10,6 +11,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Both end the app the same way, as the session asks.
+constexpr std::array endingSignals{SIGTERM, SIGHUP};
 
 // The pipe's write end, for the handler; -1 while no watch exists.
 volatile std::sig_atomic_t terminationWakeUp = -1;
@@ -47,7 +51,8 @@ TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : endingSignals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 int TerminationSignal::exec()
@@ -69,7 +74,8 @@ TerminationSignal::~TerminationSignal()
 {
     if (m_pipe[0] < 0)
         return;
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signal : endingSignals)
+        std::signal(signal, SIG_DFL);
     terminationWakeUp = -1;
     m_notifier.reset();
     ::close(m_pipe[0]);

@@ -7,7 +7,8 @@
 #include <memory>
 
 // The session's request to end the app: SIGTERM, as a logout, a shutdown or
-// `kill` sends it. The signal only wakes the event loop, which then quits the
+// `kill` sends it, and SIGHUP, as the terminal the app was started from sends
+// when it closes. The signal only wakes the event loop, which then quits the
 // way the app's Quit command does, without its questions: edits are kept and
 // the open windows remembered for the next start, and everything hooked to
 // the quit still runs (the clock closes its run, the agent endpoint file

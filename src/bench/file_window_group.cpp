@@ -55,11 +55,17 @@ QList<UnsavedEdit> FileWindowGroup::unsavedEdits(LooseFileWindows& windows)
         const QPointer<LooseFileWindow> guarded(window);
         edits.append({.place = UnsavedEdit::Place::fileWindow,
                       .path = window->file().path(),
-                      .reveal = [guarded] {
-                          if (guarded)
-                              LooseFileWindows::bringForward(*guarded);
-                      },
-                      .save = [guarded] { return guarded && guarded->file().save(); }});
+                      .reveal =
+                          [guarded] {
+                              if (guarded)
+                                  LooseFileWindows::bringForward(*guarded);
+                          },
+                      .save = [guarded] { return guarded && guarded->file().save(); },
+                      .dropDraft =
+                          [&windows, guarded] {
+                              if (guarded)
+                                  windows.dropDraft(*guarded);
+                          }});
     }
     return edits;
 }

@@ -56,6 +56,9 @@ bool CloseTabKey::takes(QObject* receiver, const QKeyEvent& event) const
         window = qobject_cast<QWindow*>(receiver);
     if (!window || window != m_section.window()->windowHandle())
         return false;
+    // A terminal's Ctrl+Shift+W is taken even with no tab to close.
+    if (TerminalView::passesKeyOn(QApplication::focusWidget()))
+        return true;
     const std::optional<QString>& selected = m_workspace->openTabs().selectedPath();
     return selected && m_workspace->openTabs().tab(*selected);
 }

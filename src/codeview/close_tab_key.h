@@ -12,7 +12,8 @@ class QWidget;
 // stays. Otherwise the key goes on to the window's own close. It watches the
 // application's keys, as the window's close key is a shortcut that fires
 // before any widget of the window would see the key. A focused terminal keeps
-// the key (it deletes a word there); Ctrl+Shift+W in it is this key.
+// the key (it deletes a word there); Ctrl+Shift+W in it is this key, and
+// there it closes at most a tab, never the window with its shells.
 class CloseTabKey : public QObject {
     Q_OBJECT
 

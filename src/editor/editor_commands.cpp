@@ -5,8 +5,11 @@
 
 EditorCommands& EditorCommands::shared()
 {
-    static EditorCommands commands;
-    return commands;
+    // Never destroyed: when the display goes, the platform plugin ends the
+    // process with exit(), and a window destroyed among the statics then
+    // still unregisters its editor here.
+    static EditorCommands* const commands = new EditorCommands;
+    return *commands;
 }
 
 void EditorCommands::refresh(QWindow* window)

@@ -165,6 +165,7 @@ void LooseFile::editorChanged()
 {
     const std::optional<QString> text = editorText();
     setDirty(m_diskChange == DiskChange::deleted || !text || *text != m_disk);
+    Q_EMIT unsavedChanged();
     sendChange();
     scheduleCheck(m_options.checkDelay);
 }
@@ -232,6 +233,7 @@ bool LooseFile::save()
     if (const std::optional<ServerDocument> served = serverAndDocument())
         served->server->save(served->url);
     notify();
+    Q_EMIT unsavedChanged();
     return true;
 }
 

@@ -154,6 +154,9 @@ public:
 Q_SIGNALS:
     // Any state the view shows changed.
     void changed();
+    // The unsaved text, or the file's text it lies over, may have changed:
+    // an edit, a save, a reload, a restored draft, the file gone or back.
+    void unsavedChanged();
 
 private:
     void load();

@@ -26,6 +26,7 @@ void LooseFile::checkDisk()
         m_diskChange = DiskChange::deleted;
         m_isDirty = true;
         notify();
+        Q_EMIT unsavedChanged();
         return;
     }
     const auto text = readText();
@@ -50,6 +51,7 @@ void LooseFile::checkDisk()
         m_diskChange.reset();
         m_isDirty = !current || *current != m_disk;
         notify();
+        Q_EMIT unsavedChanged();
     }
 }
 
@@ -66,6 +68,7 @@ void LooseFile::reload()
     loadEditor(Scroll::kept, m_disk);
     scheduleCheck(std::chrono::milliseconds(0));
     notify();
+    Q_EMIT unsavedChanged();
 }
 
 void LooseFile::keepMine()
@@ -80,6 +83,7 @@ void LooseFile::keepMine()
     const std::optional<QString> current = editorText();
     m_isDirty = !current || *current != m_disk;
     notify();
+    Q_EMIT unsavedChanged();
 }
 
 std::optional<Drafts::Draft> LooseFile::draft(const QDateTime& now) const
@@ -101,4 +105,5 @@ void LooseFile::restoreDraft(const Drafts::Draft& draft)
         m_diskChange = DiskChange::changed;
     scheduleCheck(std::chrono::milliseconds(0));
     notify();
+    Q_EMIT unsavedChanged();
 }

@@ -1,12 +1,12 @@
 #include "loose/loose_file_windows.h"
 
+#include "loose/loose_file_draft.h"
 #include "loose/loose_file_window.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/test_host.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -26,9 +26,13 @@ QString standardPath(const QString& path)
 
 LooseFileWindows& LooseFileWindows::shared()
 {
-    static LooseFileWindows windows(Defaults::standard(),
-                                    TestHost::isRunning() ? Remembering::no : Remembering::yes);
-    return windows;
+    // Never destroyed: when the display goes, Qt ends the process with exit(),
+    // and windows destroyed among the statics then meet Qt's own statics gone
+    // already. A quit closes them before the app ends; at an exit() their
+    // drafts are on disk already.
+    static LooseFileWindows* const windows =
+        new LooseFileWindows(Defaults::standard(), TestHost::isRunning() ? Remembering::no : Remembering::yes);
+    return *windows;
 }
 
 LooseFileWindows::LooseFileWindows(Defaults& defaults, Remembering remembering)
@@ -47,6 +51,9 @@ LooseFileWindows::~LooseFileWindows()
 void LooseFileWindows::terminate()
 {
     setTerminating();
+    // Edits of the last moment still go to disk.
+    keepDrafts();
+    m_drafts.clear();
     for (LooseFileWindow* window : std::exchange(m_windows, {}))
         delete window;
 }
@@ -68,11 +75,15 @@ LooseFileWindow* LooseFileWindows::open(const QString& path)
     }
     auto file = std::make_unique<LooseFile>(QUrl::fromLocalFile(standardPath(path)), m_defaults,
                                             options ? options() : LooseFile::Options{});
-    offerDraft(*file);
     file->openElsewhere = [this](const QString& other, int line, TextRange range) {
         openAndReveal(other, line, range);
     };
     auto* window = new LooseFileWindow(std::move(file));
+    if (drafts) {
+        auto* draft = new LooseFileDraft(window->file(), *drafts, window);
+        draft->restore();
+        m_drafts.insert(window, draft);
+    }
     window->shouldClose = [this, window] { return m_isTerminating || !window->file().isDirty() || askToSave(*window); };
     window->willClose = [this, window] { closed(window); };
     if (scene)
@@ -84,26 +95,17 @@ LooseFileWindow* LooseFileWindows::open(const QString& path)
     return window;
 }
 
-void LooseFileWindows::offerDraft(LooseFile& file) const
-{
-    if (!drafts)
-        return;
-    const QString folder = QFileInfo(file.path()).path();
-    const QString name = QFileInfo(file.path()).fileName();
-    if (const std::optional<Drafts::Draft> draft = drafts->load(name, folder)) {
-        file.restoreDraft(*draft);
-        // The text is the window's edits now, asked about at the next quit.
-        drafts->remove(name, folder);
-    }
-}
-
 void LooseFileWindows::keepDrafts() const
 {
-    if (!drafts)
-        return;
-    for (const LooseFileWindow* window : m_windows)
-        if (const std::optional<Drafts::Draft> draft = window->file().draft(QDateTime::currentDateTimeUtc()))
-            drafts->save(*draft, QFileInfo(window->file().path()).path());
+    for (LooseFileDraft* draft : m_drafts)
+        draft->keep();
+    Drafts::finishWrites();
+}
+
+void LooseFileWindows::dropDraft(const LooseFileWindow& window) const
+{
+    if (LooseFileDraft* draft = m_drafts.value(&window))
+        draft->discard();
 }
 
 void LooseFileWindows::openAndReveal(const QString& path, int line, TextRange range)
@@ -141,6 +143,13 @@ void LooseFileWindows::closed(LooseFileWindow* window)
     m_defaults.setData(DefaultsKeys::looseFileFrame, window->saveGeometry());
     if (!m_windows.removeAll(window))
         return;
+    // Closed saved or with its edits dropped; a quit's close keeps them.
+    if (LooseFileDraft* draft = m_drafts.take(window)) {
+        if (m_isTerminating)
+            draft->keep();
+        else
+            draft->discard();
+    }
     window->file().stop();
     // The window is still inside its close event.
     window->deleteLater();

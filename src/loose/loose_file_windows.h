@@ -4,6 +4,7 @@
 #include "loose/loose_file.h"
 #include "text/text_range.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -14,6 +15,7 @@
 #include <optional>
 
 class Defaults;
+class LooseFileDraft;
 class LooseFileWindow;
 class QMainWindow;
 
@@ -45,9 +47,10 @@ public:
     // Puts "Save your changes to …?" to the user; set by the app to its
     // alert. Without it a window with edits stays open.
     std::function<Answer(QWidget* window, const QString& message, const QString& informativeText)> ask;
-    // Where the windows' unsaved text is kept when the app ends without
-    // asking (a SIGTERM at logout or shutdown); a file opened again takes its
-    // draft back as unsaved edits. Set by the app; without it nothing is kept.
+    // Where the windows' unsaved text is kept while it is unsaved, so that it
+    // outlives any end of the app that asks nothing; a file opened again
+    // takes its draft back as unsaved edits. Set by the app; without it
+    // nothing is kept.
     std::optional<Drafts> drafts;
 
     // Opens the file in its window, or brings forward the window it has;
@@ -70,14 +73,15 @@ public:
     // edit: the list of open files stays as it is while the windows close, so
     // they come back at the next launch, and closing asks nothing again.
     void setTerminating() { m_isTerminating = true; }
-    // Writes a draft of every window's unsaved text, before the app ends
-    // without asking about it.
+    // Writes a draft of every window's unsaved text not on disk yet, before
+    // the app ends without asking about it; returns once they are written.
     void keepDrafts() const;
+    // The user chose to drop the window's edits: its draft goes too.
+    void dropDraft(const LooseFileWindow& window) const;
 
 private:
     LooseFileWindow* find(const QString& path) const;
     void place(LooseFileWindow& window);
-    void offerDraft(LooseFile& file) const;
     void closed(LooseFileWindow* window);
     void remember();
     void terminate();
@@ -85,5 +89,8 @@ private:
     Defaults& m_defaults;
     Remembering m_remembering;
     QList<LooseFileWindow*> m_windows;
+    // The draft of each window's text, while drafts are kept; each is a
+    // child of its window.
+    QHash<const LooseFileWindow*, LooseFileDraft*> m_drafts;
     bool m_isTerminating = false;
 };

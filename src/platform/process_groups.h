@@ -7,14 +7,18 @@
 
 // Ends process groups, so that what a program started goes with it: the
 // group gets SIGTERM, and SIGKILL once the grace has passed with any member
-// left. A group's id stays its own while a member lives, zombies included, so
-// the caller keeps a leader it started unreaped until the groups are ended.
+// left. The programs are started as the leaders of sessions of their own, so
+// a group's id is its session's too: a descendant that moved into a group of
+// its own (setpgid) is still in the session and is ended with the group. A
+// group's id stays its own while a member lives, zombies included, so the
+// caller keeps a leader it started unreaped until the groups are ended.
 namespace ProcessGroups {
 
-// Whether any process of the group is alive, zombies aside.
+// Whether any process of the group or of the session it leads is alive,
+// zombies aside.
 bool alive(pid_t group);
-// The signal to every group, at once; a group whose members are all gone is
-// skipped harmlessly.
+// The signal to every group and to every other process of the sessions they
+// lead, at once; a group whose members are all gone is skipped harmlessly.
 void signal(std::span<const pid_t> groups, int signal);
 // SIGKILL to every group until none of their members is alive, for five
 // seconds at most.

@@ -184,6 +184,12 @@ bool TerminalView::keepsKey(const QObject* receiver, const QKeyEvent& event)
     return view && !view->m_passingOn && TerminalKeys::keeps(event.key(), event.modifiers());
 }
 
+bool TerminalView::passesKeyOn(const QObject* receiver)
+{
+    const auto* view = qobject_cast<const TerminalView*>(receiver);
+    return view && view->m_passingOn;
+}
+
 bool TerminalView::event(QEvent* event)
 {
     // The program's keys come here, not to the app's shortcuts.

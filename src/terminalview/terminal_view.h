@@ -71,6 +71,9 @@ public:
     // Whether the key goes to the terminal `receiver` is, before any of the
     // app's shortcuts and key filters: false for a receiver that is none.
     static bool keepsKey(const QObject* receiver, const QKeyEvent& event);
+    // Whether `receiver` is a terminal handing a Ctrl+Shift key on to the
+    // app without its Shift just now: false for a receiver that is none.
+    static bool passesKeyOn(const QObject* receiver);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

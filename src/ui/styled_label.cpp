@@ -128,5 +128,7 @@ void StyledLabel::paintEvent(QPaintEvent*)
         return;
     }
     const QString shown = m_elide == Qt::ElideNone ? m_text : metrics.elidedText(m_text, m_elide, width());
-    painter.drawText(rect(), int(m_alignment), shown);
+    // A label that does not wrap is one line high: a line break in outside
+    // text (a file's name may hold one) shows as a space, as lists draw it.
+    painter.drawText(rect(), int(m_alignment) | Qt::TextSingleLine, shown);
 }

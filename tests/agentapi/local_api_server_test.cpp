@@ -2,6 +2,7 @@
 
 #include "file_bytes.h"
 #include "support/case_name.h"
+#include "support/reconnecting_idlers.h"
 #include "support/scoped_home.h"
 #include "support/wait_until.h"
 
@@ -456,31 +457,6 @@ int dialled(quint16 port)
     return -1;
 }
 
-// Connections that send nothing and, whenever the server closes one, come
-// straight back, until `stop`.
-void reconnectingIdlers(quint16 port, int count, const std::atomic<bool>& stop)
-{
-    std::vector<pollfd> idlers;
-    for (int i = 0; i < count; ++i)
-        idlers.push_back({.fd = dialled(port), .events = POLLIN, .revents = 0});
-    while (!stop) {
-        ::poll(idlers.data(), idlers.size(), 20);
-        for (pollfd& idler : idlers) {
-            if (idler.fd < 0)
-                idler.fd = dialled(port);
-            if (idler.revents == 0)
-                continue;
-            char byte;
-            if (::recv(idler.fd, &byte, 1, MSG_DONTWAIT) > 0)
-                continue;
-            ::close(idler.fd);
-            idler.fd = dialled(port);
-        }
-    }
-    for (const pollfd& idler : idlers)
-        ::close(idler.fd);
-}
-
 // What one request on a connection of its own got back.
 struct Exchanged {
     QByteArray reply;
@@ -518,6 +494,67 @@ Exchanged requested(quint16 port, const QByteArray& request, std::chrono::millis
 
 } // namespace
 
+// Peers that connect while every place is taken and hang up before they
+// are taken from the listener's queue leave sockets that are closed already
+// when they are taken: they hold no place, so afterwards the table takes its
+// full number of requests again, and only the one beyond it is turned away.
+TEST_F(LocalAPIServerTest, PeersThatHangUpWhileQueuedLeaveEveryPlaceFree)
+{
+    std::vector<HTTPResponse::Deliver> held;
+    // Every request is held by the handler, so none of them ever leaves its
+    // place until the test lets it go; the grace keeps each idler's place.
+    LocalAPIServer patient(
+        [&held](const HTTPRequest&) {
+            HTTPResponse response;
+            response.awaited = [&held](QObject*, HTTPResponse::Deliver deliver) { held.push_back(std::move(deliver)); };
+            return response;
+        },
+        nullptr, {.head = 1h, .request = 1h, .grace = 1h});
+    patient.start();
+    const quint16 port = patient.endpoint()->port;
+
+    std::vector<std::unique_ptr<QTcpSocket>> holders;
+    for (int i = 0; i < LocalAPIServer::maxConnections; ++i)
+        holders.push_back(connectTo(patient));
+    // Queued behind them, each hangs up and waits until the queued socket
+    // on the server's side has seen it and closed too.
+    constexpr int hangingUp = 20;
+    for (int i = 0; i < hangingUp; ++i) {
+        const int fd = dialled(port);
+        ASSERT_GE(fd, 0);
+        ::shutdown(fd, SHUT_WR);
+        EXPECT_TRUE(waitUntil(
+            [fd] {
+                char byte;
+                return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+            },
+            5s))
+            << i;
+        ::close(fd);
+    }
+    // The holders go, and the queue is taken in.
+    holders.clear();
+
+    const QByteArray request =
+        "GET /v1/projects HTTP/1.1\r\nAuthorization: Bearer " + patient.token().toUtf8() + "\r\n\r\n";
+    std::vector<std::unique_ptr<QTcpSocket>> requests;
+    for (int i = 0; i < LocalAPIServer::maxConnections; ++i) {
+        requests.push_back(connectTo(patient));
+        requests.back()->write(request);
+    }
+    EXPECT_TRUE(waitUntil([&] { return held.size() == size_t(LocalAPIServer::maxConnections); }, 10s))
+        << held.size() << " of " << LocalAPIServer::maxConnections << " requests found a place";
+    // One beyond the table, when nothing in it may go, is closed at once.
+    const auto beyond = connectTo(patient);
+    deliver(*beyond, request);
+    EXPECT_TRUE(replyTo(*beyond, 5s).isEmpty());
+    EXPECT_EQ(beyond->state(), QAbstractSocket::UnconnectedState);
+    for (const HTTPResponse::Deliver& deliverReply : held)
+        deliverReply(HTTPResponse::json(QJsonObject{}, 200));
+    for (const auto& client : requests)
+        EXPECT_TRUE(replyTo(*client).startsWith("HTTP/1.1 200 OK"));
+}
+
 struct PauseRow {
     std::string name;
     std::chrono::milliseconds pause;
@@ -542,7 +579,8 @@ TEST_P(ReconnectingIdlers, NeverEvictAClientWhoseRequestIsWaitingOrThatPausesBef
     std::atomic<bool> stop = false;
     std::atomic<bool> idlersGone = false;
     std::thread idlers([&] {
-        reconnectingIdlers(port, 200, stop);
+        reconnectingIdlers(
+            200, [port] { return dialled(port); }, [&stop](int) { return !stop; });
         idlersGone = true;
     });
     // A request closed before its bytes arrived is sent again and counted as

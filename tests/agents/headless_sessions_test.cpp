@@ -374,16 +374,40 @@ TEST_F(HeadlessSessionsTest, AReplyTooLongToShowIsCut)
 }
 
 // The process group of a stand-in agent that records it and starts a child
-// which, like the agent, ignores SIGTERM.
+// which, like the agent, ignores SIGTERM, and another that moves into a group
+// of its own and ignores SIGTERM, SIGHUP and SIGINT.
 class HeadlessAgentGroupTest : public HeadlessSessionsFixture {
 protected:
     HeadlessAgentGroupTest()
     {
-        m_stubs.addAgent(u"claude"_s, "trap '' TERM\n"
-                                      "cut -d' ' -f5 /proc/$$/stat > \"$d/group\"\n"
-                                      "sleep 300 &\n"
-                                      "while IFS= read -r line; do :; done\n"
-                                      "wait\n");
+        m_stubs.addAgent(u"claude"_s,
+                         "trap '' TERM\n"
+                         "sleep 300 &\n"
+                         "/usr/bin/perl -e 'setpgrp(0, 0); $SIG{$_} = q(IGNORE) for qw(TERM HUP INT);"
+                         " open(my $f, q(>), qq($ENV{STUB_DIR}/left)); print $f qq($$\\n); close $f; sleep 300' &\n"
+                         "cut -d' ' -f5 /proc/$$/stat > \"$d/group\"\n"
+                         "while IFS= read -r line; do :; done\n"
+                         "wait\n");
+    }
+
+    // Processes of the agent's session still alive, as ps lists them,
+    // zombies aside; the agent leads its session, so its id is the session's.
+    static QStringList sessionLeft(qint32 agent)
+    {
+        QProcess ps;
+        ps.start(u"ps"_s, {u"-o"_s, u"stat=,pid="_s, u"-s"_s, QString::number(agent)});
+        ps.waitForFinished();
+        QStringList alive;
+        for (const QString& line : QString::fromLatin1(ps.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            if (!line.trimmed().startsWith(u'Z'))
+                alive << line.trimmed();
+        return alive;
+    }
+    // The child that left the agent's group, once it has.
+    qint32 leftChild() const
+    {
+        (void)waitUntil([&] { return m_stubs.recorded(u"left"_s).endsWith(u'\n'); });
+        return m_stubs.recorded(u"left"_s).trimmed().toInt();
     }
 
     HeadlessSessions::Host hastyHost()
@@ -409,12 +433,15 @@ TEST_F(HeadlessAgentGroupTest, StopThatIsNotAnsweredEndsTheAgentAndWhatItStarted
     const qint32 agent = group();
     ASSERT_GT(agent, 0);
     EXPECT_NE(agent, ::getpgrp()) << "the agent has a group of its own";
+    ASSERT_GT(leftChild(), 0);
+    EXPECT_NE(::getpgid(leftChild()), agent) << "the child left the agent's group";
     const HeadlessSession* session = sessions.sessionWithID(*id);
     ASSERT_TRUE(statusIs(session, Status::working));
 
     ASSERT_TRUE(sessions.interrupt(*id));
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
-    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(agent); }));
+    EXPECT_TRUE(waitUntil([&] { return sessionLeft(agent).isEmpty(); }))
+        << sessionLeft(agent).join(u", "_s).toStdString();
     QStringList notes;
     for (const AgentEvent& event : session->events)
         if (event.kind == Kind::note)
@@ -433,12 +460,16 @@ TEST_F(HeadlessAgentGroupTest, EndingOrQuittingLeavesNothingOfTheAgentRunning)
     EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(first); }));
     EXPECT_TRUE(waitUntil([&] { return statusIs(sessions->sessionWithID(*ended), Status::ended); }));
 
+    EXPECT_TRUE(waitUntil([&] { return sessionLeft(first).isEmpty(); }));
+    QFile::remove(m_stubs.root() + u"/left"_s);
+
     ASSERT_TRUE(sessions->start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout()));
     const qint32 second = group();
+    ASSERT_GT(leftChild(), 0);
     ASSERT_TRUE(ProcessGroups::alive(second));
-    // Quitting: the registry goes, and the agent and its child with it.
+    // Quitting: the registry goes, and the agent and its children with it.
     sessions.reset();
-    EXPECT_FALSE(ProcessGroups::alive(second));
+    EXPECT_EQ(sessionLeft(second), QStringList());
 }
 
 TEST_F(HeadlessSessionsTest, AnAgentThatStopsReadingIsNoted)

@@ -176,6 +176,45 @@ TEST_F(StoreContainerTest, AnEmptiedStoreFileIsSetAsideAndASyncedBenchKeepsItsAc
     }
 }
 
+// A table dropped from the file while the app was stopped would come back
+// empty, the rest of the bench with it as if nothing had happened: the file
+// is set aside whole like any damaged one. A table the layout gained later is
+// missing from every file an older build wrote, and is only added.
+TEST_F(StoreContainerTest, AStoreThatLostATableIsSetAsideUnlessTheTableCameLater)
+{
+    struct Case {
+        const char* table;
+        StoreContainer::Origin origin;
+    };
+    for (const Case& c : {Case{"ProjectTask", StoreContainer::Origin::replacedDamaged},
+                          Case{"Category", StoreContainer::Origin::replacedDamaged},
+                          Case{"StoredSyncMarks", StoreContainer::Origin::kept}}) {
+        SCOPED_TRACE(c.table);
+        for (const QString& name : backups())
+            ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+        makeStoreWithACategory();
+        {
+            auto db = SqliteDatabase::open(storePath(), SqliteDatabase::OpenMode::existingOnly);
+            ASSERT_TRUE(db);
+            ASSERT_TRUE((*db)->exec(QStringLiteral("DROP TABLE \"%1\"").arg(QLatin1String(c.table))));
+        }
+
+        auto [context, origin] = StoreContainer::openIn(dir.path(), defaults);
+        ASSERT_TRUE(context);
+        EXPECT_EQ(origin, c.origin);
+        const bool setAside = c.origin == StoreContainer::Origin::replacedDamaged;
+        EXPECT_EQ(backups().filter(QRegularExpression(QStringLiteral("^default\\.store\\.[^.]+\\.bak$"))).size(),
+                  setAside ? 1 : 0)
+            << qPrintable(backups().join(' '));
+        // The category a table that came later leaves alone is still there.
+        if (c.origin == StoreContainer::Origin::kept)
+            EXPECT_EQ(context->count<Category>().value(), 1);
+        context.reset();
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(storePath() + suffix);
+    }
+}
+
 TEST_F(StoreContainerTest, AStoreThatIsOnlyUnavailableIsNeverSetAside)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())

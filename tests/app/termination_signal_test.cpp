@@ -5,19 +5,34 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
-// SIGTERM that comes while the start still waits in a loop of its own, as
+namespace {
+
+struct EndingRow {
+    std::string name;
+    int signal;
+};
+
+class TerminationSignalTest : public testing::TestWithParam<EndingRow> {};
+
+} // namespace
+
+// A signal that comes while the start still waits in a loop of its own, as
 // the keychain's calls wait for an answer, before the main loop has run and
-// before the app's own quit is handed over, which then is what ends it.
-TEST(TerminationSignal, ASignalBeforeTheMainLoopRunsEndsItAsSoonAsItRunsAndTheQuitHooksRun)
+// before the app's own quit is handed over, which then is what ends it. The
+// terminal's hang-up ends the app as the session's request does.
+TEST_P(TerminationSignalTest, ASignalBeforeTheMainLoopRunsEndsItAsSoonAsItRunsAndTheQuitHooksRun)
 {
     TerminationSignal termination;
     QSignalSpy quitting(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
     QEventLoop waiting;
-    QTimer::singleShot(0, &waiting, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(0, &waiting, [signal = GetParam().signal] { ::raise(signal); });
     waiting.exec();
     int appQuits = 0;
     termination.setQuit([&] {
@@ -40,3 +55,6 @@ TEST(TerminationSignal, ASignalBeforeTheMainLoopRunsEndsItAsSoonAsItRunsAndTheQu
     EXPECT_EQ(appQuits, 1);
     EXPECT_EQ(quitting.size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, TerminationSignalTest,
+                         testing::Values(EndingRow{"Sigterm", SIGTERM}, EndingRow{"Sighup", SIGHUP}), CaseName{});

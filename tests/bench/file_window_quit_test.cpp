@@ -7,6 +7,7 @@
 #include "platform/defaults.h"
 #include "support/scoped_home.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -99,3 +100,23 @@ TEST_F(QuitWithFileWindows, ASaveThatIsRefusedStopsTheQuit)
 }
 
 } // namespace
+
+// Drafts kept of the windows' edits go with the quit's answers: "Don't Save"
+// drops the edits and their draft, a save leaves nothing unsaved to keep.
+TEST_F(QuitWithFileWindows, TheQuitsAnswersLeaveNoDraftOfTheEditsTheySettled)
+{
+    const Drafts drafts(m_dir.filePath(QStringLiteral("drafts")));
+    m_windows.drafts = drafts;
+    openEdited(QStringLiteral("first.txt"));
+    openEdited(QStringLiteral("second.txt"));
+    m_windows.keepDrafts();
+    const QString folder = QDir(m_dir.path()).absolutePath();
+    ASSERT_TRUE(drafts.load(QStringLiteral("first.txt"), folder));
+    ASSERT_TRUE(drafts.load(QStringLiteral("second.txt"), folder));
+
+    EXPECT_TRUE(quitAnswering({SaveAnswer::dontSave, SaveAnswer::save}));
+    Drafts::finishWrites();
+    EXPECT_FALSE(drafts.load(QStringLiteral("first.txt"), folder));
+    EXPECT_FALSE(drafts.load(QStringLiteral("second.txt"), folder));
+    EXPECT_EQ(read(QStringLiteral("first.txt")), "on disk\n");
+}

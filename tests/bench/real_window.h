@@ -373,3 +373,18 @@ protected:
     std::unique_ptr<QProcess> m_app;
     QString m_window;
 };
+
+// Types `text` at the start of the file window titled `name` once it shows.
+// A click in the text gives it the keys; the title's mark says they arrived.
+class RealWindowFiles : public RealWindow {
+protected:
+    void typeAtTheStart(const QString& name, const QString& text)
+    {
+        const QString window = awaitWindow(name);
+        ASSERT_FALSE(window.isEmpty()) << m_app->readAllStandardError().constData();
+        click({400, 300}, window);
+        ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+Home"_s}));
+        ASSERT_TRUE(xdotool({u"type"_s, text}));
+        ASSERT_TRUE(waitUntil([&] { return !shownWindow(name + u"\\*"_s).isEmpty(); }));
+    }
+};

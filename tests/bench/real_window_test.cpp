@@ -88,21 +88,6 @@ TEST_F(RealWindow, TheSectionsViewsAndAProjectPageAnswerClicks)
     EXPECT_EQ(store(u"select count(*) from Project where id = '"_s + project + u"'"_s)->trimmed(), "1");
 }
 
-// Types `text` at the start of the file window titled `name` once it shows.
-// A click in the text gives it the keys; the title's mark says they arrived.
-class RealWindowFiles : public RealWindow {
-protected:
-    void typeAtTheStart(const QString& name, const QString& text)
-    {
-        const QString window = awaitWindow(name);
-        ASSERT_FALSE(window.isEmpty()) << m_app->readAllStandardError().constData();
-        click({400, 300}, window);
-        ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+Home"_s}));
-        ASSERT_TRUE(xdotool({u"type"_s, text}));
-        ASSERT_TRUE(waitUntil([&] { return !shownWindow(name + u"\\*"_s).isEmpty(); }));
-    }
-};
-
 // A file outside any repository handed to the executable opens in a window
 // of its own; typed into and saved with Ctrl+S it keeps its line breaks, and
 // it comes back at the next launch, but not at a start at login.
@@ -128,29 +113,6 @@ TEST_F(RealWindowFiles, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTh
     EXPECT_TRUE(shownWindow(u"todo.txt"_s).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return shownWindow(u"Tavrin"_s).isEmpty(); }));
     EXPECT_EQ(m_app->state(), QProcess::Running);
-}
-
-// The session's end (SIGTERM at logout) asks nothing, but the text typed into
-// a file window and not saved stays: the file is left alone, and the next
-// launch brings the window back with the text as its unsaved edits.
-TEST_F(RealWindowFiles, AFileWindowsUnsavedTextOutlivesASigtermAsItsDraft)
-{
-    const QString path = writeNote(u"plan.txt"_s, "on disk\n");
-    relaunch({path});
-    ASSERT_NO_FATAL_FAILURE(typeAtTheStart(u"plan.txt"_s, u"kept "_s));
-
-    m_app->terminate();
-    ASSERT_TRUE(m_app->waitForFinished(30'000)) << "the app did not end";
-    EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_app->exitCode(), 0);
-    EXPECT_EQ(contents(path), "on disk\n");
-
-    relaunch({});
-    const QString back = awaitWindow(u"plan.txt\\*"_s);
-    ASSERT_FALSE(back.isEmpty()) << "the window came back without its edits";
-    click({400, 300}, back);
-    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+s"_s}));
-    EXPECT_TRUE(waitUntil([&] { return contents(path) == "kept on disk\n"; })) << contents(path).constData();
 }
 
 // Ctrl+Q asks about the edits of a file window first: Cancel keeps the app

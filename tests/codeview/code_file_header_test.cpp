@@ -120,6 +120,23 @@ TEST_F(CodeFileHeaderTest, TheStatusLineCountsChangesAndFollowsTheStepper)
     EXPECT_TRUE(m_header->summary().text().endsWith(u" · edited"_s)) << m_header->summary().text().toStdString();
 }
 
+// A file's name may hold line breaks: the path shows on its one line, each
+// break as the space the file list draws in its place.
+TEST_F(CodeFileHeaderTest, APathWithLineBreaksShowsOnOneLineAsTheFileListDrawsIt)
+{
+    for (const QString& name : {u"two\nlines.txt"_s, u"dos\r\nbreak.txt"_s, u"lone\rreturn.txt"_s}) {
+        SCOPED_TRACE(QString(name).replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s).toStdString());
+        write(name, "text\n");
+        build();
+        show(name);
+        StyledLabel& path = m_header->path();
+        ASSERT_EQ(path.text(), name);
+        const QImage shown = path.grab().toImage();
+        path.setText(QString(name).replace(u'\r', u' ').replace(u'\n', u' '));
+        EXPECT_EQ(path.grab().toImage(), shown);
+    }
+}
+
 // Unsaved edits to a file git has as unchanged: the word and the summary say
 // the same thing.
 TEST_F(CodeFileHeaderTest, UnsavedEditsToAnUnchangedFileReadAsOneSentence)

@@ -124,7 +124,8 @@ TEST_F(CodeViewKeysTest, CtrlWInAnotherWindowIsThatWindowsOwn)
 }
 
 // A focused terminal keeps Ctrl+W, which deletes the word before the cursor
-// in the shell, while a tab is selected; Ctrl+Shift+W in it closes the tab.
+// in the shell, while a tab is selected; Ctrl+Shift+W in it closes the tab,
+// and with no tab left it closes nothing: never the window with its shell.
 TEST_F(CodeViewKeysTest, ATerminalKeepsCtrlWAndCtrlShiftWClosesTheTab)
 {
     // The login shell starts in a home of its own, without the user's profile.
@@ -152,6 +153,12 @@ TEST_F(CodeViewKeysTest, ATerminalKeepsCtrlWAndCtrlShiftWClosesTheTab)
     EXPECT_TRUE(m_workspace.openTabs().tabs().isEmpty());
     ASSERT_TRUE(m_window);
     EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(line().endsWith(u"echo abc"_s)) << line().toStdString();
+
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(m_window) << "the terminal's key closed the window";
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(view.hasFocus());
     EXPECT_TRUE(line().endsWith(u"echo abc"_s)) << line().toStdString();
     for (ShellSession* session : TerminalSessions::shared().sessions(*m_workspace.checkout()))
         TerminalSessions::shared().close(session);

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <functional>
+
 namespace {
 
 class LooseWindowsTest : public LooseFolder {
@@ -220,6 +222,44 @@ TEST_F(LooseWindowsTest, KeptDraftsComeBackOnceAsUnsavedEdits)
     for (LooseFileWindow* window : windows->windows())
         window->close();
     EXPECT_FALSE(windows->open(same)->file().isDirty());
+}
+
+// While a window's text is unsaved its draft is on disk, written soon after
+// the edit with nothing else asked for; whichever way the text stops being
+// unsaved, the draft goes.
+TEST_F(LooseWindowsTest, ADraftIsOnDiskWhileTheTextIsUnsavedAndGoesWithIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void(LooseFileWindow&)> settle;
+    };
+    const Row rows[] = {
+        {"saved", [](LooseFileWindow& window) { ASSERT_TRUE(window.file().save()); }},
+        {"edited back", [](LooseFileWindow& window) { edit(window.file(), u"one\n"_s); }},
+        {"version on disk taken", [](LooseFileWindow& window) { window.file().reload(); }},
+        {"closed without saving",
+         [this](LooseFileWindow& window) {
+             m_answers = {LooseFileWindows::Answer::dontSave};
+             window.close();
+         }},
+    };
+    const Drafts drafts(m_dir.filePath(u"drafts"_s));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = write(u"kept.txt"_s, "one\n");
+        const auto windows = manager();
+        windows->drafts = drafts;
+        LooseFileWindow* window = windows->open(path);
+        edit(window->file(), u"mine\n"_s);
+        const auto draft = [&] {
+            Drafts::finishWrites();
+            return drafts.load(u"kept.txt"_s, m_dir.path());
+        };
+        ASSERT_TRUE(waitUntil([&] { return draft().has_value(); })) << "no draft while the text was unsaved";
+        EXPECT_EQ(draft()->text, u"mine\n"_s);
+        row.settle(*window);
+        EXPECT_TRUE(waitUntil([&] { return !draft().has_value(); })) << "the draft outlived the unsaved text";
+    }
 }
 
 TEST_F(LooseWindowsTest, UnsavedWindowsAreListedOldestFirst)

@@ -49,6 +49,12 @@ XvfbDisplay::~XvfbDisplay()
     }
 }
 
+void XvfbDisplay::end()
+{
+    m_server.kill();
+    m_server.waitForFinished(10'000);
+}
+
 std::expected<void, QString> XvfbDisplay::start(QSize screen)
 {
     for (const QString& tool : {u"Xvfb"_s, u"xdotool"_s})

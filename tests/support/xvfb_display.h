@@ -21,6 +21,9 @@ public:
     // Starts the server with one screen of `screen` and returns once a
     // client is served there; the error says what was missing or refused.
     std::expected<void, QString> start(QSize screen);
+    // Ends the server at once, as a crashed server or a dropped forwarded
+    // display goes; start() serves a new display afterwards.
+    void end();
     // The display's name, ":" and its number, once started.
     const QByteArray& name() const { return m_name; }
     // The system environment with DISPLAY naming this display.

@@ -3,6 +3,7 @@
 #include "code/workspace/code_log.h"
 #include "platform/private_folder.h"
 #include "platform/reference_date.h"
+#include "text/private_copy.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,10 +11,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThreadPool>
 
 namespace {
 
 const QString draftSuffix = QStringLiteral(".json");
+
+// The drafts' own thread: a pool of one, so writes keep the order asked. The
+// process's end waits for the writes asked until then.
+QThreadPool& draftWriter()
+{
+    static QThreadPool& writer = []() -> QThreadPool& {
+        static QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        return pool;
+    }();
+    return writer;
+}
 
 } // namespace
 
@@ -129,4 +143,22 @@ QStringList Drafts::loadAll(const QString& checkout) const
             paths.append(draft->path);
     }
     return paths;
+}
+
+void Drafts::saveLater(Draft draft, const QString& checkout) const
+{
+    draftWriter().start([drafts = *this, draft = std::move(draft), checkout]() mutable {
+        draft.text = privateCopy(draft.text);
+        drafts.save(draft, checkout);
+    });
+}
+
+void Drafts::removeLater(const QString& path, const QString& checkout) const
+{
+    draftWriter().start([drafts = *this, path, checkout] { drafts.remove(path, checkout); });
+}
+
+void Drafts::finishWrites()
+{
+    draftWriter().waitForDone();
 }

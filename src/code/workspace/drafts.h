@@ -43,6 +43,14 @@ public:
     // The paths of every draft of the checkout, in no promised order.
     QStringList loadAll(const QString& checkout) const;
 
+    // As save and remove, on the drafts' thread of their own, one after
+    // another in the order asked: a large file's draft takes long to encode
+    // and write, and typing goes on meanwhile.
+    void saveLater(Draft draft, const QString& checkout) const;
+    void removeLater(const QString& path, const QString& checkout) const;
+    // Returns once every write asked for so far is on disk.
+    static void finishWrites();
+
 private:
     QString file(const QString& path, const QString& checkout) const;
     // Renames a draft file that does not decode out of the way of `file`.

@@ -3,13 +3,11 @@
 #include "code/workspace/path_rule.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
-#include "text/private_copy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -34,19 +32,6 @@ QStringList storedTexts(const QJsonValue& value)
     return texts;
 }
 
-// Drafts are written on a thread of their own, one after another in the order
-// asked: a large file's draft takes long to encode and write, and typing goes
-// on meanwhile.
-QThreadPool& draftWriter()
-{
-    static QThreadPool& writer = []() -> QThreadPool& {
-        static QThreadPool pool;
-        pool.setMaxThreadCount(1);
-        return pool;
-    }();
-    return writer;
-}
-
 } // namespace
 
 OpenTabs::OpenTabs(Defaults& defaults, Drafts drafts, DraftTiming draftTiming,
@@ -59,12 +44,12 @@ OpenTabs::~OpenTabs()
 {
     deleteTabs();
     // What was asked is on disk before the drafts' folder is anyone else's.
-    draftWriter().waitForDone();
+    Drafts::finishWrites();
 }
 
 const Drafts& OpenTabs::writtenDrafts() const
 {
-    draftWriter().waitForDone();
+    Drafts::finishWrites();
     return m_drafts;
 }
 
@@ -291,17 +276,12 @@ void OpenTabs::writeDraft(OpenFile* tab, const QString& checkout)
         removeDraft(document.path, checkout);
         return;
     }
-    draftWriter().start([drafts = m_drafts,
-                         draft = Drafts::Draft{document.path, document.disk, *text, m_draftTiming.now()},
-                         checkout]() mutable {
-        draft.text = privateCopy(draft.text);
-        drafts.save(draft, checkout);
-    });
+    m_drafts.saveLater({document.path, document.disk, *text, m_draftTiming.now()}, checkout);
 }
 
 void OpenTabs::removeDraft(const QString& path, const QString& checkout)
 {
-    draftWriter().start([drafts = m_drafts, path, checkout] { drafts.remove(path, checkout); });
+    m_drafts.removeLater(path, checkout);
 }
 
 void OpenTabs::keepDraft(OpenFile* tab)
@@ -310,7 +290,7 @@ void OpenTabs::keepDraft(OpenFile* tab)
     tab->draftTimer().disconnect(this);
     if (const std::optional<QString> checkout = m_checkout())
         writeDraft(tab, *checkout);
-    draftWriter().waitForDone();
+    Drafts::finishWrites();
 }
 
 void OpenTabs::discardDraft(OpenFile* tab)
@@ -319,7 +299,7 @@ void OpenTabs::discardDraft(OpenFile* tab)
     tab->draftTimer().disconnect(this);
     if (const std::optional<QString> checkout = m_checkout())
         removeDraft(tab->path(), *checkout);
-    draftWriter().waitForDone();
+    Drafts::finishWrites();
 }
 
 void OpenTabs::setSelectedPath(const std::optional<QString>& path)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "code/workspace/drafts.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+class LooseFile;
+
+// The draft of a single-file window's unsaved text, on disk for as long as
+// the text is unsaved: written a moment after each edit, off the interface
+// thread, and removed once the text is saved, discarded or matches the file
+// again. A draft taken back at open stays on disk until then as well, so an
+// end nothing can catch (SIGKILL, a crash, the display gone, a power cut)
+// loses at most the last moment's typing. Interface thread only; `file` must
+// outlive it.
+class LooseFileDraft : public QObject {
+    Q_OBJECT
+
+public:
+    // A draft is written this long after the last edit.
+    static constexpr std::chrono::milliseconds delay{1000};
+
+    LooseFileDraft(LooseFile& file, Drafts drafts, QObject* parent = nullptr);
+
+    // Gives the file the draft a run before this one left of it; the draft
+    // stays on disk while the text it brought stays unsaved.
+    void restore();
+    // Writes the unsaved text now, in place of a pending write: an end that
+    // follows at once keeps it.
+    void keep();
+    // The edits are dropped: the draft goes, and nothing pending is written.
+    void discard();
+
+private:
+    void unsavedChanged();
+    void write();
+    void remove();
+
+    LooseFile& m_file;
+    Drafts m_drafts;
+    // The file's name and its folder, under which its draft is kept.
+    QString m_name;
+    QString m_folder;
+    QTimer m_wait;
+    // Unsaved text not on its way to disk yet.
+    bool m_pending = false;
+    // A draft of the file may be on disk.
+    bool m_onDisk = false;
+};
