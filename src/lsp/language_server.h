@@ -52,7 +52,8 @@ public:
 
     struct State {
         Phase phase = Phase::starting;
-        // Why it stopped; none when the client ended it or it exited cleanly.
+        // Why it stopped; none only when the client ended it. A server that
+        // exits cleanly unasked has stopped unexpectedly too.
         std::optional<QString> reason;
 
         friend bool operator==(const State&, const State&) = default;
@@ -205,6 +206,8 @@ private:
     LSPRequest ask(Callback<T> done, std::function<Plan<T>()> plan, std::function<T(const JSON&)> decode);
 
     void initialized(const JSON& answer);
+    // The reason a failed "initialize" stops the server with.
+    QString startFailure(const LSPFailure& failure) const;
     // Sends every held-back whole text, in the order of sending.
     void sendHeldChanges();
     // A notification whose params are made on the thread pool while running.

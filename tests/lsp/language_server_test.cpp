@@ -96,6 +96,11 @@ TEST(LanguageServer, StopsWithAReasonWhenTheStartFails)
         {"initialize exit 1 gone\n", u"fake didn't answer when started. gone"_s},
         {"initialize error {\"code\": 1, \"message\": \"bad root\"}\n",
          u"fake didn't answer when started (bad root)."_s},
+        // The answer's declared length is 10 bytes short, and nothing follows.
+        {"initialize raw Content-Length: 43\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{\"capabilities\":{}}}\n"
+         "initialize silent\n",
+         u"fake answered when started, but the answer couldn't be read: it ends inside its JSON, as if its declared "
+         u"length were short."_s},
     };
     for (const Case& row : cases) {
         Session s(row.script);
