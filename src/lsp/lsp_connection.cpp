@@ -67,13 +67,12 @@ std::expected<void, QString> LSPConnection::start()
         [mailbox = m_mailbox, this](const UnreadableMessage& message) {
             mailbox->post([this, message] { unreadable(message); });
         });
-    return m_transport->start(
-        [cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
-        [mailbox = m_mailbox, cutter = m_cutter, this](std::optional<QString> explanation) {
-            mailbox->post([this, explanation, unframed = cutter->unframedStart()] {
-                transportEnded(explanation, unframed);
-            });
-        });
+    return m_transport->start([cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
+                              [mailbox = m_mailbox, cutter = m_cutter, this](std::optional<QString> explanation) {
+                                  mailbox->post([this, explanation, unframed = cutter->unframedStart()] {
+                                      transportEnded(explanation, unframed);
+                                  });
+                              });
 }
 
 void LSPConnection::transportEnded(std::optional<QString> explanation, const std::optional<QString>& unframed)

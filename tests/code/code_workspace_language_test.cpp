@@ -229,12 +229,12 @@ TEST_F(LanguageServerTest, TheDocumentsSymbolsAndDefinitionsComeFromItsServer)
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
     ASSERT_TRUE(served(tab));
 
-    std::optional<std::optional<QList<SymbolOutline::Symbol>>> symbols;
+    std::optional<std::optional<SymbolOutline::Listed>> symbols;
     m_workspace->languageTools().serverSymbols(tab, [&](auto listed) { symbols = listed; });
     ASSERT_TRUE(waitUntil([&] { return symbols.has_value(); }, serverWait));
     ASSERT_TRUE(symbols->has_value());
     QStringList names;
-    for (const SymbolOutline::Symbol& symbol : **symbols)
+    for (const SymbolOutline::Symbol& symbol : (*symbols)->kept)
         names.append(symbol.name);
     EXPECT_TRUE(names.contains(u".box"_s)) << names.join(u", "_s).toStdString();
 

@@ -209,7 +209,7 @@ void LanguageTools::openLocation(const LSPLocation& location)
 }
 
 void LanguageTools::serverSymbols(const OpenFile* tab,
-                                  std::function<void(std::optional<QList<SymbolOutline::Symbol>>)> done) const
+                                  std::function<void(std::optional<SymbolOutline::Listed>)> done) const
 {
     LanguageServer* server = readyServer(tab);
     const QUrl url = server ? documentURL(tab) : QUrl();
@@ -217,7 +217,7 @@ void LanguageTools::serverSymbols(const OpenFile* tab,
         done(std::nullopt);
         return;
     }
-    server->documentSymbols(url, [done](LSPResult<QList<SymbolOutline::Symbol>> symbols) {
+    server->documentSymbols(url, [done](LSPResult<SymbolOutline::Listed> symbols) {
         done(symbols ? std::optional(std::move(*symbols)) : std::nullopt);
     });
 }
