@@ -4,6 +4,7 @@
 #include "code/workspace/language_trust_key.h"
 #include "code/workspace/open_file.h"
 #include "lsp/language_trust_changes.h"
+#include "platform/defaults.h"
 
 #include <QFileInfo>
 #include <QPointer>
