@@ -30,11 +30,14 @@
 #include "editor/diff_editor_view.h"
 #include "editor/editor_assistant.h"
 #include "editor/unified_text_view.h"
+#include "hold_watch.h"
 #include "lsp/completion_ranking.h"
 #include "lsp/language_server.h"
 #include "lsp/language_server_launch.h"
 #include "lsp/process_transport.h"
+#include "machine_load.h"
 #include "platform/defaults.h"
+#include "server_environment.h"
 #include "widget_bench.h"
 
 #include <QAbstractEventDispatcher>
@@ -49,6 +52,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <vector>
 
 // Set by the build when the tests' scripted server is built alongside.
@@ -73,6 +77,7 @@ constexpr double keyToServerAim = 1;
 constexpr double serverListAim = 16;
 constexpr int serverListItems = 100'000;
 constexpr int serverListReference = 5'000;
+constexpr double holdAim = 50;
 constexpr double findingsKeyAim = 16;
 constexpr int lineFindings = 100'000;
 
@@ -519,10 +524,20 @@ void completionKeystrokes(benchmark::State& s)
     s.counters["rows"] = double(rows);
 }
 
+// The longest the interface thread was held by a server's list, by the list's
+// size: while the list came in and was first shown, and by any one key typed
+// or erased with it open.
+struct ServerListHolds {
+    double arrival = 0;
+    double key = 0;
+};
+std::map<int, ServerListHolds> serverListHolds;
+
 // The editor with the completion list of a server open, the scripted server
 // listing `count` names in scope: the keys of "reqVal" typed after its list
 // opened on "r", each timed to the list refilled and painted, as the
-// assistant narrows and ranks the list at every key.
+// assistant narrows and ranks the list at every key, and erased again, which
+// widens the list back out.
 void typeThroughServerList(benchmark::State& s, int count)
 {
     if (QStringLiteral(FAKE_LANGUAGE_SERVER).isEmpty()) {
@@ -547,15 +562,12 @@ void typeThroughServerList(benchmark::State& s, int count)
                  "textDocument/completion result {\"isIncomplete\": false, \"items\": [" +
                  items + "]}\n");
     script.close();
-    QMap<QString, QString> environment;
-    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : system.keys())
-        environment.insert(name, system.value(name));
-    LanguageServer server(QStringLiteral("scripted"), JSON(), QUrl::fromLocalFile(folder.path()),
-                          std::make_unique<ProcessTransport>(
-                              QStringLiteral(FAKE_LANGUAGE_SERVER),
-                              QStringList{script.fileName(), QStringLiteral("/dev/null")}, folder.path(), environment),
-                          JSON());
+    LanguageServer server(
+        QStringLiteral("scripted"), JSON(), QUrl::fromLocalFile(folder.path()),
+        std::make_unique<ProcessTransport>(QStringLiteral(FAKE_LANGUAGE_SERVER),
+                                           QStringList{script.fileName(), QStringLiteral("/dev/null")}, folder.path(),
+                                           serverEnvironment()),
+        JSON());
     server.start();
     if (!WidgetBenchApp::waitFor([&] { return server.state().phase == LanguageServer::Phase::running; })) {
         s.SkipWithError("the scripted server did not start");
@@ -577,23 +589,34 @@ void typeThroughServerList(benchmark::State& s, int count)
     UnifiedTextView& view = file.slot.view()->textView();
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    HoldWatch arrival;
+    arrival.start();
     QTest::keyClick(&view, 'r');
     const CompletionPopup& list = file.slot.view()->assistant()->list();
     if (!WidgetBenchApp::waitFor([&] { return list.isVisible(); })) {
         s.SkipWithError("the list did not open");
         return;
     }
+    ServerListHolds& holds = serverListHolds[count];
+    holds.arrival = arrival.longestMilliseconds();
+    arrival.stop();
+    // One key to the editor repainted, in milliseconds.
+    const auto press = [&](auto key) {
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(&view, key);
+        file.slot.view()->repaint();
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        holds.key = std::max(holds.key, took);
+        return took;
+    };
     const QString typed = QStringLiteral("eqVal");
     for (auto _ : s) {
-        const auto start = std::chrono::steady_clock::now();
-        for (const QChar key : typed) {
-            QTest::keyClick(&view, key.toLatin1());
-            file.slot.view()->repaint();
-        }
-        s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                           double(typed.size()));
+        double typing = 0;
+        for (const QChar key : typed)
+            typing += press(key.toLatin1());
+        s.SetIterationTime(typing / 1e3 / double(typed.size()));
         for (qsizetype erased = 0; erased < typed.size(); ++erased)
-            QTest::keyClick(&view, Qt::Key_Backspace);
+            press(Qt::Key_Backspace);
     }
     s.counters["rows"] = double(list.items().size());
 }
@@ -692,7 +715,7 @@ int main(int argc, char** argv)
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 
-    std::printf("\nthe code editor on large files:\n");
+    std::printf("\nthe code editor on large files (load average %s):\n", machineLoad().c_str());
     std::printf("  opening a 4 MiB source file to its first paint: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("editor/open_4mib")).c_str(), openAim);
     std::printf("  a keystroke at its end to the repaint: %s ms (aim: under %.0f ms)\n",
@@ -740,6 +763,10 @@ int main(int argc, char** argv)
             collector.ratio("completion/server_list_keystroke", "completion/server_list_keystroke_reference"), "%.2f")
             .c_str(),
         serverListAim);
+    const ServerListHolds holds = serverListHolds[serverListItems];
+    std::printf("  with a server's list of %d items: the longest key, typed or erased, %.1f ms, the list's arrival "
+                "held the interface thread %.1f ms (aim: no hold over %.0f ms)\n",
+                serverListItems, holds.key, holds.arrival, holdAim);
     std::printf("  a keystroke on a line with %d findings: %s ms, against the same line without them %s (aim: under "
                 "%.0f ms)\n",
                 lineFindings, RunCollector::figure(collector.time("editor/keystroke_among_findings")).c_str(),

@@ -18,10 +18,10 @@
 #include "lsp/lsp_frame_reader.h"
 #include "lsp/process_transport.h"
 #include "run_collector.h"
+#include "server_environment.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -165,15 +165,6 @@ struct FakeServer {
     }
 };
 
-QMap<QString, QString> environment()
-{
-    QMap<QString, QString> variables;
-    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : system.keys())
-        variables.insert(name, system.value(name));
-    return variables;
-}
-
 bool haveFakeServer(benchmark::State& state)
 {
     if (QStringLiteral(FAKE_LANGUAGE_SERVER).isEmpty())
@@ -187,7 +178,7 @@ void RequestThroughTheClient(benchmark::State& state)
         return;
     FakeServer server;
     LSPConnection connection(std::make_unique<ProcessTransport>(
-        QStringLiteral(FAKE_LANGUAGE_SERVER), server.arguments(), server.folder.path(), environment()));
+        QStringLiteral(FAKE_LANGUAGE_SERVER), server.arguments(), server.folder.path(), serverEnvironment()));
     if (!connection.start()) {
         state.SkipWithError("the fake server did not start");
         return;
@@ -285,7 +276,7 @@ void KeystrokeToAWholeTextServer(benchmark::State& state)
     FakeServer server("initialize result {\"capabilities\": {\"textDocumentSync\": 1, \"hoverProvider\": true}}\n");
     LanguageServer client(u"fake"_s, JSON(), QUrl::fromLocalFile(server.folder.path()),
                           std::make_unique<ProcessTransport>(QStringLiteral(FAKE_LANGUAGE_SERVER), server.arguments(),
-                                                             server.folder.path(), environment()),
+                                                             server.folder.path(), serverEnvironment()),
                           JSON());
     client.start();
     run([&] { return client.state().phase != LanguageServer::Phase::starting; });
@@ -301,9 +292,8 @@ void KeystrokeToAWholeTextServer(benchmark::State& state)
         const double start = threadSeconds();
         client.change(url, text);
         std::optional<bool> answered;
-        client.hover(url, text.size(), [&](const LSPResult<std::optional<QString>>& reply) {
-            answered = reply.has_value();
-        });
+        client.hover(url, text.size(),
+                     [&](const LSPResult<std::optional<QString>>& reply) { answered = reply.has_value(); });
         run([&] { return answered.has_value(); });
         state.SetIterationTime(threadSeconds() - start);
         if (!*answered) {

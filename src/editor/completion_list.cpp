@@ -4,6 +4,7 @@
 #include "editor/assist_host.h"
 #include "editor/completion_popup.h"
 #include "editor/editor_buffer.h"
+#include "platform/background_work.h"
 
 #include <QPointer>
 
@@ -68,34 +69,73 @@ void CompletionList::request(const std::optional<QString>& trigger, Asked asked)
             const EditorBuffer::Selection selection = guard->m_buffer.selection();
             if (!answer || !selection.isEmpty() || selection.position < start)
                 return;
-            guard->m_asked.list = std::move(answered);
-            ShownList& shown = guard->m_shown;
-            shown.items = std::move(answer->items);
-            shown.keys = CompletionRanking::Keys::of(shown.items);
-            shown.rankedPrefix.reset();
-            guard->m_resolving.resolved.clear();
-            shown.start = start;
-            shown.isIncomplete = answer->isIncomplete;
-            guard->refilter(asked);
+            const bool isIncomplete = answer->isIncomplete;
+            runInBackground(
+                guard,
+                [items = std::move(answer->items), prefix = guard->typedPrefix(start).value_or(QString())] {
+                    return prepare(std::move(items), std::move(prefix));
+                },
+                [guard, generation, start, asked, isIncomplete,
+                 answered = std::move(answered)](Prepared prepared) mutable {
+                    if (!guard->m_request.isCurrent(generation))
+                        return;
+                    guard->m_asked.list = std::move(answered);
+                    guard->adopt(std::move(prepared), start, isIncomplete);
+                    guard->refilter(asked);
+                });
         }));
+}
+
+CompletionList::Prepared CompletionList::prepare(QList<CompletionItem> items, QString prefix)
+{
+    CompletionRanking::Keys keys = CompletionRanking::Keys::of(items);
+    CompletionRanking::Ranking ranking = CompletionRanking::rankCompletions(keys, prefix);
+    return {
+        std::move(items), std::move(keys), {std::move(prefix), std::move(ranking.matches), std::move(ranking.order)}};
+}
+
+void CompletionList::adopt(Prepared prepared, qsizetype start, bool isIncomplete)
+{
+    // The list it replaces may be as long; it is let go of on the pool.
+    dropInBackground(std::exchange(m_shown, {}));
+    m_shown.items = std::move(prepared.items);
+    m_shown.keys = std::move(prepared.keys);
+    m_shown.ranked = {std::move(prepared.ranked)};
+    m_shown.start = start;
+    m_shown.isIncomplete = isIncomplete;
+    m_resolving.resolved.clear();
+}
+
+std::optional<QString> CompletionList::typedPrefix(qsizetype start) const
+{
+    const QString& text = m_assist.text();
+    const qsizetype at = m_assist.caret();
+    if (at < start || at > text.size())
+        return std::nullopt;
+    return text.sliced(start, at - start);
+}
+
+const QList<qsizetype>& CompletionList::ShownList::order() const
+{
+    static const QList<qsizetype> none;
+    return ranked.isEmpty() ? none : ranked.last().order;
 }
 
 void CompletionList::refilter(Asked asked)
 {
-    const QString& text = m_assist.text();
-    const qsizetype at = m_assist.caret();
-    if (at < m_shown.start || at > text.size())
+    const std::optional<QString> typed = typedPrefix(m_shown.start);
+    if (!typed || std::ranges::any_of(*typed, [](QChar unit) { return unit.isSpace(); }))
         return close();
-    const QStringView prefix = QStringView(text).sliced(m_shown.start, at - m_shown.start);
-    if (std::ranges::any_of(prefix, [](QChar unit) { return unit.isSpace(); }))
-        return close();
-    const bool narrows = m_shown.rankedPrefix && prefix.startsWith(*m_shown.rankedPrefix);
-    CompletionRanking::Ranking ranking =
-        CompletionRanking::rankCompletions(m_shown.keys, prefix, narrows ? &m_shown.matches : nullptr);
-    m_shown.rankedPrefix = prefix.toString();
-    m_shown.matches = std::move(ranking.matches);
-    m_shown.order = std::move(ranking.order);
-    const QList<qsizetype>& order = m_shown.order;
+    const QString& prefix = *typed;
+    QList<Ranked>& ranked = m_shown.ranked;
+    while (!ranked.isEmpty() && !prefix.startsWith(ranked.last().prefix))
+        ranked.removeLast();
+    if (ranked.isEmpty() || ranked.last().prefix != prefix) {
+        CompletionRanking::Ranking ranking = CompletionRanking::rankCompletions(
+            m_shown.keys, prefix, ranked.isEmpty() ? nullptr : &ranked.last().matches);
+        ranked.append({prefix, std::move(ranking.matches), std::move(ranking.order)});
+    }
+    const QList<qsizetype>& order = m_shown.order();
     const QList<CompletionItem>& items = m_shown.items;
     if (order.isEmpty())
         return close();
@@ -125,10 +165,11 @@ void CompletionList::resolveSelected()
     if (!source || !source->resolvesCompletions())
         return;
     const int row = m_popup->selected();
-    if (row < 0 || row >= m_shown.order.size() || m_resolving.resolved.contains(m_shown.order[row]))
+    const QList<qsizetype>& order = m_shown.order();
+    if (row < 0 || row >= order.size() || m_resolving.resolved.contains(order[row]))
         return;
     m_resolving.request.cancel();
-    m_resolving.index = m_shown.order[row];
+    m_resolving.index = order[row];
     restart(m_resolving.pause, resolvePause);
 }
 
@@ -144,7 +185,7 @@ void CompletionList::askResolve()
         if (!guard || !guard->m_resolving.request.isCurrent(generation) || guard->m_popup->isHidden())
             return;
         const int selected = guard->m_popup->selected();
-        const QList<qsizetype>& order = guard->m_shown.order;
+        const QList<qsizetype>& order = guard->m_shown.order();
         if (selected < 0 || selected >= order.size())
             return;
         guard->m_resolving.resolved.insert(index, item);
@@ -156,9 +197,10 @@ void CompletionList::askResolve()
 
 std::optional<CompletionList::Chosen> CompletionList::chosen(int row) const
 {
-    if (row < 0 || row >= m_shown.order.size())
+    const QList<qsizetype>& order = m_shown.order();
+    if (row < 0 || row >= order.size())
         return std::nullopt;
-    const qsizetype index = m_shown.order[row];
+    const qsizetype index = order[row];
     return Chosen{m_resolving.resolved.value(index, m_shown.items[index]), m_resolving.resolved.contains(index),
                   m_shown.start, m_asked.list.value_or(CompletionEdit::Asked{m_assist.text(), {}})};
 }
@@ -172,7 +214,7 @@ void CompletionList::close()
     m_popup->hide();
     const qsizetype start = m_shown.start;
     const bool incomplete = m_shown.isIncomplete;
-    m_shown = {};
+    dropInBackground(std::exchange(m_shown, {}));
     // A list that opens again takes both anew; until then they stand.
     m_shown.start = start;
     m_shown.isIncomplete = incomplete;

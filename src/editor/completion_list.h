@@ -64,19 +64,40 @@ public:
     void cancel();
 
 private:
-    // The list's items as the server sent them, and the order they show in
-    // for the prefix typed since `start`.
+    // The list ranked for one prefix: every item it matches and the order
+    // they show in.
+    struct Ranked {
+        QString prefix;
+        QList<qsizetype> matches;
+        QList<qsizetype> order;
+    };
+    // The list's items as the server sent them, and their rankings for the
+    // prefix typed since `start` and for each shorter prefix it extends that
+    // was ranked on the way, shortest first: a longer prefix looks only among
+    // the matches of the longest of them, and erasing back to one shows its
+    // order again without ranking anew.
     struct ShownList {
         QList<CompletionItem> items;
         CompletionRanking::Keys keys;
-        QList<qsizetype> order;
-        // The prefix the list was last ranked for and every item it
-        // matched: a longer prefix looks only among those.
-        std::optional<QString> rankedPrefix;
-        QList<qsizetype> matches;
+        QList<Ranked> ranked;
         qsizetype start = 0;
         bool isIncomplete = false;
+
+        // The order of the latest ranking; none before the first.
+        const QList<qsizetype>& order() const;
     };
+    // A list that came, made ready on the thread pool: its keys and its
+    // ranking for the prefix typed as it came, which for a server's list of
+    // a hundred thousand names would hold the interface thread.
+    struct Prepared {
+        QList<CompletionItem> items;
+        CompletionRanking::Keys keys;
+        Ranked ranked;
+    };
+    static Prepared prepare(QList<CompletionItem> items, QString prefix);
+    // The prefix typed since `start`, or none when the caret is before it.
+    std::optional<QString> typedPrefix(qsizetype start) const;
+    void adopt(Prepared prepared, qsizetype start, bool isIncomplete);
     // The document each set of server ranges belongs to, with the changes
     // since: of the request being asked, of the list shown, and of an
     // accepted item waiting for its details.

@@ -1,8 +1,10 @@
 #include "lsp/completion_ranking.h"
 
 #include <QChar>
+#include <QtConcurrent/qtconcurrentmap.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace CompletionRanking {
 
@@ -31,7 +33,17 @@ char16_t folded(char16_t unit)
 
 bool isSeparator(char16_t unit)
 {
-    return QStringView(u" $-./:_").contains(QChar(unit));
+    switch (unit) {
+    case u' ':
+    case u'$':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'_':
+        return true;
+    }
+    return false;
 }
 
 bool isWordStart(QStringView text, qsizetype at)
@@ -159,22 +171,43 @@ Ranking rankCompletions(const Keys& keys, QStringView prefix, const QList<qsizet
         int score;
         QStringView sortKey;
     };
-    QList<Shown> shown;
     const qsizetype candidates = among ? among->size() : keys.size();
-    for (qsizetype candidate = 0; candidate < candidates; ++candidate) {
-        const qsizetype index = among ? (*among)[candidate] : candidate;
-        const QStringView matchKey = keys.matchKey(index);
-        std::optional<int> score = 0;
-        if (!prefix.isEmpty()) {
-            if (matchKey.size() < prefix.size())
-                continue;
-            score = completionScore(prefix, matchKey, Landing::wordStarts);
-            if (!score)
-                score = completionScore(prefix, matchKey, Landing::anywhere);
-            if (!score)
-                continue;
+    // A long list is scored in slices on the pool, the calling thread taking
+    // its share, and the slices joined in list order.
+    constexpr qsizetype slice = 16384;
+    QList<QList<Shown>> slices(std::max<qsizetype>((candidates + slice - 1) / slice, 1));
+    const auto score = [&](QList<Shown>& part) {
+        const qsizetype begin = (&part - slices.data()) * slice;
+        const qsizetype end = std::min(begin + slice, candidates);
+        part.reserve(end - begin);
+        for (qsizetype candidate = begin; candidate < end; ++candidate) {
+            const qsizetype index = among ? (*among)[candidate] : candidate;
+            const QStringView matchKey = keys.matchKey(index);
+            std::optional<int> score = 0;
+            if (!prefix.isEmpty()) {
+                if (matchKey.size() < prefix.size())
+                    continue;
+                score = completionScore(prefix, matchKey, Landing::wordStarts);
+                if (!score)
+                    score = completionScore(prefix, matchKey, Landing::anywhere);
+                if (!score)
+                    continue;
+            }
+            part.append({index, *score, keys.sortKey(index)});
         }
-        shown.append({index, *score, keys.sortKey(index)});
+    };
+    if (slices.size() > 1)
+        QtConcurrent::blockingMap(slices, score);
+    else
+        score(slices.first());
+    QList<Shown> shown;
+    if (slices.size() == 1) {
+        shown = std::move(slices.first());
+    } else {
+        shown.reserve(std::accumulate(slices.cbegin(), slices.cend(), qsizetype(0),
+                                      [](qsizetype sum, const QList<Shown>& part) { return sum + part.size(); }));
+        for (const QList<Shown>& part : std::as_const(slices))
+            shown.append(part);
     }
     Ranking ranking;
     ranking.matches.reserve(shown.size());

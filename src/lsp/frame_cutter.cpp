@@ -25,6 +25,8 @@ void FrameCutter::feed(const QByteArray& chunk)
         ++m_cut;
         if (auto value = JSON::parse(**body))
             m_deliver(std::move(*value));
+        else if (m_unreadable)
+            m_unreadable(UnreadableMessage::of(**body, value.error().offset));
     }
 }
 

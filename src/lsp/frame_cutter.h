@@ -2,6 +2,7 @@
 
 #include "lsp/json.h"
 #include "lsp/lsp_frame_reader.h"
+#include "lsp/unreadable_message.h"
 
 #include <QByteArray>
 
@@ -13,7 +14,9 @@
 // is read, cuts out the complete bodies, parses each and delivers the values in
 // arrival order. Fed on the transport's reading thread.
 //
-// A body that is not JSON is dropped alone (its length was known). A stream
+// A body that is not JSON is dropped alone (its length was known), and told
+// of with what can be read of it: an answer that came broken is not waited
+// for as if it had never come. A stream
 // that cannot be framed breaks the cutter for good: it says why once, and
 // everything after it is ignored. A frame whose header has come and whose
 // body has not all come is told of once, by its number, so that its owner can
@@ -26,9 +29,11 @@ public:
     using Break = std::function<void(const LSPFrameReader::Failure&)>;
     // Frames are numbered from 0 in arrival order.
     using Waiting = std::function<void(quint64 frame)>;
+    using Unreadable = std::function<void(const UnreadableMessage&)>;
 
-    FrameCutter(Deliver deliver, Break broke, Waiting waiting = {})
-        : m_deliver(std::move(deliver)), m_break(std::move(broke)), m_waiting(std::move(waiting))
+    FrameCutter(Deliver deliver, Break broke, Waiting waiting = {}, Unreadable unreadable = {})
+        : m_deliver(std::move(deliver)), m_break(std::move(broke)), m_waiting(std::move(waiting)),
+          m_unreadable(std::move(unreadable))
     {}
 
     void feed(const QByteArray& chunk);
@@ -50,6 +55,7 @@ private:
     Deliver m_deliver;
     Break m_break;
     Waiting m_waiting;
+    Unreadable m_unreadable;
     bool m_broken = false;
     quint64 m_cut = 0;
     // The frame last told of as waiting.

@@ -147,15 +147,20 @@ void LanguageServer::start()
                                   self->initialized(*answer);
                                   return;
                               }
-                              // A server that stopped says best why.
-                              const std::optional<QString>& ended = connection->endReason();
-                              self->stop(answer.error().kind == LSPFailure::Kind::ended && ended
-                                             ? self->m_command + u" didn't answer when started. "_s + *ended
-                                             : self->m_command + u" didn't answer when started ("_s +
-                                                   answer.error().text() + u")."_s);
-                              connection->transport().stop();
-                              connection->end(std::nullopt);
+                              self->stop(self->startFailure(answer.error()));
+                              connection->close();
                           });
+}
+
+QString LanguageServer::startFailure(const LSPFailure& failure) const
+{
+    // A server that stopped says best why.
+    if (const std::optional<QString>& ended = m_connection->endReason();
+        failure.kind == LSPFailure::Kind::ended && ended)
+        return m_command + u" didn't answer when started. "_s + *ended;
+    if (failure.kind == LSPFailure::Kind::unreadable)
+        return m_command + u" answered when started, but the answer couldn't be read: "_s + failure.message + u"."_s;
+    return m_command + u" didn't answer when started ("_s + failure.text() + u")."_s;
 }
 
 void LanguageServer::initialized(const JSON& answer)
@@ -246,11 +251,11 @@ void LanguageServer::shutdown(std::shared_ptr<LSPConnection> connection, std::fu
     LSPConnection* context = connection.get();
     context->request(u"shutdown"_s, JSON(), shutdownTimeout,
                      [connection = std::move(connection), done = std::move(done)](const LSPConnection::Reply&) {
+                         connection->expectEnd();
                          connection->notify(u"exit"_s, JSON());
                          LSPConnection* context = connection.get();
                          QTimer::singleShot(exitGrace, context, [connection, done] {
-                             connection->transport().stop();
-                             connection->end(std::nullopt);
+                             connection->close();
                              if (done)
                                  done();
                          });

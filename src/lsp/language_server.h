@@ -9,8 +9,10 @@
 #include "lsp/signature_help.h"
 #include "lsp/symbol_outline.h"
 #include "lsp/text_change.h"
+#include "platform/background_work.h"
 #include "text/syntax_issue.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -36,7 +38,7 @@
 // owner makes a new one). Every asynchronous operation takes a callback that
 // is called exactly once (before the call returns when the answer is known at
 // once: a stopped server, a capability the server lacks), and returns a handle
-// that cancels it.
+// that cancels it. Answers are decoded on the thread pool.
 //
 // Typical use by the servers of a folder:
 //   auto server = std::make_unique<LanguageServer>(u"clangd"_s, settings, root, std::move(transport), options);
@@ -52,7 +54,8 @@ public:
 
     struct State {
         Phase phase = Phase::starting;
-        // Why it stopped; none when the client ended it or it exited cleanly.
+        // Why it stopped; none only when the client ended it. A server that
+        // exits cleanly unasked has stopped unexpectedly too.
         std::optional<QString> reason;
 
         friend bool operator==(const State&, const State&) = default;
@@ -161,7 +164,8 @@ public:
                              Retrigger retrigger, Callback<std::optional<SignatureHelp>> done);
     LSPRequest hover(const QUrl& url, qsizetype offset, Callback<std::optional<QString>> done);
     LSPRequest definition(const QUrl& url, qsizetype offset, Callback<QList<LSPLocation>> done);
-    LSPRequest documentSymbols(const QUrl& url, Callback<QList<SymbolOutline::Symbol>> done);
+    // The outline in text order, bounded as `SymbolOutline::Listed` says.
+    LSPRequest documentSymbols(const QUrl& url, Callback<SymbolOutline::Listed> done);
 
     // The characters that start completion or signature help as the user types.
     QSet<QString> completionTriggers() const;
@@ -205,6 +209,8 @@ private:
     LSPRequest ask(Callback<T> done, std::function<Plan<T>()> plan, std::function<T(const JSON&)> decode);
 
     void initialized(const JSON& answer);
+    // The reason a failed "initialize" stops the server with.
+    QString startFailure(const LSPFailure& failure) const;
     // Sends every held-back whole text, in the order of sending.
     void sendHeldChanges();
     // A notification whose params are made on the thread pool while running.
@@ -214,6 +220,11 @@ private:
     void failReadyWaiters();
     void pullNext(quint64 generation, QStringList keys);
     void deliverPull(const QUrl& url, const JSON& answer);
+    // Decodes a document's diagnostics on the thread pool, where a report of
+    // hundreds of thousands costs the interface thread nothing, and hands
+    // them to `onDiagnostics` unless a later delivery for the document came
+    // meanwhile or the server stopped.
+    void deliverIssues(const QUrl& url, JSON diagnostics, std::optional<QString> text);
     QSet<QString> triggerSet(const QString& provider, const QString& list) const;
 
     QString m_command;
@@ -231,6 +242,8 @@ private:
     QTimer m_pullTimer;
     quint64 m_pullGeneration = 0;
     LSPRequest m_pullRequest;
+    // The number of the latest delivery of issues for each document.
+    QHash<QString, quint64> m_issueDeliveries;
     // Sends what is held back once changes pause.
     QTimer m_changeTimer;
     bool m_holdsChanges = false;
@@ -260,12 +273,18 @@ LSPRequest LanguageServer::ask(Callback<T> done, std::function<Plan<T>()> plan, 
         if (T* answer = std::get_if<T>(&next))
             return operation->finish(std::move(*answer));
         const Outgoing& outgoing = std::get<Outgoing>(next);
-        operation->request = m_connection->request(outgoing.method, outgoing.params, outgoing.timeout,
-                                                   [operation, decode](LSPConnection::Reply reply) {
-                                                       if (!reply)
-                                                           return operation->finish(std::unexpected(reply.error()));
-                                                       operation->finish(decode(*reply));
-                                                   });
+        operation->request = m_connection->request(
+            outgoing.method, outgoing.params, outgoing.timeout, [operation, decode](LSPConnection::Reply reply) {
+                if (!reply)
+                    return operation->finish(std::unexpected(reply.error()));
+                // Decoded on the pool, where a long list or a large file's
+                // outline costs the interface thread nothing. The application
+                // carries the value back: the request's own handle decides
+                // whether it is still wanted.
+                runInBackground(
+                    QCoreApplication::instance(), [decode, answer = std::move(*reply)] { return decode(answer); },
+                    [operation](T value) { operation->finish(std::move(value)); });
+            });
     });
     return LSPRequest([operation] {
         operation->request.cancel();

@@ -1,6 +1,7 @@
 #include "lsp/language_server.h"
 
 #include "lsp/lsp_places.h"
+#include "platform/background_work.h"
 
 #include <QPointer>
 
@@ -141,6 +142,23 @@ void LanguageServer::deliverPull(const QUrl& url, const JSON& answer)
         return;
     if (const QString* kind = answer.stringAt(u"kind"_s); kind && *kind == u"unchanged"_s)
         return;
-    if (onDiagnostics)
-        onDiagnostics(url, issues(answer.find(u"items"_s), &document(url)->text()));
+    const JSON* items = answer.find(u"items"_s);
+    deliverIssues(url, items ? *items : JSON(), document(url)->text());
+}
+
+void LanguageServer::deliverIssues(const QUrl& url, JSON diagnostics, std::optional<QString> text)
+{
+    const QString key = documentKey(url);
+    const quint64 delivery = ++m_issueDeliveries[key];
+    runInBackground(
+        this,
+        [diagnostics = std::move(diagnostics), text = std::move(text)] {
+            return issues(&diagnostics, text ? &*text : nullptr);
+        },
+        [this, url, key, delivery](const Issues& found) {
+            // A later delivery for the document may have been decoded first.
+            if (m_state.phase == Phase::stopped || m_issueDeliveries.value(key) != delivery || !onDiagnostics)
+                return;
+            onDiagnostics(url, found);
+        });
 }

@@ -40,8 +40,8 @@ void LanguageServer::handleNotification(const QString& method, const JSON& param
         // Places are read against the text the server was last sent; a
         // document it does not have open keeps the server's lines.
         const Document* open = document(url);
-        if (onDiagnostics)
-            onDiagnostics(url, issues(params.find(u"diagnostics"_s), open ? &open->text() : nullptr));
+        const JSON* diagnostics = params.find(u"diagnostics"_s);
+        deliverIssues(url, diagnostics ? *diagnostics : JSON(), open ? std::optional(open->text()) : std::nullopt);
         return;
     }
     // Nothing is shown to the user, and only a server's errors and warnings

@@ -206,15 +206,15 @@ LSPRequest LanguageServer::definition(const QUrl& url, qsizetype offset, Callbac
     });
 }
 
-LSPRequest LanguageServer::documentSymbols(const QUrl& url, Callback<QList<SymbolOutline::Symbol>> done)
+LSPRequest LanguageServer::documentSymbols(const QUrl& url, Callback<SymbolOutline::Listed> done)
 {
     // The text the server had when it was asked, which its ranges are read against.
     auto asked = std::make_shared<QString>();
-    return ask<QList<SymbolOutline::Symbol>>(
+    return ask<SymbolOutline::Listed>(
         std::move(done),
-        [this, url, asked]() -> Plan<QList<SymbolOutline::Symbol>> {
+        [this, url, asked]() -> Plan<SymbolOutline::Listed> {
             if (!hasCapability(u"documentSymbolProvider"_s) || !hasDocument(url))
-                return QList<SymbolOutline::Symbol>();
+                return SymbolOutline::Listed();
             *asked = document(url)->text();
             return Outgoing{u"textDocument/documentSymbol"_s,
                             JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}})}}),
@@ -227,7 +227,7 @@ LSPRequest LanguageServer::documentSymbols(const QUrl& url, Callback<QList<Symbo
             std::ranges::stable_sort(symbols, [](const SymbolOutline::Symbol& a, const SymbolOutline::Symbol& b) {
                 return std::pair(a.line, a.range.location) < std::pair(b.line, b.range.location);
             });
-            return symbols;
+            return SymbolOutline::Listed::of(std::move(symbols));
         });
 }
 

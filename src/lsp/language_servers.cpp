@@ -237,8 +237,7 @@ void LanguageServers::stopAll()
         server->stop(std::nullopt);
         switch (phase) {
         case LanguageServer::Phase::starting:
-            server->connection()->transport().stop();
-            server->connection()->end(std::nullopt);
+            server->connection()->close();
             break;
         case LanguageServer::Phase::running:
             LanguageServer::shutdown(server->connection());
@@ -270,12 +269,13 @@ void LanguageServers::stopAllAtQuit()
     for (const QPointer<LanguageServers>& object : live()) {
         if (!object)
             continue;
-        for (const std::shared_ptr<LanguageServer>& server : std::as_const(object->m_servers)) {
+        // A copy: each end takes its server out of the table.
+        const auto servers = object->m_servers;
+        for (const std::shared_ptr<LanguageServer>& server : servers) {
             const std::shared_ptr<LSPConnection>& connection = server->connection();
             if (!connection->hasEnded())
                 connection->notify(u"exit"_s, JSON());
-            connection->transport().stop();
-            connection->end(std::nullopt);
+            connection->close();
         }
     }
 }

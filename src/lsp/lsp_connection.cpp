@@ -63,17 +63,28 @@ std::expected<void, QString> LSPConnection::start()
         [mailbox = m_mailbox, this](const LSPFrameReader::Failure& failure) {
             mailbox->post([this, reason = failure.message()] { broke(reason); });
         },
-        [mailbox = m_mailbox, this](quint64 frame) { mailbox->post([this, frame] { watchFrame(frame); }); });
-    return m_transport->start(
-        [cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
-        [mailbox = m_mailbox, cutter = m_cutter, this](std::optional<QString> explanation) {
-            // A server that wrote something else than a message and stopped
-            // says most about itself in what it wrote.
-            if (const std::optional<QString> written = cutter->unframedStart())
-                explanation = explanation.value_or(u"It stopped."_s) +
-                              u" Its output began with \u201c%1\u201d, which isn't a message."_s.arg(*written);
-            mailbox->post([this, explanation] { end(explanation); });
+        [mailbox = m_mailbox, this](quint64 frame) { mailbox->post([this, frame] { watchFrame(frame); }); },
+        [mailbox = m_mailbox, this](const UnreadableMessage& message) {
+            mailbox->post([this, message] { unreadable(message); });
         });
+    return m_transport->start([cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
+                              [mailbox = m_mailbox, cutter = m_cutter, this](std::optional<QString> explanation) {
+                                  mailbox->post([this, explanation, unframed = cutter->unframedStart()] {
+                                      transportEnded(explanation, unframed);
+                                  });
+                              });
+}
+
+void LSPConnection::transportEnded(std::optional<QString> explanation, const std::optional<QString>& unframed)
+{
+    if (!explanation && !m_endExpected)
+        explanation = exitedOnItsOwn.toString();
+    // A server that wrote something else than a message and stopped says
+    // most about itself in what it wrote.
+    if (unframed)
+        explanation = explanation.value_or(u"It stopped."_s) +
+                      u" Its output began with \u201c%1\u201d, which isn't a message."_s.arg(*unframed);
+    end(explanation);
 }
 
 LSPRequest LSPConnection::request(const QString& method, const JSON& params,
@@ -137,6 +148,12 @@ void LSPConnection::end(const std::optional<QString>& reason)
         entry.done(std::unexpected(Failure::ended()));
     if (onEnd)
         onEnd(reason);
+}
+
+void LSPConnection::close()
+{
+    m_transport->stop();
+    end(std::nullopt);
 }
 
 void LSPConnection::broke(const QString& reason)
@@ -229,6 +246,15 @@ void LSPConnection::receive(const JSON& message)
     }
     const JSON* result = message.find(u"result"_s);
     finish(*number, result ? *result : JSON());
+}
+
+void LSPConnection::unreadable(const UnreadableMessage& message)
+{
+    if (!message.answers) {
+        qCDebug(lcLsp, "A message that isn't JSON and answers no request: %s", qUtf8Printable(message.fault()));
+        return;
+    }
+    finish(*message.answers, std::unexpected(Failure::unreadable(message.fault())));
 }
 
 void LSPConnection::send(const JSON& message)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class FrameCutter;
+struct UnreadableMessage;
 
 // JSON-RPC 2.0 with one language server over a transport: numbered requests
 // (ids 1, 2, 3, ...) each with its own optional time-out, notifications, the
@@ -37,8 +38,14 @@ public:
     // never answers with an error.
     std::function<std::optional<JSON>(const QString& method, const JSON& params)> onRequest;
     // Told once that the connection has ended: the transport's explanation,
-    // or nothing for a clean end or an end by the owner.
+    // "It exited on its own." for a server that ended cleanly unasked, or
+    // nothing for an end the owner asked for.
     std::function<void(const std::optional<QString>& reason)> onEnd;
+
+    // What a server that ends with status 0 without being asked to is told
+    // to have done: the client did not want it gone, so it has stopped
+    // unexpectedly as surely as after a crash.
+    static constexpr QStringView exitedOnItsOwn = u"It exited on its own.";
 
     // A message whose body has not all come `frameStallBound` after its header
     // breaks the server's framing: its declared length is more than the
@@ -72,6 +79,11 @@ public:
     // Ends the connection: fails what waits with `ended` and tells `onEnd`. A
     // second call does nothing. The owner stops the transport first.
     void end(const std::optional<QString>& reason);
+    // The owner's own end: stops the transport, then ends with no reason.
+    void close();
+    // The owner has asked the server to end (the protocol's exit): a clean
+    // end of its process from now on is the one asked for, not a failure.
+    void expectEnd() { m_endExpected = true; }
 
     bool hasEnded() const { return m_hasEnded; }
     // Why it ended, as told to `onEnd`; known to the requests failed by the
@@ -89,6 +101,12 @@ private:
     };
 
     void receive(const JSON& message);
+    // A body that is not JSON: the request it answers, if one can be told,
+    // fails with `unreadable` now rather than by its time-out.
+    void unreadable(const UnreadableMessage& message);
+    // The transport's end, with what the server wrote before it when that
+    // was no message at all.
+    void transportEnded(std::optional<QString> explanation, const std::optional<QString>& unframed);
     // Nothing more can be read from this server, so it is stopped and what
     // waits fails now rather than by its time-out.
     void broke(const QString& reason);
@@ -114,6 +132,7 @@ private:
     QHash<qint64, Pending> m_pending;
     QHash<int, qint64> m_timers;
     bool m_hasEnded = false;
+    bool m_endExpected = false;
     std::optional<QString> m_endReason;
     // Frames held back behind one still being made on the pool, in order;
     // the place of a frame being made is its number, a frame ready to go 0.

@@ -11,6 +11,8 @@ QString LSPFailure::text() const
         return QStringLiteral("it timed out");
     case Kind::cancelled:
         return QStringLiteral("it was cancelled");
+    case Kind::unreadable:
+        return QStringLiteral("its answer couldn't be read (%1)").arg(message);
     }
     return {};
 }

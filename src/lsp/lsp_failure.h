@@ -16,6 +16,9 @@ struct LSPFailure {
         timedOut,
         // The caller gave the request up.
         cancelled,
+        // An answer came that could not be read; `message` says how it is
+        // broken.
+        unreadable,
     };
 
     Kind kind = Kind::ended;
@@ -26,9 +29,10 @@ struct LSPFailure {
     static LSPFailure ended() { return {Kind::ended, 0, {}}; }
     static LSPFailure timedOut() { return {Kind::timedOut, 0, {}}; }
     static LSPFailure cancelled() { return {Kind::cancelled, 0, {}}; }
+    static LSPFailure unreadable(QString fault) { return {Kind::unreadable, 0, std::move(fault)}; }
 
     // Short lower-case words for notes: "it stopped", "it timed out", the
-    // server's message, "it was cancelled".
+    // server's message, "it was cancelled", "its answer couldn't be read (…)".
     QString text() const;
 
     friend bool operator==(const LSPFailure&, const LSPFailure&) = default;

@@ -46,6 +46,14 @@ QString SymbolOutline::Symbol::id() const
     return QString::number(line) + u':' + QString::number(range.location);
 }
 
+SymbolOutline::Listed SymbolOutline::Listed::of(QList<Symbol> symbols)
+{
+    const qsizetype more = std::max<qsizetype>(symbols.size() - limit, 0);
+    if (more > 0)
+        symbols.resize(limit);
+    return {std::move(symbols), more};
+}
+
 const QSet<QString>& SymbolOutline::typeKeywords()
 {
     static const QSet<QString> words{u"class"_s, u"struct"_s,    u"enum"_s,      u"protocol"_s, u"extension"_s,

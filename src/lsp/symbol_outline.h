@@ -28,6 +28,21 @@ struct Symbol {
     friend bool operator==(const Symbol&, const Symbol&) = default;
 };
 
+// A language server's declarations of one file, as many as a list shows:
+// the first `limit` in text order, and how many more there were. A large
+// stylesheet has a rule for every few lines, hundreds of thousands in all.
+struct Listed {
+    static constexpr qsizetype limit = 5000;
+
+    QList<Symbol> kept;
+    qsizetype more = 0;
+
+    // The first `limit` of `symbols`, which are in text order.
+    static Listed of(QList<Symbol> symbols);
+
+    friend bool operator==(const Listed&, const Listed&) = default;
+};
+
 // The words after which a name is a type; "func", "function", "def", "fn" and
 // "fun" make it a function.
 const QSet<QString>& typeKeywords();

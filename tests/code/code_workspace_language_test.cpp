@@ -229,12 +229,12 @@ TEST_F(LanguageServerTest, TheDocumentsSymbolsAndDefinitionsComeFromItsServer)
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
     ASSERT_TRUE(served(tab));
 
-    std::optional<std::optional<QList<SymbolOutline::Symbol>>> symbols;
+    std::optional<std::optional<SymbolOutline::Listed>> symbols;
     m_workspace->languageTools().serverSymbols(tab, [&](auto listed) { symbols = listed; });
     ASSERT_TRUE(waitUntil([&] { return symbols.has_value(); }, serverWait));
     ASSERT_TRUE(symbols->has_value());
     QStringList names;
-    for (const SymbolOutline::Symbol& symbol : **symbols)
+    for (const SymbolOutline::Symbol& symbol : (*symbols)->kept)
         names.append(symbol.name);
     EXPECT_TRUE(names.contains(u".box"_s)) << names.join(u", "_s).toStdString();
 
@@ -265,6 +265,42 @@ TEST_F(LanguageServerTest, TryingAgainStartsAServerThatCouldNotBeHad)
 
     EXPECT_TRUE(served(tab));
     EXPECT_FALSE(tab->serverNote().has_value());
+}
+
+// The real server is made to end by messages sent past the app's own stop, as
+// a server that decides to go does: told to shut down first it exits with
+// status 0, told only to exit with 1. Neither was asked for by the app, so
+// both are noted in the tab's header with the offer to try again, and trying
+// again starts a new server.
+TEST_F(LanguageServerTest, AServerThatEndsUnaskedIsNotedAndTryingAgainStartsAnother)
+{
+    const struct {
+        const char* name;
+        bool shutDownFirst;
+        QString note;
+    } cases[] = {
+        {"shut down, then exit: status 0", true, u"CSS's language server stopped — It exited on its own."_s},
+        {"exit alone: status 1", false, u"CSS's language server stopped — It stopped with status 1."_s},
+    };
+    OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
+    m_workspace->languageTools().setAnswer(LanguageTrust::Answer::allowed);
+    for (const auto& row : cases) {
+        ASSERT_TRUE(served(tab)) << row.name;
+        const std::shared_ptr<LSPConnection> connection =
+            m_workspace->languageTools().servers()->readyServer(u"style.css"_s)->connection();
+        const auto exit = [connection](const LSPConnection::Reply&) { connection->notify(u"exit"_s, JSON()); };
+        if (row.shutDownFirst)
+            connection->request(u"shutdown"_s, JSON(), std::nullopt, exit);
+        else
+            exit(JSON());
+        ASSERT_TRUE(waitUntil([&] { return tab->serverNote().has_value(); }, serverWait)) << row.name;
+        EXPECT_EQ(tab->serverNote()->toStdString(), row.note.toStdString()) << row.name;
+        EXPECT_FALSE(m_workspace->languageTools().assistTarget(tab).has_value()) << row.name;
+
+        m_workspace->languageTools().refreshAssists(tab);
+        EXPECT_TRUE(served(tab)) << row.name;
+        EXPECT_FALSE(tab->serverNote().has_value()) << row.name;
+    }
 }
 
 using LocationTest = WorkspaceTest;

@@ -98,6 +98,25 @@ TEST(QuickOpenTest, EmptyListsSayWhy)
     EXPECT_EQ(asked, 2);
 }
 
+// A server's outline past its bound says how many declarations it left out,
+// under the symbol rows and only there.
+TEST(QuickOpenTest, AServersBoundedOutlineSaysHowManyMoreThereWere)
+{
+    QuickOpen open({.scanned = QStringList{u"a.css"_s}}, [] { return std::optional(QList<SymbolOutline::Symbol>()); });
+    open.setQuery(u"@"_s);
+    open.replaceOutline({{{u".box"_s, SyntaxKind::type, 1, {0, 4}}, {u".bar"_s, SyntaxKind::type, 2, {0, 4}}}, 12});
+    EXPECT_EQ(open.rowCount(), 2);
+    EXPECT_EQ(open.moreSymbols(), 12);
+    open.setQuery(u"@bo"_s);
+    EXPECT_EQ(open.rowCount(), 1);
+    EXPECT_EQ(open.moreSymbols(), 12);
+    open.setQuery(u"a"_s);
+    EXPECT_EQ(open.moreSymbols(), 0);
+    open.setQuery(u"@"_s);
+    open.replaceOutline({{{u".box"_s, SyntaxKind::type, 1, {0, 4}}}, 0});
+    EXPECT_EQ(open.moreSymbols(), 0);
+}
+
 TEST(QuickOpenTest, ArrowsStopAtTheEndsAndTypingGoesBackToTheFirstRow)
 {
     QuickOpen open({.scanned = quickOpenScan}, {});

@@ -306,14 +306,20 @@ const QByteArray absurdServer =
 textDocument/completion result {"isIncomplete": false, "items": [{"label": "absurd", "sortText": "a", "textEdit": {"range": {"start": {"line": 99999999, "character": -7}, "end": {"line": -4, "character": 9007199254740991}}, "newText": "absurd"}, "additionalTextEdits": [{"range": {"start": {"line": -1, "character": -1}, "end": {"line": 88888888, "character": 5}}, "newText": "X"}, {"range": {"start": {"line": 0, "character": 4000000000}, "end": {"line": 0, "character": 0}}, "newText": "Y"}]}, {"label": "wide", "sortText": "b", "textEdit": {"insert": {"start": {"line": 0, "character": 0}, "end": {"line": 7, "character": 3}}, "replace": {"start": {"line": 1, "character": 99}, "end": {"line": 0, "character": 0}}, "newText": "wide"}}]}
 )";
 
+// A server that lists four names that all begin with "re".
+const QByteArray namesServer =
+    R"(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "requestValue"}, {"label": "readValue"}, {"label": "renderValue"}, {"label": "recordValue"}]}
+)";
+
 // The scripted server with a document open in an assisted editor.
 struct ScriptedAssist {
-    FakeServer fake{absurdServer};
+    FakeServer fake;
     LanguageServer server{u"fake"_s, JSON(), QUrl::fromLocalFile(fake.folder()), fake.transport(), JSON()};
     QUrl url = QUrl::fromLocalFile(fake.folder() + u"/main.ts"_s);
     AssistedEditor editor;
 
-    explicit ScriptedAssist(const QString& text)
+    explicit ScriptedAssist(const QString& text, const QByteArray& script = absurdServer) : fake(script)
     {
         server.start();
         EXPECT_TRUE(waitUntil([&] { return server.state().phase == LanguageServer::Phase::running; }));
@@ -339,6 +345,45 @@ TEST(EditorAssistant, TypingAsksOncePerPauseAndNeverForNumbers)
     EXPECT_EQ(params.find(u"position"_s)->integerAt(u"character"_s), 9);
     EXPECT_EQ(params.find(u"context"_s)->integerAt(u"triggerKind"_s), 1);
     EXPECT_EQ(labelOfRow(editor, 0), u"absurd"_s);
+}
+
+// Erasing back to a prefix ranked on the way shows its order again, and one
+// that leaves the way is ranked among the matches of the longest prefix it
+// still extends, or anew.
+TEST(EditorAssistant, ErasingAndRetypingShowsEachPrefixsOwnRanking)
+{
+    ScriptedAssist scripted(u"let x;\n"_s, namesServer);
+    AssistedEditor& editor = scripted.editor;
+    const auto rows = [&] {
+        QStringList labels;
+        for (const CompletionItem& item : editor.assistant().list().items())
+            labels.append(item.label);
+        return labels;
+    };
+    const QStringList all{u"readValue"_s, u"recordValue"_s, u"renderValue"_s, u"requestValue"_s};
+    editor.caretAtEnd();
+    editor.type(u"re"_s);
+    ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }));
+    EXPECT_EQ(rows(), all);
+    const struct {
+        const char* step;
+        int key;
+        QStringList shown;
+    } steps[] = {
+        {"q narrows", Qt::Key_Q, {u"requestValue"_s}},
+        {"erased back", Qt::Key_Backspace, all},
+        {"c narrows another way", Qt::Key_C, {u"recordValue"_s}},
+        {"o narrows on", Qt::Key_O, {u"recordValue"_s}},
+        {"erased once", Qt::Key_Backspace, {u"recordValue"_s}},
+        {"erased twice", Qt::Key_Backspace, all},
+        {"erased past the first ranking", Qt::Key_Backspace, all},
+        {"n after r", Qt::Key_N, {u"renderValue"_s}},
+    };
+    for (const auto& step : steps) {
+        editor.key(step.key);
+        EXPECT_TRUE(editor.assistant().list().isVisible()) << step.step;
+        EXPECT_EQ(rows(), step.shown) << step.step;
+    }
 }
 
 // Whatever ranges a server sends, accepting its items changes only the line

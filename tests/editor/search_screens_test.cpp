@@ -1,6 +1,7 @@
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_style.h"
 #include "editor/search/go_to_line_panel.h"
+#include "editor/search/quick_open_list.h"
 #include "editor/search/quick_open_panel.h"
 #include "editor/search/search_panel.h"
 #include "editor/search/search_results_list.h"
@@ -85,6 +86,25 @@ TEST_F(SearchScreensTest, RendersTheSearchPanelAndTheFinders)
         auto panel = std::make_unique<QuickOpenPanel>(*m_workspace, &host);
         QTest::keyClicks(&panel->field(), u"@"_s);
         return panel;
+    });
+    // A server's outline past its bound: its rows, then how many it left out.
+    QuickOpen bounded({.scanned = QStringList{}}, [] { return std::optional(QList<SymbolOutline::Symbol>()); });
+    bounded.setQuery(u"@"_s);
+    bounded.replaceOutline({{{u".toolbar"_s, SyntaxKind::type, 1, {0, 8}},
+                             {u".toolbar .button"_s, SyntaxKind::type, 4, {0, 16}},
+                             {u"#main"_s, SyntaxKind::type, 9, {0, 5}}},
+                            270'942});
+    SearchScreenShots(m_host, {560, 180}, u"search-quick-open-more"_s, [&](QWidget& host) {
+        // On the finder's own ground, as in the panel.
+        auto ground = std::make_unique<QWidget>(&host);
+        QPalette colours = ground->palette();
+        colours.setColor(QPalette::Window, LookScope::of(&host).palette.col);
+        ground->setPalette(colours);
+        ground->setAutoFillBackground(true);
+        auto* list = new QuickOpenList(ground.get());
+        list->show(bounded);
+        list->resize(host.size());
+        return ground;
     });
     SearchScreenShots(m_host, {760, 460}, u"search-go-to-line"_s, [&](QWidget& host) {
         showEditor(host);

@@ -155,8 +155,8 @@ TEST_F(Clangd, AnswersTheEditorsQuestions)
     EXPECT_EQ(definition[0].url, project.url(u"shapes.h"_s));
     EXPECT_EQ(definition[0].range.start.line, 1);
 
-    const auto symbols =
-        ask<QList<SymbolOutline::Symbol>>([&](auto done) { return server->documentSymbols(main, done); });
+    const QList<SymbolOutline::Symbol> symbols =
+        ask<SymbolOutline::Listed>([&](auto done) { return server->documentSymbols(main, done); }).kept;
     QStringList names;
     for (const auto& symbol : symbols)
         names.append(symbol.name);

@@ -4,6 +4,8 @@
 #include "support/log_lines.h"
 #include "support/odd_files.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +98,12 @@ TEST(LanguageServer, StopsWithAReasonWhenTheStartFails)
         {"initialize exit 1 gone\n", u"fake didn't answer when started. gone"_s},
         {"initialize error {\"code\": 1, \"message\": \"bad root\"}\n",
          u"fake didn't answer when started (bad root)."_s},
+        // The answer's declared length is 10 bytes short, and nothing follows.
+        {"initialize raw Content-Length: "
+         "43\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{\"capabilities\":{}}}\n"
+         "initialize silent\n",
+         u"fake answered when started, but the answer couldn't be read: it ends inside its JSON, as if its declared "
+         u"length were short."_s},
     };
     for (const Case& row : cases) {
         Session s(row.script);
@@ -346,6 +354,62 @@ TEST(LanguageServer, KeepsABoundedListOfFindingsWithEqualRangesMerged)
     EXPECT_EQ(issues.kept.back().column, int(LanguageServer::issueLimit));
 }
 
+// Reports are read on the thread pool, where a long one takes longer than a
+// short one: a document's later report stands, however long the earlier one
+// takes to read.
+TEST(LanguageServer, ADocumentsLaterReportWinsOverAnEarlierOneStillBeingRead)
+{
+    const QUrl url(u"file:///tmp/x.ts"_s);
+    const auto report = [&](qsizetype count) {
+        JSON::Array found;
+        for (qsizetype i = 0; i < count; ++i)
+            found.push_back(JSON::object({{u"range"_s, JSON::object({{u"start"_s, LSPPosition{0, int(i)}.json()},
+                                                                     {u"end"_s, LSPPosition{0, int(i) + 1}.json()}})},
+                                          {u"message"_s, u"finding %1"_s.arg(i)}}));
+        return "textDocument/didOpen send " +
+               JSON::object({{u"jsonrpc"_s, u"2.0"_s},
+                             {u"method"_s, u"textDocument/publishDiagnostics"_s},
+                             {u"params"_s, JSON::object({{u"uri"_s, LanguageServer::uriText(url)},
+                                                         {u"diagnostics"_s, JSON(std::move(found))}})}})
+                   .encoded() +
+               "\n";
+    };
+    Session s("initialize result {\"capabilities\": {}}\n" + report(200'000) + report(1));
+    s.startAndWait();
+    s.session.open(s.file(u"x.ts"_s), u"typescript"_s, u""_s);
+    ASSERT_TRUE(waitUntil([&] { return !s.deliveries.isEmpty() && s.deliveries.last().second.size() == 1; }));
+    // Everything read on the pool has been handed back by now.
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(waitForPostedEvents());
+    EXPECT_EQ(s.deliveries.last().second.size(), 1);
+    EXPECT_EQ(s.deliveries.last().second.first().message, u"finding 0"_s);
+}
+
+// A stylesheet has a rule every few lines: the outline keeps the first ones in
+// text order and says how many more there were.
+TEST(LanguageServer, KeepsTheFirstSymbolsOfALongOutlineAndCountsTheRest)
+{
+    constexpr qsizetype past = 7;
+    JSON::Array listed;
+    // From the last line up, so that the first kept are the first in the text.
+    for (qsizetype line = SymbolOutline::Listed::limit + past - 1; line >= 0; --line)
+        listed.push_back(JSON::object({{u"name"_s, u".r%1"_s.arg(line)},
+                                       {u"kind"_s, 5},
+                                       {u"range"_s, JSON::object({{u"start"_s, LSPPosition{int(line), 0}.json()},
+                                                                  {u"end"_s, LSPPosition{int(line), 3}.json()}})}}));
+    Session s("initialize result {\"capabilities\": {\"documentSymbolProvider\": true}}\n"
+              "textDocument/documentSymbol result " +
+              JSON(std::move(listed)).encoded() + "\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"large.css"_s);
+    s.session.open(url, u"css"_s, u".r{}\n"_s.repeated(SymbolOutline::Listed::limit + past));
+    const auto symbols = s.wait<SymbolOutline::Listed>([&](auto done) { return s.session.documentSymbols(url, done); });
+    ASSERT_EQ(symbols->kept.size(), SymbolOutline::Listed::limit);
+    EXPECT_EQ(symbols->more, past);
+    EXPECT_EQ(symbols->kept.first().name, u".r0"_s);
+    EXPECT_EQ(symbols->kept.last().line, int(SymbolOutline::Listed::limit));
+}
+
 TEST(LanguageServer, PullsDiagnosticsOnceAfterABurstOfChanges)
 {
     Session s("initialize result {\"capabilities\": {\"diagnosticProvider\": {}, \"textDocumentSync\": 2}}\n"
@@ -509,13 +573,13 @@ TEST(LanguageServer, SendsCompletionContextAndCollectsSymbolsInOrder)
               parsed(R"({"triggerKind": 2, "triggerCharacter": "."})"));
     EXPECT_EQ(s.session.completionTriggers(), (QSet<QString>{u"."_s}));
 
-    const auto symbols =
-        s.wait<QList<SymbolOutline::Symbol>>([&](auto done) { return s.session.documentSymbols(url, done); });
-    EXPECT_EQ(*symbols, (QList<SymbolOutline::Symbol>{
-                            {u"member"_s, SyntaxKind::constant, 3, {2, 6}},
-                            {u"early"_s, SyntaxKind::function, 3, {10, 5}},
-                            {u"Later"_s, SyntaxKind::type, 9, {10, 5}},
-                        }));
+    const auto symbols = s.wait<SymbolOutline::Listed>([&](auto done) { return s.session.documentSymbols(url, done); });
+    EXPECT_EQ(symbols->kept, (QList<SymbolOutline::Symbol>{
+                                 {u"member"_s, SyntaxKind::constant, 3, {2, 6}},
+                                 {u"early"_s, SyntaxKind::function, 3, {10, 5}},
+                                 {u"Later"_s, SyntaxKind::type, 9, {10, 5}},
+                             }));
+    EXPECT_EQ(symbols->more, 0);
 }
 
 // Symbols and definitions name places in the server's lines: a lone carriage
@@ -550,9 +614,8 @@ TEST(LanguageServer, ReadsSymbolAndDefinitionPlacesInTheEditorsLines)
     s.startAndWait();
     s.session.open(url, u"javascript"_s, text);
 
-    const auto symbols =
-        s.wait<QList<SymbolOutline::Symbol>>([&](auto done) { return s.session.documentSymbols(url, done); });
-    EXPECT_EQ(*symbols, (QList<SymbolOutline::Symbol>{{u"f"_s, SyntaxKind::function, 1, {18, 1}}}));
+    const auto symbols = s.wait<SymbolOutline::Listed>([&](auto done) { return s.session.documentSymbols(url, done); });
+    EXPECT_EQ(symbols->kept, (QList<SymbolOutline::Symbol>{{u"f"_s, SyntaxKind::function, 1, {18, 1}}}));
 
     const auto places = s.wait<QList<LSPLocation>>([&](auto done) { return s.session.definition(url, 0, done); });
     ASSERT_EQ(places->size(), 3);

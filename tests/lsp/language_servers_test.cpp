@@ -233,23 +233,31 @@ TEST_F(LanguageServersTest, DiagnosticsArriveWithPathsInsideTheRoot)
     EXPECT_EQ(delivered[0].second[0].line, 3);
 }
 
-class LanguageServersCrashTest : public LanguageServersTest {
-protected:
-    LanguageServersCrashTest() : LanguageServersTest("initialized exit 3 segfault in the checker\n") {}
+// A server the client did not ask to stop has stopped unexpectedly, whether
+// it crashed or exited cleanly: each stop is noted and counted, three block
+// restarts until the user tries again.
+struct UnaskedStop {
+    std::string name;
+    QByteArray script;
+    QString note;
 };
 
-TEST_F(LanguageServersCrashTest, ThreeCrashesBlockRestartsUntilRetry)
+class LanguageServersStopTest : public LanguageServersTest, public testing::WithParamInterface<UnaskedStop> {
+protected:
+    LanguageServersStopTest() : LanguageServersTest(GetParam().script) {}
+};
+
+TEST_P(LanguageServersStopTest, ThreeUnaskedStopsBlockRestartsUntilRetry)
 {
-    for (int crash = 1; crash <= LanguageServers::stopsBeforeBlocking; ++crash) {
+    for (int stop = 1; stop <= LanguageServers::stopsBeforeBlocking; ++stop) {
         std::optional<LanguageServer*> answer;
         servers.server(u"a.ts"_s, [&](LanguageServer* server) { answer = server; });
         ASSERT_TRUE(waitUntil([&] {
             return answer.has_value() && servers.note(u"a.ts"_s).has_value() &&
-                   servers.readyServer(u"a.ts"_s) == nullptr && processes == crash;
-        })) << "crash "
-            << crash;
-        EXPECT_EQ(servers.note(u"a.ts"_s)->toStdString(),
-                  "TypeScript's language server stopped — segfault in the checker");
+                   servers.readyServer(u"a.ts"_s) == nullptr && processes == stop;
+        })) << "stop "
+            << stop;
+        EXPECT_EQ(servers.note(u"a.ts"_s)->toStdString(), GetParam().note.toStdString());
     }
 
     std::optional<LanguageServer*> blocked;
@@ -266,6 +274,18 @@ TEST_F(LanguageServersCrashTest, ThreeCrashesBlockRestartsUntilRetry)
     ASSERT_TRUE(waitUntil([&] { return retried.has_value(); }));
     EXPECT_EQ(processes, 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LanguageServersStopTest,
+    testing::Values(UnaskedStop{"ACrash", "initialized exit 3 segfault in the checker\n",
+                                u"TypeScript's language server stopped — segfault in the checker"_s},
+                    UnaskedStop{"ACleanExit", "initialized exit 0 finished\n",
+                                u"TypeScript's language server stopped — It exited on its own."_s},
+                    UnaskedStop{"HalfAFrameThenACleanExit",
+                                "initialized raw Content-Length: 90\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\n"
+                                "initialized exit 0\n",
+                                u"TypeScript's language server stopped — It exited on its own."_s}),
+    [](const auto& info) { return info.param.name; });
 
 struct PathCase {
     std::string name;
@@ -336,10 +356,16 @@ TEST_F(LanguageServersTest, AtQuitEveryServerIsToldToExitWithoutWaiting)
     servers.makeTransport = [&](const LanguageServerLaunch&, const QString&) -> std::unique_ptr<LSPTransport> {
         return std::make_unique<RecordingTransport>(fake.transport(), written);
     };
-    LanguageServer* server = ask(u"a.ts"_s);
-    ASSERT_NE(server, nullptr);
+    // Each end takes its server out of the table being walked: none is skipped.
+    QList<std::shared_ptr<LSPConnection>> connections;
+    for (const QString& path : {u"a.ts"_s, u"b.css"_s, u"c.php"_s, u"d.html"_s}) {
+        LanguageServer* server = ask(path);
+        ASSERT_NE(server, nullptr) << path.toStdString();
+        connections.append(server->connection());
+    }
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
-    EXPECT_TRUE(server->connection()->hasEnded());
+    for (const std::shared_ptr<LSPConnection>& connection : connections)
+        EXPECT_TRUE(connection->hasEnded());
     ASSERT_GE(written.size(), 2);
     EXPECT_EQ(written.last(), "<stop>");
     EXPECT_TRUE(written[written.size() - 2].endsWith(R"({"jsonrpc":"2.0","method":"exit"})") ||

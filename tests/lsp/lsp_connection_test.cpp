@@ -103,6 +103,41 @@ TEST(LSPConnection, DropsAnswersToUnknownOrMalformedIds)
     EXPECT_TRUE(c.ends.isEmpty());
 }
 
+// An answer whose body is not JSON fails its request at once, when its id can
+// be read before the fault; a broken message of the server's own, or one
+// without an id, is dropped and the request waits for its real answer.
+TEST(LSPConnection, FailsARequestWhoseAnswerCameUnreadable)
+{
+    const struct {
+        const char* name;
+        QByteArray script;
+        LSPConnection::Reply reply;
+    } cases[] = {
+        {"a declared length 10 bytes short",
+         "ask raw Content-Length: 43\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{\"capabilities\":{}}}\n"
+         "ask silent\n",
+         std::unexpected(LSPFailure::unreadable(u"it ends inside its JSON, as if its declared length were short"_s))},
+        {"a whole body that is not JSON",
+         "ask raw Content-Length: 37\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":tru}\n"
+         "ask silent\n",
+         std::unexpected(LSPFailure::unreadable(u"it isn't JSON from byte 33"_s))},
+        {"the server's own broken request",
+         "ask raw Content-Length: 34\\r\\n\\r\\n{\"id\":1,\"method\":\"x\",\"params\":[1,}\n"
+         "ask raw Content-Length: 38\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":true}\n"
+         "ask silent\n",
+         JSON(true)},
+        {"an id cut off with the body",
+         "ask raw Content-Length: 23\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\"id\":1\n"
+         "ask silent\n",
+         std::unexpected(LSPFailure::timedOut())},
+    };
+    for (const auto& row : cases) {
+        Connected c(row.script);
+        const LSPConnection::Reply reply = c.call(u"ask"_s, JSON(), 2s);
+        EXPECT_EQ(reply, row.reply) << row.name << ": " << (reply ? "an answer" : reply.error().text().toStdString());
+    }
+}
+
 TEST(LSPConnection, TimesOutWithoutTellingTheServerAndDropsTheLateAnswer)
 {
     Connected c("slow hold\nlater release\n");

@@ -186,12 +186,13 @@ TEST(NpmServerOutput, AServerThatWritesNoMessageFirstStopsQuotingWhatItWrote)
         QString quoted;
         std::optional<QString> beginning;
     } cases[] = {
-        {"a line, then the real server's messages", u"echo 'Using the workspace TypeScript'; exec '"_s + typescript + u"' --stdio"_s,
+        {"a line, then the real server's messages",
+         u"echo 'Using the workspace TypeScript'; exec '"_s + typescript + u"' --stdio"_s,
          u"Using the workspace TypeScript Content-Length"_s, std::nullopt},
         {"a line and an exit with a status", u"echo 'node: bad option: --stdio'; printf '%0600d' 0; exit 9"_s,
          u"node: bad option: --stdio 000"_s, u"sh didn't answer when started. It stopped with status 9."_s},
         {"a line and a clean exit", u"printf 'usage: server [options]\\r\\n\\tmore\\n'"_s,
-         u"usage: server [options] more"_s, u"sh didn't answer when started. It stopped."_s},
+         u"usage: server [options] more"_s, u"sh didn't answer when started. It exited on its own."_s},
     };
     for (const auto& each : cases) {
         QTemporaryDir folder;

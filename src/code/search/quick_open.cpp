@@ -34,9 +34,10 @@ void QuickOpen::setFiles(Files files)
         setQuery(m_query);
 }
 
-void QuickOpen::replaceOutline(QList<SymbolOutline::Symbol> outline)
+void QuickOpen::replaceOutline(SymbolOutline::Listed outline)
 {
-    m_outline = std::optional(std::move(outline));
+    m_moreSymbols = outline.more;
+    m_outline = std::optional(std::move(outline.kept));
     if (isSymbolMode())
         m_symbolRows = symbolMatches(QStringView(m_query).sliced(1), **m_outline);
 }

@@ -47,7 +47,10 @@ public:
     bool hasOutline() const { return m_outline.has_value(); }
     // The language server's declarations in place of those read off the
     // syntax; the highlighted row stays where it is.
-    void replaceOutline(QList<SymbolOutline::Symbol> outline);
+    void replaceOutline(SymbolOutline::Listed outline);
+    // The server's declarations past its list's bound, which no query
+    // finds: said under the rows ("+N more") in symbol mode.
+    qsizetype moreSymbols() const { return isSymbolMode() ? m_moreSymbols : 0; }
 
     const QStringList& fileRows() const { return m_fileRows; }
     const QList<SymbolOutline::Symbol>& symbolRows() const { return m_symbolRows; }
@@ -86,4 +89,5 @@ private:
     std::optional<std::optional<QList<SymbolOutline::Symbol>>> m_outline;
     QStringList m_fileRows;
     QList<SymbolOutline::Symbol> m_symbolRows;
+    qsizetype m_moreSymbols = 0;
 };

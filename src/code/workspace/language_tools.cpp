@@ -4,6 +4,7 @@
 #include "code/workspace/language_trust_key.h"
 #include "code/workspace/open_file.h"
 #include "lsp/language_trust_changes.h"
+#include "platform/defaults.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -209,7 +210,7 @@ void LanguageTools::openLocation(const LSPLocation& location)
 }
 
 void LanguageTools::serverSymbols(const OpenFile* tab,
-                                  std::function<void(std::optional<QList<SymbolOutline::Symbol>>)> done) const
+                                  std::function<void(std::optional<SymbolOutline::Listed>)> done) const
 {
     LanguageServer* server = readyServer(tab);
     const QUrl url = server ? documentURL(tab) : QUrl();
@@ -217,7 +218,7 @@ void LanguageTools::serverSymbols(const OpenFile* tab,
         done(std::nullopt);
         return;
     }
-    server->documentSymbols(url, [done](LSPResult<QList<SymbolOutline::Symbol>> symbols) {
+    server->documentSymbols(url, [done](LSPResult<SymbolOutline::Listed> symbols) {
         done(symbols ? std::optional(std::move(*symbols)) : std::nullopt);
     });
 }

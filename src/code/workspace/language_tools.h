@@ -93,8 +93,7 @@ public:
     void openLocation(const LSPLocation& location);
     // The document's symbols from its running server; nothing without one,
     // or when the request fails.
-    void serverSymbols(const OpenFile* tab,
-                       std::function<void(std::optional<QList<SymbolOutline::Symbol>>)> done) const;
+    void serverSymbols(const OpenFile* tab, std::function<void(std::optional<SymbolOutline::Listed>)> done) const;
     // The tab's issues are its running server's.
     bool hasServerIssues(const OpenFile* tab) const;
 

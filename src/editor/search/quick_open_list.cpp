@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr double quickOpenListInset = 6;
@@ -39,7 +42,7 @@ QRect QuickOpenList::rowRect(int row) const
 
 QSize QuickOpenList::sizeHint() const
 {
-    const qsizetype rows = m_model ? m_model->rowCount() : 0;
+    const qsizetype rows = m_model ? m_model->rowCount() + (m_model->moreSymbols() > 0 ? 1 : 0) : 0;
     return {200, int(std::ceil(2 * quickOpenListInset + rows * rowHeight()))};
 }
 
@@ -49,7 +52,7 @@ int QuickOpenList::rowAt(const QPointF& point) const
     return m_model && point.y() >= quickOpenListInset && row < m_model->rowCount() ? row : -1;
 }
 
-void QuickOpenList::paintEvent(QPaintEvent*)
+void QuickOpenList::paintEvent(QPaintEvent* event)
 {
     if (!m_model)
         return;
@@ -58,7 +61,9 @@ void QuickOpenList::paintEvent(QPaintEvent*)
     const Palette& palette = shown.palette;
     const QFont name = styled(quickOpenNameFont).font();
     const QFont small = styled(GSFont::monoTiny).font();
-    for (int row = 0; row < m_model->rowCount(); ++row) {
+    // Only the rows in view are painted: a server may list thousands.
+    const int first = std::max(0, int(std::floor((event->rect().top() - quickOpenListInset) / rowHeight())));
+    for (int row = first; row < m_model->rowCount() && rowRect(row).top() <= event->rect().bottom(); ++row) {
         const QRectF frame = rowRect(row);
         if (row == m_model->selected())
             painter.fillRect(frame, palette.card);
@@ -90,6 +95,9 @@ void QuickOpenList::paintEvent(QPaintEvent*)
                               QFontMetricsF(small).elidedText(path.left(slash), Qt::ElideLeft, folder.width()), small,
                               palette.dim);
     }
+    if (const qsizetype more = m_model->moreSymbols(); more > 0)
+        KitPainting::drawText(painter, QRectF(rowRect(int(m_model->rowCount()))).adjusted(16, 0, -16, 0),
+                              QStringLiteral("+%1 more").arg(more), small, palette.dim);
 }
 
 void QuickOpenList::mouseMoveEvent(QMouseEvent* event)

@@ -121,15 +121,17 @@ void QuickOpenPanel::askServerSymbols()
     const OpenFile* tab = m_workspace.openTabs().selectedTab();
     if (!tab)
         return;
-    m_workspace.languageTools().serverSymbols(tab, [panel = QPointer<QuickOpenPanel>(this), asked = QPointer<const OpenFile>(tab)](
-                                       std::optional<QList<SymbolOutline::Symbol>> symbols) {
-        // A late answer for a tab no longer selected, or for a panel closed
-        // meanwhile, is dropped; an empty one keeps the outline.
-        if (!panel || !asked || !symbols || symbols->isEmpty() || panel->m_workspace.openTabs().selectedTab() != asked)
-            return;
-        panel->m_model->replaceOutline(std::move(*symbols));
-        panel->refresh();
-    });
+    m_workspace.languageTools().serverSymbols(
+        tab, [panel = QPointer<QuickOpenPanel>(this),
+              asked = QPointer<const OpenFile>(tab)](std::optional<SymbolOutline::Listed> symbols) {
+            // A late answer for a tab no longer selected, or for a panel closed
+            // meanwhile, is dropped; an empty one keeps the outline.
+            if (!panel || !asked || !symbols || symbols->kept.isEmpty() ||
+                panel->m_workspace.openTabs().selectedTab() != asked)
+                return;
+            panel->m_model->replaceOutline(std::move(*symbols));
+            panel->refresh();
+        });
 }
 
 void QuickOpenPanel::pick(int row)
