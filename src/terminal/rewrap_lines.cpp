@@ -38,8 +38,6 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
             if (row.continues && index + 1 < lines.size() && !row.cells.empty() && rewrapBlank(row.cells.back()) &&
                 !lines[index + 1].cells.empty() && lines[index + 1].cells.front().width == 2)
                 joined.cells.pop_back();
-            for (auto& [column, text] : row.combining)
-                joined.combining.emplace_back(base + column, std::move(text));
             if (!row.continues || index + 1 == lines.size())
                 break;
         }
@@ -65,13 +63,6 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
             if (cursor.found && cursor.offset >= at && cursor.offset < at + std::size_t(width)) {
                 moved = {.line = result.size(), .column = column + int(cursor.offset - at)};
                 cursor.found = false;
-            }
-            if (cell.combined) {
-                const auto found = std::ranges::find(joined.combining, int(at), &std::pair<int, QString>::first);
-                if (found != joined.combining.end())
-                    row.combining.emplace_back(column, found->second);
-                else
-                    cell.combined = 0;
             }
             row.cells.push_back(cell);
             if (wide) {

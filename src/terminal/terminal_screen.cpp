@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <string>
 
 // Asked for before every character; the pen changes far more rarely.
 inline TerminalGrid& TerminalScreen::penned()
@@ -161,9 +162,6 @@ const VTermStateCallbacks stateCallbacks = {
     .setlineinfo = &TerminalScreenCallbacks::setLineInfo,
 };
 
-// Styles that found no room before the table is searched again for freed ones.
-constexpr int screenCollectionMisses = 64;
-
 static_assert(EscapeGuard::engineMarks == VTERM_MAX_CHARS_PER_CELL - 1, "the guard holds back the marks the engine drops");
 
 VTermModifier screenModifiers(Qt::KeyboardModifiers modifiers)
@@ -279,6 +277,8 @@ void TerminalScreen::write(QByteArrayView bytes)
         if (m_main.kept && !m_modes.alternateScreen)
             restoreMainScreen();
         keepCursorOnGrid(Region::kept);
+        if (m_styles->collectionDue() || m_grid->clusters().collectionDue())
+            collectUnused();
         bytes = bytes.sliced(taken);
     }
     if (std::exchange(m_damaged, false))
@@ -393,7 +393,7 @@ void TerminalScreen::reflow(int rows, int columns)
     // Every row is written again as the grid is laid out, so they move whole.
     const int laidOut = this->columns();
     for (int row = 0; row <= last; ++row)
-        m_scrollback.lines().push_back(keptLine(m_grid->takeRow(row, {}),
+        m_scrollback.lines().push_back(keptLine(m_grid->row(row),
                                                 row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
     layOut(rows, columns, laidOut,
            RewrapPlace{.line = m_scrollback.lines().size() - 1 - std::size_t(last - cursor.row), .column = cursor.col});
@@ -408,7 +408,6 @@ void TerminalScreen::keepMainScreen()
     for (int row = 0; row < rows(); ++row) {
         const LineEnd end = row + 1 < rows() && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken;
         kept.lines.push_back(keptLine(m_grid->row(row), end));
-        kept.lines.back().cells.shrink_to_fit();
     }
     m_grid->switchScreen(ShownScreen::alternate);
     m_main.kept = std::move(kept);
@@ -460,42 +459,43 @@ void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace plac
 
 void TerminalScreen::applyPen()
 {
-    // Before the pen could run out of styles, those of cells gone are freed:
-    // again once lines enough left the scrollback, or, where none leave (on
-    // the alternate screen), once styles enough went without room.
-    if (m_styles->room() < 2 && (m_scrollback.collectable() || m_styles->misses() >= screenCollectionMisses))
-        collectStyles();
     const TerminalStyles::Pen pen = m_styles->pen();
     m_grid->setPen(pen.written, pen.erased);
 }
 
-void TerminalScreen::collectStyles()
+void TerminalScreen::collectUnused()
 {
-    m_scrollback.collected();
-    m_styles->collect([this](const std::function<void(std::uint16_t)>& use) {
-        const auto useLine = [&use](const ScrolledLine& line) {
-            for (const PackedCell& cell : line.cells)
-                use(cell.style);
-        };
-        std::ranges::for_each(m_scrollback.lines(), useLine);
-        if (m_main.kept)
-            std::ranges::for_each(m_main.kept->lines, useLine);
-        m_grid->visit(useLine);
-    });
+    TerminalStyles::Used styles = m_styles->unused();
+    TerminalClusters::Used clusters = m_grid->clusters().unused();
+    const auto useLine = [&](const ScrolledLine& line) {
+        for (const PackedCell& cell : line.cells) {
+            styles[cell.style] = 1;
+            if (cell.combined)
+                clusters[cell.character] = 1;
+        }
+    };
+    std::ranges::for_each(m_scrollback.lines(), useLine);
+    if (m_main.kept)
+        std::ranges::for_each(m_main.kept->lines, useLine);
+    m_grid->visit(useLine);
+    m_styles->collect(styles);
+    m_grid->clusters().collect(clusters);
+    // The pen's styles may be among those freed.
+    m_grid->stalePen();
 }
 
-ScrolledLine TerminalScreen::keptLine(ScrolledLine line, LineEnd end)
+ScrolledLine TerminalScreen::keptLine(const ScrolledLine& row, LineEnd end)
 {
-    line.continues = end == LineEnd::runsOn;
     // Blank cells at the end in the default background take no room; in a
     // line that runs on they are part of its text, which a resize joins.
-    if (end == LineEnd::broken) {
-        std::size_t used = line.cells.size();
-        while (used > 0 && line.cells[used - 1].character == 0 && line.cells[used - 1].width == 1 &&
-               m_styles->at(line.cells[used - 1].style).has(TerminalStyle::defaultBackground))
+    std::size_t used = row.cells.size();
+    if (end == LineEnd::broken)
+        while (used > 0 && row.cells[used - 1].character == 0 && row.cells[used - 1].width == 1 &&
+               m_styles->at(row.cells[used - 1].style).has(TerminalStyle::defaultBackground))
             --used;
-        line.cells.resize(used);
-    }
+    // The line holds only the cells it uses, whatever the width of the grid.
+    ScrolledLine line{.cells = std::vector<PackedCell>(row.cells.begin(), row.cells.begin() + std::ptrdiff_t(used)),
+                      .continues = end == LineEnd::runsOn};
     // The screen shown in reverse video is kept as it shows.
     if (m_grid->reverse()) {
         for (PackedCell& cell : line.cells) {
@@ -516,8 +516,7 @@ void TerminalScreen::pushLine(int row)
         m_scrollback.push({});
         return;
     }
-    std::vector<PackedCell> room = m_scrollback.room();
-    m_scrollback.push(keptLine(m_grid->takeRow(row, std::move(room)), end));
+    m_scrollback.push(keptLine(m_grid->row(row), end));
     m_damaged = true;
 }
 
@@ -526,16 +525,15 @@ TerminalCell TerminalScreen::shownCell(const ScrolledLine& line, int column, boo
     if (column < 0 || column >= int(line.cells.size()))
         return {};
     const PackedCell& packed = line.cells[std::size_t(column)];
-    TerminalCell result{.width = packed.width, .style = m_styles->at(packed.style)};
+    TerminalCell result{.width = int(packed.width), .style = m_styles->at(packed.style)};
     // An erased cell takes only its background, in reverse video too.
     if (reverse && (packed.character || packed.width == 0))
         result.style.flags ^= TerminalStyle::reverse;
-    if (packed.character)
-        result.text = QString::fromUcs4(&packed.character, 1);
     if (packed.combined) {
-        const auto found = std::ranges::find(line.combining, column, &std::pair<int, QString>::first);
-        if (found != line.combining.end())
-            result.text += found->second;
+        const std::u32string& cluster = m_grid->clusters().at(packed.character);
+        result.text = QString::fromUcs4(cluster.data(), qsizetype(cluster.size()));
+    } else if (packed.character) {
+        result.text = QString::fromUcs4(&packed.character, 1);
     }
     return WidthStandIns::shown(result);
 }

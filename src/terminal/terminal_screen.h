@@ -90,13 +90,14 @@ private:
     // The grid, its pen made styles first if it changed.
     TerminalGrid& penned();
     void applyPen();
-    // Frees the styles no cell uses any more, for new ones.
-    void collectStyles();
+    // Frees the styles and the characters with marks that no cell uses any
+    // more, for new ones.
+    void collectUnused();
     // A cell of a row of the grid or of a scrolled line as it is shown.
     TerminalCell shownCell(const ScrolledLine& line, int column, bool reverse) const;
     enum class LineEnd : std::uint8_t { broken, runsOn };
     // A row of the grid made a line as the scrollback keeps it.
-    ScrolledLine keptLine(ScrolledLine row, LineEnd end);
+    ScrolledLine keptLine(const ScrolledLine& row, LineEnd end);
     void pushLine(int row);
     // A run of ASCII that prints as it stands, after the engine's bytes in
     // `out`: its first character through the engine with those, which

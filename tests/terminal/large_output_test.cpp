@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <memory>
+
 namespace {
 
 // A character with fifteen marks, then 600 repeats of it, each a line long.
@@ -86,6 +90,61 @@ TEST(TerminalScreenLargeOutput, ARepeatInPiecesPrintsWholeLines)
     EXPECT_EQ(screen.cell(0, 498).text, glyph);
     EXPECT_EQ(screen.cell(0, 499).text, QStringLiteral("|"));
     EXPECT_EQ(screen.lineText(0).count(glyph), 499);
+}
+
+// 10,000 lines of 200 "é", composed or as "e" and its accent, as file names
+// from some systems are.
+QByteArray accentedLines(const QByteArray& accented)
+{
+    QByteArray line;
+    for (int i = 0; i < 200; ++i)
+        line += accented;
+    line += "\r\n";
+    return line.repeated(10'000);
+}
+
+// A character with `marks` marks and 300 repeats of it, each a line long.
+QByteArray repeats(int marks)
+{
+    QByteArray bytes = "a";
+    for (int i = 0; i < marks; ++i)
+        bytes += "\xcc\x81";
+    for (int i = 0; i < 300; ++i)
+        bytes += "\x1b[999b";
+    return bytes;
+}
+
+// What a screen of 38 by 220 holds on the heap once the bytes are written.
+std::size_t heldAfter(const QByteArray& bytes)
+{
+    const std::size_t before = mallinfo2().uordblks;
+    const auto screen = std::make_unique<TerminalScreen>(38, 220);
+    screen->write(bytes);
+    return mallinfo2().uordblks - before;
+}
+
+struct HeldCase {
+    const char* name;
+    QByteArray bytes;
+    QByteArray plain;
+    double most;
+};
+
+// A character with marks costs a cell what a plain one does: text written
+// decomposed holds about what it does composed, and a marked character
+// repeated about what a plain one repeated does, however many cells hold it.
+TEST(TerminalScreenLargeOutput, MarkedCharactersCostWhatPlainOnesDo)
+{
+    const HeldCase cases[] = {
+        {"DecomposedText", accentedLines("e\xcc\x81"), accentedLines("\xc3\xa9"), 2},
+        {"MarkedCharacterRepeated", repeats(15), repeats(0), 1.5},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double held = double(heldAfter(c.bytes));
+        const double plain = double(heldAfter(c.plain));
+        EXPECT_LE(held, c.most * plain) << held / 1e6 << " MB against " << plain / 1e6 << " MB";
+    }
 }
 
 } // namespace

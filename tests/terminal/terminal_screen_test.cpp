@@ -49,6 +49,34 @@ TEST(TerminalScreenScrollback, StylesOfCellsWrittenOverAreFreedWithoutLinesScrol
     EXPECT_FALSE(style.has(TerminalStyle::defaultForeground));
 }
 
+// More distinct backgrounds kept in the scrollback than a table of 16-bit
+// indices holds: each keeps its colour, and a style written after them is
+// drawn as written, on the main screen and on the alternate one.
+TEST(TerminalScreenScrollback, TextKeepsItsLookPastSixtyFiveThousandStylesInUse)
+{
+    constexpr int styles = 70'000;
+    const auto background = [](int i) { return qRgb(i % 256, i / 256 % 256, i / 65'536); };
+    QByteArray bytes;
+    for (int i = 0; i < styles; ++i) {
+        const QRgb colour = background(i);
+        bytes += "\x1b[48;2;" + QByteArray::number(qRed(colour)) + ';' + QByteArray::number(qGreen(colour)) + ';' +
+                 QByteArray::number(qBlue(colour)) + "m ";
+        if (i % 80 == 79)
+            bytes += "\x1b[m\r\n";
+    }
+    for (const QByteArray& screenMode : {QByteArray(), QByteArray("\x1b[?1049h")}) {
+        SCOPED_TRACE(screenMode.isEmpty() ? "main screen" : "alternate screen");
+        TerminalScreen screen(24, 80, 1'000);
+        screen.write(bytes + "\x1b[m" + screenMode + "\x1b[1;31mX");
+        const TerminalStyle written = screen.cell(screen.cursor().y(), screen.cursor().x() - 1).style;
+        EXPECT_TRUE(written.has(TerminalStyle::bold));
+        EXPECT_EQ(written.foregroundIndex, 1);
+        EXPECT_EQ(screen.cell(-screen.scrollbackSize(), 0).style.background, background(0));
+        const int newest = screen.scrollbackSize() - 1;
+        EXPECT_EQ(screen.cell(-1, 79).style.background, background(newest * 80 + 79));
+    }
+}
+
 TEST(TerminalScreenScrollback, AGrowingScreenTakesItsLinesBackFromTheScrollback)
 {
     TerminalScreen screen(4, 20);
