@@ -114,11 +114,11 @@ QByteArray repeats(int marks)
     return bytes;
 }
 
-// What a screen of 38 by 220 holds on the heap once the bytes are written.
-std::size_t heldAfter(const QByteArray& bytes)
+// What a screen of 38 rows holds on the heap once the bytes are written.
+std::size_t heldAfter(const QByteArray& bytes, int columns = 220)
 {
     const std::size_t before = mallinfo2().uordblks;
-    const auto screen = std::make_unique<TerminalScreen>(38, 220);
+    const auto screen = std::make_unique<TerminalScreen>(38, columns);
     screen->write(bytes);
     return mallinfo2().uordblks - before;
 }
@@ -145,6 +145,15 @@ TEST(TerminalScreenLargeOutput, MarkedCharactersCostWhatPlainOnesDo)
         const double plain = double(heldAfter(c.plain));
         EXPECT_LE(held, c.most * plain) << held / 1e6 << " MB against " << plain / 1e6 << " MB";
     }
+}
+
+// A line in the scrollback holds the cells it uses, however wide the grid.
+TEST(TerminalScreenLargeOutput, ALineHoldsOnlyTheCellsItUses)
+{
+    const QByteArray lines = QByteArray("line of sixty characters, as a build log writes them.....\r\n").repeated(10'000);
+    const double wide = double(heldAfter(lines, 220));
+    const double narrow = double(heldAfter(lines, 80));
+    EXPECT_LE(wide, 1.2 * narrow) << wide / 1e6 << " MB against " << narrow / 1e6 << " MB";
 }
 
 } // namespace
