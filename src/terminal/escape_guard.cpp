@@ -106,9 +106,11 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
     out.reserve(out.size() + std::min(bytes.size(), EscapeGuard::pieceBytes) + guardGlyphBytes);
     m_restores = false;
     m_aligned = false;
+    m_erasesScrollback = false;
     repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
-        if (m_restores || m_glyph.repeats > 0 || out.size() >= pieceBytes || !m_glyph.heldMark.isEmpty())
+        if (m_restores || m_erasesScrollback || m_glyph.repeats > 0 || out.size() >= pieceBytes ||
+            !m_glyph.heldMark.isEmpty())
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
@@ -291,6 +293,8 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     }
     // A final byte, or one the engine takes as the end of a broken sequence.
     m_restores = byte == 'u' || byte == 'h' || byte == 'l';
+    m_erasesScrollback =
+        byte == 'J' && !m_sequence.intermediates && m_sequence.parameterCount == 1 && m_sequence.firstValue == 3;
     forgetGlyph();
     endSequence(byte, out);
     m_sequence.bytes.resize(0);

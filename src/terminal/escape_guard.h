@@ -29,7 +29,8 @@
 // back one never saved gives the reset's pen and place. Bringing back a saved
 // cursor brings back its character sets, which the engine does not save; the
 // line graphics' y and z are written as xterm draws them; marks past those
-// the engine keeps on a character are held back for the screen. Everything
+// the engine keeps on a character are held back for the screen, and so is
+// the erase of the lines scrolled away (CSI 3 J), which the engine ignores. Everything
 // else passes unchanged and in order, in pieces the engine can take, but for
 // long runs of ASCII, which the screen may be handed to write itself while
 // the engine's modes print them as they stand.
@@ -68,10 +69,10 @@ public:
     // character `repeatLimit` times at most. A sequence cut between two calls
     // is followed on in the next. Stops after a sequence that may bring back
     // a saved cursor (which the engine does not keep on a grid made smaller
-    // since), and once `out` holds `pieceBytes` or more (a repeat goes on in
-    // the next call), and returns how many bytes it took. Long runs of ASCII
-    // that the engine's modes print as they stand go to `plain` instead,
-    // when it is given.
+    // since) or erases the scrollback, and once `out` holds `pieceBytes` or
+    // more (a repeat goes on in the next call), and returns how many bytes
+    // it took. Long runs of ASCII that the engine's modes print as they
+    // stand go to `plain` instead, when it is given.
     qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit, const PlainRuns& plain = {});
     // A repeat is still to be printed: the next filter() goes on with it,
     // even given no bytes.
@@ -85,6 +86,9 @@ public:
     // The last call ended on the screen alignment test (ESC # 8), which the
     // engine fills in the pen; the screen fills it in the default colours.
     bool aligned() const { return m_aligned; }
+    // The last call ended on the erase of the lines scrolled off the top
+    // (CSI 3 J), which the engine leaves to the screen.
+    bool erasesScrollback() const { return m_erasesScrollback; }
     // The engine was sent a cancel (CAN) of its own: what follows starts
     // afresh, and no character is known to repeat.
     void cancel();
@@ -118,6 +122,7 @@ private:
     // The first intermediate byte of an escape sequence, 0 for none.
     char m_escapeIntermediate = 0;
     bool m_aligned = false;
+    bool m_erasesScrollback = false;
     State m_state = State::ground;
     bool m_restores = false;
     // A control sequence in the middle: whether the leader is behind,

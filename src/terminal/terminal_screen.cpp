@@ -270,6 +270,12 @@ void TerminalScreen::write(QByteArrayView bytes)
             cell.chars[0] = U'E';
             m_grid->restyle(m_styles->index(m_styles->of(cell)), erased);
         }
+        // The alternate screen has no lines scrolled off of its own; those
+        // of the main screen stay.
+        if (m_feed.guard().erasesScrollback() && !m_modes.alternateScreen) {
+            m_scrollback.clear();
+            m_damaged = true;
+        }
         if (const QString mark = m_feed.guard().takeMark(); !mark.isEmpty()) {
             m_grid->addMarks(m_lastGlyph.y(), m_lastGlyph.x(), mark);
             m_damaged = true;

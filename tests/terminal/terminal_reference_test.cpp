@@ -47,6 +47,15 @@ QByteArray longOutputLine()
 
 // A true-colour gradient of more distinct styles than a 16-bit index holds,
 // one character each, scrolled through the grid.
+// Numbered lines, as `seq` writes them.
+QByteArray numberedLines(int count)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
 QByteArray gradient()
 {
     QByteArray bytes;
@@ -138,6 +147,16 @@ const StreamCase referenceCases[] = {
     // More distinct styles than the table holds: lines scrolled off keep
     // their colours once the first ones are gone.
     {.name = "gradientBeyondTheStyleTable", .bytes = gradient(), .scrollback = 50},
+    // The lines scrolled off are erased, as `clear` erases them, even cut
+    // between reads, and a grid made taller then has none to bring back;
+    // erasing the screen keeps them, and so does the alternate screen,
+    // which has none of its own.
+    {"scrollbackErased", numberedLines(50) + "\x1b[3J"},
+    {.name = "scrollbackErasedByClear", .bytes = numberedLines(50) + "\x1b[H\x1b[2J\x1b[3J$ ",
+     .steps = {{{20, 12}, "ls"}}, .piece = 2},
+    {"scrollbackErasedOnTheAlternateScreen", numberedLines(50) + "\x1b[?1049h\x1b[3Jtop\x1b[?1049l"},
+    {"screenErasedScrollbackKept", numberedLines(50) + "\x1b[2J\x1b[1;3J"},
+    {"scrollbackErasedSelectively", numberedLines(50) + "\x1b[?3J"},
     // Graphics probes and the other strings are swallowed, even cut.
     {.name = "applicationStringsSwallowed",
      .bytes = "a\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\b\x1b^privacy\x07still\x1b\\c\x1bXstart\x1b\\d"
