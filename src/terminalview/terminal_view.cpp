@@ -550,7 +550,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
 void TerminalView::paste(QClipboard::Mode mode)
 {
     m_inputAt = std::chrono::steady_clock::now();
-    m_terminal->type(QGuiApplication::clipboard()->text(mode), Terminal::Lines::kept);
+    m_terminal->type(QGuiApplication::clipboard()->text(mode), Terminal::Lines::asReturns);
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event)

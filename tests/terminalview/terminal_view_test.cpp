@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A view over a terminal whose program is the test: what the program would
@@ -249,6 +251,25 @@ TEST_F(TerminalViewTest, ShiftInsertAndAMiddleClickPasteTheSelection)
     QTest::mouseClick(&m_view, Qt::MiddleButton, {}, cellCentre(1, 1));
     QTest::keyClick(&m_view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(m_sent, QByteArray(selects ? "selectedselectedcopied" : "copied"));
+}
+
+// A paste sends its line breaks as carriage returns, as xterm does, so a
+// shell or an editor reads each as Return; between the bracketed-paste
+// marks too. A prompt typed for an agent keeps its line feeds.
+TEST_F(TerminalViewTest, APasteSendsCarriageReturnsAndAPromptLineFeeds)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\ntwo\r\nthree"), QClipboard::Clipboard);
+    const auto pasted = [&](const QByteArray& modes, const std::function<void()>& paste) {
+        m_terminal.screen().write(modes);
+        m_sent.clear();
+        paste();
+        return m_sent;
+    };
+    const auto keys = [&] { QTest::keyClick(&m_view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); };
+    const auto prompt = [&] { m_terminal.type(QStringLiteral("one\ntwo\r\nthree"), Terminal::Lines::kept); };
+    EXPECT_EQ(pasted("\x1b[?2004l", keys), QByteArray("one\rtwo\rthree"));
+    EXPECT_EQ(pasted("\x1b[?2004h", keys), QByteArray("\x1b[200~one\rtwo\rthree\x1b[201~"));
+    EXPECT_EQ(pasted("\x1b[?2004h", prompt), QByteArray("\x1b[200~one\ntwo\nthree\x1b[201~"));
 }
 
 // The cursor is drawn in the shape the program asked for: a block fills
