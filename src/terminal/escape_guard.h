@@ -14,7 +14,9 @@
 
 // Stands between a program's bytes and the engine, and keeps from it what the
 // engine cannot take: a control sequence with more parameters than its array
-// holds, which it writes past the array's end; the repeat (CSI b), which spins
+// holds, which it writes past the array's end (a change of colours and
+// attributes is cut into several instead, its colours written as the engine
+// reads them, StyleParameters says how); the repeat (CSI b), which spins
 // for ever after a character of no width and writes past the line after a
 // wide one; the application, privacy and start-of-string strings (ESC _,
 // ESC ^, ESC X), which the engine does not know and prints as text, C1
@@ -43,6 +45,9 @@ class EscapeGuard {
 public:
     // The engine's array holds sixteen parameters (and sub-parameters).
     static constexpr int maxParameters = 16;
+    // A change of colours and attributes keeps this many, as xterm.js does,
+    // handed to the engine in as many sequences as it takes.
+    static constexpr int maxStyleParameters = 32;
     // Digits past these are left out, so a parameter's value stays far from
     // the engine's overflow and from its mark for a missing one.
     static constexpr int maxDigits = 5;
@@ -142,14 +147,15 @@ private:
     };
     // The last character printed with the marks that joined it, empty when
     // not known, and whether a mark may still join it; the marks that joined
-    // it, −1 when not known; a mark held back for the screen; and how many
-    // more times a repeat prints it.
+    // it, −1 when not known; a mark held back for the screen; how many more
+    // times a repeat prints it, and whether a repeat came after it.
     struct Glyph {
         QByteArray bytes;
         bool open = false;
         int marks = -1;
         QString heldMark;
         int repeats = 0;
+        bool repeated = false;
     };
     // A UTF-8 character in the middle, held until it is whole: its bytes and
     // code so far, the bytes to come, and the least code its length may carry

@@ -84,6 +84,14 @@ const StreamCase referenceCases[] = {
     {"wrapAtMargin", "abcdefghijklmnopqrst\r\nline two is exactly twenty!\r\nend"},
     {"pendingWrap", "abcdefghijklmnopqrst\rX"},
     {"repeat", "ab\x1b[3b\r\n\xe4\xb8\xad\x1b[2b\r\n123456789012345678x\x1b[4b|"},
+    // A repeat right after one repeats nothing; after a character, it does.
+    {"repeatAfterRepeat", "a\x1b[2b\x1b[2b|\x1b[mb\x1b[1b\x1b[3b"},
+    // Changes of style with more parameters than the engine holds, up to
+    // thirty-two, and colours written with colons, with and without their
+    // colour space.
+    {"styleOfManyParameters", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1;4mX\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;"
+                              "0;0;0;0;0;0;0;0;0;3;9mY\x1b[m"},
+    {"coloursWrittenWithColons", "\x1b[38:2::10:20:30mA\x1b[48:2:0:1:2:3mB\x1b[38:5:100;48:5:7mC\x1b[m"},
     {"alternateScreen", "main text\x1b[?1049h\x1b[Halt\x1b[3;3Hscreen"},
     {"alternateScreenLeft", "main text\x1b[?1049h\x1b[Halt screen\x1b[?1049l after"},
     {"insertDeleteCharacters", "abcdef\x1b[1;3H\x1b[2@\x1b[1;8H\x1b[1P"},

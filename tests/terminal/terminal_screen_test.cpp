@@ -258,3 +258,25 @@ TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)
 }
 
 } // namespace
+
+namespace {
+
+// The switch between 80 and 132 columns clears the screen and homes the
+// cursor, as tmux does, set or reset, alone or in a list of modes; the grid
+// keeps its width, and a scroll region its rows.
+TEST(TerminalScreenModes, TheColumnSwitchClearsAndHomes)
+{
+    for (const QByteArray switched : {"\x1b[?3h", "\x1b[?3l", "\x1b[?25;3h"}) {
+        SCOPED_TRACE(switched.toStdString());
+        TerminalScreen screen(5, 20);
+        screen.write("abc\r\ndef\x1b[2;4r\x1b[3;1Hxyz" + switched + "X\x1b[5;1H\n");
+        EXPECT_EQ(screen.lineText(0), QStringLiteral("X"));
+        for (int line = 1; line < 5; ++line)
+            EXPECT_EQ(screen.lineText(line), QString()) << line;
+        // The region still scrolls only its own rows.
+        EXPECT_EQ(screen.scrollbackSize(), 0);
+        EXPECT_EQ(screen.columns(), 20);
+    }
+}
+
+} // namespace
