@@ -686,3 +686,15 @@ void TerminalScreen::mouseButton(int button, Press press, Qt::KeyboardModifiers 
 {
     vterm_mouse_button(m_vterm, button, press == Press::down, screenModifiers(modifiers));
 }
+
+void TerminalScreen::focusChanged(Focus focus)
+{
+    switch (focus) {
+    case Focus::in:
+        vterm_state_focus_in(vterm_obtain_state(m_vterm));
+        return;
+    case Focus::out:
+        vterm_state_focus_out(vterm_obtain_state(m_vterm));
+        return;
+    }
+}

@@ -76,6 +76,10 @@ public:
     void mouseMove(int line, int column, Qt::KeyboardModifiers modifiers);
     enum class Press { up, down };
     void mouseButton(int button, Press press, Qt::KeyboardModifiers modifiers);
+    // The view showing the terminal took or lost the keys: the program
+    // hears of it (CSI I, CSI O) when it asked to (CSI ? 1004 h).
+    enum class Focus { in, out };
+    void focusChanged(Focus focus);
 
 Q_SIGNALS:
     // The grid, the cursor or the scrollback changed; emitted once per write.

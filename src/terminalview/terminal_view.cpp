@@ -485,6 +485,20 @@ bool TerminalView::focusNextPrevChild(bool)
     return false;
 }
 
+void TerminalView::focusInEvent(QFocusEvent* event)
+{
+    KitWidget::focusInEvent(event);
+    if (m_terminal)
+        m_terminal->screen().focusChanged(TerminalScreen::Focus::in);
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* event)
+{
+    KitWidget::focusOutEvent(event);
+    if (m_terminal)
+        m_terminal->screen().focusChanged(TerminalScreen::Focus::out);
+}
+
 void TerminalView::wheelEvent(QWheelEvent* event)
 {
     if (!m_terminal)

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
@@ -270,6 +271,39 @@ TEST_F(TerminalViewTest, APasteSendsCarriageReturnsAndAPromptLineFeeds)
     EXPECT_EQ(pasted("\x1b[?2004l", keys), QByteArray("one\rtwo\rthree"));
     EXPECT_EQ(pasted("\x1b[?2004h", keys), QByteArray("\x1b[200~one\rtwo\rthree\x1b[201~"));
     EXPECT_EQ(pasted("\x1b[?2004h", prompt), QByteArray("\x1b[200~one\ntwo\nthree\x1b[201~"));
+}
+
+// A program that asked to hear of the focus (CSI ? 1004 h) is told as the
+// view takes the keys and as another widget of its window does; one that
+// did not ask, or asked no more, hears nothing.
+TEST(TerminalViewFocus, TheProgramHearsOfTheFocusWhenItAsked)
+{
+    Terminal terminal;
+    QByteArray sent;
+    terminal.screen().setOutput([&sent](QByteArrayView bytes) { sent += bytes.toByteArray(); });
+    QWidget window;
+    auto* view = new TerminalView(&terminal, &window);
+    auto* other = new QLineEdit(&window);
+    view->setGeometry(0, 0, 400, 200);
+    other->setGeometry(0, 210, 200, 30);
+    window.resize(400, 240);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    const auto focusRound = [&](const QByteArray& modes) {
+        terminal.screen().write(modes);
+        other->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return other->hasFocus(); }));
+        sent.clear();
+        view->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return view->hasFocus(); }));
+        other->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return other->hasFocus(); }));
+        return sent;
+    };
+    EXPECT_EQ(focusRound(""), QByteArray());
+    EXPECT_EQ(focusRound("\x1b[?1004h"), QByteArray("\x1b[I\x1b[O"));
+    EXPECT_EQ(focusRound("\x1b[?1004l"), QByteArray());
 }
 
 // The cursor is drawn in the shape the program asked for: a block fills
