@@ -3,6 +3,7 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_modes.h"
+#include "terminalview/terminal_find_bar.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/icon_font.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
@@ -142,6 +144,22 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
         });
         m_linesAbove = m_terminal->screen().droppedLines() + std::uint64_t(m_terminal->screen().scrollbackSize());
         connect(&m_terminal->screen(), &TerminalScreen::bell, this, &TerminalView::ring);
+        m_find.emplace(m_terminal->screen());
+        m_findBar = new TerminalFindBar(this);
+        connect(m_findBar, &TerminalFindBar::textChanged, this, [this](const QString& text) {
+            m_find->find(text);
+            showFound();
+        });
+        // Output may have come since: the lines are looked through again.
+        connect(m_findBar, &TerminalFindBar::stepped, this, [this](Toward toward) {
+            m_find->find(m_find->text());
+            m_find->step(toward);
+            showFound();
+        });
+        connect(m_findBar, &TerminalFindBar::closed, this, [this] {
+            setFocus(Qt::OtherFocusReason);
+            update();
+        });
         connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
             followScreen();
             const bool echo = std::chrono::steady_clock::now() - m_inputAt < viewEchoTime;
@@ -373,6 +391,46 @@ void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int
     flush();
 }
 
+void TerminalView::openFind()
+{
+    if (!m_findBar)
+        return;
+    m_findBar->open();
+    m_find->find(m_findBar->field().text());
+    showFound();
+}
+
+void TerminalView::showFound()
+{
+    m_findBar->setCount(m_find->count());
+    if (const std::optional<TerminalFind::Match> shown = m_find->shown()) {
+        // The match goes to the middle of the view when it is out of sight.
+        const int line = m_find->screenLine(shown->line);
+        const int rows = m_terminal->screen().rows();
+        if (line + m_scrolledBack < 0 || line + m_scrolledBack >= rows)
+            m_scrolledBack = std::clamp(rows / 2 - line, 0, m_terminal->screen().scrollbackSize());
+    }
+    update();
+}
+
+void TerminalView::paintFound(QPainter& painter, const Style& style, int row, int line) const
+{
+    if (!m_findBar || m_findBar->isHidden())
+        return;
+    const std::vector<TerminalFind::Match>& matches = m_find->matches();
+    const std::int64_t counted = m_find->counted(line);
+    const auto first = std::ranges::lower_bound(matches, counted, {}, &TerminalFind::Match::line);
+    const std::optional<TerminalFind::Match> shown = m_find->shown();
+    const QSizeF cell = cellSize();
+    for (auto match = first; match != matches.end() && match->line == counted; ++match) {
+        QColor wash = style.caret;
+        wash.setAlphaF(shown == *match ? 0.55f : 0.22f);
+        painter.fillRect(QRectF(match->column * cell.width(), row * cell.height(), match->columns * cell.width(),
+                                cell.height()),
+                         wash);
+    }
+}
+
 void TerminalView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -385,6 +443,7 @@ void TerminalView::paintEvent(QPaintEvent*)
     for (int row = 0; row < screen.rows(); ++row) {
         const int line = row - m_scrolledBack;
         paintLine(painter, style, row, line);
+        paintFound(painter, style, row, line);
         for (int column = 0; column < screen.columns(); ++column)
             if (isSelected(line, column))
                 painter.fillRect(QRectF(column * cell.width(), row * cell.height(), cell.width(), cell.height()),
@@ -447,6 +506,10 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
     }
     if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_V) {
         paste(QClipboard::Clipboard);
+        return;
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_F) {
+        openFind();
         return;
     }
     if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_Insert) {

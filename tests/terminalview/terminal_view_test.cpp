@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
+#include "terminalview/terminal_find_bar.h"
 #include "terminalview/terminal_view.h"
 
 #include "support/case_name.h"
@@ -13,8 +14,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +274,50 @@ TEST_F(TerminalViewTest, APasteSendsCarriageReturnsAndAPromptLineFeeds)
     EXPECT_EQ(pasted("\x1b[?2004l", keys), QByteArray("one\rtwo\rthree"));
     EXPECT_EQ(pasted("\x1b[?2004h", keys), QByteArray("\x1b[200~one\rtwo\rthree\x1b[201~"));
     EXPECT_EQ(pasted("\x1b[?2004h", prompt), QByteArray("\x1b[200~one\ntwo\nthree\x1b[201~"));
+}
+
+// Ctrl+Shift+F in the terminal, the app's Find with Shift as every app key
+// there, opens the find bar, before the app's shortcut of the same keys;
+// typing finds in the scrollback and shows the newest match, Enter steps up
+// to older ones and scrolls them into view, Shift+Enter back down, and
+// Escape closes the bar and gives the terminal the keys again. All through
+// the window, as a person types.
+TEST_F(TerminalViewTest, FindsInTheScrollbackFromTheKeyboard)
+{
+    writeLines(0, 200);
+    m_terminal.screen().write("needle at the bottom\r\n$ ");
+    int appShortcut = 0;
+    QShortcut searchEveryFile(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &m_view);
+    searchEveryFile.setContext(Qt::ApplicationShortcut);
+    QObject::connect(&searchEveryFile, &QShortcut::activated, [&appShortcut] { ++appShortcut; });
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return m_view.hasFocus(); }));
+    QWindow* window = m_view.windowHandle();
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    TerminalFindBar* bar = m_view.findBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->field().hasFocus());
+    EXPECT_EQ(appShortcut, 0);
+    EXPECT_EQ(m_sent, QByteArray());
+    for (const char typed : QByteArrayView("line 1"))
+        QTest::keyClick(window, typed);
+    // "line 1", "line 10" … "line 199": 111 matches, the newest shown.
+    EXPECT_EQ(bar->count(), QStringLiteral("111 of 111"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(bar->count(), QStringLiteral("110 of 111"));
+    for (int step = 0; step < 109; ++step)
+        QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(bar->count(), QStringLiteral("1 of 111"));
+    EXPECT_GT(m_view.scrolledBack(), 150);
+    EXPECT_NE(QStringList({shownLine(0), shownLine(m_terminal.screen().rows() / 2)}).join(u'|').indexOf(u"line 1"), -1);
+    QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar->count(), QStringLiteral("2 of 111"));
+    renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("find"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(m_view.hasFocus());
+    EXPECT_EQ(m_sent, QByteArray());
 }
 
 // A program that asked to hear of the focus (CSI ? 1004 h) is told as the

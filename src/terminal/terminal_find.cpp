@@ -1,0 +1,85 @@
+#include "terminal/terminal_find.h"
+
+#include "terminal/terminal_screen.h"
+
+#include <algorithm>
+
+namespace {
+
+// A line's text as it shows, with the column of each of its code units.
+struct FoundLine {
+    QString text;
+    std::vector<int> columns;
+};
+
+FoundLine foundLine(const TerminalScreen& screen, int line)
+{
+    FoundLine found;
+    for (int column = 0; column < screen.columns(); ++column) {
+        const TerminalCell cell = screen.cell(line, column);
+        if (cell.width == 0)
+            continue;
+        const QString piece = cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
+        found.text += piece;
+        found.columns.insert(found.columns.end(), std::size_t(piece.size()), column);
+    }
+    return found;
+}
+
+} // namespace
+
+std::int64_t TerminalFind::counted(int screenLine) const
+{
+    return std::int64_t(m_screen.droppedLines()) + m_screen.scrollbackSize() + screenLine;
+}
+
+int TerminalFind::screenLine(std::int64_t counted) const
+{
+    return int(counted - std::int64_t(m_screen.droppedLines()) - m_screen.scrollbackSize());
+}
+
+void TerminalFind::find(const QString& text)
+{
+    const std::optional<Match> was = shown();
+    m_text = text;
+    m_matches.clear();
+    m_shown.reset();
+    if (text.isEmpty())
+        return;
+    for (int line = -m_screen.scrollbackSize(); line < m_screen.rows(); ++line) {
+        const FoundLine found = foundLine(m_screen, line);
+        for (qsizetype at = found.text.indexOf(text, 0, Qt::CaseInsensitive); at >= 0;
+             at = found.text.indexOf(text, at + text.size(), Qt::CaseInsensitive)) {
+            const qsizetype end = at + text.size();
+            const int column = found.columns[std::size_t(at)];
+            const int past = end < found.text.size() ? found.columns[std::size_t(end)] : m_screen.columns();
+            m_matches.push_back({.line = counted(line), .column = column, .columns = past - column});
+        }
+    }
+    if (m_matches.empty())
+        return;
+    const auto kept = was ? std::ranges::find(m_matches, *was) : m_matches.end();
+    m_shown = kept != m_matches.end() ? std::size_t(kept - m_matches.begin()) : m_matches.size() - 1;
+}
+
+void TerminalFind::step(Toward toward)
+{
+    if (!m_shown)
+        return;
+    const std::size_t size = m_matches.size();
+    m_shown = toward == Toward::previous ? (*m_shown + size - 1) % size : (*m_shown + 1) % size;
+}
+
+std::optional<TerminalFind::Match> TerminalFind::shown() const
+{
+    return m_shown ? std::optional(m_matches[*m_shown]) : std::nullopt;
+}
+
+QString TerminalFind::count() const
+{
+    if (m_text.isEmpty())
+        return {};
+    if (!m_shown)
+        return QStringLiteral("Not found");
+    return QStringLiteral("%1 of %2").arg(*m_shown + 1).arg(m_matches.size());
+}
