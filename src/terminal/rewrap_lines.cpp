@@ -25,7 +25,8 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
     std::size_t index = 0;
     while (index < lines.size()) {
         // The line as the program wrote it, joined from the rows it ran over.
-        ScrolledLine joined;
+        // A line of double width stays so, in every row it is laid out in.
+        ScrolledLine joined{.doubleWidth = lines[index].doubleWidth};
         RewrapCursor cursor;
         for (;; ++index) {
             ScrolledLine& row = lines[index];
@@ -43,7 +44,7 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
         }
         ++index;
         const std::size_t end = joined.cells.size();
-        ScrolledLine row;
+        ScrolledLine row{.doubleWidth = joined.doubleWidth};
         for (std::size_t at = 0; at < end;) {
             PackedCell cell = joined.cells[at];
             const bool wide = cell.width == 2;
@@ -57,7 +58,7 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
                     break;
                 row.continues = true;
                 result.push_back(std::move(row));
-                row = {};
+                row = {.doubleWidth = joined.doubleWidth};
             }
             const auto column = int(row.cells.size());
             if (cursor.found && cursor.offset >= at && cursor.offset < at + std::size_t(width)) {

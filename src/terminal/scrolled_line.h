@@ -26,4 +26,7 @@ struct ScrolledLine {
     // The text ran on past the grid's right edge into the next line, so
     // copying joins the two and a grid of another width lays them out as one.
     bool continues = false;
+    // Shown at twice the width (DECDWL): the cells of its left half take
+    // the whole line.
+    bool doubleWidth = false;
 };

@@ -85,6 +85,9 @@ public:
     const ScrolledLine& row(int row) const { return screen()[std::size_t(row)]; }
     // Each row of both screens.
     void visit(const std::function<void(const ScrolledLine&)>& visit) const;
+    // The engine's mark of a row shown at twice the width, which goes with
+    // the row as it moves.
+    void setDoubleWidth(int row, bool doubleWidth) { screen()[std::size_t(row)].doubleWidth = doubleWidth; }
     // Whether the row holds no character from the column on.
     bool blankFrom(int row, int column) const;
     // Marks past those the engine keeps on the cell's character, which go

@@ -67,7 +67,16 @@ struct TerminalScreenCallbacks {
     static int scrollRect(VTermRect rect, int downward, int rightward, void* user)
     {
         vterm_scroll_rect(rect, downward, rightward, &moveCells, &eraseCells, user);
+        // The engine moved its marks of lines of double width before, and
+        // cleared those of the rows scrolled in without a report.
+        followLineInfo(of(user), rect.start_row, rect.end_row);
         return 1;
+    }
+    static void followLineInfo(TerminalScreen& screen, int first, int end)
+    {
+        VTermState* state = vterm_obtain_state(screen.m_vterm);
+        for (int row = std::max(first, 0); row < std::min(end, screen.m_grid->rows()); ++row)
+            screen.m_grid->setDoubleWidth(row, vterm_state_get_lineinfo(state, row)->doublewidth);
     }
     static int moveCells(VTermRect to, VTermRect from, void* user)
     {
@@ -106,6 +115,7 @@ struct TerminalScreenCallbacks {
         // again as it was.
         if (property == VTERM_PROP_ALTSCREEN) {
             screen.m_grid->switchScreen(value->boolean ? ShownScreen::alternate : ShownScreen::main);
+            followLineInfo(screen, 0, screen.m_grid->rows());
             if (!value->boolean)
                 damageAll(screen);
         } else if (property == VTERM_PROP_REVERSE) {
@@ -128,6 +138,7 @@ struct TerminalScreenCallbacks {
         // blanked.
         TerminalScreen& screen = of(user);
         const int columns = screen.m_grid->columns();
+        screen.m_grid->setDoubleWidth(row, now->doublewidth);
         damage(screen, VTermRect{row, row + 1, 0, now->doublewidth ? columns / 2 : columns});
         if (now->doublewidth)
             screen.penned().erase(VTermRect{row, row + 1, columns / 2, columns}, TerminalGrid::Erase::all);
@@ -461,6 +472,7 @@ void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace plac
     m_wraps.laidOut(columns, std::move(continues));
     m_scrollback.cut();
     placeCursor(int(place.line - top), place.column, Region::reset);
+    TerminalScreenCallbacks::followLineInfo(*this, 0, rows);
 }
 
 void TerminalScreen::applyPen()
@@ -501,7 +513,8 @@ ScrolledLine TerminalScreen::keptLine(const ScrolledLine& row, LineEnd end)
             --used;
     // The line holds only the cells it uses, whatever the width of the grid.
     ScrolledLine line{.cells = std::vector<PackedCell>(row.cells.begin(), row.cells.begin() + std::ptrdiff_t(used)),
-                      .continues = end == LineEnd::runsOn};
+                      .continues = end == LineEnd::runsOn,
+                      .doubleWidth = row.doubleWidth};
     // The screen shown in reverse video is kept as it shows.
     if (m_grid->reverse()) {
         for (PackedCell& cell : line.cells) {
@@ -542,6 +555,14 @@ TerminalCell TerminalScreen::shownCell(const ScrolledLine& line, int column, boo
         result.text = QString::fromUcs4(&packed.character, 1);
     }
     return WidthStandIns::shown(result);
+}
+
+bool TerminalScreen::doubleWidth(int line) const
+{
+    if (line >= 0)
+        return line < rows() && m_grid->row(line).doubleWidth;
+    const int index = scrollbackSize() + line;
+    return index >= 0 && m_scrollback.lines()[std::size_t(index)].doubleWidth;
 }
 
 TerminalCell TerminalScreen::cell(int line, int column) const

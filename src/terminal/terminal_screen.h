@@ -55,6 +55,9 @@ public:
     // the text can be kept while lines keep scrolling.
     std::uint64_t droppedLines() const { return m_scrollback.dropped(); }
     TerminalCell cell(int line, int column) const;
+    // Whether the line is shown at twice the width (DECDWL): its cells up to
+    // half the columns take the whole line.
+    bool doubleWidth(int line) const;
     // A line's text, blanks at its end left out.
     QString lineText(int line) const;
     // The text between two places (line, column), both included, as a

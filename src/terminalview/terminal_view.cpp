@@ -296,8 +296,9 @@ QPoint TerminalView::gridPoint(QPointF point) const
 {
     const QSizeF cell = cellSize();
     const TerminalScreen& screen = m_terminal->screen();
-    return {std::clamp(int(point.x() / cell.width()), 0, screen.columns() - 1),
-            std::clamp(int(point.y() / cell.height()), 0, screen.rows() - 1)};
+    const int row = std::clamp(int(point.y() / cell.height()), 0, screen.rows() - 1);
+    const double width = cell.width() * (screen.doubleWidth(row - m_scrolledBack) ? 2 : 1);
+    return {std::clamp(int(point.x() / width), 0, screen.columns() - 1), row};
 }
 
 TerminalView::Place TerminalView::place(QPoint grid) const
@@ -442,17 +443,23 @@ void TerminalView::paintEvent(QPaintEvent*)
     const QSizeF cell = cellSize();
     for (int row = 0; row < screen.rows(); ++row) {
         const int line = row - m_scrolledBack;
+        // A line of double width is drawn stretched across the whole row.
+        painter.save();
+        if (screen.doubleWidth(line))
+            painter.scale(2, 1);
         paintLine(painter, style, row, line);
         paintFound(painter, style, row, line);
         for (int column = 0; column < screen.columns(); ++column)
             if (isSelected(line, column))
                 painter.fillRect(QRectF(column * cell.width(), row * cell.height(), cell.width(), cell.height()),
                                  style.selection);
+        painter.restore();
     }
     const QPoint cursor = screen.cursor();
     if (screen.modes().cursorVisible && m_scrolledBack + cursor.y() < screen.rows()) {
+        const double width = cell.width() * (screen.doubleWidth(cursor.y()) ? 2 : 1);
         const QRectF box = viewCursorBox(
-            QRectF(cursor.x() * cell.width(), (cursor.y() + m_scrolledBack) * cell.height(), cell.width(), cell.height()),
+            QRectF(cursor.x() * width, (cursor.y() + m_scrolledBack) * cell.height(), width, cell.height()),
             screen.modes().cursorShape);
         if (hasFocus()) {
             QColor caret = style.caret;

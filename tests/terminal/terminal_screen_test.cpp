@@ -280,3 +280,28 @@ TEST(TerminalScreenModes, TheColumnSwitchClearsAndHomes)
 }
 
 } // namespace
+
+namespace {
+
+// A line made double width (DECDWL) says so on the screen, in the
+// scrollback once it scrolls there, and after the grid is resized; the
+// rows that scroll in after it, and a line set back to single width, do
+// not.
+TEST(TerminalScreenModes, ALineOfDoubleWidthStaysSo)
+{
+    TerminalScreen screen(4, 20);
+    screen.write("\x1b#6wide\r\nplain\r\n\x1b#6back\x1b#5\r\n");
+    EXPECT_TRUE(screen.doubleWidth(0));
+    EXPECT_FALSE(screen.doubleWidth(1));
+    EXPECT_FALSE(screen.doubleWidth(2));
+    screen.write("a\r\nb\r\nc\r\n");
+    ASSERT_EQ(screen.lineText(-3), QStringLiteral("wide"));
+    EXPECT_TRUE(screen.doubleWidth(-3));
+    EXPECT_FALSE(screen.doubleWidth(-2));
+    for (int line = 0; line < screen.rows(); ++line)
+        EXPECT_FALSE(screen.doubleWidth(line)) << line;
+    screen.resize(4, 30);
+    EXPECT_TRUE(screen.doubleWidth(-3));
+}
+
+} // namespace

@@ -320,6 +320,25 @@ TEST_F(TerminalViewTest, FindsInTheScrollbackFromTheKeyboard)
     EXPECT_EQ(m_sent, QByteArray());
 }
 
+// A line of double width (DECDWL) is drawn across the whole row: its second
+// cell takes the third and fourth columns, as its cursor does.
+TEST_F(TerminalViewTest, ALineOfDoubleWidthTakesTheWholeRow)
+{
+    const QSizeF cell = m_view.cellSize();
+    const QColor ground = m_view.style().background;
+    for (const bool doubled : {false, true}) {
+        SCOPED_TRACE(doubled ? "double width" : "single width");
+        m_terminal.screen().write(QByteArray("\x1b[H\x1b[2J") + (doubled ? "\x1b#6" : "") + " \xe2\x96\x88\x1b[?25l");
+        const QImage shown = m_view.grab().toImage();
+        const auto painted = [&](double column) {
+            return shown.pixelColor(int(column * cell.width() * shown.devicePixelRatio()),
+                                    int(cell.height() / 2 * shown.devicePixelRatio())) != ground;
+        };
+        EXPECT_EQ(painted(1.5), !doubled);
+        EXPECT_EQ(painted(3), doubled);
+    }
+}
+
 // A program that asked to hear of the focus (CSI ? 1004 h) is told as the
 // view takes the keys and as another widget of its window does; one that
 // did not ask, or asked no more, hears nothing.
