@@ -317,15 +317,13 @@ double modelMilliseconds(const QByteArray& bytes)
     return *RunCollector::median(std::move(rounds));
 }
 
-// A character with `marks` marks and 40,000 repeats of it, each a line long.
+// 40,000 lines of a character with `marks` marks repeated to the line's end.
 QByteArray repeatedCharacter(int marks)
 {
-    QByteArray bytes = "a";
+    QByteArray line = "a";
     for (int i = 0; i < marks; ++i)
-        bytes += "\xcc\x81";
-    for (int i = 0; i < 40'000; ++i)
-        bytes += "\x1b[999b";
-    return bytes;
+        line += "\xcc\x81";
+    return (line + "\x1b[999b").repeated(40'000);
 }
 
 // 1,000,000 cells, each in the background of the next of the first `colours`

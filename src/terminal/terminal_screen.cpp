@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -67,9 +68,13 @@ struct TerminalScreenCallbacks {
     static int scrollRect(VTermRect rect, int downward, int rightward, void* user)
     {
         vterm_scroll_rect(rect, downward, rightward, &moveCells, &eraseCells, user);
-        // The engine moved its marks of lines of double width before, and
-        // cleared those of the rows scrolled in without a report.
-        followLineInfo(of(user), rect.start_row, rect.end_row);
+        // The engine's marks of lines of double width moved as the rows did;
+        // those of the rows scrolled in it cleared without a report.
+        const int rows = std::min(std::abs(downward), rect.end_row - rect.start_row);
+        if (downward > 0)
+            followLineInfo(of(user), rect.end_row - rows, rect.end_row);
+        else if (downward < 0)
+            followLineInfo(of(user), rect.start_row, rect.start_row + rows);
         return 1;
     }
     static void followLineInfo(TerminalScreen& screen, int first, int end)

@@ -9,15 +9,13 @@
 
 namespace {
 
-// A character with fifteen marks, then 600 repeats of it, each a line long.
-QByteArray markedRepeats()
+// A character with `marks` marks repeated a line long, `lines` times over.
+QByteArray repeats(int marks, int lines)
 {
-    QByteArray bytes = "a";
-    for (int i = 0; i < 15; ++i)
-        bytes += "\xcc\x81";
-    for (int i = 0; i < 600; ++i)
-        bytes += "\x1b[999b";
-    return bytes;
+    QByteArray line = "a";
+    for (int i = 0; i < marks; ++i)
+        line += "\xcc\x81";
+    return (line + "\x1b[999b").repeated(lines);
 }
 
 // 7,000 lines of twenty coloured words, as a build log writes them.
@@ -32,13 +30,10 @@ QByteArray colouredLines()
     return bytes;
 }
 
-// An emoji and 10,000 repeats of it, as one read of a pseudo-terminal.
+// 2,000 emoji, each repeated a line long, as one read of a pseudo-terminal.
 QByteArray emojiRepeats()
 {
-    QByteArray bytes = "\xf0\x9f\x98\x80";
-    for (int i = 0; i < 10'000; ++i)
-        bytes += "\x1b[999b";
-    return bytes;
+    return QByteArray("\xf0\x9f\x98\x80\x1b[999b").repeated(2'000);
 }
 
 struct LargeCase {
@@ -52,7 +47,7 @@ struct LargeCase {
 TEST(TerminalScreenLargeOutput, TheEngineIsHandedBoundedPieces)
 {
     const LargeCase cases[] = {
-        {"MarkedCharacterRepeated", markedRepeats()},
+        {"MarkedCharacterRepeated", repeats(15, 600)},
         {"ColouredLines", colouredLines()},
         {"EmojiRepeated", emojiRepeats()},
     };
@@ -103,17 +98,6 @@ QByteArray accentedLines(const QByteArray& accented)
     return line.repeated(10'000);
 }
 
-// A character with `marks` marks and 300 repeats of it, each a line long.
-QByteArray repeats(int marks)
-{
-    QByteArray bytes = "a";
-    for (int i = 0; i < marks; ++i)
-        bytes += "\xcc\x81";
-    for (int i = 0; i < 300; ++i)
-        bytes += "\x1b[999b";
-    return bytes;
-}
-
 // What a screen of 38 rows holds on the heap once the bytes are written.
 std::size_t heldAfter(const QByteArray& bytes, int columns = 220)
 {
@@ -137,7 +121,7 @@ TEST(TerminalScreenLargeOutput, MarkedCharactersCostWhatPlainOnesDo)
 {
     const HeldCase cases[] = {
         {"DecomposedText", accentedLines("e\xcc\x81"), accentedLines("\xc3\xa9"), 2},
-        {"MarkedCharacterRepeated", repeats(15), repeats(0), 1.5},
+        {"MarkedCharacterRepeated", repeats(15, 300), repeats(0, 300), 1.5},
     };
     for (const HeldCase& c : cases) {
         SCOPED_TRACE(c.name);
