@@ -28,16 +28,6 @@ FoundLine foundLine(const TerminalScreen& screen, int line)
 
 } // namespace
 
-std::int64_t TerminalFind::counted(int screenLine) const
-{
-    return std::int64_t(m_screen.droppedLines()) + m_screen.scrollbackSize() + screenLine;
-}
-
-int TerminalFind::screenLine(std::int64_t counted) const
-{
-    return int(counted - std::int64_t(m_screen.droppedLines()) - m_screen.scrollbackSize());
-}
-
 void TerminalFind::find(const QString& text)
 {
     const std::optional<Match> was = shown();
@@ -53,7 +43,7 @@ void TerminalFind::find(const QString& text)
             const qsizetype end = at + text.size();
             const int column = found.columns[std::size_t(at)];
             const int past = end < found.text.size() ? found.columns[std::size_t(end)] : m_screen.columns();
-            m_matches.push_back({.line = counted(line), .column = column, .columns = past - column});
+            m_matches.push_back({.line = m_screen.countedLine(line), .column = column, .columns = past - column});
         }
     }
     if (m_matches.empty())

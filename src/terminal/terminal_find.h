@@ -13,7 +13,8 @@ class TerminalScreen;
 // Finds a text in a terminal's lines, the scrollback's and the screen's, as
 // its find bar asks: every match within a line, letter case ignored, and the
 // one shown among them. Lines are counted from the first line the terminal
-// ever had, so a match stays where it is while lines scroll.
+// ever had (TerminalScreen::countedLine), so a match stays where it is while
+// lines scroll.
 class TerminalFind {
 public:
     struct Match {
@@ -37,10 +38,6 @@ public:
     std::optional<Match> shown() const;
     // "3 of 12" or "Not found"; empty without a text.
     QString count() const;
-    // The number of a line of the screen (0 its top row, below 0 the
-    // scrollback), and back.
-    std::int64_t counted(int screenLine) const;
-    int screenLine(std::int64_t counted) const;
 
 private:
     const TerminalScreen& m_screen;

@@ -54,6 +54,13 @@ public:
     // How many lines ever left the scrollback's far end, so that a place in
     // the text can be kept while lines keep scrolling.
     std::uint64_t droppedLines() const { return m_scrollback.dropped(); }
+    // A line's number counted from the first line the terminal ever had,
+    // which stays while lines scroll, and the line it numbers now.
+    std::int64_t countedLine(int line) const { return std::int64_t(droppedLines()) + scrollbackSize() + line; }
+    int lineCounted(std::int64_t counted) const
+    {
+        return int(counted - std::int64_t(droppedLines()) - scrollbackSize());
+    }
     TerminalCell cell(int line, int column) const;
     // Whether the line is shown at twice the width (DECDWL): its cells up to
     // half the columns take the whole line.

@@ -10,13 +10,14 @@
 #include <cstdint>
 #include <optional>
 
-// The styles the cells of one terminal are drawn in, each kept once and shared
-// by index, and the pen the engine writes in, made an index once per change
-// rather than once per character.
+// How a style is found in the table of them.
 struct StyleHash {
     std::size_t operator()(const TerminalStyle& style) const;
 };
 
+// The styles the cells of one terminal are drawn in, each kept once and shared
+// by index, and the pen the engine writes in, made an index once per change
+// rather than once per character.
 class TerminalStyles {
 public:
     // A style's index is 24 bits wide, more than the cells of a screen and

@@ -303,15 +303,12 @@ QPoint TerminalView::gridPoint(QPointF point) const
 
 TerminalView::Place TerminalView::place(QPoint grid) const
 {
-    const TerminalScreen& screen = m_terminal->screen();
-    const int line = grid.y() - m_scrolledBack;
-    return {grid.x(), std::int64_t(screen.droppedLines()) + screen.scrollbackSize() + line};
+    return {grid.x(), m_terminal->screen().countedLine(grid.y() - m_scrolledBack)};
 }
 
 int TerminalView::screenLine(const Place& place) const
 {
-    const TerminalScreen& screen = m_terminal->screen();
-    return int(place.line - std::int64_t(screen.droppedLines()) - screen.scrollbackSize());
+    return m_terminal->screen().lineCounted(place.line);
 }
 
 bool TerminalView::isSelected(int line, int column) const
@@ -321,8 +318,7 @@ bool TerminalView::isSelected(int line, int column) const
     const auto [from, to] = std::minmax(*m_anchor, *m_head, [](const Place& a, const Place& b) {
         return std::pair(a.line, a.column) < std::pair(b.line, b.column);
     });
-    const TerminalScreen& screen = m_terminal->screen();
-    const Place here{column, std::int64_t(screen.droppedLines()) + screen.scrollbackSize() + line};
+    const Place here{column, m_terminal->screen().countedLine(line)};
     return std::pair(here.line, here.column) >= std::pair(from.line, from.column) &&
            std::pair(here.line, here.column) <= std::pair(to.line, to.column);
 }
@@ -406,7 +402,7 @@ void TerminalView::showFound()
     m_findBar->setCount(m_find->count());
     if (const std::optional<TerminalFind::Match> shown = m_find->shown()) {
         // The match goes to the middle of the view when it is out of sight.
-        const int line = m_find->screenLine(shown->line);
+        const int line = m_terminal->screen().lineCounted(shown->line);
         const int rows = m_terminal->screen().rows();
         if (line + m_scrolledBack < 0 || line + m_scrolledBack >= rows)
             m_scrolledBack = std::clamp(rows / 2 - line, 0, m_terminal->screen().scrollbackSize());
@@ -419,7 +415,7 @@ void TerminalView::paintFound(QPainter& painter, const Style& style, int row, in
     if (!m_findBar || m_findBar->isHidden())
         return;
     const std::vector<TerminalFind::Match>& matches = m_find->matches();
-    const std::int64_t counted = m_find->counted(line);
+    const std::int64_t counted = m_terminal->screen().countedLine(line);
     const auto first = std::ranges::lower_bound(matches, counted, {}, &TerminalFind::Match::line);
     const std::optional<TerminalFind::Match> shown = m_find->shown();
     const QSizeF cell = cellSize();

@@ -25,7 +25,7 @@ TEST(TerminalFind, FindsInTheScrollbackAndOnTheScreen)
     };
     EXPECT_EQ(find.matches(), expected);
     EXPECT_EQ(find.count(), QStringLiteral("4 of 4"));
-    EXPECT_EQ(find.screenLine(find.shown()->line), 2);
+    EXPECT_EQ(screen.lineCounted(find.shown()->line), 2);
     find.step(Toward::previous);
     EXPECT_EQ(find.count(), QStringLiteral("3 of 4"));
     for (int step = 0; step < 3; ++step)
