@@ -7,12 +7,14 @@
 // holding full scrollbacks of 10,000 lines, written three times over, in
 // views of the bench's size and in views 220 columns wide; and a character
 // with marks repeated against a plain one repeated, and cells in colours of
-// their own against cells in a few, through the model.
+// their own against cells in a few, through the model; and a find through a
+// full scrollback.
 
 #include "terminal_stream.h"
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
+#include "terminal/terminal_find.h"
 #include "terminal/terminal_screen.h"
 #include "terminalview/terminal_view.h"
 #include "widget_bench.h"
@@ -44,6 +46,7 @@ constexpr double typingAim = 16;
 constexpr double memoryAim = 100;
 constexpr double repeatAim = 5;
 constexpr double coloursAim = 4;
+constexpr double findAim = 100;
 constexpr int repeatMarks = 15;
 constexpr qsizetype streamBytes = 50 * 1024 * 1024;
 constexpr int streamRoundCount = 5;
@@ -339,6 +342,25 @@ QByteArray colouredCells(int colours)
     return bytes;
 }
 
+// The milliseconds a find takes through a full scrollback of the stream's
+// lines at 220 columns, as the find bar looks again at each key typed.
+double findMilliseconds()
+{
+    TerminalScreen screen(38, wideColumns);
+    QByteArray lines;
+    for (int number = 0; number < TerminalScreen::defaultScrollback + 38; ++number)
+        lines += terminalStreamLine(number);
+    screen.write(lines);
+    TerminalFind find(screen);
+    std::vector<double> rounds;
+    for (int round = 0; round < streamRoundCount; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        find.find(QStringLiteral("warning"));
+        rounds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return *RunCollector::median(std::move(rounds));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -372,6 +394,7 @@ int main(int argc, char** argv)
     const double plain = modelMilliseconds(repeatedCharacter(0));
     const double distinct = modelMilliseconds(colouredCells(1'000'000));
     const double few = modelMilliseconds(colouredCells(256));
+    const double found = findMilliseconds();
 
     std::printf("\nthe terminal:\n");
     const bool streamed = collector.time("stream/in_turn").has_value();
@@ -406,5 +429,7 @@ int main(int argc, char** argv)
     std::printf("  a million cells in distinct colours, to the model: %.1f ms, against the same in 256 colours: %.1f ms, "
                 "distinct / 256 = %.2f (aim: at most %.1f)\n",
                 distinct, few, distinct / few, coloursAim);
+    std::printf("  a find through %d lines of scrollback, %d columns wide: %.1f ms (aim: under %.0f ms)\n",
+                TerminalScreen::defaultScrollback, wideColumns, found, findAim);
     return collector.anyFailed() ? 1 : 0;
 }

@@ -4,30 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// A line's text as it shows, with the column of each of its code units.
-struct FoundLine {
-    QString text;
-    std::vector<int> columns;
-};
-
-FoundLine foundLine(const TerminalScreen& screen, int line)
-{
-    FoundLine found;
-    for (int column = 0; column < screen.columns(); ++column) {
-        const TerminalCell cell = screen.cell(line, column);
-        if (cell.width == 0)
-            continue;
-        const QString piece = cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
-        found.text += piece;
-        found.columns.insert(found.columns.end(), std::size_t(piece.size()), column);
-    }
-    return found;
-}
-
-} // namespace
-
 void TerminalFind::find(const QString& text)
 {
     const std::optional<Match> was = shown();
@@ -37,12 +13,15 @@ void TerminalFind::find(const QString& text)
     if (text.isEmpty())
         return;
     for (int line = -m_screen.scrollbackSize(); line < m_screen.rows(); ++line) {
-        const FoundLine found = foundLine(m_screen, line);
+        const TerminalScreen::ShownText found = m_screen.shownText(line);
         for (qsizetype at = found.text.indexOf(text, 0, Qt::CaseInsensitive); at >= 0;
              at = found.text.indexOf(text, at + text.size(), Qt::CaseInsensitive)) {
             const qsizetype end = at + text.size();
             const int column = found.columns[std::size_t(at)];
-            const int past = end < found.text.size() ? found.columns[std::size_t(end)] : m_screen.columns();
+            // A match at the line's end takes the whole of its last cell.
+            const int last = found.columns[std::size_t(end - 1)];
+            const int past = end < found.text.size() ? found.columns[std::size_t(end)]
+                                                     : last + std::max(m_screen.cell(line, last).width, 1);
             m_matches.push_back({.line = m_screen.countedLine(line), .column = column, .columns = past - column});
         }
     }

@@ -564,34 +564,56 @@ TerminalCell TerminalScreen::shownCell(const ScrolledLine& line, int column, boo
 
 bool TerminalScreen::doubleWidth(int line) const
 {
+    const ScrolledLine* shown = shownLine(line);
+    return shown && shown->doubleWidth;
+}
+
+const ScrolledLine* TerminalScreen::shownLine(int line) const
+{
     if (line >= 0)
-        return line < rows() && m_grid->row(line).doubleWidth;
+        return line < rows() ? &m_grid->row(line) : nullptr;
     const int index = scrollbackSize() + line;
-    return index >= 0 && m_scrollback.lines()[std::size_t(index)].doubleWidth;
+    return index >= 0 ? &m_scrollback.lines()[std::size_t(index)] : nullptr;
 }
 
 TerminalCell TerminalScreen::cell(int line, int column) const
 {
-    if (line >= 0)
-        return line < rows() ? shownCell(m_grid->row(line), column, m_grid->reverse()) : TerminalCell{};
-    const int index = scrollbackSize() + line;
-    if (index < 0)
-        return {};
-    return shownCell(m_scrollback.lines()[std::size_t(index)], column, false);
+    const ScrolledLine* shown = shownLine(line);
+    return shown ? shownCell(*shown, column, line >= 0 && m_grid->reverse()) : TerminalCell{};
 }
 
 QString TerminalScreen::lineText(int line) const
 {
-    QString text;
-    for (int column = 0; column < columns(); ++column) {
-        const TerminalCell cell = this->cell(line, column);
-        if (cell.width == 0)
-            continue;
-        text += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
-    }
+    QString text = shownText(line).text;
     while (text.endsWith(u' '))
         text.chop(1);
     return text;
+}
+
+TerminalScreen::ShownText TerminalScreen::shownText(int line) const
+{
+    ShownText shown;
+    const ScrolledLine* kept = shownLine(line);
+    if (!kept)
+        return shown;
+    const int end = std::min(int(kept->cells.size()), columns());
+    shown.text.reserve(end);
+    shown.columns.reserve(std::size_t(end));
+    for (int column = 0; column < end; ++column) {
+        const PackedCell& packed = kept->cells[std::size_t(column)];
+        if (packed.width == 0)
+            continue;
+        // ASCII shows as it is kept, which is most of any text.
+        if (!packed.combined && packed.character < 0x80) {
+            shown.text += QChar(packed.character ? char16_t(packed.character) : u' ');
+            shown.columns.push_back(column);
+            continue;
+        }
+        const QString piece = shownCell(*kept, column, false).text;
+        shown.text += piece.isEmpty() ? QStringLiteral(" ") : piece;
+        shown.columns.insert(shown.columns.end(), std::size_t(std::max(piece.size(), qsizetype(1))), column);
+    }
+    return shown;
 }
 
 QString TerminalScreen::text(QPoint from, QPoint to) const

@@ -67,6 +67,13 @@ public:
     bool doubleWidth(int line) const;
     // A line's text, blanks at its end left out.
     QString lineText(int line) const;
+    // A line's text as it shows, blanks as spaces, up to the last cell it
+    // keeps, with the column each of its code units shows in.
+    struct ShownText {
+        QString text;
+        std::vector<int> columns;
+    };
+    ShownText shownText(int line) const;
     // The text between two places (line, column), both included, as a
     // selection copies it: lines joined by line feeds, and a line that the
     // text wrapped at the margin joined to the next as it stands.
@@ -109,6 +116,8 @@ private:
     void collectUnused();
     // A cell of a row of the grid or of a scrolled line as it is shown.
     TerminalCell shownCell(const ScrolledLine& line, int column, bool reverse) const;
+    // A line of the grid or of the scrollback; none past either's end.
+    const ScrolledLine* shownLine(int line) const;
     enum class LineEnd : std::uint8_t { broken, runsOn };
     // A row of the grid made a line as the scrollback keeps it.
     ScrolledLine keptLine(const ScrolledLine& row, LineEnd end);
