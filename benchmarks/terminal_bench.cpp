@@ -3,14 +3,18 @@
 // same run (medians of rounds that run the two in turn), and the same stream
 // fed to the screen's model alone, with no pseudo-terminal and no view, against
 // that tmux run; a key press to its
-// echo painted, alone and with keys typed fast; and the memory of ten
-// terminals holding full scrollbacks of 10,000 lines, written three times
-// over.
+// echo painted, alone and with keys typed fast; the memory of ten terminals
+// holding full scrollbacks of 10,000 lines, written three times over, in
+// views of the bench's size and in views 220 columns wide; and a character
+// with marks repeated against a plain one repeated, and cells in colours of
+// their own against cells in a few, through the model; and a find through a
+// full scrollback.
 
 #include "terminal_stream.h"
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
+#include "terminal/terminal_find.h"
 #include "terminal/terminal_screen.h"
 #include "terminalview/terminal_view.h"
 #include "widget_bench.h"
@@ -24,11 +28,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -38,9 +44,14 @@ constexpr double modelAim = 0.75;
 constexpr double echoAim = 10;
 constexpr double typingAim = 16;
 constexpr double memoryAim = 100;
+constexpr double repeatAim = 5;
+constexpr double coloursAim = 4;
+constexpr double findAim = 100;
+constexpr int repeatMarks = 15;
 constexpr qsizetype streamBytes = 50 * 1024 * 1024;
 constexpr int streamRoundCount = 5;
 constexpr int scrollbackTerminals = 10;
+constexpr int wideColumns = 220;
 const QSize viewSize{800, 480};
 
 QTemporaryDir* folder = nullptr;
@@ -267,17 +278,20 @@ void typingToEcho(benchmark::State& state)
     }
 }
 
-// Ten terminals with full scrollbacks, shown in views as the panel shows them;
-// what they add to the process, in megabytes.
-double scrollbackMemory()
+// Ten terminals with full scrollbacks, shown in views of `size` as the panel
+// shows them; what they add to the process, in megabytes.
+double scrollbackMemory(QSize size)
 {
+    // What the terminals measured before gave back is handed back to the
+    // system first, or these would take it over unseen.
+    malloc_trim(0);
     const double before = WidgetBenchApp::residentMegabytes();
     std::vector<std::unique_ptr<Terminal>> terminals;
     std::vector<std::unique_ptr<TerminalView>> views;
     for (int i = 0; i < scrollbackTerminals; ++i) {
         terminals.push_back(std::make_unique<Terminal>());
         views.push_back(std::make_unique<TerminalView>(terminals.back().get(), host));
-        views.back()->resize(viewSize);
+        views.back()->resize(size);
         views.back()->show();
         QByteArray lines;
         // Three times the limit, so that most lines kept took the place of
@@ -288,6 +302,63 @@ double scrollbackMemory()
     }
     QCoreApplication::processEvents();
     return WidgetBenchApp::residentMegabytes() - before;
+}
+
+// The milliseconds the model takes for the bytes, written to a grid 38 by
+// 220 in pieces of a pseudo-terminal read; a median of rounds.
+double modelMilliseconds(const QByteArray& bytes)
+{
+    constexpr qsizetype readBytes = 64 * 1024;
+    std::vector<double> rounds;
+    for (int round = 0; round < streamRoundCount; ++round) {
+        TerminalScreen screen(38, wideColumns);
+        const auto start = std::chrono::steady_clock::now();
+        for (qsizetype at = 0; at < bytes.size(); at += readBytes)
+            screen.write(QByteArrayView(bytes).sliced(at, std::min(readBytes, bytes.size() - at)));
+        rounds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return *RunCollector::median(std::move(rounds));
+}
+
+// 40,000 lines of a character with `marks` marks repeated to the line's end.
+QByteArray repeatedCharacter(int marks)
+{
+    QByteArray line = "a";
+    for (int i = 0; i < marks; ++i)
+        line += "\xcc\x81";
+    return (line + "\x1b[999b").repeated(40'000);
+}
+
+// 1,000,000 cells, each in the background of the next of the first `colours`
+// of a true-colour gradient.
+QByteArray colouredCells(int colours)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 1'000'000; ++i) {
+        const int colour = i % colours;
+        bytes += "\x1b[48;2;" + QByteArray::number(colour % 256) + ';' + QByteArray::number(colour / 256 % 256) + ';' +
+                 QByteArray::number(colour / 65'536) + "m ";
+    }
+    return bytes;
+}
+
+// The milliseconds a find takes through a full scrollback of the stream's
+// lines at 220 columns, as the find bar looks again at each key typed.
+double findMilliseconds()
+{
+    TerminalScreen screen(38, wideColumns);
+    QByteArray lines;
+    for (int number = 0; number < TerminalScreen::defaultScrollback + 38; ++number)
+        lines += terminalStreamLine(number);
+    screen.write(lines);
+    TerminalFind find(screen);
+    std::vector<double> rounds;
+    for (int round = 0; round < streamRoundCount; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        find.find(QStringLiteral("warning"));
+        rounds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return *RunCollector::median(std::move(rounds));
 }
 
 } // namespace
@@ -316,7 +387,14 @@ int main(int argc, char** argv)
         ->Iterations(10);
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
-    const double memory = scrollbackMemory();
+    const double memory = scrollbackMemory(viewSize);
+    const QSizeF cell = TerminalView(nullptr).cellSize();
+    const double wideMemory = scrollbackMemory(QSize(int(std::ceil(wideColumns * cell.width())), viewSize.height()));
+    const double marked = modelMilliseconds(repeatedCharacter(repeatMarks));
+    const double plain = modelMilliseconds(repeatedCharacter(0));
+    const double distinct = modelMilliseconds(colouredCells(1'000'000));
+    const double few = modelMilliseconds(colouredCells(256));
+    const double found = findMilliseconds();
 
     std::printf("\nthe terminal:\n");
     const bool streamed = collector.time("stream/in_turn").has_value();
@@ -341,7 +419,17 @@ int main(int argc, char** argv)
     std::printf("  keys typed 5 ms apart to their echoes painted: median %s ms, worst %s ms (aim: worst under %.0f "
                 "ms)\n",
                 RunCollector::figure(typedMedian).c_str(), RunCollector::figure(typedWorst).c_str(), typingAim);
-    std::printf("  %d terminals with %d lines of scrollback each: %.1f MB (aim: under %.0f MB)\n", scrollbackTerminals,
-                TerminalScreen::defaultScrollback, memory, memoryAim);
+    std::printf("  %d terminals with %d lines of scrollback each: %.1f MB (aim: under %.0f MB); %d columns wide: %.1f "
+                "MB (aim: under %.0f MB)\n",
+                scrollbackTerminals, TerminalScreen::defaultScrollback, memory, memoryAim, wideColumns, wideMemory,
+                memoryAim);
+    std::printf("  a character with %d marks repeated, to the model: %.1f ms, against a plain one repeated: %.1f ms, "
+                "marked / plain = %.2f (aim: at most %.1f)\n",
+                repeatMarks, marked, plain, marked / plain, repeatAim);
+    std::printf("  a million cells in distinct colours, to the model: %.1f ms, against the same in 256 colours: %.1f ms, "
+                "distinct / 256 = %.2f (aim: at most %.1f)\n",
+                distinct, few, distinct / few, coloursAim);
+    std::printf("  a find through %d lines of scrollback, %d columns wide: %.1f ms (aim: under %.0f ms)\n",
+                TerminalScreen::defaultScrollback, wideColumns, found, findAim);
     return collector.anyFailed() ? 1 : 0;
 }

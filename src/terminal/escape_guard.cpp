@@ -1,5 +1,6 @@
 #include "terminal/escape_guard.h"
 
+#include "terminal/style_parameters.h"
 #include "terminal/width_stand_ins.h"
 
 #include <QChar>
@@ -25,6 +26,9 @@ constexpr char guardReplacement[] = "\xef\xbf\xbd";
 // as well.
 constexpr unsigned char guardStringTerminator = 0x9c;
 constexpr unsigned char guardTwoByteLead = 0xc2;
+// The attribute that sets the underline's colour, which the engine reads as
+// others.
+constexpr int guardUnderlineColour = 58;
 // Marks past this many bytes no longer join a repeated character.
 constexpr qsizetype guardGlyphBytes = 32;
 
@@ -75,28 +79,42 @@ bool guardJoins(char32_t character)
 }
 
 // The length of the select-graphic-rendition sequence (ESC [ … m) that
-// `bytes` begin with, when it is whole and within the engine's limits of
-// parameters and digits; 0 otherwise.
+// `bytes` begin with, when it is whole, within the engine's limits of
+// parameters and digits, with no parts written with colons and no underline
+// colour; 0 otherwise.
 qsizetype guardPlainStyle(QByteArrayView bytes)
 {
     if (bytes.size() < 3 || bytes[1] != '[')
         return 0;
     int parameters = 1;
     int digits = 0;
+    int value = 0;
     for (qsizetype at = 2; at < bytes.size(); ++at) {
         const char byte = bytes[at];
         if (byte >= '0' && byte <= '9') {
             if (++digits > EscapeGuard::maxDigits)
                 return 0;
-        } else if (byte == ';' || byte == ':') {
-            if (++parameters > EscapeGuard::maxParameters)
-                return 0;
-            digits = 0;
-        } else {
-            return byte == 'm' ? at + 1 : 0;
+            value = value * 10 + (byte - '0');
+            continue;
         }
+        if (value == guardUnderlineColour)
+            return 0;
+        if (byte != ';')
+            return byte == 'm' ? at + 1 : 0;
+        if (++parameters > EscapeGuard::maxParameters)
+            return 0;
+        digits = 0;
+        value = 0;
     }
     return 0;
+}
+
+// The switch between 80 and 132 columns (DECCOLM) clears the screen and
+// homes the cursor, as tmux does; the grid keeps its width.
+void guardColumnMode(QByteArrayView mode, char final, QByteArray& out)
+{
+    if ((final == 'h' || final == 'l') && mode == "?3")
+        out.append("\x1b[H\x1b[2J");
 }
 
 } // namespace
@@ -106,9 +124,11 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
     out.reserve(out.size() + std::min(bytes.size(), EscapeGuard::pieceBytes) + guardGlyphBytes);
     m_restores = false;
     m_aligned = false;
+    m_erasesScrollback = false;
     repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
-        if (m_restores || m_glyph.repeats > 0 || out.size() >= pieceBytes || !m_glyph.heldMark.isEmpty())
+        if (m_restores || m_erasesScrollback || m_glyph.repeats > 0 || out.size() >= pieceBytes ||
+            !m_glyph.heldMark.isEmpty())
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
@@ -262,7 +282,7 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         return;
     }
     if (!m_sequence.intermediates && (byte == ';' || byte == ':')) {
-        if (m_sequence.parameterCount < maxParameters) {
+        if (m_sequence.parameterCount < maxStyleParameters) {
             ++m_sequence.parameterCount;
             m_sequence.digits = 0;
             m_sequence.bytes.append(byte);
@@ -283,14 +303,18 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         // Cancelled, the sequence leaves the engine as it was; the character
         // is printed again in its place.
         out.append(guardCancel);
-        if (!m_sequence.marked && !m_sequence.intermediates && !m_glyph.bytes.isEmpty()) {
+        // A repeat repeats the character printed, not a repeat before it.
+        if (!m_sequence.marked && !m_sequence.intermediates && !m_glyph.bytes.isEmpty() && !m_glyph.repeated) {
             m_glyph.repeats = std::clamp(m_sequence.firstValue, 1, std::max(repeatLimit, 1));
+            m_glyph.repeated = true;
             repeatGlyph(out);
         }
         return;
     }
     // A final byte, or one the engine takes as the end of a broken sequence.
     m_restores = byte == 'u' || byte == 'h' || byte == 'l';
+    m_erasesScrollback =
+        byte == 'J' && !m_sequence.intermediates && m_sequence.parameterCount == 1 && m_sequence.firstValue == 3;
     forgetGlyph();
     endSequence(byte, out);
     m_sequence.bytes.resize(0);
@@ -298,12 +322,27 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
 
 void EscapeGuard::endSequence(char final, QByteArray& out)
 {
+    if (final == 'm' && !m_sequence.marked && !m_sequence.intermediates) {
+        out.append(StyleParameters::forEngine(m_sequence.bytes, maxParameters));
+        return;
+    }
+    // Past the engine's parameters, the rest are left out.
+    if (m_sequence.parameterCount > maxParameters) {
+        qsizetype separators = 0;
+        const auto cut = std::ranges::find_if(m_sequence.bytes, [&separators](char byte) {
+            return (byte == ';' || byte == ':') && ++separators == maxParameters;
+        });
+        m_sequence.bytes.truncate(cut - m_sequence.bytes.begin());
+        m_sequence.parameterCount = maxParameters;
+    }
     if ((final != 'h' && final != 'l') || m_sequence.intermediates || m_sequence.parameterCount == 1) {
-        if (!m_sequence.intermediates)
-            m_keyRequests.sequence(m_sequence.bytes, final);
-        m_textModes.sequence(m_sequence.bytes, final);
         out.append(m_sequence.bytes);
         out.append(final);
+        if (!m_sequence.intermediates) {
+            m_keyRequests.sequence(m_sequence.bytes, final);
+            guardColumnMode(m_sequence.bytes, final, out);
+        }
+        m_textModes.sequence(m_sequence.bytes, final);
         return;
     }
     qsizetype marks = 0;
@@ -319,6 +358,7 @@ void EscapeGuard::endSequence(char final, QByteArray& out)
         const QByteArray mode = out.last(marks + modes[i].size() + 1).chopped(1);
         m_keyRequests.sequence(mode, final);
         m_textModes.sequence(mode, final);
+        guardColumnMode(mode, final, out);
     }
 }
 
@@ -383,6 +423,7 @@ void EscapeGuard::setGlyph(QByteArrayView bytes)
     // Nearly every byte of a stream sets the glyph: it reuses its room.
     m_glyph.bytes.resize(0);
     m_glyph.bytes.append(bytes);
+    m_glyph.repeated = false;
 }
 
 void EscapeGuard::forgetGlyph()

@@ -14,7 +14,9 @@
 
 // Stands between a program's bytes and the engine, and keeps from it what the
 // engine cannot take: a control sequence with more parameters than its array
-// holds, which it writes past the array's end; the repeat (CSI b), which spins
+// holds, which it writes past the array's end (a change of colours and
+// attributes is cut into several instead, its colours written as the engine
+// reads them, StyleParameters says how); the repeat (CSI b), which spins
 // for ever after a character of no width and writes past the line after a
 // wide one; the application, privacy and start-of-string strings (ESC _,
 // ESC ^, ESC X), which the engine does not know and prints as text, C1
@@ -29,7 +31,8 @@
 // back one never saved gives the reset's pen and place. Bringing back a saved
 // cursor brings back its character sets, which the engine does not save; the
 // line graphics' y and z are written as xterm draws them; marks past those
-// the engine keeps on a character are held back for the screen. Everything
+// the engine keeps on a character are held back for the screen, and so is
+// the erase of the lines scrolled away (CSI 3 J), which the engine ignores. Everything
 // else passes unchanged and in order, in pieces the engine can take, but for
 // long runs of ASCII, which the screen may be handed to write itself while
 // the engine's modes print them as they stand.
@@ -42,6 +45,9 @@ class EscapeGuard {
 public:
     // The engine's array holds sixteen parameters (and sub-parameters).
     static constexpr int maxParameters = 16;
+    // A change of colours and attributes keeps this many, as xterm.js does,
+    // handed to the engine in as many sequences as it takes.
+    static constexpr int maxStyleParameters = 32;
     // Digits past these are left out, so a parameter's value stays far from
     // the engine's overflow and from its mark for a missing one.
     static constexpr int maxDigits = 5;
@@ -68,10 +74,10 @@ public:
     // character `repeatLimit` times at most. A sequence cut between two calls
     // is followed on in the next. Stops after a sequence that may bring back
     // a saved cursor (which the engine does not keep on a grid made smaller
-    // since), and once `out` holds `pieceBytes` or more (a repeat goes on in
-    // the next call), and returns how many bytes it took. Long runs of ASCII
-    // that the engine's modes print as they stand go to `plain` instead,
-    // when it is given.
+    // since) or erases the scrollback, and once `out` holds `pieceBytes` or
+    // more (a repeat goes on in the next call), and returns how many bytes
+    // it took. Long runs of ASCII that the engine's modes print as they
+    // stand go to `plain` instead, when it is given.
     qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit, const PlainRuns& plain = {});
     // A repeat is still to be printed: the next filter() goes on with it,
     // even given no bytes.
@@ -85,6 +91,9 @@ public:
     // The last call ended on the screen alignment test (ESC # 8), which the
     // engine fills in the pen; the screen fills it in the default colours.
     bool aligned() const { return m_aligned; }
+    // The last call ended on the erase of the lines scrolled off the top
+    // (CSI 3 J), which the engine leaves to the screen.
+    bool erasesScrollback() const { return m_erasesScrollback; }
     // The engine was sent a cancel (CAN) of its own: what follows starts
     // afresh, and no character is known to repeat.
     void cancel();
@@ -118,6 +127,7 @@ private:
     // The first intermediate byte of an escape sequence, 0 for none.
     char m_escapeIntermediate = 0;
     bool m_aligned = false;
+    bool m_erasesScrollback = false;
     State m_state = State::ground;
     bool m_restores = false;
     // A control sequence in the middle: whether the leader is behind,
@@ -137,14 +147,15 @@ private:
     };
     // The last character printed with the marks that joined it, empty when
     // not known, and whether a mark may still join it; the marks that joined
-    // it, −1 when not known; a mark held back for the screen; and how many
-    // more times a repeat prints it.
+    // it, −1 when not known; a mark held back for the screen; how many more
+    // times a repeat prints it, and whether a repeat came after it.
     struct Glyph {
         QByteArray bytes;
         bool open = false;
         int marks = -1;
         QString heldMark;
         int repeats = 0;
+        bool repeated = false;
     };
     // A UTF-8 character in the middle, held until it is whole: its bytes and
     // code so far, the bytes to come, and the least code its length may carry

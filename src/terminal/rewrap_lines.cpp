@@ -25,7 +25,8 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
     std::size_t index = 0;
     while (index < lines.size()) {
         // The line as the program wrote it, joined from the rows it ran over.
-        ScrolledLine joined;
+        // A line of double width stays so, in every row it is laid out in.
+        ScrolledLine joined{.doubleWidth = lines[index].doubleWidth};
         RewrapCursor cursor;
         for (;; ++index) {
             ScrolledLine& row = lines[index];
@@ -38,14 +39,12 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
             if (row.continues && index + 1 < lines.size() && !row.cells.empty() && rewrapBlank(row.cells.back()) &&
                 !lines[index + 1].cells.empty() && lines[index + 1].cells.front().width == 2)
                 joined.cells.pop_back();
-            for (auto& [column, text] : row.combining)
-                joined.combining.emplace_back(base + column, std::move(text));
             if (!row.continues || index + 1 == lines.size())
                 break;
         }
         ++index;
         const std::size_t end = joined.cells.size();
-        ScrolledLine row;
+        ScrolledLine row{.doubleWidth = joined.doubleWidth};
         for (std::size_t at = 0; at < end;) {
             PackedCell cell = joined.cells[at];
             const bool wide = cell.width == 2;
@@ -59,19 +58,12 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
                     break;
                 row.continues = true;
                 result.push_back(std::move(row));
-                row = {};
+                row = {.doubleWidth = joined.doubleWidth};
             }
             const auto column = int(row.cells.size());
             if (cursor.found && cursor.offset >= at && cursor.offset < at + std::size_t(width)) {
                 moved = {.line = result.size(), .column = column + int(cursor.offset - at)};
                 cursor.found = false;
-            }
-            if (cell.combined) {
-                const auto found = std::ranges::find(joined.combining, int(at), &std::pair<int, QString>::first);
-                if (found != joined.combining.end())
-                    row.combining.emplace_back(column, found->second);
-                else
-                    cell.combined = 0;
             }
             row.cells.push_back(cell);
             if (wide) {

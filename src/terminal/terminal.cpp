@@ -32,10 +32,15 @@ void Terminal::resize(int rows, int columns)
 
 void Terminal::type(const QString& text, Lines lines)
 {
-    const QString clean = TerminalWheel::cleanInput(
-        text, lines == Lines::kept ? TerminalWheel::LineBreaks::kept : TerminalWheel::LineBreaks::asSpaces);
-    if (lines == Lines::kept)
-        m_screen.paste(clean);
-    else
-        m_process.write(clean.toUtf8());
+    switch (lines) {
+    case Lines::asSpaces:
+        m_process.write(TerminalWheel::cleanInput(text, TerminalWheel::LineBreaks::asSpaces).toUtf8());
+        return;
+    case Lines::kept:
+        m_screen.paste(TerminalWheel::cleanInput(text, TerminalWheel::LineBreaks::kept));
+        return;
+    case Lines::asReturns:
+        m_screen.paste(TerminalWheel::cleanInput(text, TerminalWheel::LineBreaks::asReturns));
+        return;
+    }
 }

@@ -25,9 +25,11 @@ public:
     std::expected<void, TerminalError> start(const PtyProcess::Launch& launch);
     // Sets the grid's size and tells the program.
     void resize(int rows, int columns);
-    // Text typed in from outside (a prompt, a command): its controls are
-    // dropped first, line breaks kept as bracketed paste when `lines` says so.
-    enum class Lines { asSpaces, kept };
+    // Text typed in from outside (a prompt, a command, a paste): its controls
+    // are dropped first; line breaks become spaces, or go as a bracketed
+    // paste, as line feeds (kept, as a prompt for an agent is sent) or as
+    // carriage returns (as xterm pastes them, the Return a shell reads).
+    enum class Lines { asSpaces, kept, asReturns };
     void type(const QString& text, Lines lines);
     // The exit code once the program ended; none while it runs or when a
     // signal ended it.

@@ -1,12 +1,23 @@
 #include "terminal/terminal_grid.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <cstring>
-#include <utility>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Below this many characters with marks the table is never gone over for
+// unused ones.
+constexpr std::uint32_t gridLeastClustersCollected = 4096;
+
+} // namespace
 
 TerminalGrid::TerminalGrid(int rows, int columns)
     : m_rows(rows), m_columns(columns), m_mainRows{.rows = std::vector<ScrolledLine>(std::size_t(rows))},
-      m_alternateRows(m_mainRows)
+      m_alternateRows(m_mainRows), m_clusters({}, 1 << 24, gridLeastClustersCollected)
 {
     for (RowRing* screen : {&m_mainRows, &m_alternateRows})
         for (ScrolledLine& row : screen->rows)
@@ -22,7 +33,6 @@ void TerminalGrid::resize(int rows, int columns)
         screen.resize(std::size_t(rows));
         for (ScrolledLine& row : screen) {
             row.cells.resize(std::size_t(columns), added);
-            std::erase_if(row.combining, [columns](const auto& mark) { return mark.first >= columns; });
             // A wide character cut from the column it covered is one column
             // wide.
             if (row.cells.back().width == 2)
@@ -33,7 +43,7 @@ void TerminalGrid::resize(int rows, int columns)
     m_columns = columns;
 }
 
-void TerminalGrid::setPen(std::uint16_t written, std::uint16_t erased)
+void TerminalGrid::setPen(std::uint32_t written, std::uint32_t erased)
 {
     m_written = written;
     m_erased = erased;
@@ -45,37 +55,38 @@ bool TerminalGrid::putAny(const VTermGlyphInfo& glyph, VTermPos position)
     m_plain = {};
     if (position.row < 0 || position.row >= m_rows || position.col < 0 || position.col >= m_columns)
         return false;
-    ScrolledLine& row = screen()[std::size_t(position.row)];
-    std::vector<PackedCell>& cells = row.cells;
+    std::vector<PackedCell>& cells = screen()[std::size_t(position.row)].cells;
     PackedCell& cell = cells[std::size_t(position.col)];
     // A character written over either half of a wide one blanks its other
     // half, as xterm does, rather than leave half a character shown.
     const int end = std::min(position.col + glyph.width, m_columns);
-    if (position.col > 0 && cell.width == 0) {
+    if (position.col > 0 && cell.width == 0)
         cells[std::size_t(position.col) - 1] = blank();
-        dropMarks(row, position.col - 1, position.col);
-    }
     if (end < m_columns && cells[std::size_t(end)].width == 0)
         cells[std::size_t(end)] = blank();
-    dropMarks(row, position.col, end);
-    const bool combined = glyph.chars[0] && glyph.chars[1];
-    cell = PackedCell{.character = char32_t(glyph.chars[0]),
-                      .style = glyph.chars[0] ? m_written : cell.style,
-                      .width = std::uint8_t(end - position.col),
-                      .combined = combined,
-                      .guarded = std::uint8_t(glyph.protected_cell)};
-    if (combined) {
-        QString marks;
-        for (int count = 1; count < VTERM_MAX_CHARS_PER_CELL && glyph.chars[count]; ++count)
-            marks += QString::fromUcs4(reinterpret_cast<const char32_t*>(&glyph.chars[count]), 1);
-        row.combining.emplace_back(position.col, std::move(marks));
+    char32_t character = glyph.chars[0];
+    bool combined = false;
+    if (character && glyph.chars[1]) {
+        std::size_t count = 2;
+        while (count < VTERM_MAX_CHARS_PER_CELL && glyph.chars[count])
+            ++count;
+        // A table with no room left keeps the character alone.
+        if (const std::uint32_t cluster =
+                m_clusters.index(std::u32string_view(reinterpret_cast<const char32_t*>(glyph.chars), count))) {
+            character = cluster;
+            combined = true;
+        }
     }
+    cell = PackedCell{.character = character,
+                      .style = glyph.chars[0] ? m_written : cell.style,
+                      .width = std::uint32_t(end - position.col),
+                      .combined = combined,
+                      .guarded = std::uint32_t(glyph.protected_cell)};
     for (int column = position.col + 1; column < end; ++column) {
         PackedCell& covered = cells[std::size_t(column)];
         covered = PackedCell{.style = cell.style, .width = 0, .guarded = covered.guarded};
     }
-    if (row.combining.empty())
-        m_plain = {.row = position.row, .cells = cells.data()};
+    m_plain = {.row = position.row, .cells = cells.data()};
     return true;
 }
 
@@ -88,16 +99,10 @@ void TerminalGrid::erase(VTermRect rect, Erase erase)
         ScrolledLine& row = screen()[std::size_t(index)];
         const auto from = row.cells.begin() + first;
         const auto to = row.cells.begin() + last;
-        if (erase == Erase::all) {
+        if (erase == Erase::all)
             std::fill(from, to, erased);
-            dropMarks(row, first, last);
-        } else {
-            // A guarded cell that outlives a selective erase keeps its marks.
-            std::erase_if(row.combining, [&](const auto& mark) {
-                return mark.first >= first && mark.first < last && !row.cells[std::size_t(mark.first)].guarded;
-            });
+        else
             std::replace_if(from, to, [](const PackedCell& cell) { return !cell.guarded; }, erased);
-        }
         mendWide(row, first);
         mendWide(row, last);
     }
@@ -110,28 +115,24 @@ void TerminalGrid::mendWide(ScrolledLine& row, int column)
     PackedCell& left = row.cells[std::size_t(column) - 1];
     const bool leftStarts = left.width == 2;
     const bool covered = column < m_columns && row.cells[std::size_t(column)].width == 0;
-    if (leftStarts && !covered) {
+    if (leftStarts && !covered)
         left = blank();
-        dropMarks(row, column - 1, column);
-    } else if (covered && !leftStarts) {
+    else if (covered && !leftStarts)
         row.cells[std::size_t(column)] = blank();
-    }
 }
 
 void TerminalGrid::addMarks(int row, int column, const QString& more)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         return;
-    m_plain = {};
-    ScrolledLine& line = screen()[std::size_t(row)];
-    line.cells[std::size_t(column)].combined = 1;
-    for (auto& [at, text] : line.combining) {
-        if (at == column) {
-            text += more;
-            return;
-        }
+    PackedCell& cell = screen()[std::size_t(row)].cells[std::size_t(column)];
+    std::u32string cluster = cell.combined ? m_clusters.at(cell.character) : std::u32string(1, cell.character);
+    for (const char32_t mark : more.toUcs4())
+        cluster += mark;
+    if (const std::uint32_t index = m_clusters.index(cluster)) {
+        cell.character = index;
+        cell.combined = 1;
     }
-    line.combining.emplace_back(column, more);
 }
 
 void TerminalGrid::move(VTermRect to, VTermRect from)
@@ -158,15 +159,8 @@ void TerminalGrid::move(VTermRect to, VTermRect from)
     const auto moveRow = [&](int offset) {
         ScrolledLine& target = ring[std::size_t(to.start_row + offset)];
         const ScrolledLine& source = ring[std::size_t(from.start_row + offset)];
-        // What combines with a character goes with it; what was where it
-        // lands goes.
-        const std::vector<std::pair<int, QString>> moved = source.combining;
         std::memmove(&target.cells[std::size_t(to.start_col)], &source.cells[std::size_t(from.start_col)],
                      width * sizeof(PackedCell));
-        dropMarks(target, to.start_col, to.end_col);
-        for (const auto& [column, text] : moved)
-            if (column >= from.start_col && column < from.end_col)
-                target.combining.emplace_back(column - from.start_col + to.start_col, text);
         mendWide(target, to.start_col);
         mendWide(target, to.end_col);
     };
@@ -178,21 +172,11 @@ void TerminalGrid::move(VTermRect to, VTermRect from)
             moveRow(offset);
 }
 
-ScrolledLine TerminalGrid::takeRow(int row, std::vector<PackedCell> room)
-{
-    m_plain = {};
-    ScrolledLine& place = screen()[std::size_t(row)];
-    ScrolledLine taken = std::exchange(place, ScrolledLine{.cells = std::move(room)});
-    place.cells.resize(std::size_t(m_columns));
-    return taken;
-}
-
 void TerminalGrid::setRow(int row, const ScrolledLine& line)
 {
     m_plain = {};
     ScrolledLine& target = screen()[std::size_t(row)];
     target.cells.assign(std::size_t(m_columns), PackedCell{});
-    target.combining.clear();
     // A line cut to a narrower grid can end in half a wide character, and a
     // line whose wide character was deleted can begin with the covered half:
     // either half left alone comes back blank.
@@ -205,18 +189,11 @@ void TerminalGrid::setRow(int row, const ScrolledLine& line)
         if (!whole)
             continue;
         cell.guarded = 0;
-        if (cell.combined) {
-            const auto found = std::ranges::find(line.combining, column, &std::pair<int, QString>::first);
-            if (found != line.combining.end())
-                target.combining.push_back(*found);
-            else
-                cell.combined = 0;
-        }
         target.cells[std::size_t(column)] = cell;
     }
 }
 
-void TerminalGrid::restyle(std::uint16_t written, std::uint16_t erased)
+void TerminalGrid::restyle(std::uint32_t written, std::uint32_t erased)
 {
     for (ScrolledLine& row : screen().rows)
         for (PackedCell& cell : row.cells)

@@ -2,6 +2,7 @@
 
 #include "terminal/scrolled_line.h"
 #include "terminal/shown_screen.h"
+#include "terminal/terminal_clusters.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -14,9 +15,9 @@
 #include <vector>
 
 // The cells of a terminal's two screens, written as the engine's state
-// reports characters, erasures and scrolls. Its rows are held apart, so a
-// scroll of whole lines moves rows rather than every cell in them, and a line
-// leaving the top moves into the scrollback whole.
+// reports characters, erasures and scrolls, and the characters with marks
+// that its cells and the scrollback's hold. Its rows are held apart, so a
+// scroll of whole lines moves rows rather than every cell in them.
 class TerminalGrid {
 public:
     TerminalGrid(int rows, int columns);
@@ -37,7 +38,7 @@ public:
     // The whole screen shown in reverse video.
     void setReverse(bool reverse) { m_reverse = reverse; }
     // The styles characters and erased cells take from now on.
-    void setPen(std::uint16_t written, std::uint16_t erased);
+    void setPen(std::uint32_t written, std::uint32_t erased);
     // The pen changed: its styles are to be set again before it writes.
     void stalePen() { m_penSet = false; }
     bool penSet() const { return m_penSet; }
@@ -46,8 +47,7 @@ public:
     bool put(const VTermGlyphInfo& glyph, VTermPos position)
     {
         // Nearly every glyph is one narrow character put on a narrow cell of
-        // the row written last, which has no marks, by the million: that is
-        // one store.
+        // the row written last, by the million: that is one store.
         if (position.row == m_plain.row && glyph.width == 1 && glyph.chars[0] && !glyph.chars[1] &&
             !glyph.protected_cell && position.col >= 0 && position.col + 1 < m_columns) {
             PackedCell* cell = m_plain.cells + position.col;
@@ -76,23 +76,25 @@ public:
     void erase(VTermRect rect, Erase erase);
     // Cells moved, as a scroll moves them; rows spanning the grid move whole.
     void move(VTermRect to, VTermRect from);
-    // Takes a row out whole, its place then holding `room`'s cells as they
-    // were, to be erased or set next.
-    ScrolledLine takeRow(int row, std::vector<PackedCell> room);
     // Replaces a row with a line's cells, blanks past its end.
     void setRow(int row, const ScrolledLine& line);
     // Every cell of the screen shown in these styles.
-    void restyle(std::uint16_t written, std::uint16_t erased);
+    void restyle(std::uint32_t written, std::uint32_t erased);
 
     // A row of the screen shown, good until the grid next changes.
     const ScrolledLine& row(int row) const { return screen()[std::size_t(row)]; }
     // Each row of both screens.
     void visit(const std::function<void(const ScrolledLine&)>& visit) const;
+    // The engine's mark of a row shown at twice the width, which goes with
+    // the row as it moves.
+    void setDoubleWidth(int row, bool doubleWidth) { screen()[std::size_t(row)].doubleWidth = doubleWidth; }
     // Whether the row holds no character from the column on.
     bool blankFrom(int row, int column) const;
     // Marks past those the engine keeps on the cell's character, which go
     // with it as it moves and go when it is written over or erased.
     void addMarks(int row, int column, const QString& marks);
+    const TerminalClusters& clusters() const { return m_clusters; }
+    TerminalClusters& clusters() { return m_clusters; }
 
 private:
     // A screen's rows in a ring, so a scroll of the whole screen moves where
@@ -120,19 +122,12 @@ private:
     const RowRing& screen() const { return m_alternate ? m_alternateRows : m_mainRows; }
     bool putAny(const VTermGlyphInfo& glyph, VTermPos position);
     PackedCell blank() const { return PackedCell{.style = m_erased}; }
-    // Drops what combines with the row's characters from `first` up to `end`.
-    static void dropMarks(ScrolledLine& row, int first, int end)
-    {
-        if (!row.combining.empty())
-            std::erase_if(row.combining,
-                          [first, end](const auto& mark) { return mark.first >= first && mark.first < end; });
-    }
     // Where a move or an erase ends at the column, a wide character it cut
     // in two: either half left alone is blanked, as xterm blanks it.
     void mendWide(ScrolledLine& row, int column);
 
     // The row of the screen shown that characters were last put on, while
-    // nothing combines with any of its characters and it stays in place.
+    // it stays in place.
     struct PlainRow {
         int row = -1;
         PackedCell* cells = nullptr;
@@ -145,7 +140,8 @@ private:
     RowRing m_alternateRows;
     bool m_alternate = false;
     bool m_reverse = false;
-    std::uint16_t m_written = 0;
-    std::uint16_t m_erased = 0;
+    std::uint32_t m_written = 0;
+    std::uint32_t m_erased = 0;
+    TerminalClusters m_clusters;
     bool m_penSet = false;
 };

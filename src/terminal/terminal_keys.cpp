@@ -62,11 +62,13 @@ bool keeps(int key, Qt::KeyboardModifiers modifiers)
     const bool control = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
-    // The view's own copy and paste, and the control characters typed with
-    // Shift (Ctrl+@, Ctrl+^, Ctrl+_); the letters with Ctrl+Shift are the
+    // The view's own copy, paste and find (the app's Find with Shift, as
+    // Ctrl+F is the shell's), and the control characters typed with Shift
+    // (Ctrl+@, Ctrl+^, Ctrl+_); the other letters with Ctrl+Shift are the
     // app's.
     if (control && shift)
-        return !alt && (key == Qt::Key_C || key == Qt::Key_V || (keysControlCharacter(key) && !keysLetter(key)));
+        return !alt && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_F ||
+                        (keysControlCharacter(key) && !keysLetter(key)));
     if (control)
         return keysControlCharacter(key) || (!alt && keysNavigation(key));
     if (alt)

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <string>
 
 // Asked for before every character; the pen changes far more rarely.
 inline TerminalGrid& TerminalScreen::penned()
@@ -66,7 +68,20 @@ struct TerminalScreenCallbacks {
     static int scrollRect(VTermRect rect, int downward, int rightward, void* user)
     {
         vterm_scroll_rect(rect, downward, rightward, &moveCells, &eraseCells, user);
+        // The engine's marks of lines of double width moved as the rows did;
+        // those of the rows scrolled in it cleared without a report.
+        const int rows = std::min(std::abs(downward), rect.end_row - rect.start_row);
+        if (downward > 0)
+            followLineInfo(of(user), rect.end_row - rows, rect.end_row);
+        else if (downward < 0)
+            followLineInfo(of(user), rect.start_row, rect.start_row + rows);
         return 1;
+    }
+    static void followLineInfo(TerminalScreen& screen, int first, int end)
+    {
+        VTermState* state = vterm_obtain_state(screen.m_vterm);
+        for (int row = std::max(first, 0); row < std::min(end, screen.m_grid->rows()); ++row)
+            screen.m_grid->setDoubleWidth(row, vterm_state_get_lineinfo(state, row)->doublewidth);
     }
     static int moveCells(VTermRect to, VTermRect from, void* user)
     {
@@ -105,6 +120,7 @@ struct TerminalScreenCallbacks {
         // again as it was.
         if (property == VTERM_PROP_ALTSCREEN) {
             screen.m_grid->switchScreen(value->boolean ? ShownScreen::alternate : ShownScreen::main);
+            followLineInfo(screen, 0, screen.m_grid->rows());
             if (!value->boolean)
                 damageAll(screen);
         } else if (property == VTERM_PROP_REVERSE) {
@@ -127,6 +143,7 @@ struct TerminalScreenCallbacks {
         // blanked.
         TerminalScreen& screen = of(user);
         const int columns = screen.m_grid->columns();
+        screen.m_grid->setDoubleWidth(row, now->doublewidth);
         damage(screen, VTermRect{row, row + 1, 0, now->doublewidth ? columns / 2 : columns});
         if (now->doublewidth)
             screen.penned().erase(VTermRect{row, row + 1, columns / 2, columns}, TerminalGrid::Erase::all);
@@ -160,9 +177,6 @@ const VTermStateCallbacks stateCallbacks = {
     .resize = &TerminalScreenCallbacks::resize,
     .setlineinfo = &TerminalScreenCallbacks::setLineInfo,
 };
-
-// Styles that found no room before the table is searched again for freed ones.
-constexpr int screenCollectionMisses = 64;
 
 static_assert(EscapeGuard::engineMarks == VTERM_MAX_CHARS_PER_CELL - 1, "the guard holds back the marks the engine drops");
 
@@ -272,6 +286,12 @@ void TerminalScreen::write(QByteArrayView bytes)
             cell.chars[0] = U'E';
             m_grid->restyle(m_styles->index(m_styles->of(cell)), erased);
         }
+        // The alternate screen has no lines scrolled off of its own; those
+        // of the main screen stay.
+        if (m_feed.guard().erasesScrollback() && !m_modes.alternateScreen) {
+            m_scrollback.clear();
+            m_damaged = true;
+        }
         if (const QString mark = m_feed.guard().takeMark(); !mark.isEmpty()) {
             m_grid->addMarks(m_lastGlyph.y(), m_lastGlyph.x(), mark);
             m_damaged = true;
@@ -279,6 +299,8 @@ void TerminalScreen::write(QByteArrayView bytes)
         if (m_main.kept && !m_modes.alternateScreen)
             restoreMainScreen();
         keepCursorOnGrid(Region::kept);
+        if (m_styles->collectionDue() || m_grid->clusters().collectionDue())
+            collectUnused();
         bytes = bytes.sliced(taken);
     }
     if (std::exchange(m_damaged, false))
@@ -393,7 +415,7 @@ void TerminalScreen::reflow(int rows, int columns)
     // Every row is written again as the grid is laid out, so they move whole.
     const int laidOut = this->columns();
     for (int row = 0; row <= last; ++row)
-        m_scrollback.lines().push_back(keptLine(m_grid->takeRow(row, {}),
+        m_scrollback.lines().push_back(keptLine(m_grid->row(row),
                                                 row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
     layOut(rows, columns, laidOut,
            RewrapPlace{.line = m_scrollback.lines().size() - 1 - std::size_t(last - cursor.row), .column = cursor.col});
@@ -408,7 +430,6 @@ void TerminalScreen::keepMainScreen()
     for (int row = 0; row < rows(); ++row) {
         const LineEnd end = row + 1 < rows() && m_wraps.mainRunsOn(row) ? LineEnd::runsOn : LineEnd::broken;
         kept.lines.push_back(keptLine(m_grid->row(row), end));
-        kept.lines.back().cells.shrink_to_fit();
     }
     m_grid->switchScreen(ShownScreen::alternate);
     m_main.kept = std::move(kept);
@@ -456,46 +477,49 @@ void TerminalScreen::layOut(int rows, int columns, int laidOut, RewrapPlace plac
     m_wraps.laidOut(columns, std::move(continues));
     m_scrollback.cut();
     placeCursor(int(place.line - top), place.column, Region::reset);
+    TerminalScreenCallbacks::followLineInfo(*this, 0, rows);
 }
 
 void TerminalScreen::applyPen()
 {
-    // Before the pen could run out of styles, those of cells gone are freed:
-    // again once lines enough left the scrollback, or, where none leave (on
-    // the alternate screen), once styles enough went without room.
-    if (m_styles->room() < 2 && (m_scrollback.collectable() || m_styles->misses() >= screenCollectionMisses))
-        collectStyles();
     const TerminalStyles::Pen pen = m_styles->pen();
     m_grid->setPen(pen.written, pen.erased);
 }
 
-void TerminalScreen::collectStyles()
+void TerminalScreen::collectUnused()
 {
-    m_scrollback.collected();
-    m_styles->collect([this](const std::function<void(std::uint16_t)>& use) {
-        const auto useLine = [&use](const ScrolledLine& line) {
-            for (const PackedCell& cell : line.cells)
-                use(cell.style);
-        };
-        std::ranges::for_each(m_scrollback.lines(), useLine);
-        if (m_main.kept)
-            std::ranges::for_each(m_main.kept->lines, useLine);
-        m_grid->visit(useLine);
-    });
+    TerminalStyles::Used styles = m_styles->unused();
+    TerminalClusters::Used clusters = m_grid->clusters().unused();
+    const auto useLine = [&](const ScrolledLine& line) {
+        for (const PackedCell& cell : line.cells) {
+            styles[cell.style] = 1;
+            if (cell.combined)
+                clusters[cell.character] = 1;
+        }
+    };
+    std::ranges::for_each(m_scrollback.lines(), useLine);
+    if (m_main.kept)
+        std::ranges::for_each(m_main.kept->lines, useLine);
+    m_grid->visit(useLine);
+    m_styles->collect(styles);
+    m_grid->clusters().collect(clusters);
+    // The pen's styles may be among those freed.
+    m_grid->stalePen();
 }
 
-ScrolledLine TerminalScreen::keptLine(ScrolledLine line, LineEnd end)
+ScrolledLine TerminalScreen::keptLine(const ScrolledLine& row, LineEnd end)
 {
-    line.continues = end == LineEnd::runsOn;
     // Blank cells at the end in the default background take no room; in a
     // line that runs on they are part of its text, which a resize joins.
-    if (end == LineEnd::broken) {
-        std::size_t used = line.cells.size();
-        while (used > 0 && line.cells[used - 1].character == 0 && line.cells[used - 1].width == 1 &&
-               m_styles->at(line.cells[used - 1].style).has(TerminalStyle::defaultBackground))
+    std::size_t used = row.cells.size();
+    if (end == LineEnd::broken)
+        while (used > 0 && row.cells[used - 1].character == 0 && row.cells[used - 1].width == 1 &&
+               m_styles->at(row.cells[used - 1].style).has(TerminalStyle::defaultBackground))
             --used;
-        line.cells.resize(used);
-    }
+    // The line holds only the cells it uses, whatever the width of the grid.
+    ScrolledLine line{.cells = std::vector<PackedCell>(row.cells.begin(), row.cells.begin() + std::ptrdiff_t(used)),
+                      .continues = end == LineEnd::runsOn,
+                      .doubleWidth = row.doubleWidth};
     // The screen shown in reverse video is kept as it shows.
     if (m_grid->reverse()) {
         for (PackedCell& cell : line.cells) {
@@ -516,8 +540,7 @@ void TerminalScreen::pushLine(int row)
         m_scrollback.push({});
         return;
     }
-    std::vector<PackedCell> room = m_scrollback.room();
-    m_scrollback.push(keptLine(m_grid->takeRow(row, std::move(room)), end));
+    m_scrollback.push(keptLine(m_grid->row(row), end));
     m_damaged = true;
 }
 
@@ -526,42 +549,71 @@ TerminalCell TerminalScreen::shownCell(const ScrolledLine& line, int column, boo
     if (column < 0 || column >= int(line.cells.size()))
         return {};
     const PackedCell& packed = line.cells[std::size_t(column)];
-    TerminalCell result{.width = packed.width, .style = m_styles->at(packed.style)};
+    TerminalCell result{.width = int(packed.width), .style = m_styles->at(packed.style)};
     // An erased cell takes only its background, in reverse video too.
     if (reverse && (packed.character || packed.width == 0))
         result.style.flags ^= TerminalStyle::reverse;
-    if (packed.character)
-        result.text = QString::fromUcs4(&packed.character, 1);
     if (packed.combined) {
-        const auto found = std::ranges::find(line.combining, column, &std::pair<int, QString>::first);
-        if (found != line.combining.end())
-            result.text += found->second;
+        const std::u32string& cluster = m_grid->clusters().at(packed.character);
+        result.text = QString::fromUcs4(cluster.data(), qsizetype(cluster.size()));
+    } else if (packed.character) {
+        result.text = QString::fromUcs4(&packed.character, 1);
     }
     return WidthStandIns::shown(result);
 }
 
-TerminalCell TerminalScreen::cell(int line, int column) const
+bool TerminalScreen::doubleWidth(int line) const
+{
+    const ScrolledLine* shown = shownLine(line);
+    return shown && shown->doubleWidth;
+}
+
+const ScrolledLine* TerminalScreen::shownLine(int line) const
 {
     if (line >= 0)
-        return line < rows() ? shownCell(m_grid->row(line), column, m_grid->reverse()) : TerminalCell{};
+        return line < rows() ? &m_grid->row(line) : nullptr;
     const int index = scrollbackSize() + line;
-    if (index < 0)
-        return {};
-    return shownCell(m_scrollback.lines()[std::size_t(index)], column, false);
+    return index >= 0 ? &m_scrollback.lines()[std::size_t(index)] : nullptr;
+}
+
+TerminalCell TerminalScreen::cell(int line, int column) const
+{
+    const ScrolledLine* shown = shownLine(line);
+    return shown ? shownCell(*shown, column, line >= 0 && m_grid->reverse()) : TerminalCell{};
 }
 
 QString TerminalScreen::lineText(int line) const
 {
-    QString text;
-    for (int column = 0; column < columns(); ++column) {
-        const TerminalCell cell = this->cell(line, column);
-        if (cell.width == 0)
-            continue;
-        text += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
-    }
+    QString text = shownText(line).text;
     while (text.endsWith(u' '))
         text.chop(1);
     return text;
+}
+
+TerminalScreen::ShownText TerminalScreen::shownText(int line) const
+{
+    ShownText shown;
+    const ScrolledLine* kept = shownLine(line);
+    if (!kept)
+        return shown;
+    const int end = std::min(int(kept->cells.size()), columns());
+    shown.text.reserve(end);
+    shown.columns.reserve(std::size_t(end));
+    for (int column = 0; column < end; ++column) {
+        const PackedCell& packed = kept->cells[std::size_t(column)];
+        if (packed.width == 0)
+            continue;
+        // ASCII shows as it is kept, which is most of any text.
+        if (!packed.combined && packed.character < 0x80) {
+            shown.text += QChar(packed.character ? char16_t(packed.character) : u' ');
+            shown.columns.push_back(column);
+            continue;
+        }
+        const QString piece = shownCell(*kept, column, false).text;
+        shown.text += piece.isEmpty() ? QStringLiteral(" ") : piece;
+        shown.columns.insert(shown.columns.end(), std::size_t(std::max(piece.size(), qsizetype(1))), column);
+    }
+    return shown;
 }
 
 QString TerminalScreen::text(QPoint from, QPoint to) const
@@ -681,4 +733,16 @@ void TerminalScreen::mouseMove(int line, int column, Qt::KeyboardModifiers modif
 void TerminalScreen::mouseButton(int button, Press press, Qt::KeyboardModifiers modifiers)
 {
     vterm_mouse_button(m_vterm, button, press == Press::down, screenModifiers(modifiers));
+}
+
+void TerminalScreen::focusChanged(Focus focus)
+{
+    switch (focus) {
+    case Focus::in:
+        vterm_state_focus_in(vterm_obtain_state(m_vterm));
+        return;
+    case Focus::out:
+        vterm_state_focus_out(vterm_obtain_state(m_vterm));
+        return;
+    }
 }

@@ -54,9 +54,26 @@ public:
     // How many lines ever left the scrollback's far end, so that a place in
     // the text can be kept while lines keep scrolling.
     std::uint64_t droppedLines() const { return m_scrollback.dropped(); }
+    // A line's number counted from the first line the terminal ever had,
+    // which stays while lines scroll, and the line it numbers now.
+    std::int64_t countedLine(int line) const { return std::int64_t(droppedLines()) + scrollbackSize() + line; }
+    int lineCounted(std::int64_t counted) const
+    {
+        return int(counted - std::int64_t(droppedLines()) - scrollbackSize());
+    }
     TerminalCell cell(int line, int column) const;
+    // Whether the line is shown at twice the width (DECDWL): its cells up to
+    // half the columns take the whole line.
+    bool doubleWidth(int line) const;
     // A line's text, blanks at its end left out.
     QString lineText(int line) const;
+    // A line's text as it shows, blanks as spaces, up to the last cell it
+    // keeps, with the column each of its code units shows in.
+    struct ShownText {
+        QString text;
+        std::vector<int> columns;
+    };
+    ShownText shownText(int line) const;
     // The text between two places (line, column), both included, as a
     // selection copies it: lines joined by line feeds, and a line that the
     // text wrapped at the margin joined to the next as it stands.
@@ -76,6 +93,10 @@ public:
     void mouseMove(int line, int column, Qt::KeyboardModifiers modifiers);
     enum class Press { up, down };
     void mouseButton(int button, Press press, Qt::KeyboardModifiers modifiers);
+    // The view showing the terminal took or lost the keys: the program
+    // hears of it (CSI I, CSI O) when it asked to (CSI ? 1004 h).
+    enum class Focus { in, out };
+    void focusChanged(Focus focus);
 
 Q_SIGNALS:
     // The grid, the cursor or the scrollback changed; emitted once per write.
@@ -90,13 +111,16 @@ private:
     // The grid, its pen made styles first if it changed.
     TerminalGrid& penned();
     void applyPen();
-    // Frees the styles no cell uses any more, for new ones.
-    void collectStyles();
+    // Frees the styles and the characters with marks that no cell uses any
+    // more, for new ones.
+    void collectUnused();
     // A cell of a row of the grid or of a scrolled line as it is shown.
     TerminalCell shownCell(const ScrolledLine& line, int column, bool reverse) const;
+    // A line of the grid or of the scrollback; none past either's end.
+    const ScrolledLine* shownLine(int line) const;
     enum class LineEnd : std::uint8_t { broken, runsOn };
     // A row of the grid made a line as the scrollback keeps it.
-    ScrolledLine keptLine(ScrolledLine row, LineEnd end);
+    ScrolledLine keptLine(const ScrolledLine& row, LineEnd end);
     void pushLine(int row);
     // A run of ASCII that prints as it stands, after the engine's bytes in
     // `out`: its first character through the engine with those, which

@@ -2,24 +2,6 @@
 
 #include <utility>
 
-namespace {
-
-// Styles are collected again only after this many lines left the scrollback
-// since the last time.
-constexpr std::uint64_t scrollbackCollectionLines = 1024;
-
-} // namespace
-
-std::vector<PackedCell> TerminalScrollback::room()
-{
-    if (m_lines.size() < m_limit || m_lines.empty())
-        return {};
-    std::vector<PackedCell> cells = std::move(m_lines.front().cells);
-    m_lines.pop_front();
-    ++m_dropped;
-    return cells;
-}
-
 void TerminalScrollback::push(ScrolledLine line)
 {
     if (m_limit == 0) {
@@ -38,7 +20,8 @@ void TerminalScrollback::cut()
     }
 }
 
-bool TerminalScrollback::collectable() const
+void TerminalScrollback::clear()
 {
-    return !m_droppedAtCollection || m_dropped - *m_droppedAtCollection >= scrollbackCollectionLines;
+    m_dropped += m_lines.size();
+    m_lines.clear();
 }

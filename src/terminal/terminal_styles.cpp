@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-std::size_t TerminalStyles::Hash::operator()(const TerminalStyle& style) const
+std::size_t StyleHash::operator()(const TerminalStyle& style) const
 {
     return std::hash<std::uint64_t>{}((std::uint64_t(style.foreground) << 32 | style.background) ^
                                       (std::uint64_t(style.flags) << 56) ^
@@ -12,36 +12,16 @@ std::size_t TerminalStyles::Hash::operator()(const TerminalStyle& style) const
                                       std::uint64_t(std::uint16_t(style.backgroundIndex)) << 20);
 }
 
-TerminalStyles::TerminalStyles(VTermState* state) : m_state(state)
-{
-    m_styles.push_back(TerminalStyle{});
-    m_index.emplace(TerminalStyle{}, 0);
-}
+namespace {
 
-std::uint16_t TerminalStyles::index(const TerminalStyle& style)
+// Below this many styles the table is never gone over for unused ones.
+constexpr std::uint32_t stylesLeastCollected = 0x10000;
+
+} // namespace
+
+TerminalStyles::TerminalStyles(VTermState* state)
+    : m_state(state), m_styles(TerminalStyle{}, limit, stylesLeastCollected)
 {
-    if (m_last < m_styles.size() && m_styles[m_last] == style)
-        return std::uint16_t(m_last);
-    if (const auto found = m_index.find(style); found != m_index.end()) {
-        m_last = found->second;
-        return found->second;
-    }
-    // Cells of more distinct styles than the index can tell apart keep the
-    // rest in the default style.
-    std::uint16_t index = 0;
-    if (!m_free.empty()) {
-        index = m_free.back();
-        m_free.pop_back();
-        m_styles[index] = style;
-    } else if (m_styles.size() < limit) {
-        index = std::uint16_t(m_styles.size());
-        m_styles.push_back(style);
-    } else {
-        ++m_misses;
-        return 0;
-    }
-    m_index.emplace(style, index);
-    return index;
 }
 
 TerminalStyle TerminalStyles::of(const VTermScreenCell& cell) const
@@ -80,22 +60,9 @@ TerminalStyle TerminalStyles::of(const VTermScreenCell& cell) const
     return style;
 }
 
-void TerminalStyles::collect(const std::function<void(const std::function<void(std::uint16_t)>&)>& visit)
+void TerminalStyles::collect(const Used& used)
 {
-    std::vector<bool> used(m_styles.size(), false);
-    used[0] = true;
-    visit([&used](std::uint16_t index) { used[index] = true; });
-    m_free.clear();
-    for (std::size_t index = m_styles.size(); index-- > 1;) {
-        if (used[index])
-            continue;
-        // A style freed before may have come back under another index.
-        if (const auto found = m_index.find(m_styles[index]); found != m_index.end() && found->second == index)
-            m_index.erase(found);
-        m_free.push_back(std::uint16_t(index));
-    }
-    m_last = 0;
-    m_misses = 0;
+    m_styles.collect(used);
     m_penStyles.reset();
     m_knownCount = 0;
     m_nextKnown = 0;
@@ -153,11 +120,10 @@ TerminalStyles::Pen TerminalStyles::pen()
     }
     VTermScreenCell written = m_pen;
     written.chars[0] = U'x';
-    const std::uint16_t erased = index(of(m_pen));
+    const std::uint32_t erased = index(of(m_pen));
     m_penStyles = Pen{.written = index(of(written)), .erased = erased};
-    // A pen that found the table full is asked again, so that its misses
-    // count towards a collection.
-    if (room() == 0)
+    // A pen that found the table full is asked again after a collection.
+    if (m_styles.full())
         return *m_penStyles;
     m_known[m_nextKnown] = {.attrs = m_pen.attrs, .foreground = m_pen.fg, .background = m_pen.bg, .styles = *m_penStyles};
     m_nextKnown = (m_nextKnown + 1) % knownPens;

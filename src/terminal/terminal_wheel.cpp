@@ -21,7 +21,9 @@ QString TerminalWheel::cleanInput(const QString& text, LineBreaks lineBreaks)
 {
     QString joined = text;
     joined.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const char32_t separator = lineBreaks == LineBreaks::kept ? U'\n' : U' ';
+    const char32_t separator = lineBreaks == LineBreaks::kept        ? U'\n'
+                               : lineBreaks == LineBreaks::asReturns ? U'\r'
+                                                                     : U' ';
     QString clean;
     clean.reserve(joined.size());
     for (const char32_t character : joined.toUcs4()) {

@@ -19,10 +19,10 @@ public:
     int take(double amount);
     double pending() const { return m_pending; }
 
-    enum class LineBreaks { asSpaces, kept };
+    enum class LineBreaks { asSpaces, kept, asReturns };
     // `text` made fit to type into a terminal: CR LF becomes one break; every
-    // break (LF, CR, NEL, LS, PS) becomes a line feed or a space; other
-    // controls (C0 but tab, DEL, C1) are dropped.
+    // break (LF, CR, NEL, LS, PS) becomes a space, a line feed (kept) or a
+    // carriage return; other controls (C0 but tab, DEL, C1) are dropped.
     static QString cleanInput(const QString& text, LineBreaks lineBreaks);
 
 private:

@@ -3,6 +3,7 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminal_modes.h"
+#include "terminalview/terminal_find_bar.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/icon_font.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
@@ -142,6 +144,22 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
         });
         m_linesAbove = m_terminal->screen().droppedLines() + std::uint64_t(m_terminal->screen().scrollbackSize());
         connect(&m_terminal->screen(), &TerminalScreen::bell, this, &TerminalView::ring);
+        m_find.emplace(m_terminal->screen());
+        m_findBar = new TerminalFindBar(this);
+        connect(m_findBar, &TerminalFindBar::textChanged, this, [this](const QString& text) {
+            m_find->find(text);
+            showFound();
+        });
+        // Output may have come since: the lines are looked through again.
+        connect(m_findBar, &TerminalFindBar::stepped, this, [this](Toward toward) {
+            m_find->find(m_find->text());
+            m_find->step(toward);
+            showFound();
+        });
+        connect(m_findBar, &TerminalFindBar::closed, this, [this] {
+            setFocus(Qt::OtherFocusReason);
+            update();
+        });
         connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
             followScreen();
             const bool echo = std::chrono::steady_clock::now() - m_inputAt < viewEchoTime;
@@ -284,21 +302,19 @@ QPoint TerminalView::gridPoint(QPointF point) const
 {
     const QSizeF cell = cellSize();
     const TerminalScreen& screen = m_terminal->screen();
-    return {std::clamp(int(point.x() / cell.width()), 0, screen.columns() - 1),
-            std::clamp(int(point.y() / cell.height()), 0, screen.rows() - 1)};
+    const int row = std::clamp(int(point.y() / cell.height()), 0, screen.rows() - 1);
+    const double width = cell.width() * (screen.doubleWidth(row - m_scrolledBack) ? 2 : 1);
+    return {std::clamp(int(point.x() / width), 0, screen.columns() - 1), row};
 }
 
 TerminalView::Place TerminalView::place(QPoint grid) const
 {
-    const TerminalScreen& screen = m_terminal->screen();
-    const int line = grid.y() - m_scrolledBack;
-    return {grid.x(), std::int64_t(screen.droppedLines()) + screen.scrollbackSize() + line};
+    return {grid.x(), m_terminal->screen().countedLine(grid.y() - m_scrolledBack)};
 }
 
 int TerminalView::screenLine(const Place& place) const
 {
-    const TerminalScreen& screen = m_terminal->screen();
-    return int(place.line - std::int64_t(screen.droppedLines()) - screen.scrollbackSize());
+    return m_terminal->screen().lineCounted(place.line);
 }
 
 bool TerminalView::isSelected(int line, int column) const
@@ -308,8 +324,7 @@ bool TerminalView::isSelected(int line, int column) const
     const auto [from, to] = std::minmax(*m_anchor, *m_head, [](const Place& a, const Place& b) {
         return std::pair(a.line, a.column) < std::pair(b.line, b.column);
     });
-    const TerminalScreen& screen = m_terminal->screen();
-    const Place here{column, std::int64_t(screen.droppedLines()) + screen.scrollbackSize() + line};
+    const Place here{column, m_terminal->screen().countedLine(line)};
     return std::pair(here.line, here.column) >= std::pair(from.line, from.column) &&
            std::pair(here.line, here.column) <= std::pair(to.line, to.column);
 }
@@ -379,6 +394,46 @@ void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int
     flush();
 }
 
+void TerminalView::openFind()
+{
+    if (!m_findBar)
+        return;
+    m_findBar->open();
+    m_find->find(m_findBar->field().text());
+    showFound();
+}
+
+void TerminalView::showFound()
+{
+    m_findBar->setCount(m_find->count());
+    if (const std::optional<TerminalFind::Match> shown = m_find->shown()) {
+        // The match goes to the middle of the view when it is out of sight.
+        const int line = m_terminal->screen().lineCounted(shown->line);
+        const int rows = m_terminal->screen().rows();
+        if (line + m_scrolledBack < 0 || line + m_scrolledBack >= rows)
+            m_scrolledBack = std::clamp(rows / 2 - line, 0, m_terminal->screen().scrollbackSize());
+    }
+    update();
+}
+
+void TerminalView::paintFound(QPainter& painter, const Style& style, int row, int line) const
+{
+    if (!m_findBar || m_findBar->isHidden())
+        return;
+    const std::vector<TerminalFind::Match>& matches = m_find->matches();
+    const std::int64_t counted = m_terminal->screen().countedLine(line);
+    const auto first = std::ranges::lower_bound(matches, counted, {}, &TerminalFind::Match::line);
+    const std::optional<TerminalFind::Match> shown = m_find->shown();
+    const QSizeF cell = cellSize();
+    for (auto match = first; match != matches.end() && match->line == counted; ++match) {
+        QColor wash = style.caret;
+        wash.setAlphaF(shown == *match ? 0.55f : 0.22f);
+        painter.fillRect(QRectF(match->column * cell.width(), row * cell.height(), match->columns * cell.width(),
+                                cell.height()),
+                         wash);
+    }
+}
+
 void TerminalView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -390,16 +445,23 @@ void TerminalView::paintEvent(QPaintEvent*)
     const QSizeF cell = cellSize();
     for (int row = 0; row < screen.rows(); ++row) {
         const int line = row - m_scrolledBack;
+        // A line of double width is drawn stretched across the whole row.
+        painter.save();
+        if (screen.doubleWidth(line))
+            painter.scale(2, 1);
         paintLine(painter, style, row, line);
+        paintFound(painter, style, row, line);
         for (int column = 0; column < screen.columns(); ++column)
             if (isSelected(line, column))
                 painter.fillRect(QRectF(column * cell.width(), row * cell.height(), cell.width(), cell.height()),
                                  style.selection);
+        painter.restore();
     }
     const QPoint cursor = screen.cursor();
     if (screen.modes().cursorVisible && m_scrolledBack + cursor.y() < screen.rows()) {
+        const double width = cell.width() * (screen.doubleWidth(cursor.y()) ? 2 : 1);
         const QRectF box = viewCursorBox(
-            QRectF(cursor.x() * cell.width(), (cursor.y() + m_scrolledBack) * cell.height(), cell.width(), cell.height()),
+            QRectF(cursor.x() * width, (cursor.y() + m_scrolledBack) * cell.height(), width, cell.height()),
             screen.modes().cursorShape);
         if (hasFocus()) {
             QColor caret = style.caret;
@@ -455,6 +517,10 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
         paste(QClipboard::Clipboard);
         return;
     }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_F) {
+        openFind();
+        return;
+    }
     if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_Insert) {
         paste(QClipboard::Selection);
         return;
@@ -489,6 +555,20 @@ bool TerminalView::focusNextPrevChild(bool)
 {
     // Tab belongs to the program.
     return false;
+}
+
+void TerminalView::focusInEvent(QFocusEvent* event)
+{
+    KitWidget::focusInEvent(event);
+    if (m_terminal)
+        m_terminal->screen().focusChanged(TerminalScreen::Focus::in);
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* event)
+{
+    KitWidget::focusOutEvent(event);
+    if (m_terminal)
+        m_terminal->screen().focusChanged(TerminalScreen::Focus::out);
 }
 
 void TerminalView::wheelEvent(QWheelEvent* event)
@@ -556,7 +636,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
 void TerminalView::paste(QClipboard::Mode mode)
 {
     m_inputAt = std::chrono::steady_clock::now();
-    m_terminal->type(QGuiApplication::clipboard()->text(mode), Terminal::Lines::kept);
+    m_terminal->type(QGuiApplication::clipboard()->text(mode), Terminal::Lines::asReturns);
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event)

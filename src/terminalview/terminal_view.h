@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/terminal_find.h"
 #include "terminal/terminal_wheel.h"
 #include "ui/kit_widget.h"
 #include "ui/look.h"
@@ -17,10 +18,12 @@
 
 #include "terminal/terminal.h"
 
+class TerminalFindBar;
+
 // The terminal host: shows a long-lived terminal and types into it: paints its
 // grid and the scrollback above it in the kit's monospaced face, sends keys,
-// pastes, mouse and wheel reports as the program asked for them, and selects
-// and copies text. The terminal outlives the view; a view of a terminal that is
+// pastes, mouse and wheel reports as the program asked for them, selects and
+// copies text, and finds text in the scrollback. The terminal outlives the view; a view of a terminal that is
 // gone stays blank.
 class TerminalView : public KitWidget {
     Q_OBJECT
@@ -75,6 +78,11 @@ public:
     // app without its Shift just now: false for a receiver that is none.
     static bool passesKeyOn(const QObject* receiver);
 
+    // Finds text in the scrollback and on the screen (Ctrl+Shift+F): the
+    // find bar over the view, none for a view of no terminal.
+    TerminalFindBar* findBar() const { return m_findBar; }
+    void openFind();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +93,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -112,10 +122,18 @@ private:
     int screenLine(const Place& place) const;
     bool reportsMouse(const QMouseEvent* event) const;
     void paintLine(QPainter& painter, const Style& style, int row, int line) const;
+    // The matches of the find bar's text on a line, the one shown the
+    // strongest.
+    void paintFound(QPainter& painter, const Style& style, int row, int line) const;
+    // Tells the bar where the find stands, and scrolls the match shown into
+    // view.
+    void showFound();
     bool isSelected(int line, int column) const;
 
     QPointer<Terminal> m_terminal;
     std::optional<Style> m_style;
+    std::optional<TerminalFind> m_find;
+    TerminalFindBar* m_findBar = nullptr;
     TerminalWheel m_wheel;
     int m_scrolledBack = 0;
     // Lines the terminal had above its screen at the last change, counting

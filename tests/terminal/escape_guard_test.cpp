@@ -69,11 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {hundredThousand.first(50'001), hundredThousand.sliced(50'001), "ok"},
                     QStringLiteral("ok"),
                     TerminalStyle::bold},
-        // Parameters left out do not run into the last one kept: its 1 stays bold, not 11 (a font).
-        HostileCase{"DigitsOfParametersLeftOut",
+        // Parameters past the engine's sixteen apply, each as written: the
+        // 1 stays bold, not 11 (a font), and the underline comes after it.
+        HostileCase{"ParametersPastTheEnginesSixteen",
                     {"\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1;1;1;4:3m" "ok"},
                     QStringLiteral("ok"),
-                    TerminalStyle::bold},
+                    TerminalStyle::bold | TerminalStyle::underline},
         HostileCase{"HugeCount", {"\x1b[99999999999999999999999999C" "\x1b[99999999999999999999D" "ok"},
                     QStringLiteral("ok"), 0},
         HostileCase{"RepeatAsTheFirstOutput", {"\x1b[1b", "ok"}, QStringLiteral("ok"), 0},
@@ -101,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
 // another code page decoded wrongly), open none: they are dropped as the
 // other C1 controls are, and the text after them shows.
 // Changes of colour pass to the engine as they stand, and never with more
-// parameters or digits than it keeps.
+// parameters or digits than it keeps: a longer list goes as several, cut
+// between one attribute and the next, up to thirty-two parameters; colours
+// written with colons go as the engine reads them, and underline colours,
+// which it would read as other attributes, not at all.
 TEST(EscapeGuardStyles, PassWholeWithinTheEnginesLimits)
 {
     const struct {
@@ -112,8 +116,17 @@ TEST(EscapeGuardStyles, PassWholeWithinTheEnginesLimits)
         {"trueColour", "\x1b[38;2;200;120;40mok", "\x1b[38;2;200;120;40mok"},
         {"subParameters", "\x1b[4:3;1mok", "\x1b[4:3;1mok"},
         {"sixteenParameters", manyParameters(16), manyParameters(16)},
-        {"seventeenParameters", manyParameters(17), manyParameters(16)},
+        {"seventeenParameters", manyParameters(17), manyParameters(16) + "\x1b[1m"},
+        {"thirtyThreeParameters", manyParameters(33), manyParameters(16) + manyParameters(16)},
+        {"colourKeptWhole", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;38;2;10;20;30;1mok",
+         "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0m\x1b[38;2;10;20;30;1mok"},
         {"sixDigits", "\x1b[123456mok", "\x1b[12345mok"},
+        {"colonTrueColourWithoutItsSpace", "\x1b[38:2::10:20:30mok", "\x1b[38;2;10;20;30mok"},
+        {"colonTrueColourWithItsSpace", "\x1b[48:2:0:10:20:30;1mok", "\x1b[48;2;10;20;30;1mok"},
+        {"colonTrueColourShort", "\x1b[38:2:10:20:30mok", "\x1b[38;2;10;20;30mok"},
+        {"colonPalette", "\x1b[1;38:5:100mok", "\x1b[1;38;5;100mok"},
+        {"underlineColourLeftOut", "\x1b[58:2::1:2:3;4;58;5;9mok", "\x1b[4mok"},
+        {"onlyAnUnderlineColour", "\x1b[58;2;1;2;3mok", "\x1b[\x18ok"},
     };
     for (const auto& [name, bytes, passed] : cases) {
         EscapeGuard guard;

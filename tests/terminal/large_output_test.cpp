@@ -3,17 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <memory>
+
 namespace {
 
-// A character with fifteen marks, then 600 repeats of it, each a line long.
-QByteArray markedRepeats()
+// A character with `marks` marks repeated a line long, `lines` times over.
+QByteArray repeats(int marks, int lines)
 {
-    QByteArray bytes = "a";
-    for (int i = 0; i < 15; ++i)
-        bytes += "\xcc\x81";
-    for (int i = 0; i < 600; ++i)
-        bytes += "\x1b[999b";
-    return bytes;
+    QByteArray line = "a";
+    for (int i = 0; i < marks; ++i)
+        line += "\xcc\x81";
+    return (line + "\x1b[999b").repeated(lines);
 }
 
 // 7,000 lines of twenty coloured words, as a build log writes them.
@@ -28,13 +30,10 @@ QByteArray colouredLines()
     return bytes;
 }
 
-// An emoji and 10,000 repeats of it, as one read of a pseudo-terminal.
+// 2,000 emoji, each repeated a line long, as one read of a pseudo-terminal.
 QByteArray emojiRepeats()
 {
-    QByteArray bytes = "\xf0\x9f\x98\x80";
-    for (int i = 0; i < 10'000; ++i)
-        bytes += "\x1b[999b";
-    return bytes;
+    return QByteArray("\xf0\x9f\x98\x80\x1b[999b").repeated(2'000);
 }
 
 struct LargeCase {
@@ -48,7 +47,7 @@ struct LargeCase {
 TEST(TerminalScreenLargeOutput, TheEngineIsHandedBoundedPieces)
 {
     const LargeCase cases[] = {
-        {"MarkedCharacterRepeated", markedRepeats()},
+        {"MarkedCharacterRepeated", repeats(15, 600)},
         {"ColouredLines", colouredLines()},
         {"EmojiRepeated", emojiRepeats()},
     };
@@ -86,6 +85,59 @@ TEST(TerminalScreenLargeOutput, ARepeatInPiecesPrintsWholeLines)
     EXPECT_EQ(screen.cell(0, 498).text, glyph);
     EXPECT_EQ(screen.cell(0, 499).text, QStringLiteral("|"));
     EXPECT_EQ(screen.lineText(0).count(glyph), 499);
+}
+
+// 10,000 lines of 200 "é", composed or as "e" and its accent, as file names
+// from some systems are.
+QByteArray accentedLines(const QByteArray& accented)
+{
+    QByteArray line;
+    for (int i = 0; i < 200; ++i)
+        line += accented;
+    line += "\r\n";
+    return line.repeated(10'000);
+}
+
+// What a screen of 38 rows holds on the heap once the bytes are written.
+std::size_t heldAfter(const QByteArray& bytes, int columns = 220)
+{
+    const std::size_t before = mallinfo2().uordblks;
+    const auto screen = std::make_unique<TerminalScreen>(38, columns);
+    screen->write(bytes);
+    return mallinfo2().uordblks - before;
+}
+
+struct HeldCase {
+    const char* name;
+    QByteArray bytes;
+    QByteArray plain;
+    double most;
+};
+
+// A character with marks costs a cell what a plain one does: text written
+// decomposed holds about what it does composed, and a marked character
+// repeated about what a plain one repeated does, however many cells hold it.
+TEST(TerminalScreenLargeOutput, MarkedCharactersCostWhatPlainOnesDo)
+{
+    const HeldCase cases[] = {
+        {"DecomposedText", accentedLines("e\xcc\x81"), accentedLines("\xc3\xa9"), 2},
+        {"MarkedCharacterRepeated", repeats(15, 300), repeats(0, 300), 1.5},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double held = double(heldAfter(c.bytes));
+        const double plain = double(heldAfter(c.plain));
+        EXPECT_LE(held, c.most * plain) << held / 1e6 << " MB against " << plain / 1e6 << " MB";
+    }
+}
+
+// A line in the scrollback holds the cells it uses, however wide the grid.
+TEST(TerminalScreenLargeOutput, ALineHoldsOnlyTheCellsItUses)
+{
+    const QByteArray lines = QByteArray("line of sixty characters, as a build log writes them.....\r\n").repeated(10'000);
+    const double wide = double(heldAfter(lines, 220));
+    const double narrow = double(heldAfter(lines, 80));
+    EXPECT_LE(wide, 1.2 * narrow) << wide / 1e6 << " MB against " << narrow / 1e6 << " MB";
 }
 
 } // namespace

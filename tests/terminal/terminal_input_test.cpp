@@ -11,26 +11,32 @@ struct CleanCase {
     QString text;
     QString asSpaces;
     QString kept;
+    QString asReturns;
 };
 
 const CleanCase cleanCases[] = {
-    {"crLfIsOneBreak", QStringLiteral("a\r\nb"), QStringLiteral("a b"), QStringLiteral("a\nb")},
-    {"loneCrIsOneBreak", QStringLiteral("one\rtwo"), QStringLiteral("one two"), QStringLiteral("one\ntwo")},
-    {"otherBreaks", QStringLiteral("a\u0085b\u2028c\u2029d"), QStringLiteral("a b c d"), QStringLiteral("a\nb\nc\nd")},
-    {"escapeAndControlsDrop", QStringLiteral("\x1b[31mred\x07\x7f"), QStringLiteral("[31mred"), QStringLiteral("[31mred")},
-    {"c1ControlsDrop", QStringLiteral("a\u0080\u009b\u009fb"), QStringLiteral("ab"), QStringLiteral("ab")},
+    {"crLfIsOneBreak", QStringLiteral("a\r\nb"), QStringLiteral("a b"), QStringLiteral("a\nb"), QStringLiteral("a\rb")},
+    {"loneCrIsOneBreak", QStringLiteral("one\rtwo"), QStringLiteral("one two"), QStringLiteral("one\ntwo"),
+     QStringLiteral("one\rtwo")},
+    {"otherBreaks", QStringLiteral("a\u0085b\u2028c\u2029d\ne"), QStringLiteral("a b c d e"),
+     QStringLiteral("a\nb\nc\nd\ne"), QStringLiteral("a\rb\rc\rd\re")},
+    {"escapeAndControlsDrop", QStringLiteral("\x1b[31mred\x07\x7f"), QStringLiteral("[31mred"), QStringLiteral("[31mred"),
+     QStringLiteral("[31mred")},
+    {"c1ControlsDrop", QStringLiteral("a\u0080\u009b\u009fb"), QStringLiteral("ab"), QStringLiteral("ab"),
+     QStringLiteral("ab")},
     {"tabsAndPrintablesStay", QStringLiteral("\tgrüße 😀 \"x\" 'y'"), QStringLiteral("\tgrüße 😀 \"x\" 'y'"),
-     QStringLiteral("\tgrüße 😀 \"x\" 'y'")},
-    {"empty", QString(), QString(), QString()},
-    {"onlyDropped", QStringLiteral("\x1b\x01\u0090"), QString(), QString()},
+     QStringLiteral("\tgrüße 😀 \"x\" 'y'"), QStringLiteral("\tgrüße 😀 \"x\" 'y'")},
+    {"empty", QString(), QString(), QString(), QString()},
+    {"onlyDropped", QStringLiteral("\x1b\x01\u0090"), QString(), QString(), QString()},
 };
 
 class CleanInput : public testing::TestWithParam<CleanCase> {};
 
-TEST_P(CleanInput, LeavesNoControlButTabAndLineFeed)
+TEST_P(CleanInput, LeavesNoControlButTabAndTheLineBreakAsked)
 {
     EXPECT_EQ(TerminalWheel::cleanInput(GetParam().text, TerminalWheel::LineBreaks::asSpaces), GetParam().asSpaces);
     EXPECT_EQ(TerminalWheel::cleanInput(GetParam().text, TerminalWheel::LineBreaks::kept), GetParam().kept);
+    EXPECT_EQ(TerminalWheel::cleanInput(GetParam().text, TerminalWheel::LineBreaks::asReturns), GetParam().asReturns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CleanInput, testing::ValuesIn(cleanCases), CaseName{});

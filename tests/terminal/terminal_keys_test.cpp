@@ -89,12 +89,13 @@ TEST_P(TerminalKeyBytes, SendsWhatXtermSends)
 INSTANTIATE_TEST_SUITE_P(Keys, TerminalKeyBytes, testing::ValuesIn(keyCases), CaseName{});
 
 // A focused terminal keeps the keys that make its control characters, those
-// typed with Shift among them; the app's own letters take Ctrl+Shift.
+// typed with Shift among them, and its own copy, paste and find; the app's
+// other letters take Ctrl+Shift.
 TEST(TerminalKeysKept, ControlCharactersStayAndTheAppsLettersTakeShift)
 {
     for (const int key : {Qt::Key_W, Qt::Key_2, Qt::Key_8, Qt::Key_Slash, Qt::Key_BracketLeft})
         EXPECT_TRUE(TerminalKeys::keeps(key, keysControl)) << key;
-    for (const int key : {Qt::Key_At, Qt::Key_AsciiCircum, Qt::Key_Underscore}) {
+    for (const int key : {Qt::Key_At, Qt::Key_AsciiCircum, Qt::Key_Underscore, Qt::Key_C, Qt::Key_V, Qt::Key_F}) {
         EXPECT_TRUE(TerminalKeys::keeps(key, keysControl | keysShift)) << key;
         EXPECT_FALSE(TerminalKeys::passesOn(key, keysControl | keysShift)) << key;
     }

@@ -47,6 +47,15 @@ QByteArray longOutputLine()
 
 // A true-colour gradient of more distinct styles than a 16-bit index holds,
 // one character each, scrolled through the grid.
+// Numbered lines, as `seq` writes them.
+QByteArray numberedLines(int count)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
 QByteArray gradient()
 {
     QByteArray bytes;
@@ -75,6 +84,14 @@ const StreamCase referenceCases[] = {
     {"wrapAtMargin", "abcdefghijklmnopqrst\r\nline two is exactly twenty!\r\nend"},
     {"pendingWrap", "abcdefghijklmnopqrst\rX"},
     {"repeat", "ab\x1b[3b\r\n\xe4\xb8\xad\x1b[2b\r\n123456789012345678x\x1b[4b|"},
+    // A repeat right after one repeats nothing; after a character, it does.
+    {"repeatAfterRepeat", "a\x1b[2b\x1b[2b|\x1b[mb\x1b[1b\x1b[3b"},
+    // Changes of style with more parameters than the engine holds, up to
+    // thirty-two, and colours written with colons, with and without their
+    // colour space.
+    {"styleOfManyParameters", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1;4mX\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;"
+                              "0;0;0;0;0;0;0;0;0;3;9mY\x1b[m"},
+    {"coloursWrittenWithColons", "\x1b[38:2::10:20:30mA\x1b[48:2:0:1:2:3mB\x1b[38:5:100;48:5:7mC\x1b[m"},
     {"alternateScreen", "main text\x1b[?1049h\x1b[Halt\x1b[3;3Hscreen"},
     {"alternateScreenLeft", "main text\x1b[?1049h\x1b[Halt screen\x1b[?1049l after"},
     {"insertDeleteCharacters", "abcdef\x1b[1;3H\x1b[2@\x1b[1;8H\x1b[1P"},
@@ -138,6 +155,16 @@ const StreamCase referenceCases[] = {
     // More distinct styles than the table holds: lines scrolled off keep
     // their colours once the first ones are gone.
     {.name = "gradientBeyondTheStyleTable", .bytes = gradient(), .scrollback = 50},
+    // The lines scrolled off are erased, as `clear` erases them, even cut
+    // between reads, and a grid made taller then has none to bring back;
+    // erasing the screen keeps them, and so does the alternate screen,
+    // which has none of its own.
+    {"scrollbackErased", numberedLines(50) + "\x1b[3J"},
+    {.name = "scrollbackErasedByClear", .bytes = numberedLines(50) + "\x1b[H\x1b[2J\x1b[3J$ ",
+     .steps = {{{20, 12}, "ls"}}, .piece = 2},
+    {"scrollbackErasedOnTheAlternateScreen", numberedLines(50) + "\x1b[?1049h\x1b[3Jtop\x1b[?1049l"},
+    {"screenErasedScrollbackKept", numberedLines(50) + "\x1b[2J\x1b[1;3J"},
+    {"scrollbackErasedSelectively", numberedLines(50) + "\x1b[?3J"},
     // Graphics probes and the other strings are swallowed, even cut.
     {.name = "applicationStringsSwallowed",
      .bytes = "a\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\b\x1b^privacy\x07still\x1b\\c\x1bXstart\x1b\\d"

@@ -49,6 +49,34 @@ TEST(TerminalScreenScrollback, StylesOfCellsWrittenOverAreFreedWithoutLinesScrol
     EXPECT_FALSE(style.has(TerminalStyle::defaultForeground));
 }
 
+// More distinct backgrounds kept in the scrollback than a table of 16-bit
+// indices holds: each keeps its colour, and a style written after them is
+// drawn as written, on the main screen and on the alternate one.
+TEST(TerminalScreenScrollback, TextKeepsItsLookPastSixtyFiveThousandStylesInUse)
+{
+    constexpr int styles = 70'000;
+    const auto background = [](int i) { return qRgb(i % 256, i / 256 % 256, i / 65'536); };
+    QByteArray bytes;
+    for (int i = 0; i < styles; ++i) {
+        const QRgb colour = background(i);
+        bytes += "\x1b[48;2;" + QByteArray::number(qRed(colour)) + ';' + QByteArray::number(qGreen(colour)) + ';' +
+                 QByteArray::number(qBlue(colour)) + "m ";
+        if (i % 80 == 79)
+            bytes += "\x1b[m\r\n";
+    }
+    for (const QByteArray& screenMode : {QByteArray(), QByteArray("\x1b[?1049h")}) {
+        SCOPED_TRACE(screenMode.isEmpty() ? "main screen" : "alternate screen");
+        TerminalScreen screen(24, 80, 1'000);
+        screen.write(bytes + "\x1b[m" + screenMode + "\x1b[1;31mX");
+        const TerminalStyle written = screen.cell(screen.cursor().y(), screen.cursor().x() - 1).style;
+        EXPECT_TRUE(written.has(TerminalStyle::bold));
+        EXPECT_EQ(written.foregroundIndex, 1);
+        EXPECT_EQ(screen.cell(-screen.scrollbackSize(), 0).style.background, background(0));
+        const int newest = screen.scrollbackSize() - 1;
+        EXPECT_EQ(screen.cell(-1, 79).style.background, background(newest * 80 + 79));
+    }
+}
+
 TEST(TerminalScreenScrollback, AGrowingScreenTakesItsLinesBackFromTheScrollback)
 {
     TerminalScreen screen(4, 20);
@@ -227,6 +255,53 @@ TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)
         EXPECT_EQ(screen.cell(line, 0).style, TerminalStyle{}) << "line " << line;
     screen.write("x");
     EXPECT_EQ(screen.cell(1, 2).style, pen);
+}
+
+} // namespace
+
+namespace {
+
+// The switch between 80 and 132 columns clears the screen and homes the
+// cursor, as tmux does, set or reset, alone or in a list of modes; the grid
+// keeps its width, and a scroll region its rows.
+TEST(TerminalScreenModes, TheColumnSwitchClearsAndHomes)
+{
+    for (const QByteArray switched : {"\x1b[?3h", "\x1b[?3l", "\x1b[?25;3h"}) {
+        SCOPED_TRACE(switched.toStdString());
+        TerminalScreen screen(5, 20);
+        screen.write("abc\r\ndef\x1b[2;4r\x1b[3;1Hxyz" + switched + "X\x1b[5;1H\n");
+        EXPECT_EQ(screen.lineText(0), QStringLiteral("X"));
+        for (int line = 1; line < 5; ++line)
+            EXPECT_EQ(screen.lineText(line), QString()) << line;
+        // The region still scrolls only its own rows.
+        EXPECT_EQ(screen.scrollbackSize(), 0);
+        EXPECT_EQ(screen.columns(), 20);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A line made double width (DECDWL) says so on the screen, in the
+// scrollback once it scrolls there, and after the grid is resized; the
+// rows that scroll in after it, and a line set back to single width, do
+// not.
+TEST(TerminalScreenModes, ALineOfDoubleWidthStaysSo)
+{
+    TerminalScreen screen(4, 20);
+    screen.write("\x1b#6wide\r\nplain\r\n\x1b#6back\x1b#5\r\n");
+    EXPECT_TRUE(screen.doubleWidth(0));
+    EXPECT_FALSE(screen.doubleWidth(1));
+    EXPECT_FALSE(screen.doubleWidth(2));
+    screen.write("a\r\nb\r\nc\r\n");
+    ASSERT_EQ(screen.lineText(-3), QStringLiteral("wide"));
+    EXPECT_TRUE(screen.doubleWidth(-3));
+    EXPECT_FALSE(screen.doubleWidth(-2));
+    for (int line = 0; line < screen.rows(); ++line)
+        EXPECT_FALSE(screen.doubleWidth(line)) << line;
+    screen.resize(4, 30);
+    EXPECT_TRUE(screen.doubleWidth(-3));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ TEST(TerminalStylesPen, KeepsItsColourAfterItsStyleWasFreed)
     };
     ASSERT_EQ(foreground(1), 1);
     ASSERT_EQ(foreground(4), 4);
-    styles.collect([](const std::function<void(std::uint16_t)>&) {});
+    styles.collect(styles.unused());
     // A new colour takes a freed index first.
     EXPECT_EQ(foreground(2), 2);
     EXPECT_EQ(foreground(1), 1);

@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
+#include "terminalview/terminal_find_bar.h"
 #include "terminalview/terminal_view.h"
 
 #include "support/case_name.h"
@@ -11,11 +12,16 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -249,6 +255,121 @@ TEST_F(TerminalViewTest, ShiftInsertAndAMiddleClickPasteTheSelection)
     QTest::mouseClick(&m_view, Qt::MiddleButton, {}, cellCentre(1, 1));
     QTest::keyClick(&m_view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(m_sent, QByteArray(selects ? "selectedselectedcopied" : "copied"));
+}
+
+// A paste sends its line breaks as carriage returns, as xterm does, so a
+// shell or an editor reads each as Return; between the bracketed-paste
+// marks too. A prompt typed for an agent keeps its line feeds.
+TEST_F(TerminalViewTest, APasteSendsCarriageReturnsAndAPromptLineFeeds)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\ntwo\r\nthree"), QClipboard::Clipboard);
+    const auto pasted = [&](const QByteArray& modes, const std::function<void()>& paste) {
+        m_terminal.screen().write(modes);
+        m_sent.clear();
+        paste();
+        return m_sent;
+    };
+    const auto keys = [&] { QTest::keyClick(&m_view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); };
+    const auto prompt = [&] { m_terminal.type(QStringLiteral("one\ntwo\r\nthree"), Terminal::Lines::kept); };
+    EXPECT_EQ(pasted("\x1b[?2004l", keys), QByteArray("one\rtwo\rthree"));
+    EXPECT_EQ(pasted("\x1b[?2004h", keys), QByteArray("\x1b[200~one\rtwo\rthree\x1b[201~"));
+    EXPECT_EQ(pasted("\x1b[?2004h", prompt), QByteArray("\x1b[200~one\ntwo\nthree\x1b[201~"));
+}
+
+// Ctrl+Shift+F in the terminal, the app's Find with Shift as every app key
+// there, opens the find bar, before the app's shortcut of the same keys;
+// typing finds in the scrollback and shows the newest match, Enter steps up
+// to older ones and scrolls them into view, Shift+Enter back down, and
+// Escape closes the bar and gives the terminal the keys again. All through
+// the window, as a person types.
+TEST_F(TerminalViewTest, FindsInTheScrollbackFromTheKeyboard)
+{
+    writeLines(0, 200);
+    m_terminal.screen().write("needle at the bottom\r\n$ ");
+    int appShortcut = 0;
+    QShortcut searchEveryFile(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &m_view);
+    searchEveryFile.setContext(Qt::ApplicationShortcut);
+    QObject::connect(&searchEveryFile, &QShortcut::activated, [&appShortcut] { ++appShortcut; });
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return m_view.hasFocus(); }));
+    QWindow* window = m_view.windowHandle();
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    TerminalFindBar* bar = m_view.findBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->field().hasFocus());
+    EXPECT_EQ(appShortcut, 0);
+    EXPECT_EQ(m_sent, QByteArray());
+    for (const char typed : QByteArrayView("line 1"))
+        QTest::keyClick(window, typed);
+    // "line 1", "line 10" … "line 199": 111 matches, the newest shown.
+    EXPECT_EQ(bar->count(), QStringLiteral("111 of 111"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(bar->count(), QStringLiteral("110 of 111"));
+    for (int step = 0; step < 109; ++step)
+        QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(bar->count(), QStringLiteral("1 of 111"));
+    EXPECT_GT(m_view.scrolledBack(), 150);
+    EXPECT_NE(QStringList({shownLine(0), shownLine(m_terminal.screen().rows() / 2)}).join(u'|').indexOf(u"line 1"), -1);
+    QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar->count(), QStringLiteral("2 of 111"));
+    renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("find"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(m_view.hasFocus());
+    EXPECT_EQ(m_sent, QByteArray());
+}
+
+// A line of double width (DECDWL) is drawn across the whole row: its second
+// cell takes the third and fourth columns, as its cursor does.
+TEST_F(TerminalViewTest, ALineOfDoubleWidthTakesTheWholeRow)
+{
+    const QSizeF cell = m_view.cellSize();
+    const QColor ground = m_view.style().background;
+    for (const bool doubled : {false, true}) {
+        SCOPED_TRACE(doubled ? "double width" : "single width");
+        m_terminal.screen().write(QByteArray("\x1b[H\x1b[2J") + (doubled ? "\x1b#6" : "") + " \xe2\x96\x88\x1b[?25l");
+        const QImage shown = m_view.grab().toImage();
+        const auto painted = [&](double column) {
+            return shown.pixelColor(int(column * cell.width() * shown.devicePixelRatio()),
+                                    int(cell.height() / 2 * shown.devicePixelRatio())) != ground;
+        };
+        EXPECT_EQ(painted(1.5), !doubled);
+        EXPECT_EQ(painted(3), doubled);
+    }
+}
+
+// A program that asked to hear of the focus (CSI ? 1004 h) is told as the
+// view takes the keys and as another widget of its window does; one that
+// did not ask, or asked no more, hears nothing.
+TEST(TerminalViewFocus, TheProgramHearsOfTheFocusWhenItAsked)
+{
+    Terminal terminal;
+    QByteArray sent;
+    terminal.screen().setOutput([&sent](QByteArrayView bytes) { sent += bytes.toByteArray(); });
+    QWidget window;
+    auto* view = new TerminalView(&terminal, &window);
+    auto* other = new QLineEdit(&window);
+    view->setGeometry(0, 0, 400, 200);
+    other->setGeometry(0, 210, 200, 30);
+    window.resize(400, 240);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    const auto focusRound = [&](const QByteArray& modes) {
+        terminal.screen().write(modes);
+        other->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return other->hasFocus(); }));
+        sent.clear();
+        view->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return view->hasFocus(); }));
+        other->setFocus();
+        EXPECT_TRUE(waitUntil([&] { return other->hasFocus(); }));
+        return sent;
+    };
+    EXPECT_EQ(focusRound(""), QByteArray());
+    EXPECT_EQ(focusRound("\x1b[?1004h"), QByteArray("\x1b[I\x1b[O"));
+    EXPECT_EQ(focusRound("\x1b[?1004l"), QByteArray());
 }
 
 // The cursor is drawn in the shape the program asked for: a block fills
