@@ -2,6 +2,7 @@
 
 #include "account/supabase_auth.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QWebSocket>

@@ -1,6 +1,7 @@
 #include "agents/claude_session.h"
 
 #include "agents/agent_command_line.h"
+#include "agents/agent_state_file.h"
 #include "code/workspace/agent_signal.h"
 #include "terminal/terminal_environment.h"
 

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/shell_log.h"
+#include "forge/auth_controller.h"
 #include "platform/log.h"
 #include "bench/bench_background.h"
 #include "bench/bench_file_commands.h"

@@ -31,6 +31,7 @@
 #include "web/browser_sheet.h"
 
 #include <QDesktopServices>
+#include <QHBoxLayout>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "agents/headless_sessions.h"
 #include "chat/chat_transcript.h"
 #include "ui/hairline.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 
 #include <QHBoxLayout>

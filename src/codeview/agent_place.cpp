@@ -19,6 +19,7 @@
 #include "platform/defaults_keys.h"
 #include "platform/test_host.h"
 #include "screenkit/link_routing.h"
+#include "ui/glyph_button.h"
 #include "ui/hairline.h"
 #include "ui/palette_ground.h"
 #include "ui/quiet_button.h"

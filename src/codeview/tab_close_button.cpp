@@ -4,6 +4,7 @@
 #include "ui/gs_font.h"
 #include "ui/kit_painting.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace {

@@ -6,6 +6,7 @@
 #include "ui/gs_font.h"
 #include "ui/kit_painting.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 

@@ -1,5 +1,7 @@
 #include "forge/repo_slug.h"
 
+#include <QList>
+
 std::optional<RepoSlug> RepoSlug::parse(QStringView text)
 {
     const QList<QStringView> pieces = text.split(u'/', Qt::SkipEmptyParts);

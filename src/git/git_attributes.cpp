@@ -1,5 +1,7 @@
 #include "git/git_attributes.h"
 
+#include <QList>
+
 namespace {
 
 using Value = GitAttributes::Value;

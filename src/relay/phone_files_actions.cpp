@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/trash.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace MacLink {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/support_sheet.h"
 #include "stack/tavrin_profile.h"
 
 #include <QPointer>

@@ -6,6 +6,7 @@
 #include "tasks/column_head.h"
 #include "tasks/week_card_list.h"
 #include "tasks/week_drop.h"
+#include "tasks/week_glyph_button.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -2,6 +2,8 @@
 
 #include "ui/palette.h"
 
+#include <QFont>
+
 class QPlainTextEdit;
 
 // What the kit's frameless multi-line text boxes share: their colours on a

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The smallest row record: what a package row must hold.
@@ -59,8 +61,6 @@ protected:
 
     QString token;
 };
-
-using namespace Qt::StringLiterals;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "agents/chat_desk_fixture.h"
 #include "chat/chat_composer.h"
+#include "ui/kit_button.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,6 @@
 #include "gate_side_fixture.h"
 
+#include "forge/deploy_watch.h"
 #include "forge/github_client.h"
 #include "platform/http_transport.h"
 #include "gate/closed_merge_plate.h"

@@ -8,6 +8,7 @@
 #include "failing_random.h"
 #include "random_bytes.h"
 
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace MacLink;

@@ -6,6 +6,7 @@
 #include "settings/ruled_list.h"
 #include "settings_fixture.h"
 #include "ui/quiet_button.h"
+#include "ui/styled_label.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,6 +13,7 @@
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 #include "ui/outline_button.h"
+#include "ui/styled_label.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -19,6 +19,7 @@
 #include "stackview/tool_button.h"
 #include "ui/kit_button.h"
 #include "ui/palette_ground.h"
+#include "ui/styled_label.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "stackview/expanded_package.h"
 #include "stackview/stack_frame.h"
 #include "stackview/upgrade_plan_view.h"
+#include "ui/styled_label.h"
 
 #include <QComboBox>
 #include <QTest>

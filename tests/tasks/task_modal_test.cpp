@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QDirIterator>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
