@@ -299,14 +299,14 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
     const int fd = listing.handle();
     const auto& names = listing.names();
     if (std::ranges::find(names, ".gitignore") != names.end()) {
-        if (const auto text = GitIgnore::readText(fd, ".gitignore")) {
+        if (const auto text = GitIgnore::readText(fd, ".gitignore", Link::refuse)) {
             auto more = GitIgnore::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/',
                                               m_letterCase);
             folder.rules.insert(folder.rules.end(), more.begin(), more.end());
         }
     }
     if (std::ranges::find(names, ".gitattributes") != names.end()) {
-        if (const auto text = GitIgnore::readText(fd, ".gitattributes")) {
+        if (const auto text = GitIgnore::readText(fd, ".gitattributes", Link::refuse)) {
             auto more =
                 GitAttributes::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
             if (!more.empty()) {

@@ -383,6 +383,24 @@ const SettingsRow settingsRows[] = {
          fixture.write("linked/w.txt", "w\n");
      },
      "added empty/x.txt,added file/y.txt"},
+    // Rules files of the tree that are links are not read (git refuses them
+    // since 2.32): the ignored-looking files are listed, and a file staged
+    // with CR LF is not taken as text.
+    {"RulesFilesOfTheTreeThatAreLinks",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("rules", "*.log\n");
+         fixture.write("attributes", "*.txt text\n");
+         fixture.write("windows.txt", "a\r\nb\r\n");
+         ASSERT_TRUE(QFile::link("rules", fixture.path(".gitignore")));
+         ASSERT_TRUE(QFile::link("attributes", fixture.path(".gitattributes")));
+         ASSERT_TRUE(QDir().mkpath(fixture.path("sub")));
+         ASSERT_TRUE(QFile::link("../rules", fixture.path("sub/.gitignore")));
+         fixture.commit(fixture.root(), "base");
+         touch(fixture, "windows.txt");
+         for (const char* file : {"x.log", "sub/y.log"})
+             fixture.write(file, "new\n");
+     },
+     "added sub/y.log,added x.log"},
     // Kept by repositories copied from systems whose file names ignore
     // letter case: the rules then ignore it too.
     {"IgnoreCase",
