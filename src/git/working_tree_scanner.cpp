@@ -469,6 +469,9 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     Sources sources{repository, files, std::move(staged), {}, Settings::of(config)};
     if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
         sources.attributes = GitAttributes::parseRules(*text, {});
+    if (letterCase == GitIgnore::Case::insensitive && sources.index)
+        for (const QString& path : sources.index->paths())
+            sources.foldedTracked.insert(FileNameBytes::bytes(path).toLower());
     // Where the base is the index's own entries, a file's base entry is its
     // staged one, found without a second look-up.
     const bool baseIsStaged = sources.index && files.files.isSharedWith(sources.index->entries());
@@ -521,6 +524,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     std::vector<std::pair<qsizetype, WorkingTreeWalk::File>> waiting;
     const auto full = [&] { return entries.size() >= fileLimit; };
     const auto take = [&](WorkingTreeWalk::File&& file) {
+        if (!file.base && sources.foldsToTracked(file.path))
+            return;
         if (!file.base && !walkedStaged.empty())
             if (const GitIndex::Entry* staged = sources.index->find(file.path))
                 walkedStaged[staged->order] = true;
@@ -832,6 +837,12 @@ bool WorkingTreeScanner::Sources::standsFor(const GitIndex::Entry& staged, Prese
     // there after all (and takes it back into the checkout).
     return staged.skipsWorktree &&
            (presence == Presence::absent || settings.sparseCheckout == SparseCheckout::off);
+}
+
+bool WorkingTreeScanner::Sources::foldsToTracked(const QString& path) const
+{
+    return !foldedTracked.isEmpty() && !index->tracks(path) &&
+           foldedTracked.contains(FileNameBytes::bytes(path).toLower());
 }
 
 std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Stamp& stamp)

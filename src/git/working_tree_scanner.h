@@ -147,11 +147,18 @@ private:
         // The repository's own "info/attributes" rules.
         std::vector<GitAttributes::Rule> attributes;
         Settings settings;
+        // Where "core.ignoreCase" is on, the staged paths lower-cased: git
+        // then takes an untracked file whose path differs from a tracked
+        // one's only in letter case for the tracked file.
+        QSet<QByteArray> foldedTracked;
 
         const GitIndex::Entry* staged(const QString& path) const { return index ? index->find(path) : nullptr; }
         // Whether git takes the file of a staged entry to hold the staged
         // blob without looking at it, the file being `presence`.
         bool standsFor(const GitIndex::Entry& staged, Presence presence) const;
+        // Whether an untracked file at `path` is a tracked one to git, by
+        // `foldedTracked`.
+        bool foldsToTracked(const QString& path) const;
     };
     // The checkout's index, read again only when its file changed; nothing
     // when there is none or it cannot be read, which is logged once.

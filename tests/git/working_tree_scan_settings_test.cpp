@@ -413,6 +413,20 @@ const SettingsRow settingsRows[] = {
              fixture.write(file, "new\n");
      },
      "added keep.txt,added src/d.tmp"},
+    // On a disk that tells letter case apart, an untracked file whose path
+    // differs from a tracked one's only in case is that file to git: left
+    // out, beside the tracked file or in place of one that is gone.
+    {"IgnoreCaseUntrackedFilesNamedLikeTrackedOnes",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         for (const char* file : {"README.md", "Notes.md", "Docs/A.txt"})
+             fixture.write(file, QByteArray(file) + '\n');
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "core.ignoreCase", "true"});
+         QFile::remove(fixture.path("Notes.md"));
+         for (const char* file : {"readme.md", "notes.md", "docs/a.txt", "Docs/a.TXT", "docs/new.txt"})
+             fixture.write(file, "new\n");
+     },
+     "added docs/new.txt,deleted Notes.md"},
     // The checkout's objects are the origin's, as "git clone --shared" leaves
     // them; its own commit is loose in its own folder, and a staged file has
     // the base's folders read from their trees.
