@@ -17,6 +17,8 @@ namespace {
 
 // Paths given sort keys by one thread at a time.
 constexpr qsizetype sortKeyBatch = 2048;
+// Up to this many batches are made on the calling thread.
+constexpr std::size_t serialKeyBatches = 4;
 
 // One thread's sort keys, end to end in one block rather than one
 // allocation each: two keys' bytes compare as their paths collate.
@@ -151,7 +153,7 @@ std::vector<qsizetype> FileBrowserOrder::permutation(const QList<CodeFile>& entr
     // afterwards.
     std::vector<char> stepsBack(entries.size());
     const CodeFile* const files = entries.constData();
-    QtConcurrent::blockingMap(&pieceWorkers(), batches, [&](KeyBatch& batch) {
+    const auto makeKeys = [&](KeyBatch& batch) {
         const KeyMaker maker(locale);
         batch.ends.reserve(batch.to - batch.from);
         batch.bytes.reserve(std::size_t(batch.to - batch.from) * 48);
@@ -161,7 +163,14 @@ std::vector<qsizetype> FileBrowserOrder::permutation(const QList<CodeFile>& entr
             batch.ends.push_back(batch.bytes.size());
             stepsBack[i] = i > batch.from && batch.key(i) < batch.key(i - 1);
         }
-    });
+    };
+    // Keys that are a path's own bytes, and the keys of a few thousand
+    // paths, take less than starting threads for them, which on a busy
+    // machine wait their turn to run.
+    if (locale.language() == QLocale::C || batches.size() <= serialKeyBatches)
+        std::ranges::for_each(batches, makeKeys);
+    else
+        QtConcurrent::blockingMap(&pieceWorkers(), batches, makeKeys);
     std::vector<qsizetype> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
     const auto before = [&](qsizetype a, qsizetype b) {
