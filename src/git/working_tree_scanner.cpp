@@ -2,6 +2,7 @@
 
 #include "git/ancestor_folders.h"
 
+#include "git/git_command.h"
 #include "git/git_config.h"
 #include "git/git_repository.h"
 #include "git/mapped_file.h"
@@ -17,6 +18,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -56,6 +58,21 @@ std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, bool isL
     if (!bytes)
         return std::nullopt;
     return ObjectID::forBlob(GitAttributes::toGit(std::move(*bytes), conversion, stagedHasCR));
+}
+
+// The blob id git stores for the working file at `path` (relative to the
+// working tree `root`), through the filter driver, "ident" or encoding its
+// attributes give it, as "git add" would; nothing when git cannot tell.
+std::optional<ObjectID> hashedByGit(const QString& root, const QString& path)
+{
+    using namespace std::chrono_literals;
+    const auto ran = GitCommand::run({.arguments = {QStringLiteral("hash-object"), QStringLiteral("--path=") + path,
+                                                    QStringLiteral("--"), path},
+                                      .folder = root,
+                                      .limit = 60s});
+    if (!ran || ran->status != 0)
+        return std::nullopt;
+    return ObjectID::fromHex(QStringView(ran->stdout).trimmed());
 }
 
 // Adds the files under a tree with their modes, folders descended and
@@ -771,11 +788,19 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         return cached;
     // A link checked out as a file holds its target as it is.
     const bool holdsLink = file.isLink || (file.base && (file.base->mode & S_IFMT) == S_IFLNK);
+    const QStringView name = QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1);
+    // What a filter, "ident" or an encoding makes of a file only git can
+    // say; where it cannot, the file is hashed as it is.
+    if (!holdsLink && GitAttributes::convertedByGit(file.path, name, *file.attributes, sources.attributes)) {
+        if (const std::optional<ObjectID> id = hashedByGit(m_root, file.path)) {
+            remember(file.path, stamp, *id);
+            return id;
+        }
+    }
     const auto conversion =
-        holdsLink
-            ? GitAttributes::Conversion::none
-            : GitAttributes::conversion(file.path, QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1),
-                                        *file.attributes, sources.attributes, sources.settings.undecided);
+        holdsLink ? GitAttributes::Conversion::none
+                  : GitAttributes::conversion(file.path, name, *file.attributes, sources.attributes,
+                                              sources.settings.undecided);
     // Without a readable index the base's blob stands in for the staged one.
     const auto stagedHasCR = [&] {
         const auto based = sources.base.files.constFind(file.path);
@@ -784,8 +809,7 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         const auto blob = sources.repository.blob(staged ? staged->id : based->id);
         return blob && blob->contains('\r');
     };
-    const QByteArray location =
-        file.folder + '/' + FileNameBytes::bytes(QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1));
+    const QByteArray location = file.folder + '/' + FileNameBytes::bytes(name);
     const std::optional<ObjectID> id = readBlobID(location, file.stat.size, file.isLink, conversion, stagedHasCR);
     if (id)
         remember(file.path, stamp, *id);

@@ -273,6 +273,45 @@ const SettingsRow settingsRows[] = {
          fixture.write("edit.txt", "edited\n");
      },
      "modified edit.txt"},
+    // Files git stores through a conversion of its own or of the user's,
+    // their stat data changed since: the touched ones hold what is
+    // committed, the edited ones do not.
+    {"CleanFilter",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.git(fixture.root(), {"config", "filter.upper.clean", "tr a-z A-Z"});
+         fixture.write(".gitattributes", "*.up filter=upper\n");
+         for (const char* file : {"touched.up", "edited.up"})
+             fixture.write(file, "lower case\n");
+         fixture.commit(fixture.root(), "base");
+         touch(fixture, "touched.up");
+         fixture.write("edited.up", "other case\n");
+     },
+     "modified edited.up"},
+    {"Ident",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitattributes", "*.id ident\n");
+         for (const char* file : {"touched.id", "edited.id"})
+             fixture.write(file, QByteArray("$Id$ of ") + file + '\n');
+         fixture.commit(fixture.root(), "base");
+         // Checked out again, the files hold the expanded "$Id: <blob> $".
+         for (const char* file : {"touched.id", "edited.id"})
+             QFile::remove(fixture.path(file));
+         fixture.git(fixture.root(), {"checkout", "--", "."});
+         ASSERT_TRUE(fileBytes(fixture.path("touched.id")).startsWith("$Id: "));
+         touch(fixture, "touched.id");
+         fixture.write("edited.id", "$Id$ edited\n");
+     },
+     "modified edited.id"},
+    {"WorkingTreeEncoding",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitattributes", "*.u16 working-tree-encoding=UTF-16LE\n");
+         for (const char* file : {"touched.u16", "edited.u16"})
+             fixture.write(file, QByteArray("t\0e\0x\0t\0\n\0", 10));
+         fixture.commit(fixture.root(), "base");
+         touch(fixture, "touched.u16");
+         fixture.write("edited.u16", QByteArray("e\0d\0i\0t\0\n\0", 10));
+     },
+     "modified edited.u16"},
     {"IgnoredFolderHoldingTrackedFiles",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write("build/tracked.txt", "tracked\n");
