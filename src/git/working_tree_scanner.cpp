@@ -33,10 +33,6 @@ namespace {
 // carriage returns to change, as git reads them.
 constexpr qint64 wholeReadLimit = 8 << 20;
 
-// An untracked file larger than this is read only when a deleted file could
-// have been moved to it: nothing else needs its content.
-constexpr qint64 untrackedReadLimit = 32 << 20;
-
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
 std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, bool isLink,
@@ -169,19 +165,6 @@ WorkingTreeScanner::BaseFiles mergedWithIndex(const GitIndex& index, WorkingTree
     }
     base.folders = samePaths ? index.folders() : WorkingTreeScanner::baseFolders(base.files);
     return base;
-}
-
-// Whether a working file's type, or its executable bit where git compares
-// it, differs from its base mode.
-bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, WorkingTreeScanner::ExecutableBit bit,
-                     WorkingTreeScanner::Links links)
-{
-    const bool baseIsLink = (baseMode & S_IFMT) == S_IFLNK;
-    if (baseIsLink && !file.isLink && links == WorkingTreeScanner::Links::files)
-        return false;
-    if (baseIsLink || file.isLink)
-        return baseIsLink != file.isLink;
-    return bit == WorkingTreeScanner::ExecutableBit::compared && ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
 }
 
 } // namespace
@@ -421,8 +404,60 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     if (!opened)
         return std::unexpected(opened.error());
     const GitRepository& repository = **opened;
-    // The tree is listed while the base and the index are read.
     const GitConfig config = GitConfig::of(repository);
+    WorkingTreeWalk::Rules rules = walkRules(repository, config);
+    const GitIgnore::Case letterCase = rules.letterCase;
+    // The tree is listed while the base and the index are read.
+    WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit, m_listings);
+    TreeScan result;
+    result.branch = repository.currentBranch();
+    // A damaged HEAD or packed-refs is said as such: read as no commit, every
+    // file would show as added.
+    const auto head = repository.resolve(QStringLiteral("HEAD"));
+    if (!head)
+        return std::unexpected(head.error());
+    const auto chosen = chooseBase(base, *head, repository, &m_mergeBase);
+    if (!chosen)
+        return std::unexpected(chosen.error());
+    result.baseCommit = chosen->commit;
+    result.baseLabel = chosen->label;
+
+    std::shared_ptr<const GitIndex> staged = index(repository);
+    BaseFiles files;
+    if (chosen->commit) {
+        auto read = baseFilesOf(*chosen->commit, repository, staged.get());
+        if (!read)
+            return std::unexpected(read.error());
+        files = std::move(*read);
+    }
+    std::shared_ptr<const SparseFiles> sparse;
+    if (staged && !staged->sparseFolders().isEmpty()) {
+        auto read = sparseFiles(staged, repository);
+        if (!read)
+            return std::unexpected(read.error());
+        sparse = std::move(*read);
+    }
+    Sources sources{repository, files, std::move(staged), {}, Settings::of(config)};
+    if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
+        sources.attributes = GitAttributes::parseRules(*text, {});
+    if (letterCase == GitIgnore::Case::insensitive && sources.index)
+        for (const QString& path : sources.index->paths())
+            sources.foldedTracked.insert(FileNameBytes::bytes(path).toLower());
+
+    Walked walked = compare(walk, sources, sparse.get());
+    // A cut-short walk says nothing of the files it did not reach.
+    if (!walked.truncated)
+        addUnwalked(walked, sources, sparse.get());
+    readWaiting(walked.entries, walked.waiting, sources);
+    walked.entries.append(changedSubmodules(files, sources.index.get(), config));
+    result.files = checkLFS(pairRenames(std::move(walked.entries)), repository);
+    sortForBrowsing(result.files);
+    result.truncated = walked.truncated;
+    return result;
+}
+
+WorkingTreeWalk::Rules WorkingTreeScanner::walkRules(const GitRepository& repository, const GitConfig& config) const
+{
     // The user's attributes file has less precedence than any of the tree.
     const auto attributes = GitIgnore::globalRules(config.value(u"core.attributesFile"), m_root, u"attributes");
     const GitIgnore::Case letterCase =
@@ -441,181 +476,27 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         auto more = GitIgnore::parseRules(*text, {}, letterCase);
         rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
     }
-    WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit, m_listings);
-    TreeScan result;
-    result.branch = repository.currentBranch();
-    // A damaged HEAD or packed-refs is said as such: read as no commit, every
-    // file would show as added.
-    const auto head = repository.resolve(QStringLiteral("HEAD"));
-    if (!head)
-        return std::unexpected(head.error());
-    const auto picked = chooseBase(base, *head, repository, &m_mergeBase);
-    if (!picked)
-        return std::unexpected(picked.error());
-    const ChosenBase& chosen = *picked;
-    result.baseCommit = chosen.commit;
-    result.baseLabel = chosen.label;
+    return rules;
+}
 
-    std::shared_ptr<const GitIndex> staged = index(repository);
-    BaseFiles files;
-    if (chosen.commit) {
-        std::optional<BaseFiles> cached;
-        {
-            std::lock_guard guard(m_lock);
-            if (m_baseFiles && m_baseFiles->first == *chosen.commit)
-                cached = m_baseFiles->second;
-        }
-        if (!cached) {
-            auto read = baseFiles(*chosen.commit, repository, staged.get());
-            if (!read)
-                return std::unexpected(read.error());
-            cached = *read;
-            std::lock_guard guard(m_lock);
-            m_baseFiles = std::pair{*chosen.commit, *read};
-        }
-        files = std::move(*cached);
+std::expected<WorkingTreeScanner::BaseFiles, GitError>
+WorkingTreeScanner::baseFilesOf(const ObjectID& commit, const GitRepository& repository, const GitIndex* index)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_baseFiles && m_baseFiles->first == commit)
+            return m_baseFiles->second;
     }
+    auto read = baseFiles(commit, repository, index);
+    if (!read)
+        return std::unexpected(read.error());
+    std::lock_guard guard(m_lock);
+    m_baseFiles = std::pair{commit, *read};
+    return read;
+}
 
-    std::shared_ptr<const QHash<QString, GitIndex::Entry>> sparse;
-    if (staged && !staged->sparseFolders().isEmpty()) {
-        auto read = sparseFiles(staged, repository);
-        if (!read)
-            return std::unexpected(read.error());
-        sparse = std::move(*read);
-    }
-    Sources sources{repository, files, std::move(staged), {}, Settings::of(config)};
-    if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
-        sources.attributes = GitAttributes::parseRules(*text, {});
-    if (letterCase == GitIgnore::Case::insensitive && sources.index)
-        for (const QString& path : sources.index->paths())
-            sources.foldedTracked.insert(FileNameBytes::bytes(path).toLower());
-    // Where the base is the index's own entries, a file's base entry is its
-    // staged one, found without a second look-up.
-    const bool baseIsStaged = sources.index && files.files.isSharedWith(sources.index->entries());
-    // Files the index and the cache lack are read on the walk's threads, so
-    // the walk in order mostly finds them in the cache.
-    // A large untracked file waits until the deleted files are known.
-    const auto waits = [&](const WorkingTreeWalk::File& file, const GitIndex::Entry* staged) {
-        return !file.base && !staged && !file.isLink && file.stat.size > untrackedReadLimit;
-    };
-    const auto look = [&](const WorkingTreeWalk::File& file) {
-        const GitIndex::Entry* staged = baseIsStaged ? file.base : sources.staged(file.path);
-        if (waits(file, staged))
-            return WorkingTreeWalk::Seen{};
-        // Base files whose type or executable bit differs from the base, or
-        // that git's status lists by their size alone, are changed whatever
-        // their content, unless git does not look at them at all.
-        // So is a file in conflict, whatever it holds.
-        const bool changedAnyway =
-            file.base && !(staged && sources.standsFor(*staged, Presence::present)) &&
-            (baseModeDiffers(file.base->mode, file, sources.settings.executableBit, sources.settings.links) ||
-             (staged && GitIndex::sizeDiffers(*staged, file.stat)) ||
-             (sources.index && sources.index->holdsConflicts() && sources.index->isInConflict(file.path)));
-        const WorkingTreeWalk::Seen seen{workID(file, staged, sources), changedAnyway};
-        // A changed file's base blob is read here, on the walk's threads, for
-        // whether it is a Git LFS pointer: checking the changed files
-        // afterwards then finds each in the cache.
-        if (file.base && seen.id && (*seen.id != file.base->id || changedAnyway))
-            pointer(file.base->id, repository);
-        return seen;
-    };
-    // The walked files' entries, in walk order, and a mark for each base
-    // file among them: base files left unmarked are deleted.
-    // At most the walk's limit and every base file deleted: reserved whole,
-    // the list never moves, and pages it never fills are never touched.
-    QList<CodeFile> entries;
-    entries.reserve(fileLimit + files.files.size());
-    std::vector<bool> walkedBase(files.orders);
-    qsizetype walkedBaseCount = 0;
-    // Marks for the staged files and those of sparse folders that the base
-    // lacks, so those the walk did not find can be told apart.
-    std::vector<bool> walkedStaged(sources.index && !baseIsStaged ? sources.index->orders() : 0);
-    std::vector<bool> walkedSparse(sparse ? sparse->size() : 0);
-    const auto sparseEntry = [&](const QString& path) -> const GitIndex::Entry* {
-        if (!sparse)
-            return nullptr;
-        const auto found = sparse->constFind(path);
-        return found == sparse->cend() ? nullptr : &*found;
-    };
-    // The large untracked files taken without an id, with their places.
-    std::vector<std::pair<qsizetype, WorkingTreeWalk::File>> waiting;
-    const auto full = [&] { return entries.size() >= fileLimit; };
-    const auto take = [&](WorkingTreeWalk::File&& file) {
-        if (!file.base && sources.foldsToTracked(file.path))
-            return;
-        if (!file.base && !walkedStaged.empty())
-            if (const GitIndex::Entry* staged = sources.index->find(file.path))
-                walkedStaged[staged->order] = true;
-        if (!file.base)
-            if (const GitIndex::Entry* left = sparseEntry(file.path))
-                walkedSparse[left->order] = true;
-        if (!file.isSpecial && !file.base && waits(file, sources.staged(file.path))) {
-            waiting.emplace_back(entries.size(), file);
-            entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,
-                                std::nullopt, std::nullopt);
-            return;
-        }
-        // A pipe or the like has no content to read or id to give.
-        const auto id = file.isSpecial ? std::nullopt
-                        : file.id      ? file.id
-                                       : workID(file, sources.staged(file.path), sources);
-        if (!id && !file.isSpecial)
-            return;
-        if (!file.base) {
-            entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,
-                                std::nullopt, id);
-            return;
-        }
-        walkedBase[file.base->order] = true;
-        ++walkedBaseCount;
-        entries.emplaceBack(std::move(file.path),
-                            id == file.base->id && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
-                            file.base->id, id);
-    };
-    result.truncated = walk.run({files.files, files.folders, sources.index.get()}, look, full, take);
-    // A cut-short walk says nothing of the files it did not reach.
-    if (!result.truncated && walkedBaseCount < files.files.size()) {
-        for (auto it = files.files.cbegin(); it != files.files.cend(); ++it) {
-            if (walkedBase[it->order])
-                continue;
-            QString path(it.key().constData(), it.key().size());
-            // A file git does not look at, such as one a sparse checkout
-            // leaves out, holds what is staged for it as far as git is
-            // concerned.
-            const GitIndex::Entry* staged = sources.staged(path);
-            if (staged && sources.standsFor(*staged, Presence::absent))
-                entries.append({std::move(path), staged->id == it->id ? FileStatus::unchanged : FileStatus::modified,
-                                it->id, staged->id, std::nullopt});
-            // A folder a sparse index keeps as one entry holds the files of
-            // the tree it stages as far as git is concerned.
-            else if (const GitIndex::Entry* left = sparseEntry(path))
-                entries.append({std::move(path), left->id == it->id ? FileStatus::unchanged : FileStatus::modified,
-                                it->id, left->id, std::nullopt});
-            else
-                entries.append({std::move(path), FileStatus::deleted, it->id, std::nullopt, std::nullopt});
-        }
-    }
-    // Files new since the base that git does not look at are there as far as
-    // git is concerned: those marked in the index, and those of the trees a
-    // sparse index stages for the folders it keeps as one entry.
-    if (!result.truncated && !walkedStaged.empty()) {
-        for (const QString& path : sources.index->marked()) {
-            const GitIndex::Entry& staged = *sources.index->find(path);
-            if (!walkedStaged[staged.order] && sources.standsFor(staged, Presence::absent) &&
-                !files.files.contains(path))
-                entries.append({QString(path.constData(), path.size()), FileStatus::added, std::nullopt, staged.id,
-                                std::nullopt});
-        }
-    }
-    if (!result.truncated && sparse) {
-        for (auto it = sparse->cbegin(); it != sparse->cend(); ++it)
-            if (!walkedSparse[it->order] && !files.files.contains(it.key()))
-                entries.append({it.key(), FileStatus::added, std::nullopt, it->id, std::nullopt});
-    }
-    readWaiting(entries, waiting, sources);
-    entries.append(changedSubmodules(files, sources.index.get(), config));
-    entries = checkLFS(pairRenames(std::move(entries)), repository);
-
+void WorkingTreeScanner::sortForBrowsing(QList<CodeFile>& entries)
+{
     // Taken out while it sorts, so another scan of the same checkout never
     // waits on it.
     FileBrowserOrder order;
@@ -624,12 +505,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         order = std::move(m_order);
     }
     order.sort(entries);
-    {
-        std::lock_guard guard(m_lock);
-        m_order = std::move(order);
-    }
-    result.files = std::move(entries);
-    return result;
+    std::lock_guard guard(m_lock);
+    m_order = std::move(order);
 }
 
 std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& repository)
@@ -657,7 +534,7 @@ std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& r
     return read;
 }
 
-std::expected<std::shared_ptr<const QHash<QString, GitIndex::Entry>>, GitError>
+std::expected<std::shared_ptr<const WorkingTreeScanner::SparseFiles>, GitError>
 WorkingTreeScanner::sparseFiles(const std::shared_ptr<const GitIndex>& index, const GitRepository& repository)
 {
     {
@@ -669,7 +546,7 @@ WorkingTreeScanner::sparseFiles(const std::shared_ptr<const GitIndex>& index, co
     for (auto it = index->sparseFolders().cbegin(); it != index->sparseFolders().cend(); ++it)
         if (auto failed = addBaseFiles(repository, it.value(), it.key() + u'/', left))
             return std::unexpected(std::move(*failed));
-    auto read = std::make_shared<const QHash<QString, GitIndex::Entry>>(std::move(left.files));
+    auto read = std::make_shared<const SparseFiles>(std::move(left.files));
     std::lock_guard guard(m_lock);
     m_sparseFiles = std::pair{index, read};
     return read;
