@@ -6,7 +6,6 @@
 #include <QtConcurrentMap>
 
 #include <algorithm>
-#include <iterator>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -61,9 +60,11 @@ public:
     {
         const bool ascii = std::ranges::all_of(path, [](QChar c) { return c.unicode() < 0x80; });
         if (!m_normalizing || !m_plain) {
-            if (ascii)
-                std::ranges::transform(path, std::back_inserter(bytes), [](QChar c) { return char(c.unicode()); });
-            else
+            if (ascii) {
+                const std::size_t at = bytes.size();
+                bytes.resize(at + std::size_t(path.size()));
+                std::ranges::transform(path, bytes.begin() + qsizetype(at), [](QChar c) { return char(c.unicode()); });
+            } else
                 bytes.append(path.toUtf8().constData());
             return;
         }

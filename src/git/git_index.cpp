@@ -18,7 +18,7 @@ namespace {
 
 constexpr qsizetype indexChecksumSize = 20;
 // From this size on, an index is hashed on a thread of its own.
-constexpr qsizetype parallelChecksumFrom = 4 << 20;
+constexpr qsizetype parallelChecksumFrom = 1 << 20;
 // Stat data, id and flags: the part of an entry before its path.
 constexpr qsizetype indexEntryHeaderSize = 62;
 constexpr quint16 indexAssumeUnchangedFlag = 0x8000;
@@ -409,6 +409,9 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     // The block is filled first, each entry noting where its key lies: it
     // grows while the paths are added, which would move keys made on the
     // way.
+    // Paths are mostly ASCII, a character a byte: the block is made as
+    // large as their bytes at once.
+    index.m_keyText.reserve(file.paths.size());
     bool anyConflict = false;
     qsizetype keyed = 0;
     for (std::size_t n = 0; n < file.entries.size(); ++n) {
