@@ -165,10 +165,9 @@ std::vector<qsizetype> FileBrowserOrder::permutation(const QList<CodeFile>& entr
             stepsBack[i] = i > batch.from && batch.key(i) < batch.key(i - 1);
         }
     };
-    // Keys that are a path's own bytes, and the keys of a few thousand
-    // paths, take less than starting threads for them, which on a busy
-    // machine wait their turn to run.
-    if (locale.language() == QLocale::C || batches.size() <= serialKeyBatches)
+    // The keys of a few thousand paths take less than starting threads for
+    // them, which on a busy machine wait their turn to run.
+    if (batches.size() <= serialKeyBatches)
         std::ranges::for_each(batches, makeKeys);
     else
         QtConcurrent::blockingMap(&pieceWorkers(), batches, makeKeys);
