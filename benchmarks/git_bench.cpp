@@ -23,13 +23,18 @@
 //   - a worktree of the long history on "far": scanning it warm against the
 //     branch point, which parted from main early, against git's diff of the
 //     working tree with the merge base (`git diff --merge-base main`), and
-//     its first scan in a fresh process against a fresh `git status`.
+//     its first scan in a fresh process against a fresh `git status`;
+//   - a fresh clone of a history shaped like a large project's (200,000
+//     commits over 4,500 files in 450 folders, 17,000 tags), made once into
+//     the user's cache folder: its first scan in a fresh process against a
+//     fresh `git status`.
 // Both sides run under Google Benchmark, each case ours first and git right
 // after, five times each, and the medians are compared; a git command is timed
 // end to end around its process. Prints a table of the ratios at the end.
 // `--commits=N` makes a smaller history (for profiling).
 
 #include "bench_git.h"
+#include "history_writer.h"
 #include "git/git_repository.h"
 #include "git/working_tree_scanner.h"
 #include "run_collector.h"
@@ -39,6 +44,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -51,7 +57,6 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -86,131 +91,6 @@ void writeFile(const QString& path, const QByteArray& content)
         qFatal("could not write %s", qPrintable(path));
 }
 
-// A fixed seed, so every run builds the same repositories.
-class Dice {
-public:
-    explicit Dice(unsigned seed) : m_engine(seed) {}
-    int below(int bound) { return int(m_engine() % unsigned(bound)); }
-    QByteArray line()
-    {
-        static constexpr const char* words[] = {"value",  "count", "index", "result", "buffer", "total",
-                                                "offset", "name",  "items", "state",  "limit",  "step"};
-        QByteArray text = "    ";
-        const int count = 3 + below(6);
-        for (int i = 0; i < count; ++i)
-            text += QByteArray(words[below(12)]) + (i + 1 < count ? " " : ";\n");
-        return text;
-    }
-
-private:
-    std::mt19937 m_engine;
-};
-
-// Writes a `git fast-import` stream of `commits` commits over `fileCount`
-// files: a main line with a two-commit topic merged back every 25 commits, and
-// a branch "far" that leaves main early and goes its own way for 2,000 commits.
-class HistoryWriter {
-public:
-    HistoryWriter(int fileCount, int commits) : m_dice(11), m_target(commits)
-    {
-        for (int n = 0; n < fileCount; ++n) {
-            const QByteArray path = "src/module" + QByteArray::number(n / 50) + "/file" + QByteArray::number(n) + ".c";
-            QList<QByteArray> lines;
-            for (int l = 0; l < 30; ++l)
-                lines << m_dice.line();
-            m_files.push_back({path, lines});
-        }
-    }
-
-    QByteArray stream()
-    {
-        std::vector<int> all(m_files.size());
-        for (int i = 0; i < int(all.size()); ++i)
-            all[i] = i;
-        commit("refs/heads/main", {}, {}, all);
-        const int forkAt = std::min(1000, m_target / 10);
-        const int farLength = std::min(2000, m_target / 10);
-        int mainCount = 1;
-        while (m_count < m_target) {
-            if (mainCount == forkAt && !m_farDone) {
-                const Files saved = m_files;
-                const int from = m_mark;
-                for (int i = 0; i < farLength && m_count < m_target; ++i)
-                    commit("refs/heads/far", i == 0 ? from : 0, {}, {edit()});
-                m_files = saved;
-                m_farDone = true;
-            } else if (mainCount % 25 == 0 && m_count + 3 <= m_target) {
-                const int from = m_mainTip;
-                std::vector<int> touched;
-                for (int i = 0; i < 2; ++i) {
-                    touched.push_back(edit());
-                    commit("refs/heads/topic", i == 0 ? from : 0, {}, {touched.back()});
-                }
-                m_mainTip = from;
-                commit("refs/heads/main", from, m_mark, touched);
-            } else {
-                commit("refs/heads/main", m_mainTip, {}, {edit()});
-            }
-            ++mainCount;
-        }
-        return std::move(m_out);
-    }
-
-private:
-    struct File {
-        QByteArray path;
-        QList<QByteArray> lines;
-    };
-    using Files = std::vector<File>;
-
-    // Changes one line of a file (now and then adds one) and returns its number.
-    int edit()
-    {
-        const int n = m_dice.below(int(m_files.size()));
-        File& file = m_files[n];
-        if (m_dice.below(5) == 0)
-            file.lines.insert(m_dice.below(int(file.lines.size()) + 1), m_dice.line());
-        else
-            file.lines[m_dice.below(int(file.lines.size()))] = m_dice.line();
-        return n;
-    }
-
-    // One commit on `ref`, from `from` (0: the ref's own tip) and merging
-    // `merge` (0: none), writing the current content of the `changed` files.
-    void commit(const QByteArray& ref, int from, int merge, const std::vector<int>& changed)
-    {
-        ++m_count;
-        ++m_mark;
-        const QByteArray when = QByteArray::number(1'600'000'000 + m_count * 60) + " +0000";
-        const QByteArray message = "Change " + QByteArray::number(m_count) + "\n";
-        m_out += "commit " + ref + "\nmark :" + QByteArray::number(m_mark) + "\n";
-        m_out += "author A U Thor <author@example.com> " + when + "\n";
-        m_out += "committer C O Mitter <committer@example.com> " + when + "\n";
-        m_out += "data " + QByteArray::number(message.size()) + "\n" + message;
-        if (from)
-            m_out += "from :" + QByteArray::number(from) + "\n";
-        if (merge)
-            m_out += "merge :" + QByteArray::number(merge) + "\n";
-        for (const int n : changed) {
-            const QByteArray content = m_files[n].lines.join();
-            m_out += "M 100644 inline " + m_files[n].path + "\ndata " + QByteArray::number(content.size()) + "\n" +
-                     content + "\n";
-        }
-        m_out += "\n";
-        if (ref == "refs/heads/main")
-            m_mainTip = m_mark;
-    }
-
-    Dice m_dice;
-    Files m_files;
-    QByteArray m_out;
-    const int m_target;
-    int m_count = 0;
-    int m_mark = 0;
-    int m_mainTip = 0;
-    bool m_farDone = false;
-};
-
 // The measured repositories and what the cases need of them.
 QString historyFolder;
 QString graphFolder;
@@ -235,11 +115,9 @@ ObjectID revParse(const QString& folder, const QString& name)
     return *ObjectID::fromHex(QByteArrayView(hex));
 }
 
-constexpr int tagCount = 20'000;
-
 // Tags spread over the first-parent history of HEAD, every other one
 // annotated, then every ref packed into packed-refs as `git gc` leaves them.
-void addTags(const QString& folder)
+void addTags(const QString& folder, int tagCount = 20'000)
 {
     std::fprintf(stderr, "Writing %d tags and packing the refs...\n", tagCount);
     const QList<QByteArray> commits =
@@ -265,12 +143,33 @@ qsizetype refCount(const QString& folder)
     return runGit(folder, {u"for-each-ref"_s, u"--format=x"_s}).count('\n');
 }
 
+// A history shaped like a large project's that a user clones: 200,000
+// commits over 4,500 files in 450 folders, and 17,000 tags. Writing it takes
+// minutes, so it is made once into `cache` and kept; each run clones it.
+QString realSizeHistory(const QString& cache)
+{
+    const QString folder = cache + u"/tavrin-benchmarks/real-size-history-1"_s;
+    if (QFileInfo::exists(folder + u"/packed-refs"_s))
+        return folder;
+    const QString part = folder + u".part"_s;
+    QDir(part).removeRecursively();
+    QDir().mkpath(part);
+    std::fprintf(stderr, "Writing a history of 200,000 commits into %s once...\n", qPrintable(folder));
+    runGit(part, {u"init"_s, u"--quiet"_s, u"--bare"_s});
+    runGit(part, {u"fast-import"_s, u"--quiet"_s}, HistoryWriter(4'500, 10, 200'000).stream());
+    runGit(part, {u"symbolic-ref"_s, u"HEAD"_s, u"refs/heads/main"_s});
+    addTags(part, 17'000);
+    if (!QDir().rename(part, folder))
+        qFatal("could not keep %s", qPrintable(folder));
+    return folder;
+}
+
 void makeHistory(const QString& folder, int commits)
 {
     std::fprintf(stderr, "Writing %d commits with git fast-import...\n", commits);
     QDir().mkpath(folder);
     runGit(folder, {u"init"_s, u"--quiet"_s});
-    runGit(folder, {u"fast-import"_s, u"--quiet"_s}, HistoryWriter(3000, commits).stream());
+    runGit(folder, {u"fast-import"_s, u"--quiet"_s}, HistoryWriter(3000, 50, commits).stream());
     runGit(folder, {u"symbolic-ref"_s, u"HEAD"_s, u"refs/heads/main"_s});
     addTags(folder);
     std::fprintf(stderr, "Packing with git repack -adf...\n");
@@ -499,6 +398,8 @@ int main(int argc, char** argv)
     if (argc == 2 && QByteArray(argv[1]).startsWith("--first-scan="))
         return firstScan(argc, argv, QString::fromLocal8Bit(argv[1] + 13));
     QCoreApplication app(argc, argv);
+    // Read before the scratch home below takes the place of the user's.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     int commits = 50'000;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
@@ -537,6 +438,10 @@ int main(int argc, char** argv)
     const QString farFolder = dir.filePath(u"history-far"_s);
     runGit(historyFolder, {u"worktree"_s, u"add"_s, u"--quiet"_s, farFolder, u"far"_s});
     settleIndex(farFolder);
+    const QString realSizeFolder = dir.filePath(u"real-size-clone"_s);
+    std::fprintf(stderr, "Cloning the real-size history...\n");
+    runGit(dir.path(), {u"clone"_s, u"--quiet"_s, realSizeHistory(cache), realSizeFolder});
+    settleIndex(realSizeFolder);
 
     // Each case is measured on our side and then with git, one right after
     // the other, so both see the same load on the machine.
@@ -573,6 +478,8 @@ int main(int argc, char** argv)
         {"scan_warm_branch_point_far", scanWarmBranchPoint, farFolder, farFolder,
          {u"diff"_s, u"--name-status"_s, u"--merge-base"_s, u"refs/heads/main"_s}},
         {"scan_first_in_process_far", scanInFreshProcess, farFolder, farFolder, status, Timing::reported},
+        {"scan_first_in_process_real_size", scanInFreshProcess, realSizeFolder, realSizeFolder, status,
+         Timing::reported},
     };
     for (const Case& each : cases) {
         auto* ours = benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours, each.folder)
@@ -599,11 +506,11 @@ int main(int argc, char** argv)
                 "20 deleted, 40 added, 500 ignored, %lld refs; medians of 5 runs\n",
                 commits, allObjects.size(), static_cast<long long>(refCount(historyFolder)),
                 static_cast<long long>(refCount(checkoutFolder)));
-    std::printf("%-30s %10s %10s %7s   %s\n", "name", "ours ms", "git ms", "ratio", "git command");
+    std::printf("%-32s %10s %10s %7s   %s\n", "name", "ours ms", "git ms", "ratio", "git command");
     // Medians in milliseconds, the unit every case is registered with.
     for (const Case& each : cases) {
         const std::string ours = each.name + "/ours"s, theirs = each.name + "/git"s;
-        std::printf("%-30s %10s %10s %7s   git %s\n", each.name,
+        std::printf("%-32s %10s %10s %7s   git %s\n", each.name,
                     RunCollector::figure(collector.time(ours, "median"), "%.1f").c_str(),
                     RunCollector::figure(collector.time(theirs, "median"), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(ours, theirs, "median")).c_str(),

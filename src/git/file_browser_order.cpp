@@ -6,7 +6,6 @@
 #include <QtConcurrentMap>
 
 #include <algorithm>
-#include <iterator>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -17,6 +16,8 @@ namespace {
 
 // Paths given sort keys by one thread at a time.
 constexpr qsizetype sortKeyBatch = 2048;
+// Up to this many batches are made on the calling thread.
+constexpr std::size_t serialKeyBatches = 4;
 
 // One thread's sort keys, end to end in one block rather than one
 // allocation each: two keys' bytes compare as their paths collate.
@@ -59,9 +60,11 @@ public:
     {
         const bool ascii = std::ranges::all_of(path, [](QChar c) { return c.unicode() < 0x80; });
         if (!m_normalizing || !m_plain) {
-            if (ascii)
-                std::ranges::transform(path, std::back_inserter(bytes), [](QChar c) { return char(c.unicode()); });
-            else
+            if (ascii) {
+                const std::size_t at = bytes.size();
+                bytes.resize(at + std::size_t(path.size()));
+                std::ranges::transform(path, bytes.begin() + qsizetype(at), [](QChar c) { return char(c.unicode()); });
+            } else
                 bytes.append(path.toUtf8().constData());
             return;
         }
@@ -151,7 +154,7 @@ std::vector<qsizetype> FileBrowserOrder::permutation(const QList<CodeFile>& entr
     // afterwards.
     std::vector<char> stepsBack(entries.size());
     const CodeFile* const files = entries.constData();
-    QtConcurrent::blockingMap(&pieceWorkers(), batches, [&](KeyBatch& batch) {
+    const auto makeKeys = [&](KeyBatch& batch) {
         const KeyMaker maker(locale);
         batch.ends.reserve(batch.to - batch.from);
         batch.bytes.reserve(std::size_t(batch.to - batch.from) * 48);
@@ -161,7 +164,13 @@ std::vector<qsizetype> FileBrowserOrder::permutation(const QList<CodeFile>& entr
             batch.ends.push_back(batch.bytes.size());
             stepsBack[i] = i > batch.from && batch.key(i) < batch.key(i - 1);
         }
-    });
+    };
+    // The keys of a few thousand paths take less than starting threads for
+    // them, which on a busy machine wait their turn to run.
+    if (batches.size() <= serialKeyBatches)
+        std::ranges::for_each(batches, makeKeys);
+    else
+        QtConcurrent::blockingMap(&pieceWorkers(), batches, makeKeys);
     std::vector<qsizetype> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
     const auto before = [&](qsizetype a, qsizetype b) {

@@ -115,10 +115,16 @@ std::optional<GitAttributes::Rule> GitAttributes::Rule::parse(QStringView line, 
             rule.eol = attributeValueOf(word);
         else if (name == u"crlf")
             rule.crlf = attributeValueOf(word);
+        else if (name == u"filter")
+            rule.filter = attributeValueOf(word);
+        else if (name == u"ident")
+            rule.ident = attributeValueOf(word);
+        else if (name == u"working-tree-encoding")
+            rule.encoding = attributeValueOf(word);
         else if (word == u"binary")
             rule.text = Value{Value::Kind::unset, {}};
     }
-    if (!rule.text && !rule.eol && !rule.crlf)
+    if (!rule.text && !rule.eol && !rule.crlf && !rule.filter && !rule.ident && !rule.encoding)
         return std::nullopt;
     rule.pattern.push_back(std::move(*pattern));
     return rule;
@@ -134,23 +140,58 @@ std::vector<GitAttributes::Rule> GitAttributes::parseRules(QStringView text, con
     return rules;
 }
 
-GitAttributes::Conversion GitAttributes::conversion(QStringView path, QStringView name, const std::vector<Rule>& rules,
-                                                    const std::vector<Rule>& over, Conversion undecided)
-{
+namespace {
+
+// What the rules that reach one file say of each attribute read here, the
+// last that names it winning.
+struct FileAttributes {
     Value text;
     Value eol;
     Value crlf;
-    for (const std::vector<Rule>* list : {&rules, &over}) {
-        for (const Rule& rule : *list) {
+    Value filter;
+    Value ident;
+    Value encoding;
+};
+
+FileAttributes attributesOf(QStringView path, QStringView name, const std::vector<GitAttributes::Rule>& rules,
+                            const std::vector<GitAttributes::Rule>& over)
+{
+    FileAttributes found;
+    for (const std::vector<GitAttributes::Rule>* list : {&rules, &over}) {
+        for (const GitAttributes::Rule& rule : *list) {
             // A pattern covers a file where an ignore rule with it would
             // ignore the file.
             if (!GitIgnore::isIgnored(path, name, GitIgnore::Entry::file, rule.pattern))
                 continue;
-            text = rule.text.value_or(text);
-            eol = rule.eol.value_or(eol);
-            crlf = rule.crlf.value_or(crlf);
+            found.text = rule.text.value_or(found.text);
+            found.eol = rule.eol.value_or(found.eol);
+            found.crlf = rule.crlf.value_or(found.crlf);
+            found.filter = rule.filter.value_or(found.filter);
+            found.ident = rule.ident.value_or(found.ident);
+            found.encoding = rule.encoding.value_or(found.encoding);
         }
     }
+    return found;
+}
+
+} // namespace
+
+bool GitAttributes::convertedByGit(QStringView path, QStringView name, const std::vector<Rule>& rules,
+                                   const std::vector<Rule>& over)
+{
+    const FileAttributes found = attributesOf(path, name, rules, over);
+    // A filter and an encoding are named by a value; "ident" is set.
+    return found.filter.kind == Value::Kind::text || found.ident.kind == Value::Kind::set ||
+           found.encoding.kind == Value::Kind::text;
+}
+
+GitAttributes::Conversion GitAttributes::conversion(QStringView path, QStringView name, const std::vector<Rule>& rules,
+                                                    const std::vector<Rule>& over, Conversion undecided)
+{
+    const FileAttributes found = attributesOf(path, name, rules, over);
+    const Value& text = found.text;
+    const Value& eol = found.eol;
+    const Value& crlf = found.crlf;
     LineEndAction action = lineEndActionOf(text);
     if (action == LineEndAction::undecided)
         action = lineEndActionOf(crlf);

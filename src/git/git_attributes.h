@@ -13,7 +13,9 @@
 // The line-end rules of ".gitattributes" files: which working files git
 // stores with their CR LF line ends turned into LF, so a scan hashes a file
 // the way "git add" would. Only "text", "eol", the older "crlf" and the
-// "binary" macro are read; filters and other attributes are not applied.
+// "binary" macro are applied here; "filter", "ident" and
+// "working-tree-encoding" are read only to tell which files git alone can
+// turn into what it stores.
 struct GitAttributes {
     // How git turns a working file's bytes into the blob it stores.
     enum class Conversion {
@@ -41,6 +43,9 @@ struct GitAttributes {
         std::optional<Value> text;
         std::optional<Value> eol;
         std::optional<Value> crlf;
+        std::optional<Value> filter;
+        std::optional<Value> ident;
+        std::optional<Value> encoding;
 
         // Nothing for blank lines, comments, macro definitions, negated or
         // folder-only patterns (git never applies those to files) and lines
@@ -58,6 +63,12 @@ struct GitAttributes {
     // where "core.autocrlf" is on or "input", else none.
     static Conversion conversion(QStringView path, QStringView name, const std::vector<Rule>& rules,
                                  const std::vector<Rule>& over, Conversion undecided);
+
+    // Whether the rules (as for `conversion`) give the file a filter driver,
+    // "ident" or a "working-tree-encoding": what git stores for it then
+    // comes from a program of the user's or a conversion only git applies.
+    static bool convertedByGit(QStringView path, QStringView name, const std::vector<Rule>& rules,
+                               const std::vector<Rule>& over);
 
     // The bytes git stores for a working file's `bytes`. `stagedHasCR` is
     // asked only for an automatic conversion that would change something.

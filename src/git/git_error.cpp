@@ -31,6 +31,8 @@ QString GitError::message() const
         return QStringLiteral("This folder is a worktree of another repository. Add the repository it belongs to "
                               "instead — its git directory is ") +
                m_detail + u'.';
+    case Kind::gitDirGone:
+        return QStringLiteral("This folder's .git file points at a git folder that is gone: ") + m_detail + u'.';
     case Kind::unsupportedObjectFormat:
         return QStringLiteral("This repository uses ") +
                (m_detail == u"sha256" ? QStringLiteral("SHA-256") : m_detail) +

@@ -16,6 +16,10 @@ public:
         // A linked worktree whose git directory cannot be read. Detail: that
         // directory's path.
         worktreeOutsideAccess,
+        // A ".git" file names a git directory that does not exist (a
+        // worktree whose main repository is gone, say). Detail: that
+        // directory's path.
+        gitDirGone,
         // The repository names its objects by another hash than SHA-1.
         // Detail: the format as its config names it ("sha256").
         unsupportedObjectFormat,
@@ -46,6 +50,7 @@ public:
     {
         return {Kind::worktreeOutsideAccess, std::move(gitDir), {}};
     }
+    static GitError gitDirGone(QString gitDir) { return {Kind::gitDirGone, std::move(gitDir), {}}; }
     static GitError unsupportedObjectFormat(QString format)
     {
         return {Kind::unsupportedObjectFormat, std::move(format), {}};

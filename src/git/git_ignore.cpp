@@ -219,12 +219,12 @@ Wild wildMatch(const Byte* p, const Byte* const pe, const Byte* t, const Byte* c
 
 std::optional<QString> GitIgnore::readText(const QString& path)
 {
-    return readText(AT_FDCWD, FileNameBytes::bytes(path));
+    return readText(AT_FDCWD, FileNameBytes::bytes(path), Link::follow);
 }
 
-std::optional<QString> GitIgnore::readText(int folder, const QByteArray& name)
+std::optional<QString> GitIgnore::readText(int folder, const QByteArray& name, Link link)
 {
-    const std::optional<QByteArray> bytes = readWholeFile(folder, name, Link::follow);
+    const std::optional<QByteArray> bytes = readWholeFile(folder, name, link);
     if (!bytes)
         return std::nullopt;
     // git reads these files as bytes and skips a UTF-8 byte order mark.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "git/whole_file.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -61,8 +63,10 @@ struct GitIgnore {
     // patterns and values hold the bytes git matches; nothing when it is
     // missing or unreadable.
     static std::optional<QString> readText(const QString& path);
-    // The same for the file `name` in the open folder `folder`.
-    static std::optional<QString> readText(int folder, const QByteArray& name);
+    // The same for the file `name` in the open folder `folder`; a link there
+    // is followed only with `Link::follow` (git reads the rules files of the
+    // tree itself only where they are no links).
+    static std::optional<QString> readText(int folder, const QByteArray& name, Link link);
 
     // The text of one of the user's global rules files: the file
     // `configured` (as "core.excludesFile" or "core.attributesFile" give it:

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr qsizetype indexChecksumSize = 20;
+// From this size on, an index is hashed on a thread of its own.
+constexpr qsizetype parallelChecksumFrom = 1 << 20;
 // Stat data, id and flags: the part of an entry before its path.
 constexpr qsizetype indexEntryHeaderSize = 62;
 constexpr quint16 indexAssumeUnchangedFlag = 0x8000;
@@ -311,13 +313,21 @@ std::expected<IndexFile, GitError> readIndexBody(QByteArrayView body)
     return file;
 }
 
-// An index file's entries, checked against the hash at its end while they
-// are read, which the hash would otherwise add to.
+// An index file's entries, checked against the hash at its end; a large
+// file's hash is worked out while the entries are read, which it would
+// otherwise add to.
 std::expected<IndexFile, GitError> readIndexFile(QByteArrayView data)
 {
     if (data.size() < 12 + indexChecksumSize)
         return std::unexpected(damagedIndex("is cut short"));
     const QByteArrayView body = data.first(data.size() - indexChecksumSize);
+    // A small index is hashed sooner than a thread for it starts, which on
+    // a busy machine waits its turn; a large one is hashed beside the read.
+    if (body.size() < parallelChecksumFrom) {
+        if (ObjectID::digest(body).view() != data.last(indexChecksumSize))
+            return std::unexpected(damagedIndex("fails its checksum"));
+        return readIndexBody(body);
+    }
     auto checksum = std::async(std::launch::async, [body] { return ObjectID::digest(body); });
     auto read = readIndexBody(body);
     if (checksum.get().view() != data.last(indexChecksumSize))
@@ -399,6 +409,9 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     // The block is filled first, each entry noting where its key lies: it
     // grows while the paths are added, which would move keys made on the
     // way.
+    // Paths are mostly ASCII, a character a byte: the block is made as
+    // large as their bytes at once.
+    index.m_keyText.reserve(file.paths.size());
     bool anyConflict = false;
     qsizetype keyed = 0;
     for (std::size_t n = 0; n < file.entries.size(); ++n) {

@@ -5,9 +5,13 @@
 #include "git/git_text_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,9 +29,14 @@ std::expected<QString, GitError> gitDirFromFile(const QString& workTree, const Q
         return std::unexpected(GitError::notARepository(workTree));
     const QString gitDir = resolvedPath(workTree, trimmedOfSpacesAndTabs(QStringView(*line).sliced(7)));
     // Usually inside the main repository's folder; when that is out of reach,
-    // the user has to add the main repository instead.
-    if (!QFileInfo(gitDir + QStringLiteral("/HEAD")).isReadable())
+    // the user has to add the main repository instead. One that is not there
+    // at all went with its repository, and adding that would not help.
+    if (!QFileInfo(gitDir + QStringLiteral("/HEAD")).isReadable()) {
+        struct stat info;
+        if (::stat(QFile::encodeName(gitDir).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            return std::unexpected(GitError::gitDirGone(gitDir));
         return std::unexpected(GitError::worktreeOutsideAccess(gitDir));
+    }
     return gitDir;
 }
 

@@ -41,8 +41,9 @@ class GitRepository {
 public:
     // Opens the repository of a checkout folder (a main working tree or a
     // linked worktree; a subfolder of one is not accepted, nothing is searched
-    // upwards). Fails with `notARepository` or `worktreeOutsideAccess`, and
-    // with `unsupportedObjectFormat` for a repository whose ids are not SHA-1.
+    // upwards). Fails with `notARepository`, `worktreeOutsideAccess` or
+    // `gitDirGone`, and with `unsupportedObjectFormat` for a repository whose
+    // ids are not SHA-1.
     static std::expected<std::unique_ptr<GitRepository>, GitError> open(const QString& folder);
 
     GitRepository(const GitRepository&) = delete;

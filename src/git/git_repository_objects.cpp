@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,6 +16,9 @@
 // The packs of one repository, in the order the folder listing gave them.
 struct PackSet {
     std::vector<std::unique_ptr<Pack>> packs;
+    // Why the first pack that did not open failed: an object found nowhere
+    // may be one it holds.
+    std::optional<GitError> damaged;
 };
 
 namespace {
@@ -67,7 +71,10 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int
             found = std::move(loose);
         else if (!found)
             return std::unexpected(found.error());
-        // Objects a gone folder held are missing for that reason.
+        // Objects a damaged pack or a gone folder held are missing for that
+        // reason.
+        else if (const auto& damaged = loadPacks().damaged)
+            return std::unexpected(damaged->about(id));
         else if (!m_objectFolders.missing.isEmpty())
             return std::unexpected(GitError::missingAlternate(m_objectFolders.missing.first()));
         else
@@ -106,12 +113,12 @@ std::expected<std::optional<GitObject>, GitError> GitRepository::packedObject(co
 {
     const Pack::BaseLookup refBase = [this](const ObjectID& base, int baseDepth) { return object(base, baseDepth); };
     for (const auto& pack : loadPacks().packs) {
-        const auto offset = pack->find(id);
-        if (!offset)
-            return std::unexpected(offset.error().about(id));
-        if (!*offset)
+        const auto location = pack->find(id);
+        if (!location)
+            return std::unexpected(location.error().about(id));
+        if (!*location)
             continue;
-        auto entry = pack->entry(**offset, refBase, depth);
+        auto entry = pack->entry(**location, refBase, depth);
         if (!entry)
             return std::unexpected(entry.error().about(id));
         return std::move(*entry);
@@ -132,8 +139,11 @@ const PackSet& GitRepository::loadPacks() const
                     continue;
                 const QString stem = folder.filePath(name.chopped(4));
                 // A pack that does not open is left out; the others still serve.
-                if (auto pack = Pack::open(stem + QStringLiteral(".idx"), stem + QStringLiteral(".pack")))
+                auto pack = Pack::open(stem + QStringLiteral(".idx"), stem + QStringLiteral(".pack"));
+                if (pack)
                     loaded->packs.push_back(std::move(*pack));
+                else if (!loaded->damaged)
+                    loaded->damaged = pack.error();
             }
         }
         m_packs = std::move(loaded);

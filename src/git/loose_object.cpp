@@ -57,7 +57,7 @@ private:
 // for exactly `size` bytes: about twice as fast as zlib's streaming decoder.
 // One decoder is kept per thread. Nothing unless the stream is intact and
 // holds exactly `size` bytes.
-std::optional<QByteArray> inflateWhole(QByteArrayView stream, std::int64_t size)
+std::optional<LooseObject::Inflated> inflateWhole(QByteArrayView stream, std::int64_t size)
 {
     thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decoder(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
@@ -70,7 +70,7 @@ std::optional<QByteArray> inflateWhole(QByteArrayView stream, std::int64_t size)
                                       std::size_t(output.size()), &read, &written) != LIBDEFLATE_SUCCESS ||
         written != std::size_t(size))
         return std::nullopt;
-    return output;
+    return LooseObject::Inflated{std::move(output), std::int64_t(read)};
 }
 
 } // namespace
@@ -78,6 +78,14 @@ std::optional<QByteArray> inflateWhole(QByteArrayView stream, std::int64_t size)
 namespace LooseObject {
 
 std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::optional<std::int64_t> expectedSize)
+{
+    auto inflated = inflateCounting(compressed, expectedSize);
+    if (!inflated)
+        return std::unexpected(inflated.error());
+    return std::move(inflated->bytes);
+}
+
+std::expected<Inflated, GitError> inflateCounting(QByteArrayView compressed, std::optional<std::int64_t> expectedSize)
 {
     if (compressed.size() < 3)
         return std::unexpected(corrupt("empty zlib stream"));
@@ -130,7 +138,7 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
             output.resize(filled);
             if (output.capacity() - output.size() > 1024)
                 output.squeeze();
-            return output;
+            return Inflated{std::move(output), std::int64_t(stream.total_in)};
         }
         if (status != Z_OK && status != Z_BUF_ERROR)
             return std::unexpected(stream.msg ? GitError::corrupt(QStringLiteral("inflate: ") +

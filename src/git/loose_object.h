@@ -23,6 +23,14 @@ namespace LooseObject {
 std::expected<QByteArray, GitError> inflate(QByteArrayView compressed,
                                             std::optional<std::int64_t> expectedSize = std::nullopt);
 
+// What `inflate` gives, with how many bytes of `compressed` the stream took.
+struct Inflated {
+    QByteArray bytes;
+    std::int64_t read = 0;
+};
+std::expected<Inflated, GitError> inflateCounting(QByteArrayView compressed,
+                                                  std::optional<std::int64_t> expectedSize = std::nullopt);
+
 // Splits an inflated loose object ("kind size\0content") into kind and content.
 // `id` names the object in errors.
 std::expected<GitObject, GitError> parse(QByteArrayView inflated, const ObjectID& id);

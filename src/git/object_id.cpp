@@ -1,12 +1,13 @@
 #include "git/object_id.h"
 
-#include <QCryptographicHash>
 #include <QHashFunctions>
 
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace {
 
@@ -80,22 +81,38 @@ std::optional<ObjectID> ObjectID::fromRaw(QByteArrayView raw)
     return ObjectID(bytes);
 }
 
+namespace {
+
+// The SHA-1 digest of the parts one after another, by OpenSSL's SHA-1
+// routines themselves rather than its EVP interface: that one's first use in
+// a process reads OpenSSL's configuration and loads its providers, over two
+// milliseconds that a fresh process's first scan would wait for. Both use
+// the processor's SHA instructions where there are some.
+ObjectID::Bytes sha1Of(std::initializer_list<QByteArrayView> parts)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    SHA_CTX context;
+    SHA1_Init(&context);
+    for (const QByteArrayView part : parts)
+        SHA1_Update(&context, part.data(), std::size_t(part.size()));
+    ObjectID::Bytes digest{};
+    SHA1_Final(digest.data(), &context);
+#pragma GCC diagnostic pop
+    return digest;
+}
+
+} // namespace
+
 ObjectID ObjectID::forBlob(QByteArrayView content)
 {
-    QCryptographicHash sha1(QCryptographicHash::Sha1);
-    sha1.addData("blob " + QByteArray::number(content.size()));
-    sha1.addData(QByteArrayView("\0", 1));
-    sha1.addData(content);
-    return *fromRaw(sha1.resultView());
+    const QByteArray header = "blob " + QByteArray::number(content.size());
+    return ObjectID(sha1Of({header, QByteArrayView("\0", 1), content}));
 }
 
 ObjectID ObjectID::digest(QByteArrayView bytes)
 {
-    // OpenSSL's SHA-1 uses the processor's SHA instructions where there are
-    // some; a large index is checked at every scan.
-    Bytes digest{};
-    EVP_Digest(bytes.data(), size_t(bytes.size()), digest.data(), nullptr, EVP_sha1(), nullptr);
-    return ObjectID(digest);
+    return ObjectID(sha1Of({bytes}));
 }
 
 QString ObjectID::hex() const

@@ -5,7 +5,10 @@
 
 #include <QFileInfo>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -57,7 +60,7 @@ std::expected<std::unique_ptr<Pack>, GitError> Pack::open(const QString& indexPa
     return std::unique_ptr<Pack>(new Pack(std::move(indexFile), std::move(packFile), entries, *index));
 }
 
-std::expected<std::optional<std::uint64_t>, GitError> Pack::find(const ObjectID& id) const
+std::expected<std::optional<PackIndex::Location>, GitError> Pack::find(const ObjectID& id) const
 {
     return m_index.find(id, std::uint64_t(m_data.size()));
 }
@@ -77,12 +80,33 @@ constexpr qsizetype basesLimit = 96 * 1024 * 1024;
 
 } // namespace
 
-std::expected<GitObject, GitError> Pack::entry(std::uint64_t offset, const BaseLookup& refBase, int depth) const
+std::expected<GitObject, GitError> Pack::entry(const PackIndex::Location& location, const BaseLookup& refBase,
+                                               int depth) const
 {
-    auto resolved = resolve(offset, refBase, depth);
+    auto resolved = resolve(location.offset, refBase, depth);
     if (!resolved)
         return std::unexpected(resolved.error());
+    if (auto failed = mismatch(location, resolved->end))
+        return std::unexpected(std::move(*failed));
     return std::move(resolved->object);
+}
+
+std::optional<GitError> Pack::mismatch(const PackIndex::Location& location, std::uint64_t end) const
+{
+    const auto recorded = m_index.crc(location.position);
+    if (!recorded)
+        return recorded.error();
+    const QByteArrayView bytes = m_data.sliced(qsizetype(location.offset), qsizetype(end - location.offset));
+    // zlib's length is 32-bit; entries that long are checked in pieces.
+    uLong crc = crc32(0, nullptr, 0);
+    for (QByteArrayView rest = bytes; !rest.isEmpty();) {
+        const qsizetype piece = std::min<qsizetype>(rest.size(), std::numeric_limits<uInt>::max());
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(rest.data()), uInt(piece));
+        rest = rest.sliced(piece);
+    }
+    if (crc == *recorded)
+        return std::nullopt;
+    return GitError::corrupt(QStringLiteral("the pack entry at its offset is not the one its index records"));
 }
 
 std::optional<Pack::Resolved> Pack::cachedBase(std::uint64_t offset, int depth) const
@@ -130,7 +154,7 @@ std::expected<Pack::Resolved, GitError> Pack::applyDelta(QByteArrayView delta, c
     auto content = GitDelta::apply(delta, base.object.content);
     if (!content)
         return std::unexpected(content.error());
-    return Resolved{GitObject{base.object.kind, std::move(*content)}, base.below < 0 ? -1 : base.below + 1};
+    return Resolved{GitObject{base.object.kind, std::move(*content)}, base.below < 0 ? -1 : base.below + 1, 0};
 }
 
 GitError Pack::damageAt(std::uint64_t offset, const GitError& error) const
@@ -147,10 +171,12 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
     const auto damaged = [&](const GitError& error) { return std::unexpected(damageAt(offset, error)); };
     // A base's errors pass through as they are; a delta that does not apply
     // to its base is this entry's damage.
-    const auto applied = [&](QByteArrayView delta, const Resolved& base) -> std::expected<Resolved, GitError> {
-        auto result = applyDelta(delta, base);
+    const auto applied = [&](const LooseObject::Inflated& delta, std::uint64_t start,
+                             const Resolved& base) -> std::expected<Resolved, GitError> {
+        auto result = applyDelta(delta.bytes, base);
         if (!result)
             return damaged(result.error());
+        result->end = start + std::uint64_t(delta.read);
         return result;
     };
 
@@ -171,7 +197,7 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
     }
     const std::uint64_t packSize = std::uint64_t(m_data.size());
     const auto inflateFrom = [&](std::uint64_t start) {
-        return LooseObject::inflate(m_data.sliced(qsizetype(start)), std::int64_t(size));
+        return LooseObject::inflateCounting(m_data.sliced(qsizetype(start)), std::int64_t(size));
     };
 
     switch (type) {
@@ -186,7 +212,7 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
             return damaged(content.error());
         static constexpr GitObjectKind kinds[] = {GitObjectKind::commit, GitObjectKind::tree, GitObjectKind::blob,
                                                   GitObjectKind::tag};
-        return Resolved{GitObject{kinds[type - 1], std::move(*content)}, 0};
+        return Resolved{GitObject{kinds[type - 1], std::move(content->bytes)}, 0, at + std::uint64_t(content->read)};
     }
     case refDelta: {
         if (at + ObjectID::size >= packSize)
@@ -199,19 +225,23 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
             return damaged(delta.error());
         // A base in this pack is read and remembered like an offset delta's;
         // one stored elsewhere is looked up where it is.
-        const auto baseOffset = find(*baseID);
-        if (!baseOffset)
-            return std::unexpected(baseOffset.error());
-        if (*baseOffset) {
-            const auto base = deltaBase(**baseOffset, refBase, depth + 1);
+        const auto baseAt = find(*baseID);
+        if (!baseAt)
+            return std::unexpected(baseAt.error());
+        if (*baseAt) {
+            const auto base = deltaBase((*baseAt)->offset, refBase, depth + 1);
             if (!base)
                 return std::unexpected(base.error());
-            return applied(*delta, *base);
+            // The base is found by its id too, so its entry is checked as
+            // the one asked for is.
+            if (auto failed = mismatch(**baseAt, base->end))
+                return std::unexpected(failed->about(*baseID));
+            return applied(*delta, at + ObjectID::size, *base);
         }
         auto base = refBase(*baseID, depth + 1);
         if (!base)
             return std::unexpected(base.error());
-        return applied(*delta, Resolved{std::move(*base), -1});
+        return applied(*delta, at + ObjectID::size, Resolved{std::move(*base), -1, 0});
     }
     case ofsDelta: {
         // Big-endian seven-bit groups where every continuation adds one, so no
@@ -238,7 +268,7 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
         const auto base = deltaBase(offset - distance, refBase, depth + 1);
         if (!base)
             return std::unexpected(base.error());
-        return applied(*delta, *base);
+        return applied(*delta, at, *base);
     }
     default:
         return damaged(GitError::corrupt(QStringLiteral("pack entry of type ") + QString::number(type)));

@@ -36,12 +36,16 @@ public:
 
     std::uint32_t count() const { return m_index.count(); }
 
-    // The pack offset of the id, or nothing when this pack does not hold it.
-    std::expected<std::optional<std::uint64_t>, GitError> find(const ObjectID& id) const;
+    // Where the index keeps the id, or nothing when this pack does not hold it.
+    std::expected<std::optional<PackIndex::Location>, GitError> find(const ObjectID& id) const;
 
-    // The fully resolved object of the entry at `offset`; `depth` is 0 for the
-    // object asked for and grows by one per delta base.
-    std::expected<GitObject, GitError> entry(std::uint64_t offset, const BaseLookup& refBase, int depth) const;
+    // The fully resolved object of the entry at `location`; `depth` is 0 for
+    // the object asked for and grows by one per delta base. The entry's bytes
+    // must be the ones the index records for it (their CRC-32): a damaged
+    // offset table can point at the start of another whole entry, which
+    // would read back as another object under this one's id.
+    std::expected<GitObject, GitError> entry(const PackIndex::Location& location, const BaseLookup& refBase,
+                                             int depth) const;
 
 private:
     // A resolved entry and how many deltas of this pack lie under it before a
@@ -49,7 +53,14 @@ private:
     struct Resolved {
         GitObject object;
         int below = 0;
+        // Where the entry's own bytes end: past its header and compressed
+        // data (not its base's).
+        std::uint64_t end = 0;
     };
+
+    // Damage when the bytes of the entry at `location`, up to `end`, are not
+    // the ones the index records for it.
+    std::optional<GitError> mismatch(const PackIndex::Location& location, std::uint64_t end) const;
 
     // The entry read, with damage found in it said as the object's whose
     // entry it is.

@@ -22,12 +22,18 @@ std::expected<PackIndex, GitError> PackIndex::create(QByteArrayView bytes, const
 {
     static constexpr char magic[] = {'\xff', 't', 'O', 'c'};
     const PackIndex unchecked(bytes, 0);
-    if (bytes.size() < 1033 || std::memcmp(bytes.data(), magic, 4) != 0 || *unchecked.readUInt32(4) != 2)
+    const auto cutShort = [&] {
+        return std::unexpected(GitError::corrupt(QStringLiteral("pack index ") + name + QStringLiteral(" is cut short")));
+    };
+    if (bytes.size() < 8)
+        return cutShort();
+    if (std::memcmp(bytes.data(), magic, 4) != 0 || *unchecked.readUInt32(4) != 2)
         return std::unexpected(GitError::corrupt(QStringLiteral("unsupported pack index ") + name));
+    if (std::uint64_t(bytes.size()) < idsAt)
+        return cutShort();
     const std::uint32_t count = *unchecked.readUInt32(fanOutAt + 255 * 4);
     if (std::uint64_t(bytes.size()) < perObjectSize * count + fixedSize)
-        return std::unexpected(
-            GitError::corrupt(QStringLiteral("pack index ") + name + QStringLiteral(" is cut short")));
+        return cutShort();
     return PackIndex(bytes, count);
 }
 
@@ -79,7 +85,13 @@ std::optional<ObjectID> PackIndex::idAt(std::uint64_t offset, std::uint64_t pack
     return std::nullopt;
 }
 
-std::expected<std::optional<std::uint64_t>, GitError> PackIndex::find(const ObjectID& id, std::uint64_t packSize) const
+std::expected<std::uint32_t, GitError> PackIndex::crc(std::uint32_t position) const
+{
+    return readUInt32(idsAt + 20ull * m_count + 4ull * position);
+}
+
+std::expected<std::optional<PackIndex::Location>, GitError> PackIndex::find(const ObjectID& id,
+                                                                           std::uint64_t packSize) const
 {
     const std::uint8_t first = id.bytes()[0];
     std::uint32_t lower = 0;
@@ -104,7 +116,7 @@ std::expected<std::optional<std::uint64_t>, GitError> PackIndex::find(const Obje
             const auto found = offset(middle, packSize);
             if (!found)
                 return std::unexpected(found.error());
-            return *found;
+            return Location{middle, *found};
         }
         if (*order < 0)
             upper = middle;

@@ -22,9 +22,18 @@ public:
     // The number of objects (the last fan-out entry).
     std::uint32_t count() const { return m_count; }
 
-    // The pack offset of the id, or nothing when the index does not hold it.
+    // Where the index keeps an id: its sorted position and its pack offset.
+    struct Location {
+        std::uint32_t position = 0;
+        std::uint64_t offset = 0;
+    };
+    // The location of the id, or nothing when the index does not hold it.
     // Offsets are checked to lie in [12, packSize).
-    std::expected<std::optional<std::uint64_t>, GitError> find(const ObjectID& id, std::uint64_t packSize) const;
+    std::expected<std::optional<Location>, GitError> find(const ObjectID& id, std::uint64_t packSize) const;
+
+    // The CRC-32 the index records of the packed bytes of the entry at a
+    // sorted position, its header and compressed data.
+    std::expected<std::uint32_t, GitError> crc(std::uint32_t position) const;
 
     // The pack offset of the entry at a sorted position.
     std::expected<std::uint64_t, GitError> offset(std::uint32_t position, std::uint64_t packSize) const;

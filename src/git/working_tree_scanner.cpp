@@ -2,6 +2,7 @@
 
 #include "git/ancestor_folders.h"
 
+#include "git/git_command.h"
 #include "git/git_config.h"
 #include "git/git_repository.h"
 #include "git/mapped_file.h"
@@ -17,6 +18,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -30,10 +32,6 @@ namespace {
 // are hashed in pieces, and read whole only when a line-end conversion has
 // carriage returns to change, as git reads them.
 constexpr qint64 wholeReadLimit = 8 << 20;
-
-// An untracked file larger than this is read only when a deleted file could
-// have been moved to it: nothing else needs its content.
-constexpr qint64 untrackedReadLimit = 32 << 20;
 
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
@@ -56,6 +54,21 @@ std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, bool isL
     if (!bytes)
         return std::nullopt;
     return ObjectID::forBlob(GitAttributes::toGit(std::move(*bytes), conversion, stagedHasCR));
+}
+
+// The blob id git stores for the working file at `path` (relative to the
+// working tree `root`), through the filter driver, "ident" or encoding its
+// attributes give it, as "git add" would; nothing when git cannot tell.
+std::optional<ObjectID> hashedByGit(const QString& root, const QString& path)
+{
+    using namespace std::chrono_literals;
+    const auto ran = GitCommand::run({.arguments = {QStringLiteral("hash-object"), QStringLiteral("--path=") + path,
+                                                    QStringLiteral("--"), path},
+                                      .folder = root,
+                                      .limit = 60s});
+    if (!ran || ran->status != 0)
+        return std::nullopt;
+    return ObjectID::fromHex(QStringView(ran->stdout).trimmed());
 }
 
 // Adds the files under a tree with their modes, folders descended and
@@ -152,19 +165,6 @@ WorkingTreeScanner::BaseFiles mergedWithIndex(const GitIndex& index, WorkingTree
     }
     base.folders = samePaths ? index.folders() : WorkingTreeScanner::baseFolders(base.files);
     return base;
-}
-
-// Whether a working file's type, or its executable bit where git compares
-// it, differs from its base mode.
-bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, WorkingTreeScanner::ExecutableBit bit,
-                     WorkingTreeScanner::Links links)
-{
-    const bool baseIsLink = (baseMode & S_IFMT) == S_IFLNK;
-    if (baseIsLink && !file.isLink && links == WorkingTreeScanner::Links::files)
-        return false;
-    if (baseIsLink || file.isLink)
-        return baseIsLink != file.isLink;
-    return bit == WorkingTreeScanner::ExecutableBit::compared && ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
 }
 
 } // namespace
@@ -404,8 +404,60 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     if (!opened)
         return std::unexpected(opened.error());
     const GitRepository& repository = **opened;
-    // The tree is listed while the base and the index are read.
     const GitConfig config = GitConfig::of(repository);
+    WorkingTreeWalk::Rules rules = walkRules(repository, config);
+    const GitIgnore::Case letterCase = rules.letterCase;
+    // The tree is listed while the base and the index are read.
+    WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit, m_listings);
+    TreeScan result;
+    result.branch = repository.currentBranch();
+    // A damaged HEAD or packed-refs is said as such: read as no commit, every
+    // file would show as added.
+    const auto head = repository.resolve(QStringLiteral("HEAD"));
+    if (!head)
+        return std::unexpected(head.error());
+    const auto chosen = chooseBase(base, *head, repository, &m_mergeBase);
+    if (!chosen)
+        return std::unexpected(chosen.error());
+    result.baseCommit = chosen->commit;
+    result.baseLabel = chosen->label;
+
+    std::shared_ptr<const GitIndex> staged = index(repository);
+    BaseFiles files;
+    if (chosen->commit) {
+        auto read = baseFilesOf(*chosen->commit, repository, staged.get());
+        if (!read)
+            return std::unexpected(read.error());
+        files = std::move(*read);
+    }
+    std::shared_ptr<const SparseFiles> sparse;
+    if (staged && !staged->sparseFolders().isEmpty()) {
+        auto read = sparseFiles(staged, repository);
+        if (!read)
+            return std::unexpected(read.error());
+        sparse = std::move(*read);
+    }
+    Sources sources{repository, files, std::move(staged), {}, Settings::of(config)};
+    if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
+        sources.attributes = GitAttributes::parseRules(*text, {});
+    if (letterCase == GitIgnore::Case::insensitive && sources.index)
+        for (const QString& path : sources.index->paths())
+            sources.foldedTracked.insert(FileNameBytes::bytes(path).toLower());
+
+    Walked walked = compare(walk, sources, sparse.get());
+    // A cut-short walk says nothing of the files it did not reach.
+    if (!walked.truncated)
+        addUnwalked(walked, sources, sparse.get());
+    readWaiting(walked.entries, walked.waiting, sources);
+    walked.entries.append(changedSubmodules(files, sources.index.get(), config));
+    result.files = checkLFS(pairRenames(std::move(walked.entries)), repository);
+    sortForBrowsing(result.files);
+    result.truncated = walked.truncated;
+    return result;
+}
+
+WorkingTreeWalk::Rules WorkingTreeScanner::walkRules(const GitRepository& repository, const GitConfig& config) const
+{
     // The user's attributes file has less precedence than any of the tree.
     const auto attributes = GitIgnore::globalRules(config.value(u"core.attributesFile"), m_root, u"attributes");
     const GitIgnore::Case letterCase =
@@ -424,176 +476,27 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         auto more = GitIgnore::parseRules(*text, {}, letterCase);
         rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
     }
-    WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit, m_listings);
-    TreeScan result;
-    result.branch = repository.currentBranch();
-    // A damaged HEAD or packed-refs is said as such: read as no commit, every
-    // file would show as added.
-    const auto head = repository.resolve(QStringLiteral("HEAD"));
-    if (!head)
-        return std::unexpected(head.error());
-    const auto picked = chooseBase(base, *head, repository, &m_mergeBase);
-    if (!picked)
-        return std::unexpected(picked.error());
-    const ChosenBase& chosen = *picked;
-    result.baseCommit = chosen.commit;
-    result.baseLabel = chosen.label;
+    return rules;
+}
 
-    std::shared_ptr<const GitIndex> staged = index(repository);
-    BaseFiles files;
-    if (chosen.commit) {
-        std::optional<BaseFiles> cached;
-        {
-            std::lock_guard guard(m_lock);
-            if (m_baseFiles && m_baseFiles->first == *chosen.commit)
-                cached = m_baseFiles->second;
-        }
-        if (!cached) {
-            auto read = baseFiles(*chosen.commit, repository, staged.get());
-            if (!read)
-                return std::unexpected(read.error());
-            cached = *read;
-            std::lock_guard guard(m_lock);
-            m_baseFiles = std::pair{*chosen.commit, *read};
-        }
-        files = std::move(*cached);
+std::expected<WorkingTreeScanner::BaseFiles, GitError>
+WorkingTreeScanner::baseFilesOf(const ObjectID& commit, const GitRepository& repository, const GitIndex* index)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_baseFiles && m_baseFiles->first == commit)
+            return m_baseFiles->second;
     }
+    auto read = baseFiles(commit, repository, index);
+    if (!read)
+        return std::unexpected(read.error());
+    std::lock_guard guard(m_lock);
+    m_baseFiles = std::pair{commit, *read};
+    return read;
+}
 
-    std::shared_ptr<const QHash<QString, GitIndex::Entry>> sparse;
-    if (staged && !staged->sparseFolders().isEmpty()) {
-        auto read = sparseFiles(staged, repository);
-        if (!read)
-            return std::unexpected(read.error());
-        sparse = std::move(*read);
-    }
-    Sources sources{repository, files, std::move(staged), {}, Settings::of(config)};
-    if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
-        sources.attributes = GitAttributes::parseRules(*text, {});
-    // Where the base is the index's own entries, a file's base entry is its
-    // staged one, found without a second look-up.
-    const bool baseIsStaged = sources.index && files.files.isSharedWith(sources.index->entries());
-    // Files the index and the cache lack are read on the walk's threads, so
-    // the walk in order mostly finds them in the cache.
-    // A large untracked file waits until the deleted files are known.
-    const auto waits = [&](const WorkingTreeWalk::File& file, const GitIndex::Entry* staged) {
-        return !file.base && !staged && !file.isLink && file.stat.size > untrackedReadLimit;
-    };
-    const auto look = [&](const WorkingTreeWalk::File& file) {
-        const GitIndex::Entry* staged = baseIsStaged ? file.base : sources.staged(file.path);
-        if (waits(file, staged))
-            return WorkingTreeWalk::Seen{};
-        // Base files whose type or executable bit differs from the base, or
-        // that git's status lists by their size alone, are changed whatever
-        // their content, unless git does not look at them at all.
-        // So is a file in conflict, whatever it holds.
-        const bool changedAnyway =
-            file.base && !(staged && sources.standsFor(*staged, Presence::present)) &&
-            (baseModeDiffers(file.base->mode, file, sources.settings.executableBit, sources.settings.links) ||
-             (staged && GitIndex::sizeDiffers(*staged, file.stat)) ||
-             (sources.index && sources.index->holdsConflicts() && sources.index->isInConflict(file.path)));
-        const WorkingTreeWalk::Seen seen{workID(file, staged, sources), changedAnyway};
-        // A changed file's base blob is read here, on the walk's threads, for
-        // whether it is a Git LFS pointer: checking the changed files
-        // afterwards then finds each in the cache.
-        if (file.base && seen.id && (*seen.id != file.base->id || changedAnyway))
-            pointer(file.base->id, repository);
-        return seen;
-    };
-    // The walked files' entries, in walk order, and a mark for each base
-    // file among them: base files left unmarked are deleted.
-    // At most the walk's limit and every base file deleted: reserved whole,
-    // the list never moves, and pages it never fills are never touched.
-    QList<CodeFile> entries;
-    entries.reserve(fileLimit + files.files.size());
-    std::vector<bool> walkedBase(files.orders);
-    qsizetype walkedBaseCount = 0;
-    // Marks for the staged files and those of sparse folders that the base
-    // lacks, so those the walk did not find can be told apart.
-    std::vector<bool> walkedStaged(sources.index && !baseIsStaged ? sources.index->orders() : 0);
-    std::vector<bool> walkedSparse(sparse ? sparse->size() : 0);
-    const auto sparseEntry = [&](const QString& path) -> const GitIndex::Entry* {
-        if (!sparse)
-            return nullptr;
-        const auto found = sparse->constFind(path);
-        return found == sparse->cend() ? nullptr : &*found;
-    };
-    // The large untracked files taken without an id, with their places.
-    std::vector<std::pair<qsizetype, WorkingTreeWalk::File>> waiting;
-    const auto full = [&] { return entries.size() >= fileLimit; };
-    const auto take = [&](WorkingTreeWalk::File&& file) {
-        if (!file.base && !walkedStaged.empty())
-            if (const GitIndex::Entry* staged = sources.index->find(file.path))
-                walkedStaged[staged->order] = true;
-        if (!file.base)
-            if (const GitIndex::Entry* left = sparseEntry(file.path))
-                walkedSparse[left->order] = true;
-        if (!file.isSpecial && !file.base && waits(file, sources.staged(file.path))) {
-            waiting.emplace_back(entries.size(), file);
-            entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,
-                                std::nullopt, std::nullopt);
-            return;
-        }
-        // A pipe or the like has no content to read or id to give.
-        const auto id = file.isSpecial ? std::nullopt
-                        : file.id      ? file.id
-                                       : workID(file, sources.staged(file.path), sources);
-        if (!id && !file.isSpecial)
-            return;
-        if (!file.base) {
-            entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,
-                                std::nullopt, id);
-            return;
-        }
-        walkedBase[file.base->order] = true;
-        ++walkedBaseCount;
-        entries.emplaceBack(std::move(file.path),
-                            id == file.base->id && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
-                            file.base->id, id);
-    };
-    result.truncated = walk.run({files.files, files.folders, sources.index.get()}, look, full, take);
-    // A cut-short walk says nothing of the files it did not reach.
-    if (!result.truncated && walkedBaseCount < files.files.size()) {
-        for (auto it = files.files.cbegin(); it != files.files.cend(); ++it) {
-            if (walkedBase[it->order])
-                continue;
-            QString path(it.key().constData(), it.key().size());
-            // A file git does not look at, such as one a sparse checkout
-            // leaves out, holds what is staged for it as far as git is
-            // concerned.
-            const GitIndex::Entry* staged = sources.staged(path);
-            if (staged && sources.standsFor(*staged, Presence::absent))
-                entries.append({std::move(path), staged->id == it->id ? FileStatus::unchanged : FileStatus::modified,
-                                it->id, staged->id, std::nullopt});
-            // A folder a sparse index keeps as one entry holds the files of
-            // the tree it stages as far as git is concerned.
-            else if (const GitIndex::Entry* left = sparseEntry(path))
-                entries.append({std::move(path), left->id == it->id ? FileStatus::unchanged : FileStatus::modified,
-                                it->id, left->id, std::nullopt});
-            else
-                entries.append({std::move(path), FileStatus::deleted, it->id, std::nullopt, std::nullopt});
-        }
-    }
-    // Files new since the base that git does not look at are there as far as
-    // git is concerned: those marked in the index, and those of the trees a
-    // sparse index stages for the folders it keeps as one entry.
-    if (!result.truncated && !walkedStaged.empty()) {
-        for (const QString& path : sources.index->marked()) {
-            const GitIndex::Entry& staged = *sources.index->find(path);
-            if (!walkedStaged[staged.order] && sources.standsFor(staged, Presence::absent) &&
-                !files.files.contains(path))
-                entries.append({QString(path.constData(), path.size()), FileStatus::added, std::nullopt, staged.id,
-                                std::nullopt});
-        }
-    }
-    if (!result.truncated && sparse) {
-        for (auto it = sparse->cbegin(); it != sparse->cend(); ++it)
-            if (!walkedSparse[it->order] && !files.files.contains(it.key()))
-                entries.append({it.key(), FileStatus::added, std::nullopt, it->id, std::nullopt});
-    }
-    readWaiting(entries, waiting, sources);
-    entries.append(changedSubmodules(files, sources.index.get(), config));
-    entries = checkLFS(pairRenames(std::move(entries)), repository);
-
+void WorkingTreeScanner::sortForBrowsing(QList<CodeFile>& entries)
+{
     // Taken out while it sorts, so another scan of the same checkout never
     // waits on it.
     FileBrowserOrder order;
@@ -602,12 +505,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         order = std::move(m_order);
     }
     order.sort(entries);
-    {
-        std::lock_guard guard(m_lock);
-        m_order = std::move(order);
-    }
-    result.files = std::move(entries);
-    return result;
+    std::lock_guard guard(m_lock);
+    m_order = std::move(order);
 }
 
 std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& repository)
@@ -635,7 +534,7 @@ std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& r
     return read;
 }
 
-std::expected<std::shared_ptr<const QHash<QString, GitIndex::Entry>>, GitError>
+std::expected<std::shared_ptr<const WorkingTreeScanner::SparseFiles>, GitError>
 WorkingTreeScanner::sparseFiles(const std::shared_ptr<const GitIndex>& index, const GitRepository& repository)
 {
     {
@@ -647,7 +546,7 @@ WorkingTreeScanner::sparseFiles(const std::shared_ptr<const GitIndex>& index, co
     for (auto it = index->sparseFolders().cbegin(); it != index->sparseFolders().cend(); ++it)
         if (auto failed = addBaseFiles(repository, it.value(), it.key() + u'/', left))
             return std::unexpected(std::move(*failed));
-    auto read = std::make_shared<const QHash<QString, GitIndex::Entry>>(std::move(left.files));
+    auto read = std::make_shared<const SparseFiles>(std::move(left.files));
     std::lock_guard guard(m_lock);
     m_sparseFiles = std::pair{index, read};
     return read;
@@ -766,11 +665,19 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         return cached;
     // A link checked out as a file holds its target as it is.
     const bool holdsLink = file.isLink || (file.base && (file.base->mode & S_IFMT) == S_IFLNK);
+    const QStringView name = QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1);
+    // What a filter, "ident" or an encoding makes of a file only git can
+    // say; where it cannot, the file is hashed as it is.
+    if (!holdsLink && GitAttributes::convertedByGit(file.path, name, *file.attributes, sources.attributes)) {
+        if (const std::optional<ObjectID> id = hashedByGit(m_root, file.path)) {
+            remember(file.path, stamp, *id);
+            return id;
+        }
+    }
     const auto conversion =
-        holdsLink
-            ? GitAttributes::Conversion::none
-            : GitAttributes::conversion(file.path, QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1),
-                                        *file.attributes, sources.attributes, sources.settings.undecided);
+        holdsLink ? GitAttributes::Conversion::none
+                  : GitAttributes::conversion(file.path, name, *file.attributes, sources.attributes,
+                                              sources.settings.undecided);
     // Without a readable index the base's blob stands in for the staged one.
     const auto stagedHasCR = [&] {
         const auto based = sources.base.files.constFind(file.path);
@@ -779,8 +686,7 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         const auto blob = sources.repository.blob(staged ? staged->id : based->id);
         return blob && blob->contains('\r');
     };
-    const QByteArray location =
-        file.folder + '/' + FileNameBytes::bytes(QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1));
+    const QByteArray location = file.folder + '/' + FileNameBytes::bytes(name);
     const std::optional<ObjectID> id = readBlobID(location, file.stat.size, file.isLink, conversion, stagedHasCR);
     if (id)
         remember(file.path, stamp, *id);
@@ -832,6 +738,12 @@ bool WorkingTreeScanner::Sources::standsFor(const GitIndex::Entry& staged, Prese
     // there after all (and takes it back into the checkout).
     return staged.skipsWorktree &&
            (presence == Presence::absent || settings.sparseCheckout == SparseCheckout::off);
+}
+
+bool WorkingTreeScanner::Sources::foldsToTracked(const QString& path) const
+{
+    return !foldedTracked.isEmpty() && !index->tracks(path) &&
+           foldedTracked.contains(FileNameBytes::bytes(path).toLower());
 }
 
 std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Stamp& stamp)

@@ -117,6 +117,9 @@ public:
     // the stamp stays the same; nothing when the file cannot be read.
     std::optional<QString> lfsHash(const QString& file, const QString& path, const Stamp& stamp);
 
+    // The files a sparse index stages in the folders it keeps as one entry.
+    using SparseFiles = QHash<QString, GitIndex::Entry>;
+
     // Whether git compares executable bits ("core.fileMode").
     enum class ExecutableBit { compared, ignored };
     // Whether links are checked out as links, or as plain files holding
@@ -147,12 +150,50 @@ private:
         // The repository's own "info/attributes" rules.
         std::vector<GitAttributes::Rule> attributes;
         Settings settings;
+        // Where "core.ignoreCase" is on, the staged paths lower-cased: git
+        // then takes an untracked file whose path differs from a tracked
+        // one's only in letter case for the tracked file.
+        QSet<QByteArray> foldedTracked;
 
         const GitIndex::Entry* staged(const QString& path) const { return index ? index->find(path) : nullptr; }
         // Whether git takes the file of a staged entry to hold the staged
         // blob without looking at it, the file being `presence`.
         bool standsFor(const GitIndex::Entry& staged, Presence presence) const;
+        // Whether an untracked file at `path` is a tracked one to git, by
+        // `foldedTracked`.
+        bool foldsToTracked(const QString& path) const;
     };
+    // What comparing the walked files with the base and the index found.
+    struct Walked {
+        // In walk order.
+        QList<CodeFile> entries;
+        // Whether the walk stopped at its limit.
+        bool truncated = false;
+        // A mark for each base file the walk reached (by its order), and how
+        // many there are; base files left unmarked are deleted.
+        std::vector<bool> base;
+        qsizetype baseCount = 0;
+        // The same for the staged files the base lacks, and for the files of
+        // the folders a sparse index keeps as one entry.
+        std::vector<bool> staged;
+        std::vector<bool> sparse;
+        // The large untracked files taken without an id, with their places
+        // in `entries`.
+        std::vector<std::pair<qsizetype, WorkingTreeWalk::File>> waiting;
+    };
+
+    // A scan's phases, in order: the rules the walk starts from; the files
+    // of the base commit, kept from the last scan while it stays the base;
+    // the walk, each file compared with the base and the index as it is
+    // found; the files the walk did not reach; the order they are shown in.
+    WorkingTreeWalk::Rules walkRules(const GitRepository& repository, const GitConfig& config) const;
+    std::expected<BaseFiles, GitError> baseFilesOf(const ObjectID& commit, const GitRepository& repository,
+                                                   const GitIndex* index);
+    Walked compare(WorkingTreeWalk& walk, const Sources& sources, const SparseFiles* sparse);
+    // Only for a walk that was not cut short.
+    static void addUnwalked(Walked& walked, const Sources& sources, const SparseFiles* sparse);
+    void sortForBrowsing(QList<CodeFile>& entries);
+
     // The checkout's index, read again only when its file changed; nothing
     // when there is none or it cannot be read, which is logged once.
     std::shared_ptr<const GitIndex> index(const GitRepository& repository);
@@ -171,8 +212,8 @@ private:
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
     // The files a sparse index stages in the folders it keeps as one entry,
     // read from their trees once per index.
-    std::expected<std::shared_ptr<const QHash<QString, GitIndex::Entry>>, GitError>
-    sparseFiles(const std::shared_ptr<const GitIndex>& index, const GitRepository& repository);
+    std::expected<std::shared_ptr<const SparseFiles>, GitError> sparseFiles(const std::shared_ptr<const GitIndex>& index,
+                                                                            const GitRepository& repository);
     // The submodules of the base or the index that are changed: at another
     // commit than the base records, or with changes of their own, or gone
     // with their folder; none when nothing stages one.
@@ -200,8 +241,7 @@ private:
     // with the stat data of its file then.
     std::optional<std::pair<FileStat, std::shared_ptr<const GitIndex>>> m_index;
     // The files of the sparse folders of the index they were read for.
-    std::optional<std::pair<std::shared_ptr<const GitIndex>, std::shared_ptr<const QHash<QString, GitIndex::Entry>>>>
-        m_sparseFiles;
+    std::optional<std::pair<std::shared_ptr<const GitIndex>, std::shared_ptr<const SparseFiles>>> m_sparseFiles;
     // A scanner per submodule path, for whether it holds changes of its own.
     QHash<QString, std::shared_ptr<WorkingTreeScanner>> m_submodules;
 };

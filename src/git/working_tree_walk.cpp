@@ -33,24 +33,23 @@ bool isSkippedName(QStringView name)
     return name == u".git" || name == u".DS_Store";
 }
 
-// Whether the folder `name` in the open folder `parent` holds a repository of
-// its own: a ".git" folder git would take for one (with HEAD, objects and
-// refs), or a ".git" file naming one. git walks a folder whose ".git" is
-// anything else, an empty folder say, as any other folder.
-bool holdsRepository(int parent, const QByteArray& name)
+// Whether the open folder `folder`, which has a ".git" entry, holds a
+// repository of its own: a ".git" folder git would take for one (with HEAD,
+// objects and refs), or a ".git" file naming one. git walks a folder whose
+// ".git" is anything else, an empty folder say, as any other folder.
+bool holdsRepository(int folder)
 {
-    const QByteArray dotGit = name + "/.git";
     struct stat info;
-    if (::fstatat(parent, dotGit.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder, ".git", &info, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     if (S_ISREG(info.st_mode)) {
-        const std::optional<QByteArray> text = readWholeFile(parent, dotGit, Link::refuse);
+        const std::optional<QByteArray> text = readWholeFile(folder, ".git", Link::refuse);
         return text && text->startsWith("gitdir:");
     }
     if (!S_ISDIR(info.st_mode))
         return true;
-    for (const char* part : {"/HEAD", "/objects", "/refs"})
-        if (::fstatat(parent, (dotGit + part).constData(), &info, 0) != 0)
+    for (const char* part : {".git/HEAD", ".git/objects", ".git/refs"})
+        if (::fstatat(folder, part, &info, 0) != 0)
             return false;
     return true;
 }
@@ -74,10 +73,14 @@ struct WorkingTreeWalk::Listings::Names {
     Stamp stamp;
     // Whether the names may stand for the folder while its stamp stays.
     bool lasting = false;
-    // The names one after another, each ending in a NUL, so a folder's
-    // names take one allocation rather than one each.
+    // The names one after another, each after its entry's type (as the
+    // listing gives it: DT_DIR and the like) and ending in a NUL, so a
+    // folder's names take one allocation rather than one each.
     std::string text;
     std::vector<std::string_view> names;
+
+    // The type the listing gave the entry of one of `names`.
+    static unsigned char typeOf(std::string_view name) { return static_cast<unsigned char>(name.data()[-1]); }
 
     // The names of the open folder `folder`.
     static std::shared_ptr<const Names> read(int folder, const Stamp& stamp)
@@ -102,6 +105,7 @@ struct WorkingTreeWalk::Listings::Names {
                 const std::string_view name(entry->d_name);
                 if (name == "." || name == "..")
                     continue;
+                read->text.push_back(char(entry->d_type));
                 starts.push_back(read->text.size());
                 read->text.append(name);
                 read->text.push_back('\0');
@@ -298,15 +302,21 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
     }
     const int fd = listing.handle();
     const auto& names = listing.names();
+    // A folder below the top that holds a repository of its own (a nested
+    // repository, a submodule, a linked worktree) is not walked. Told here
+    // from its own names rather than by a look for ".git" in every folder
+    // from its parent.
+    if (&folder != &m_top && std::ranges::binary_search(names, std::string_view(".git")) && holdsRepository(fd))
+        return;
     if (std::ranges::find(names, ".gitignore") != names.end()) {
-        if (const auto text = GitIgnore::readText(fd, ".gitignore")) {
+        if (const auto text = GitIgnore::readText(fd, ".gitignore", Link::refuse)) {
             auto more = GitIgnore::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/',
                                               m_letterCase);
             folder.rules.insert(folder.rules.end(), more.begin(), more.end());
         }
     }
     if (std::ranges::find(names, ".gitattributes") != names.end()) {
-        if (const auto text = GitIgnore::readText(fd, ".gitattributes")) {
+        if (const auto text = GitIgnore::readText(fd, ".gitattributes", Link::refuse)) {
             auto more =
                 GitAttributes::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
             if (!more.empty()) {
@@ -331,13 +341,14 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
         const qsizetype nameStart = path.size();
         FileNameBytes::appendText(path, nativeName);
         const QStringView name = QStringView(path).sliced(nameStart);
+        // A folder's stat data is never looked at: where the listing says an
+        // entry is one, it is not read.
+        const bool listedAsFolder = Names::typeOf(names[i]) == DT_DIR;
         struct stat info;
-        if (::fstatat(fd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!listedAsFolder && ::fstatat(fd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (S_ISDIR(info.st_mode)) {
+        if (listedAsFolder || S_ISDIR(info.st_mode)) {
             if (isSkippedName(name))
-                continue;
-            if (holdsRepository(fd, nativeName.toByteArray()))
                 continue;
             const bool ignored =
                 folder.ignored || GitIgnore::isIgnored(path, name, GitIgnore::Entry::folder, folder.rules);

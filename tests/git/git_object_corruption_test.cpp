@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
+
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -106,7 +109,16 @@ struct PackBuilder {
                 offsets.begin(), offsets.end(), [&](const auto& entry) { return entry.first.bytes()[0] <= byte; })));
         for (const auto& entry : offsets)
             index += entry.first.view().toByteArray();
-        index += QByteArray(4 * offsets.size(), '\0');
+        // Each entry's bytes run to the next entry's start, as git lays them.
+        std::set<std::uint64_t> starts{std::uint64_t(pack.size())};
+        for (const auto& entry : offsets)
+            starts.insert(entry.second);
+        for (const auto& entry : offsets) {
+            const std::uint64_t end = *starts.upper_bound(entry.second);
+            const QByteArray bytes = pack.sliced(qsizetype(entry.second), qsizetype(end - entry.second));
+            index += bigEndian(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()),
+                                                   uInt(bytes.size()))));
+        }
         for (const auto& entry : offsets)
             index += bigEndian(std::uint32_t(entry.second));
         return index + QByteArray(40, '\0');
@@ -242,27 +254,36 @@ const DamageCase damageCases[] = {
              [](QByteArray& pack, QByteArray&) { pack[pack.size() - 21] = char(pack[pack.size() - 21] ^ 1); });
      },
      "inflate: incorrect data check"},
+    // A pack that does not open is left out, and an object found nowhere
+    // else is said to be unreadable for its reason.
     {"IndexVersionOneIsSkipped",
      [](const Repository& r) {
          writeSinglePack(
              r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
              [](QByteArray&, QByteArray& index) { index = index.sliced(8); });
      },
-     "missing"},
+     "unsupported pack index pack-test.idx"},
     {"IndexCutShortIsSkipped",
      [](const Repository& r) {
          writeSinglePack(
              r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
              [](QByteArray&, QByteArray& index) { index.chop(30); });
      },
-     "missing"},
+     "pack index pack-test.idx is cut short"},
+    {"IndexCutInItsFanOut",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray&, QByteArray& index) { index.truncate(500); });
+     },
+     "pack index pack-test.idx is cut short"},
     {"PackWithoutSignatureIsSkipped",
      [](const Repository& r) {
          writeSinglePack(
              r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
              [](QByteArray& pack, QByteArray&) { pack[0] = 'J'; });
      },
-     "missing"},
+     "pack pack-test.pack is not a pack"},
     {"OtherPacksServeWhenOneIsSkipped",
      [](const Repository& r) {
          r.writePack(QStringLiteral("pack-bad"), "PACK", "not an index");
@@ -485,6 +506,7 @@ public:
         damage(bytes);
         file.seek(0);
         file.write(bytes);
+        file.resize(bytes.size());
     }
     void changePack(const std::function<void(QByteArray&)>& damage) const { change(m_stem + u".pack"_s, damage); }
     void changeIndex(const std::function<void(QByteArray&)>& damage) const { change(m_stem + u".idx"_s, damage); }
@@ -511,6 +533,12 @@ public:
     bool gitRefuses(const ObjectID& id) const
     {
         return m_fixture.run(u"repo"_s, {u"cat-file"_s, u"-p"_s, id.hex()}).status != 0;
+    }
+    // Whether git's check of every object fails, naming the object.
+    bool gitCheckFinds(const ObjectID& id) const
+    {
+        const GitFixture::Output checked = m_fixture.run(u"repo"_s, {u"fsck"_s, u"--full"_s});
+        return checked.status != 0 && checked.stderr.contains(id.hex());
     }
     std::expected<GitObject, GitError> ours(const ObjectID& id) const
     {
@@ -556,10 +584,15 @@ void flipInData(QByteArray& pack, const DamagedCopy::Entry& entry)
     flip(pack, qsizetype(start + (entry.offset + entry.sizeInPack - start) / 2));
 }
 
+// Where git tells the damage: reading the object fails, or only a check of
+// the whole repository finds it (git reads what the damaged index points at).
+enum class GitSees { onRead, onCheck };
+
 struct CopyDamage {
     std::string name;
     // Damages the copy; gives the id to read and the id of the damaged object.
     std::function<std::pair<ObjectID, ObjectID>(const DamagedCopy&)> damage;
+    GitSees gitSees = GitSees::onRead;
 
     friend void PrintTo(const CopyDamage& row, std::ostream* out) { *out << row.name; }
 };
@@ -601,6 +634,20 @@ const CopyDamage copyDamages[] = {
          });
          return std::pair{r.whole().id, r.whole().id};
      }},
+    // As 40 KB of noise over a large index's offset table left one offset:
+    // at the start of another whole entry.
+    {"IndexOffsetOfAnotherEntry",
+     [](const DamagedCopy& r) {
+         const qsizetype slot = r.offsetSlot(r.whole().id);
+         r.changeIndex([&](QByteArray& index) { index.replace(slot, 4, bigEndian(std::uint32_t(r.delta().offset))); });
+         return std::pair{r.whole().id, r.whole().id};
+     },
+     GitSees::onCheck},
+    {"IndexCutShort",
+     [](const DamagedCopy& r) {
+         r.changeIndex([](QByteArray& index) { index.truncate(index.size() / 2); });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
     {"LooseZlibHeader",
      [](const DamagedCopy& r) {
          r.changeLoose([](QByteArray& bytes) { flip(bytes, 1); });
@@ -626,7 +673,14 @@ TEST_P(DamagedCopies, AreRefusedAsGitRefusesThem)
     const DamagedCopy copy;
     ASSERT_FALSE(copy.gitRefuses(copy.whole().id));
     const auto [asked, damaged] = GetParam().damage(copy);
-    ASSERT_TRUE(copy.gitRefuses(asked));
+    switch (GetParam().gitSees) {
+    case GitSees::onRead:
+        ASSERT_TRUE(copy.gitRefuses(asked));
+        break;
+    case GitSees::onCheck:
+        ASSERT_TRUE(copy.gitCheckFinds(damaged));
+        break;
+    }
     const auto object = copy.ours(asked);
     ASSERT_FALSE(object.has_value()) << "read as good: " << object->content.size() << " bytes";
     EXPECT_EQ(object.error().kind(), GitError::Kind::corrupt);

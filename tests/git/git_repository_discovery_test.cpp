@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -112,6 +114,58 @@ TEST(GitRepositoryDiscovery, UnreadableWorktreeHeadAsksForTheMainRepository)
         EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("feature")))), expected);
     }
 }
+
+// A ".git" file whose git directory is not there: git says the folder it
+// names is no repository; ours says that folder is gone, since adding another
+// repository would not help.
+struct GoneGitDirRow {
+    const char* name;
+    // Makes the checkout "feature" and gives the git directory its ".git"
+    // file names.
+    std::function<QString(const GitFixture&)> arrange;
+};
+
+const GoneGitDirRow goneGitDirRows[] = {
+    {"WorktreeWhoseMainRepositoryIsGone",
+     [](const GitFixture& fixture) {
+         fixture.init(QStringLiteral("main"));
+         fixture.commit(QStringLiteral("main"));
+         fixture.git(QStringLiteral("main"), {QStringLiteral("worktree"), QStringLiteral("add"),
+                                              QStringLiteral("--quiet"), QStringLiteral("../feature")});
+         EXPECT_TRUE(QDir(fixture.path(QStringLiteral("main"))).removeRecursively());
+         return fixture.path(QStringLiteral("main/.git/worktrees/feature"));
+     }},
+    {"GitFileNamingAMissingFolder",
+     [](const GitFixture& fixture) {
+         fixture.write(QStringLiteral("feature/.git"), "gitdir: ../elsewhere/.git\n");
+         return fixture.path(QStringLiteral("elsewhere/.git"));
+     }},
+    {"GitFileNamingAFileAsItsFolder",
+     [](const GitFixture& fixture) {
+         fixture.write(QStringLiteral("plain"), "a file\n");
+         fixture.write(QStringLiteral("feature/.git"), "gitdir: ../plain/.git\n");
+         return fixture.path(QStringLiteral("plain/.git"));
+     }},
+};
+
+class GoneGitDir : public testing::TestWithParam<GoneGitDirRow> {};
+
+TEST_P(GoneGitDir, IsSaidToBeGone)
+{
+    GitFixture fixture;
+    const QString gitDir = GetParam().arrange(fixture);
+    const GitFixture::Output git =
+        fixture.run(QStringLiteral("feature"), {QStringLiteral("status"), QStringLiteral("--porcelain")});
+    EXPECT_NE(git.status, 0);
+    const QString said = QStringLiteral("fatal: not a git repository: ");
+    ASSERT_TRUE(git.stderr.startsWith(said)) << git.stderr.toStdString();
+    EXPECT_EQ(QDir::cleanPath(git.stderr.sliced(said.size()).trimmed()), gitDir);
+    EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("feature")))),
+              QStringLiteral("This folder's .git file points at a git folder that is gone: ") + gitDir + u'.');
+}
+
+INSTANTIATE_TEST_SUITE_P(GitRepositoryDiscovery, GoneGitDir, testing::ValuesIn(goneGitDirRows),
+                         [](const testing::TestParamInfo<GoneGitDirRow>& info) { return info.param.name; });
 
 TEST(GitError, MessagesAreFullSentences)
 {

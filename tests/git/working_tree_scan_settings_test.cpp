@@ -273,6 +273,45 @@ const SettingsRow settingsRows[] = {
          fixture.write("edit.txt", "edited\n");
      },
      "modified edit.txt"},
+    // Files git stores through a conversion of its own or of the user's,
+    // their stat data changed since: the touched ones hold what is
+    // committed, the edited ones do not.
+    {"CleanFilter",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.git(fixture.root(), {"config", "filter.upper.clean", "tr a-z A-Z"});
+         fixture.write(".gitattributes", "*.up filter=upper\n");
+         for (const char* file : {"touched.up", "edited.up"})
+             fixture.write(file, "lower case\n");
+         fixture.commit(fixture.root(), "base");
+         touch(fixture, "touched.up");
+         fixture.write("edited.up", "other case\n");
+     },
+     "modified edited.up"},
+    {"Ident",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitattributes", "*.id ident\n");
+         for (const char* file : {"touched.id", "edited.id"})
+             fixture.write(file, QByteArray("$Id$ of ") + file + '\n');
+         fixture.commit(fixture.root(), "base");
+         // Checked out again, the files hold the expanded "$Id: <blob> $".
+         for (const char* file : {"touched.id", "edited.id"})
+             QFile::remove(fixture.path(file));
+         fixture.git(fixture.root(), {"checkout", "--", "."});
+         ASSERT_TRUE(fileBytes(fixture.path("touched.id")).startsWith("$Id: "));
+         touch(fixture, "touched.id");
+         fixture.write("edited.id", "$Id$ edited\n");
+     },
+     "modified edited.id"},
+    {"WorkingTreeEncoding",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitattributes", "*.u16 working-tree-encoding=UTF-16LE\n");
+         for (const char* file : {"touched.u16", "edited.u16"})
+             fixture.write(file, QByteArray("t\0e\0x\0t\0\n\0", 10));
+         fixture.commit(fixture.root(), "base");
+         touch(fixture, "touched.u16");
+         fixture.write("edited.u16", QByteArray("e\0d\0i\0t\0\n\0", 10));
+     },
+     "modified edited.u16"},
     {"IgnoredFolderHoldingTrackedFiles",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write("build/tracked.txt", "tracked\n");
@@ -383,6 +422,24 @@ const SettingsRow settingsRows[] = {
          fixture.write("linked/w.txt", "w\n");
      },
      "added empty/x.txt,added file/y.txt"},
+    // Rules files of the tree that are links are not read (git refuses them
+    // since 2.32): the ignored-looking files are listed, and a file staged
+    // with CR LF is not taken as text.
+    {"RulesFilesOfTheTreeThatAreLinks",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("rules", "*.log\n");
+         fixture.write("attributes", "*.txt text\n");
+         fixture.write("windows.txt", "a\r\nb\r\n");
+         ASSERT_TRUE(QFile::link("rules", fixture.path(".gitignore")));
+         ASSERT_TRUE(QFile::link("attributes", fixture.path(".gitattributes")));
+         ASSERT_TRUE(QDir().mkpath(fixture.path("sub")));
+         ASSERT_TRUE(QFile::link("../rules", fixture.path("sub/.gitignore")));
+         fixture.commit(fixture.root(), "base");
+         touch(fixture, "windows.txt");
+         for (const char* file : {"x.log", "sub/y.log"})
+             fixture.write(file, "new\n");
+     },
+     "added sub/y.log,added x.log"},
     // Kept by repositories copied from systems whose file names ignore
     // letter case: the rules then ignore it too.
     {"IgnoreCase",
@@ -395,6 +452,20 @@ const SettingsRow settingsRows[] = {
              fixture.write(file, "new\n");
      },
      "added keep.txt,added src/d.tmp"},
+    // On a disk that tells letter case apart, an untracked file whose path
+    // differs from a tracked one's only in case is that file to git: left
+    // out, beside the tracked file or in place of one that is gone.
+    {"IgnoreCaseUntrackedFilesNamedLikeTrackedOnes",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         for (const char* file : {"README.md", "Notes.md", "Docs/A.txt"})
+             fixture.write(file, QByteArray(file) + '\n');
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "core.ignoreCase", "true"});
+         QFile::remove(fixture.path("Notes.md"));
+         for (const char* file : {"readme.md", "notes.md", "docs/a.txt", "Docs/a.TXT", "docs/new.txt"})
+             fixture.write(file, "new\n");
+     },
+     "added docs/new.txt,deleted Notes.md"},
     // The checkout's objects are the origin's, as "git clone --shared" leaves
     // them; its own commit is loose in its own folder, and a staged file has
     // the base's folders read from their trees.
