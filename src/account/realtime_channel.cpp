@@ -2,6 +2,7 @@
 
 #include "account/supabase_auth.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -112,6 +113,10 @@ void RealtimeChannel::connectOnce()
         m_socket = std::make_unique<QWebSocket>();
         m_socket->setMaxAllowedIncomingFrameSize(largestMessage);
         m_socket->setMaxAllowedIncomingMessageSize(largestMessage);
+        // The socket hands over every whole message it holds in one go: a
+        // flood of them (every row a push just wrote, each told back) must
+        // reach this thread a bounded piece at a time.
+        m_socket->setReadBufferSize(readInOneGo);
         QWebSocket* socket = m_socket.get();
         connect(socket, &QWebSocket::connected, this, &RealtimeChannel::opened);
         connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeChannel::read);
@@ -149,7 +154,7 @@ std::expected<void, SupabaseError> RealtimeChannel::send(const QString& event, c
 
 void RealtimeChannel::read(const QString& text)
 {
-    const std::optional<PhoenixFrame> frame = PhoenixFrame::decode(text.toUtf8());
+    const std::optional<PhoenixFrame> frame = PhoenixFrame::decode(text.toUtf8(), m_setup.unread);
     if (!frame)
         return;
     if (frame->topic && *frame->topic != m_topic && *frame->topic != PhoenixFrame::heartbeatTopic)

@@ -3,7 +3,9 @@
 #include "account/phoenix_frame.h"
 #include "account/supabase_error.h"
 
+#include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
@@ -50,10 +52,19 @@ public:
         // Log lines start with this word ("Realtime", "Relay").
         QString name;
         const QLoggingCategory& (*log)() = nullptr;
+        // Members of incoming messages the owner never reads, as paths from
+        // the message's top: checked but not built, so a flood of large
+        // messages costs their reading only (the change feed's copies of the
+        // changed rows, one message a row).
+        QList<QList<QByteArray>> unread;
     };
 
     // The largest message taken in; a larger one ends the connection.
     static constexpr qint64 largestMessage = 4 * 1024 * 1024;
+    // The bytes read from the socket in one turn of the event loop at most:
+    // room for the largest message and its frame's head, which the socket
+    // must hold whole to hand the message over.
+    static constexpr qint64 readInOneGo = largestMessage + 14;
 
     RealtimeChannel(SupabaseAuth& auth, Setup setup, Timing timing, QObject* parent = nullptr);
     ~RealtimeChannel() override;
