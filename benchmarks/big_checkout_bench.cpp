@@ -228,7 +228,8 @@ void searchOurs(benchmark::State& state)
     }
 }
 
-void searchRipgrep(benchmark::State& state)
+// The reference: ripgrep for `literal` over `folder`, which two files hold.
+void searchRipgrep(benchmark::State& state, const QString& folder, const QString& literal)
 {
     const QString rg = QStandardPaths::findExecutable(u"rg"_s);
     if (rg.isEmpty()) {
@@ -236,7 +237,8 @@ void searchRipgrep(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const QByteArray out = runIn(rg, {u"--no-config"_s, u"-n"_s, u"-F"_s, u"--"_s, marker, u"."_s});
+        const QByteArray out =
+            BigCheckout::run(*git, folder, rg, {u"--no-config"_s, u"-n"_s, u"-F"_s, u"--"_s, literal, u"."_s});
         if (out.count('\n') != 2) {
             state.SkipWithError("ripgrep did not find both files");
             return;
@@ -279,23 +281,6 @@ void searchSizedOurs(benchmark::State& state)
     }
 }
 
-void searchSizedRipgrep(benchmark::State& state)
-{
-    const QString rg = QStandardPaths::findExecutable(u"rg"_s);
-    if (rg.isEmpty()) {
-        state.SkipWithError("ripgrep is not installed");
-        return;
-    }
-    for (auto _ : state) {
-        const QByteArray out = BigCheckout::run(
-            *git, sized->folder, rg, {u"--no-config"_s, u"-n"_s, u"-F"_s, u"--"_s, SizedCheckout::marker, u"."_s});
-        if (out.count('\n') != 2) {
-            state.SkipWithError("ripgrep did not find both files");
-            return;
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -329,9 +314,11 @@ int main(int argc, char** argv)
     real(benchmark::RegisterBenchmark("first_scan/git_status", gitStatus));
     manual(benchmark::RegisterBenchmark("first_tree/ours", firstTree));
     manual(benchmark::RegisterBenchmark("search/ours", searchOurs));
-    real(benchmark::RegisterBenchmark("search/rg", searchRipgrep));
+    real(benchmark::RegisterBenchmark("search/rg",
+                                      [](benchmark::State& s) { searchRipgrep(s, checkoutFolder, marker); }));
     manual(benchmark::RegisterBenchmark("search_sized/ours", searchSizedOurs));
-    real(benchmark::RegisterBenchmark("search_sized/rg", searchSizedRipgrep));
+    real(benchmark::RegisterBenchmark(
+        "search_sized/rg", [](benchmark::State& s) { searchRipgrep(s, sized->folder, SizedCheckout::marker); }));
 
     // Ours and the references take turns, one repetition at a time, so a
     // load that comes and goes weighs on both alike; a flag given on the
