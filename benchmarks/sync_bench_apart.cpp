@@ -46,9 +46,8 @@ bool emptied(SyncAccount& account)
 enum class Feed { open, closed };
 
 // One first push of a fresh copy of the large bench into the emptied
-// account, watched until the feed has rung for the push's last echoes (its
-// 0.75 seconds of quiet after the last one), or, with the feed closed, until
-// the round ends.
+// account, watched until the feed has rung for the push's last echoes, or,
+// with the feed closed, until the round ends.
 void FirstPush(benchmark::State& state, const QString& largeStore, Feed feed, const std::string& name)
 {
     SyncAccount& account = *apartAccount();
@@ -76,7 +75,13 @@ void FirstPush(benchmark::State& state, const QString& largeStore, Feed feed, co
         watch.start();
         if (const auto failed = account.round(*bench, marks))
             return state.SkipWithError(failed->toStdString().c_str());
-        if (stream && !waitUntil([&] { return rings > 0; }, longestWait))
+        // The echoes of the last rows may still be coming: the watch goes on
+        // until the ring after them, which comes 0.75 seconds after the last,
+        // unless the feed had rung for every echo before the round ended.
+        const int rungDuringTheRound = rings;
+        if (stream)
+            (void)waitUntil([&] { return rings > rungDuringTheRound; }, std::chrono::seconds(20));
+        if (stream && rings == 0)
             return state.SkipWithError("the feed never rang for the push");
         apartHolds().add(name, watch.longestMilliseconds());
         watch.stop();
