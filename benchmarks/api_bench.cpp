@@ -356,6 +356,10 @@ int main(int argc, char** argv)
         const QByteArray small = requestBytes("GET", "/v1/categories", *endpoint, "bench");
         const Figures smallReads =
             load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, small) == 200; });
+        // An agent that polls the timer asks the store for the open runs.
+        const QByteArray timer = requestBytes("GET", "/v1/timer", *endpoint, "bench");
+        const Figures timerReads =
+            load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, timer) == 200; });
         // The week asks the store for a few days' plans out of thousands.
         const QByteArray week = requestBytes("GET", "/v1/week", *endpoint, "bench");
         const Figures weekReads =
@@ -391,6 +395,7 @@ int main(int argc, char** argv)
         std::printf("after one task change, the whole list built: %.2f ms, the kept list brought up to date: %.3f ms\n",
                     follow.builtMs, follow.updatedMs);
         report("GET /v1/categories:", smallReads, "requests");
+        report("GET /v1/timer:", timerReads, "requests");
         report("GET /v1/week:", weekReads, "requests");
         report("POST /v1/tasks + /v1/undo:", pairs, "pairs");
         std::printf("(the create-then-undo pairs bypass the write limiter)\n");

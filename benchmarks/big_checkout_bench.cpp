@@ -9,6 +9,10 @@
 //     against the same `git status`;
 //   - a code search for a literal that two files hold, the 100th and one near
 //     the end, against ripgrep over the same checkout; both must find both;
+//   - the first code search over a checkout of files of real sizes (see
+//     sized_checkout.h), from a cache of texts that holds nothing, against
+//     ripgrep over the same files, and the memory the cache keeps after it
+//     and a second search;
 //   - for each of ours, the longest the interface thread was held at a time,
 //     and the memory the process holds at the end.
 // Each is repeated five times, in turns with the others, and the medians are
@@ -16,6 +20,9 @@
 
 #include "bench_git.h"
 #include "big_checkout.h"
+#include "code/search/code_search.h"
+#include "code/search/text_cache.h"
+#include "code/search/text_search.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/code_view.h"
@@ -26,6 +33,7 @@
 #include "platform/defaults.h"
 #include "resident_memory.h"
 #include "run_collector.h"
+#include "sized_checkout.h"
 #include "widget_bench.h"
 
 #include <QDir>
@@ -38,6 +46,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -65,6 +74,10 @@ QString checkoutFolder;
 QString draftsRoot;
 Defaults* defaults = nullptr;
 HoldFigures holds;
+std::optional<SizedCheckout::Made> sized;
+// The most memory a cache of texts kept after the searches of the sized
+// checkout, in MiB.
+double keptMegabytes = 0;
 
 QByteArray runIn(const QString& program, const QStringList& arguments)
 {
@@ -215,7 +228,8 @@ void searchOurs(benchmark::State& state)
     }
 }
 
-void searchRipgrep(benchmark::State& state)
+// The reference: ripgrep for `literal` over `folder`, which two files hold.
+void searchRipgrep(benchmark::State& state, const QString& folder, const QString& literal)
 {
     const QString rg = QStandardPaths::findExecutable(u"rg"_s);
     if (rg.isEmpty()) {
@@ -223,11 +237,47 @@ void searchRipgrep(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const QByteArray out = runIn(rg, {u"--no-config"_s, u"-n"_s, u"-F"_s, u"--"_s, marker, u"."_s});
+        const QByteArray out =
+            BigCheckout::run(*git, folder, rg, {u"--no-config"_s, u"-n"_s, u"-F"_s, u"--"_s, literal, u"."_s});
         if (out.count('\n') != 2) {
             state.SkipWithError("ripgrep did not find both files");
             return;
         }
+    }
+}
+
+QStringList sizedResults(const QList<SearchFileResult>& results)
+{
+    QStringList found;
+    for (const SearchFileResult& result : results)
+        found << result.path;
+    return found;
+}
+
+void searchSizedOurs(benchmark::State& state)
+{
+    const auto pattern = TextSearch::makePattern({.query = SizedCheckout::marker});
+    if (!pattern) {
+        state.SkipWithError("the literal is no pattern");
+        return;
+    }
+    const CodeSearch::Inputs inputs{.root = sized->folder, .paths = sized->paths};
+    const QStringList expected{SizedCheckout::filePath(SizedCheckout::firstMarked),
+                               SizedCheckout::filePath(SizedCheckout::lastMarked)};
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        auto cache = std::make_unique<TextCache>();
+        QElapsedTimer clock;
+        clock.start();
+        const auto first = CodeSearch::searchFiles({.query = SizedCheckout::marker}, inputs, *pattern, *cache);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        const auto second = CodeSearch::searchFiles({.query = SizedCheckout::marker}, inputs, *pattern, *cache);
+        if (!first || !second || sizedResults(first->results) != expected ||
+            sizedResults(second->results) != expected) {
+            state.SkipWithError("the search did not find both files");
+            return;
+        }
+        keptMegabytes = std::max(keptMegabytes, residentMegabytes() - before);
     }
 }
 
@@ -248,6 +298,8 @@ int main(int argc, char** argv)
     defaults = &settings;
     std::fprintf(stderr, "Making a checkout of %d files...\n", fileCount);
     BigCheckout::make(*git, checkoutFolder);
+    std::fprintf(stderr, "Making (or finding) a checkout of %d files of real sizes...\n", SizedCheckout::fileCount);
+    sized = SizedCheckout::make();
     QWidget shown;
     WidgetBenchApp::showHost(shown, QSize(1440, 900));
     host = &shown;
@@ -262,7 +314,11 @@ int main(int argc, char** argv)
     real(benchmark::RegisterBenchmark("first_scan/git_status", gitStatus));
     manual(benchmark::RegisterBenchmark("first_tree/ours", firstTree));
     manual(benchmark::RegisterBenchmark("search/ours", searchOurs));
-    real(benchmark::RegisterBenchmark("search/rg", searchRipgrep));
+    real(benchmark::RegisterBenchmark("search/rg",
+                                      [](benchmark::State& s) { searchRipgrep(s, checkoutFolder, marker); }));
+    manual(benchmark::RegisterBenchmark("search_sized/ours", searchSizedOurs));
+    real(benchmark::RegisterBenchmark(
+        "search_sized/rg", [](benchmark::State& s) { searchRipgrep(s, sized->folder, SizedCheckout::marker); }));
 
     // Ours and the references take turns, one repetition at a time, so a
     // load that comes and goes weighs on both alike; a flag given on the
@@ -293,5 +349,14 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.ratio("search/ours", "search/rg", "median")).c_str(),
                 holds.longest("search").c_str());
     std::printf("  (aim for every hold: at most 50 ms)\n  memory after: %.0f MB\n", residentMegabytes());
+    const double textMegabytes = double(sized->bytes) / (1024.0 * 1024.0);
+    std::printf("\na checkout of %d files of real sizes, %.0f MB (a sixth of a large project's):\n",
+                SizedCheckout::fileCount, textMegabytes);
+    std::printf("  first code search, real-sized files: ours %s ms, ripgrep %s ms, ratio %s (aim: at most 1.0)\n",
+                RunCollector::figure(collector.time("search_sized/ours", "median"), "%.1f").c_str(),
+                RunCollector::figure(collector.time("search_sized/rg", "median"), "%.1f").c_str(),
+                RunCollector::figure(collector.ratio("search_sized/ours", "search_sized/rg", "median")).c_str());
+    std::printf("  memory kept after the searches: %.0f MB for %.0f MB of text (aim: at most 0.25 of the text)\n",
+                keptMegabytes, textMegabytes);
     return collector.anyFailed() ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 
 #include "bench_builder.h"
 #include "run_collector.h"
+#include "sync_bench_apart.h"
 #include "sync_bench_bench_file.h"
 #include "sync_bench_change_feed.h"
 #include "sync_bench_rounds.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     registerBenchFileCases(largeStore);
 #ifdef WITH_SECRET_SERVICE
     registerChangeFeedCases();
+    registerApartCases(largeStore, dir.path());
     registerSyncRoundCases(largeStore);
 #endif
     benchmark::Initialize(&argc, argv);
@@ -38,7 +40,9 @@ int main(int argc, char** argv)
     printBenchFileFigures(collector);
 #ifdef WITH_SECRET_SERVICE
     printChangeFeedFigures(collector);
+    printApartFigures();
     printSyncRoundFigures(collector);
+    endApartCases();
     endSyncRoundCases();
 #endif
     return collector.anyFailed() ? 1 : 0;

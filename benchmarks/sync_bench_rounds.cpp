@@ -25,9 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <vector>
@@ -305,6 +307,24 @@ void NothingChanged(benchmark::State& state)
             return state.SkipWithError(failed->toStdString().c_str());
 }
 
+// How far away a hosted backend answers, about.
+constexpr std::chrono::milliseconds farAway{30};
+
+// The same round with every answer `farAway` late.
+void NothingChangedFarAway(benchmark::State& state)
+{
+    SyncAccount* account = syncAccount(state);
+    if (!account || !account->synced)
+        return state.SkipWithError("no synced bench");
+    account->standIn->setLatency(farAway);
+    for (auto _ : state)
+        if (const auto failed = account->round(*account->synced, account->marks)) {
+            state.SkipWithError(failed->toStdString().c_str());
+            break;
+        }
+    account->standIn->setLatency({});
+}
+
 // The reference: one read of the account's settings row.
 void OneRead(benchmark::State& state)
 {
@@ -340,6 +360,10 @@ void registerSyncRoundCases(const QString& largeStore)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(20);
+    benchmark::RegisterBenchmark("sync/nothing_changed_far_away", NothingChangedFarAway)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(10);
     benchmark::RegisterBenchmark("sync/one_read", OneRead)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
@@ -368,6 +392,11 @@ void printSyncRoundFigures(const RunCollector& collector)
                     RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim, figure.against,
                     RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
+    const std::optional<double> far = collector.time("sync/nothing_changed_far_away");
+    std::printf("the same round with every answer %lld ms away: %s ms, %s times that wait\n",
+                static_cast<long long>(farAway.count()), RunCollector::figure(far, "%.1f").c_str(),
+                RunCollector::figure(far ? std::optional(*far / double(farAway.count())) : std::nullopt, "%.1f")
+                    .c_str());
     for (const auto& [name, what] : {std::pair{"sync/nothing_changed", "a round with nothing changed"},
                                      std::pair{"sync/first_into_empty_account", "the first sync into an empty account"},
                                      std::pair{"sync/first_into_empty_store", "the first sync into an empty store"}})

@@ -22,12 +22,12 @@ QByteArray PhoenixFrame::encode() const
         .value_or(QByteArray());
 }
 
-std::optional<PhoenixFrame> PhoenixFrame::decode(QByteArrayView text)
+std::optional<PhoenixFrame> PhoenixFrame::decode(QByteArrayView text, const QList<QList<QByteArray>>& unread)
 {
-    const auto read = JsonReader::object(text);
+    const auto read = JsonReader::read(text, {.unbuilt = unread});
     if (!read)
         return std::nullopt;
-    const QJsonObject& object = *read;
+    const QJsonObject object = read->toObject();
     const QJsonValue event = object.value(u"event"_s);
     if (!event.isString())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -30,8 +31,9 @@ struct PhoenixFrame {
     QByteArray encode() const;
     // The message a text frame holds; none for text that is not a JSON
     // object with a text "event". A payload that is missing or not an object
-    // reads as an empty object.
-    static std::optional<PhoenixFrame> decode(QByteArrayView text);
+    // reads as an empty object. The members at `unread`, paths from the
+    // message's top, are checked but not built and read as null.
+    static std::optional<PhoenixFrame> decode(QByteArrayView text, const QList<QList<QByteArray>>& unread = {});
 
     bool operator==(const PhoenixFrame&) const = default;
 };

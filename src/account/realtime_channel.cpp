@@ -2,6 +2,7 @@
 
 #include "account/supabase_auth.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -41,6 +42,9 @@ RealtimeChannel::RealtimeChannel(SupabaseAuth& auth, Setup setup, Timing timing,
     m_reconnect.setSingleShot(true);
     m_reconnect.setTimerType(Qt::PreciseTimer);
     connect(&m_reconnect, &QTimer::timeout, this, &RealtimeChannel::connectOnce);
+    m_reading.setSingleShot(true);
+    m_reading.setInterval(0);
+    connect(&m_reading, &QTimer::timeout, this, &RealtimeChannel::readSome);
 }
 
 RealtimeChannel::~RealtimeChannel()
@@ -113,9 +117,13 @@ void RealtimeChannel::connectOnce()
         m_socket = std::make_unique<QWebSocket>();
         m_socket->setMaxAllowedIncomingFrameSize(largestMessage);
         m_socket->setMaxAllowedIncomingMessageSize(largestMessage);
+        // The socket hands over every whole message it holds in one go: a
+        // flood of them (every row a push just wrote, each told back) must
+        // reach this thread a bounded piece at a time.
+        m_socket->setReadBufferSize(readInOneGo);
         QWebSocket* socket = m_socket.get();
         connect(socket, &QWebSocket::connected, this, &RealtimeChannel::opened);
-        connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeChannel::read);
+        connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeChannel::received);
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             connectionFailed(socket->closeReason().isEmpty() ? socket->errorString() : socket->closeReason());
         });
@@ -148,9 +156,27 @@ std::expected<void, SupabaseError> RealtimeChannel::send(const QString& event, c
     return {};
 }
 
+void RealtimeChannel::received(const QString& text)
+{
+    m_unread.enqueue(text);
+    m_reading.start();
+}
+
+void RealtimeChannel::readSome()
+{
+    // A flood of messages (every row a push just wrote, each told back) is
+    // read a slice of time at a time, so the thread turns between slices.
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_unread.isEmpty() && spent.elapsed() < readingSlice.count())
+        read(m_unread.dequeue());
+    if (!m_unread.isEmpty())
+        m_reading.start();
+}
+
 void RealtimeChannel::read(const QString& text)
 {
-    const std::optional<PhoenixFrame> frame = PhoenixFrame::decode(text.toUtf8());
+    const std::optional<PhoenixFrame> frame = PhoenixFrame::decode(text.toUtf8(), m_setup.unread);
     if (!frame)
         return;
     if (frame->topic && *frame->topic != m_topic && *frame->topic != PhoenixFrame::heartbeatTopic)
@@ -261,6 +287,8 @@ void RealtimeChannel::setJoined(bool joined)
 void RealtimeChannel::dropSocket()
 {
     m_heartbeat.stop();
+    m_reading.stop();
+    m_unread.clear();
     m_joinRef.reset();
     m_awaitedHeartbeat.reset();
     if (!m_socket)

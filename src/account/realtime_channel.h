@@ -3,9 +3,12 @@
 #include "account/phoenix_frame.h"
 #include "account/supabase_error.h"
 
+#include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QQueue>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -27,7 +30,8 @@ class SupabaseAuth;
 // while the channel runs. The channel counts as joined only on the service's
 // "ok" to its own join, matched by topic and reference: any other reply, a
 // heartbeat's included, joins nothing. Messages on its topic other than the
-// join's bookkeeping go to the owner. Use on the interface thread.
+// join's bookkeeping go to the owner, in the order they came, a few
+// milliseconds of reading a turn. Use on the interface thread.
 class RealtimeChannel : public QObject {
     Q_OBJECT
 
@@ -50,10 +54,22 @@ public:
         // Log lines start with this word ("Realtime", "Relay").
         QString name;
         const QLoggingCategory& (*log)() = nullptr;
+        // Members of incoming messages the owner never reads, as paths from
+        // the message's top: checked but not built, so a flood of large
+        // messages costs their reading only (the change feed's copies of the
+        // changed rows, one message a row).
+        QList<QList<QByteArray>> unread;
     };
 
     // The largest message taken in; a larger one ends the connection.
     static constexpr qint64 largestMessage = 4 * 1024 * 1024;
+    // The bytes read from the socket in one turn of the event loop at most:
+    // room for the largest message and its frame's head, which the socket
+    // must hold whole to hand the message over.
+    static constexpr qint64 readInOneGo = largestMessage + 14;
+    // How long one turn of the event loop reads messages at most; the rest
+    // wait, in order, for the next turns.
+    static constexpr std::chrono::milliseconds readingSlice{4};
 
     RealtimeChannel(SupabaseAuth& auth, Setup setup, Timing timing, QObject* parent = nullptr);
     ~RealtimeChannel() override;
@@ -93,6 +109,9 @@ Q_SIGNALS:
 private:
     void connectOnce();
     void opened();
+    // Takes a message in, to be read in turn.
+    void received(const QString& text);
+    void readSome();
     void read(const QString& text);
     void handleReply(const PhoenixFrame& frame);
     void pulse();
@@ -115,6 +134,10 @@ private:
     // The ref of the heartbeat sent last, until its reply comes.
     std::optional<QString> m_awaitedHeartbeat;
     QTimer m_reconnect;
+    // Messages of the open connection not read yet, oldest first, and the
+    // turn that reads on.
+    QQueue<QString> m_unread;
+    QTimer m_reading;
     QString m_topic;
     std::optional<QString> m_lastToken;
     std::optional<QString> m_joinRef;

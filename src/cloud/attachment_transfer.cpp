@@ -290,15 +290,26 @@ void deleteStoredFiles(const Handle& store, const QList<QUuid>& attachments, con
 void fetchMissingFiles(const Handle& store, ModelContext& model, const QUuid& user, const QString& token,
                        const QObject* context, std::function<void()> done)
 {
-    QSet<QUuid> tasks;
-    for (const ProjectTask* task : model.fetch<ProjectTask>().value_or(QList<ProjectTask*>{}))
-        tasks.insert(task->id());
-    QList<QUuid> missing;
+    // Every round asks, and usually no copy is missing: only the tasks of the
+    // files that are missing are looked up, never every task of the bench.
+    QList<const TaskFile*> absent;
+    QList<QUuid> ofTasks;
     for (const TaskFile* file : TaskAttachments::allFiles(model)) {
         const std::optional<QString> place = fileOf(*file);
-        if (tasks.contains(file->taskID()) && file->bytes() <= largestAttachment && place && !QFileInfo::exists(*place))
-            missing.append(file->id());
+        if (file->bytes() <= largestAttachment && place && !QFileInfo::exists(*place)) {
+            absent.append(file);
+            ofTasks.append(file->taskID());
+        }
     }
+    QSet<QUuid> tasks;
+    if (!absent.isEmpty())
+        for (const ProjectTask* task :
+             fetchWithAnyId<ProjectTask>(u"id"_s, ofTasks, model).value_or(QList<ProjectTask*>{}))
+            tasks.insert(task->id());
+    QList<QUuid> missing;
+    for (const TaskFile* file : absent)
+        if (tasks.contains(file->taskID()))
+            missing.append(file->id());
     std::make_shared<Downloads>(TransferRun{store, model, std::move(missing), user, token, context}, std::move(done))
         ->next();
 }

@@ -60,6 +60,9 @@ ChangeStream::ChangeStream(SupabaseAuth& auth, const ModelContext& held, Ring ri
                     .onChannelError = RealtimeChannel::OnChannelError::stayOpen,
                     .name = u"Realtime"_s,
                     .log = &lcRealtime,
+                    // Only which table changed, how, and a deleted row's key
+                    // decide a ring; the rows themselves are never read.
+                    .unread = {{"payload", "data", "record"}, {"payload", "data", "columns"}},
                 },
                 timing.channel),
       m_held(held), m_ring(std::move(ring)), m_ringWait(timing.ringWait)

@@ -2,7 +2,7 @@
 
 #include "account/json_fields.h"
 #include "cloud/read_past_mark.h"
-#include "cloud/run_in_turn.h"
+#include "cloud/run_together.h"
 #include "cloud/table_read.h"
 
 #include <QPointer>
@@ -93,7 +93,11 @@ void pull(const Handle& store, const Marks& marks, const HeldVersions& held, con
                               end(std::nullopt);
                           });
         }};
-    runInTurn(std::move(steps), context, [pulled, done = std::move(done)](std::optional<SyncError> failure) {
+    // Each read fills its own part of `pulled`, which the round applies in
+    // the order of the tables once all have landed. A row whose parent no
+    // read of this pull brought waits for it, as one written between two
+    // reads made one after another always could.
+    runTogether(std::move(steps), context, [pulled, done = std::move(done)](std::optional<SyncError> failure) {
         if (failure)
             return done(std::unexpected(std::move(*failure)));
         done(std::move(*pulled));

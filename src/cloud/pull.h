@@ -12,8 +12,8 @@ namespace CloudStore {
 void fetchSettings(const Handle& store, const QString& table, const QString& token, const QObject* context,
                    Done<QList<CloudRows::SettingsRow>> done);
 
-// Reads, one table after another, every row the backend received after each
-// table's mark, then the settings row; of a record table read from a mark,
+// Reads, every table at once, every row the backend received after each
+// table's mark, and the settings row; of a record table read from a mark,
 // the rows in a version `held` says this computer holds come back as their
 // versions only. Changes nothing; the first failure ends it and nothing read
 // before it comes back.

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -44,9 +45,16 @@ private:
 // Checks one JSON text byte by byte and says where and why it is not one.
 class StrictChecker {
 public:
-    StrictChecker(QByteArrayView bytes, JsonReader::LoneSurrogates loneSurrogates)
-        : m_bytes(bytes), m_loneSurrogates(loneSurrogates)
+    StrictChecker(QByteArrayView bytes, const JsonReader::Options& options)
+        : m_bytes(bytes), m_loneSurrogates(options.loneSurrogates), m_unbuilt(options.unbuilt)
     {}
+
+    // Where the values of the unbuilt members lie, in text order.
+    struct Span {
+        qsizetype from;
+        qsizetype to;
+    };
+    const QList<Span>& unbuiltSpans() const { return m_spans; }
 
     std::optional<JsonReader::Error> document()
     {
@@ -132,6 +140,8 @@ private:
         if (take('}'))
             return true;
         MemberNames names;
+        // Whether every member on the way here lies on an unbuilt member's path.
+        const bool onPath = !m_unbuilt.isEmpty() && m_path.size() == depth - 1;
         do {
             skipSpace();
             const qsizetype start = m_at;
@@ -148,11 +158,39 @@ private:
             if (!expect(':'))
                 return false;
             skipSpace();
-            if (!value(depth))
+            const Along along = onPath ? follow(*name) : Along::off;
+            const qsizetype valueStart = m_at;
+            const bool read = value(depth);
+            if (along != Along::off)
+                m_path.removeLast();
+            if (!read)
                 return false;
+            if (along == Along::whole)
+                m_spans.append({valueStart, m_at});
             skipSpace();
         } while (take(','));
         return expect('}');
+    }
+
+    // How a member's key stands to the unbuilt paths: off them, on the way
+    // to one (its key then stays on `m_path` while its value is read), or
+    // naming one.
+    enum class Along { off, prefix, whole };
+
+    Along follow(const QByteArray& name)
+    {
+        m_path.append(name);
+        Along along = Along::off;
+        for (const JsonReader::MemberPath& path : m_unbuilt) {
+            if (path.size() < m_path.size() || !std::equal(m_path.cbegin(), m_path.cend(), path.cbegin()))
+                continue;
+            if (path.size() == m_path.size())
+                return Along::whole;
+            along = Along::prefix;
+        }
+        if (along == Along::off)
+            m_path.removeLast();
+        return along;
     }
 
     bool word(QByteArrayView expected)
@@ -326,6 +364,11 @@ private:
 
     QByteArrayView m_bytes;
     JsonReader::LoneSurrogates m_loneSurrogates;
+    const QList<JsonReader::MemberPath>& m_unbuilt;
+    // The keys from the top down to the object being read, while they all
+    // lie on an unbuilt path.
+    JsonReader::MemberPath m_path;
+    QList<Span> m_spans;
     qsizetype m_at = 0;
     std::optional<JsonReader::Error> m_error;
 };
@@ -357,6 +400,21 @@ bool fitsTop(QByteArrayView bytes, JsonReader::Top top)
     return false;
 }
 
+// The text with each unbuilt member's value written as null; the text itself,
+// uncopied, when there is none.
+QByteArray withoutUnbuilt(QByteArrayView bytes, const QList<StrictChecker::Span>& spans)
+{
+    if (spans.isEmpty())
+        return QByteArray::fromRawData(bytes.data(), bytes.size());
+    QByteArray kept;
+    qsizetype from = 0;
+    for (const StrictChecker::Span& span : spans) {
+        kept.append(bytes.sliced(from, span.from - from)).append("null");
+        from = span.to;
+    }
+    return kept.append(bytes.sliced(from));
+}
+
 } // namespace
 
 QString JsonReader::Error::message() const
@@ -379,15 +437,15 @@ std::expected<QJsonValue, JsonReader::Error> JsonReader::read(QByteArrayView byt
     if (bytes.size() > options.maxBytes)
         return std::unexpected(
             Error{.kind = Error::Kind::TooLarge, .detail = u"more than %1 bytes"_s.arg(options.maxBytes)});
-    if (std::optional<Error> error = StrictChecker(bytes, options.loneSurrogates).document())
+    StrictChecker checker(bytes, options);
+    if (std::optional<Error> error = checker.document())
         return std::unexpected(std::move(*error));
     if (!fitsTop(bytes, options.top))
         return std::unexpected(Error{.kind = Error::Kind::WrongTop, .detail = topName(options.top)});
     // What passed the check can still fail here: Qt takes no number beyond a
     // double's range.
     QJsonParseError parseError;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size()), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(withoutUnbuilt(bytes, checker.unbuiltSpans()), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return std::unexpected(Error{.offset = parseError.offset, .detail = parseError.errorString()});
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());

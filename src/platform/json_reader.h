@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <expected>
@@ -38,10 +40,18 @@ enum class LoneSurrogates {
     Kept,
 };
 
+// A member named by its keys from the top object down through objects only,
+// as UTF-8: {"payload", "data", "record"}.
+using MemberPath = QList<QByteArray>;
+
 struct Options {
     Top top = Top::Object;
     qsizetype maxBytes = defaultMaxBytes;
     LoneSurrogates loneSurrogates = LoneSurrogates::Refused;
+    // Members whose values are checked as strictly as the rest but never
+    // built: each reads as null. For a reader that needs a few small members
+    // of a text beside a large one it never looks at.
+    QList<MemberPath> unbuilt;
 };
 
 // Why nothing was read. `message()` completes "the answer is …" or "the file

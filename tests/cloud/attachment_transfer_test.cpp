@@ -122,6 +122,39 @@ TEST_F(AttachmentTransfer, OnlyAWholeMatchingFileIsWrittenAndOnlyAtItsOwnPlace)
         << "only the one within every rule is asked for";
 }
 
+// Whether a missing copy comes down follows its task as this computer sees
+// it, saved or not: a task kept, saved or still new, has its files fetched;
+// one removed but not yet saved has none, though its row is still stored.
+TEST_F(AttachmentTransfer, AMissingCopyComesDownOnlyForATaskThatLivesHere)
+{
+    ASSERT_TRUE(context->save());
+    ProjectTask* fresh = context->insert(ModelObject::make<ProjectTask>(
+        u"Trim"_s, QString(), TaskColumn::todo, Priority::low, NextKind::doIt, std::nullopt, at(2), 2.0));
+    ProjectTask* removed = context->insert(ModelObject::make<ProjectTask>(
+        u"Wedge"_s, QString(), TaskColumn::todo, Priority::low, NextKind::doIt, std::nullopt, at(3), 3.0));
+    ASSERT_TRUE(context->save());
+    const std::pair<ProjectTask*, bool> cases[] = {{task, true}, {fresh, true}, {removed, false}};
+    QList<std::pair<TaskFile*, bool>> files;
+    for (const auto& [owner, fetched] : cases) {
+        auto* file = context->insert(ModelObject::make<TaskFile>(owner->id(), u"notes.txt"_s, 4, QString(), at(1)));
+        standIn->storage().put(keyOf(*file), "clay");
+        files.append({file, fetched});
+    }
+    ASSERT_TRUE(context->save());
+    context->remove(removed);
+    ProjectTask* unsaved = context->insert(ModelObject::make<ProjectTask>(
+        u"Throw"_s, QString(), TaskColumn::todo, Priority::low, NextKind::doIt, std::nullopt, at(4), 4.0));
+    auto* ofUnsaved = context->insert(ModelObject::make<TaskFile>(unsaved->id(), u"notes.txt"_s, 4, QString(), at(1)));
+    standIn->storage().put(keyOf(*ofUnsaved), "clay");
+    files.append({ofUnsaved, true});
+
+    fetchMissing();
+
+    for (const auto& [file, fetched] : files)
+        EXPECT_EQ(QFileInfo::exists(TaskAttachments::location(*file).value()), fetched)
+            << file->taskID().toString().toStdString();
+}
+
 // A transfer cut short leaves no file, not even a part of one, at the place.
 TEST_F(AttachmentTransfer, ADownloadCutShortWritesNothing)
 {

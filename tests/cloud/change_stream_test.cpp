@@ -172,6 +172,59 @@ TEST_F(ChangeFeed, SkipsUnreadableFramesAndDropsAnOversizedOne)
     ASSERT_TRUE(waitUntil([&] { return standIn->realtime().connectionsOpened() == 2 && stream->isConnected(); }));
 }
 
+// One row change as the service tells it, with the texts of its record and
+// old record as they go on the wire.
+QByteArray changeFrame(const char* table, const char* type, const QByteArray& record, const QByteArray& oldRecord)
+{
+    return R"({"topic":"realtime:tavrin","event":"postgres_changes","payload":{"ids":[1],"data":{"schema":"tavrbench",)"
+           R"("table":")" + QByteArray(table) + R"(","type":")" + type +
+           R"(","commit_timestamp":"2026-01-05T10:00:00Z","columns":[{"name":"id","type":"uuid"}],"record":)" +
+           record + R"(,"old_record":)" + oldRecord + R"(,"errors":null}},"ref":null})";
+}
+
+struct ChangeFrameCase {
+    const char* name;
+    const char* type;
+    QByteArray record;
+    QByteArray oldRecord;
+    bool rings;
+};
+
+class ChangeFeedFrames : public ChangeFeed, public testing::WithParamInterface<ChangeFrameCase> {};
+
+// The feed reads of a change only its table, its kind and a deleted row's
+// key, whatever the changed row holds, and still checks the whole message: a
+// message that is not strict JSON anywhere rings nothing. Each case ends on
+// a change of the other half, whose ring comes after the case's own.
+TEST_P(ChangeFeedFrames, RingsByTableAndKindWithoutReadingTheRow)
+{
+    const ChangeFrameCase& row = GetParam();
+    auto stream = makeStream(*auth);
+    stream->start();
+    ASSERT_TRUE(waitUntil([&] { return stream->isConnected(); }));
+    const QString topic = u"realtime:tavrin"_s;
+    standIn->realtime().sendRaw(topic, changeFrame("tasks", row.type, row.record, row.oldRecord));
+    standIn->realtime().sendRaw(topic, changeFrame("tavrin_packages", "INSERT", "{}", "null"));
+    ASSERT_TRUE(waitUntil([&] { return ringsOf(ChangeStream::Half::tavrin) == 1; }));
+    EXPECT_EQ(ringsOf(ChangeStream::Half::bench), row.rings ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeFeedFrames,
+    testing::Values(
+        ChangeFrameCase{"ANewRowWithALargeRecord", "INSERT",
+                        R"({"id":"7d7c5e0e-6a0f-4d55-9f0e-4b1a2c3d4e5f","title":"\u00e9 \"quoted\"","note":")" +
+                            QByteArray(256 * 1024, 'n') + R"(","tags":[{"a":[1,2,{"b":null}]}]})",
+                        "null", true},
+        ChangeFrameCase{"AnUpdatedRow", "UPDATE", R"({"id":"7d7c5e0e-6a0f-4d55-9f0e-4b1a2c3d4e5f"})",
+                        R"({"id":"7d7c5e0e-6a0f-4d55-9f0e-4b1a2c3d4e5f"})", true},
+        ChangeFrameCase{"ADeletionOfARowNotHeldHere", "DELETE", "null",
+                        R"({"id":"7d7c5e0e-6a0f-4d55-9f0e-4b1a2c3d4e5f"})", false},
+        ChangeFrameCase{"ADeletionWithoutItsKey", "DELETE", "null", "{}", true},
+        ChangeFrameCase{"ARecordNamingAKeyTwice", "INSERT", R"({"id":"a","id":"b"})", "null", false},
+        ChangeFrameCase{"ARecordWithAnUnknownEscape", "INSERT", R"({"title":"a\x"})", "null", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // At a heartbeat the feed hands the service a renewed token once, and only
 // when the token changed.
 TEST_F(ChangeFeed, HandsARenewedTokenToTheServiceAtTheNextHeartbeat)

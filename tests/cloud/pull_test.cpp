@@ -145,6 +145,41 @@ TEST_F(PullFromAccount, EveryTableGoesWhereItBelongs)
     EXPECT_EQ(later->batch.categories.size(), 1);
 }
 
+// The reads wait on the network side by side: while the first table's read
+// has no answer, every other table has been asked already. A failure among
+// them fails the pull, whichever table it is.
+TEST_F(PullFromAccount, EveryTableIsAskedWithoutWaitingForTheOthers)
+{
+    const QString bearerToken = token();
+    const qsizetype before = standIn->requests().size();
+    standIn->inject("/rest/v1/categories", AccountStandIn::Fault::hang);
+    {
+        QObject context;
+        bool heard = false;
+        CloudStore::pull(handle(), {}, holdsNothing, bearerToken, &context,
+                         [&](std::expected<CloudStore::Pulled, CloudStore::SyncError>) { heard = true; });
+        const QStringList tables{u"categories"_s, u"projects"_s,    u"tasks"_s,         u"remotes"_s,
+                                 u"reviews"_s,    u"planned_days"_s, u"time_entries"_s, u"time_sessions"_s,
+                                 u"task_files"_s, u"tombstones"_s,   u"settings"_s};
+        const auto asked = [&] {
+            QSet<QString> seen;
+            for (const auto& request : standIn->requests().mid(before))
+                seen.insert(QString::fromLatin1(request.path()).section(u'/', 3));
+            return seen;
+        };
+        EXPECT_TRUE(waitUntil([&] { return asked().contains(QSet<QString>(tables.cbegin(), tables.cend())); }))
+            << QStringList(asked().values()).join(u' ').toStdString();
+        EXPECT_FALSE(heard);
+    }
+    for (const QByteArray path : {"/rest/v1/tombstones", "/rest/v1/settings"}) {
+        standIn->inject(path, AccountStandIn::Fault::serverError);
+        const auto pulled = pull();
+        ASSERT_FALSE(pulled) << path.toStdString();
+        ASSERT_TRUE(pulled.error().backend());
+    }
+    EXPECT_TRUE(pull());
+}
+
 TEST_F(PullFromAccount, AChangedSchemaFailsThePullNamingTheTableUntilItIsRepaired)
 {
     sql("insert into tavrbench.categories values (gen_random_uuid(), '" + userID

@@ -172,6 +172,72 @@ TEST_F(CodeSearchTreeTest, AFileIsReadAgainOnlyWhenItsSizeOrTimeChanged)
     EXPECT_EQ(m_cache.readCachedText(m_git.path(u"binary.bin"_s)), std::nullopt);
 }
 
+// Files a search still finds though their bytes are not their text: read as
+// Latin-1, behind a byte-order mark, with CRLF line endings, or holding a
+// character that only case folding turns into the query's ASCII.
+TEST_F(CodeSearchTreeTest, FindsTextWhoseBytesDifferFromIt)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        SearchOptions options;
+        int matches;
+    };
+    const Case cases[] = {
+        {"latin1", "un caf\xE9 cr\xE8me\n", {.query = u"café"_s, .matchCase = true}, 1},
+        {"latin1_ignoring_case", "CAF\xC9\n", {.query = u"café"_s}, 1},
+        {"byte_order_mark", "\xEF\xBB\xBFneedle\n", {.query = u"needle"_s, .matchCase = true}, 1},
+        {"crlf", "a\r\nneedle\r\nneedle", {.query = u"needle"_s, .matchCase = true}, 2},
+        {"long_s", "the \xC5\xBFun\n", {.query = u"sun"_s}, 1},
+        {"kelvin", "at 300 \xE2\x84\xAA\n", {.query = u"300 k"_s}, 1},
+        {"absent", "nothing here\n", {.query = u"needle"_s}, 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString path = u"decoded/%1.txt"_s.arg(QLatin1StringView(each.name));
+        write(path, each.bytes);
+        const auto pattern = TextSearch::makePattern(each.options);
+        ASSERT_TRUE(pattern.has_value());
+        const auto outcome =
+            CodeSearch::searchFiles(each.options, {.root = m_git.root(), .paths = {path}}, *pattern, m_cache);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->matchCount, each.matches);
+    }
+}
+
+// The texts kept stay within the cache's budget, and a file whose bytes the
+// search turns down is neither decoded nor kept; what is kept is what the
+// file held when it was read, while its size and time stand.
+TEST_F(CodeSearchTreeTest, TheCacheKeepsTextsOnlyUpToItsBudget)
+{
+    constexpr qsizetype budget = 256 * 1024;
+    TextCache cache(budget);
+    QStringList files;
+    for (int index = 0; index < 200; ++index) {
+        files.append(m_git.path(u"kept/%1.txt"_s.arg(index)));
+        write(u"kept/%1.txt"_s.arg(index), QByteArray(2000, 'a' + char(index % 26)));
+        ASSERT_EQ(cache.readCachedText(files.last()), QString(2000, QChar(u'a' + index % 26)));
+    }
+    EXPECT_GT(cache.bytesKept(), budget / 2);
+    EXPECT_LE(cache.bytesKept(), budget);
+
+    const auto stamp = [&] {
+        QFile touched(files.first());
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC),
+                                        QFileDevice::FileModificationTime));
+    };
+    stamp();
+    TextCache choosy(budget);
+    EXPECT_EQ(choosy.readCachedText(files.first(), [](QByteArrayView) { return false; }), std::nullopt);
+    EXPECT_EQ(choosy.bytesKept(), 0);
+    ASSERT_TRUE(choosy.readCachedText(files.first(), [](QByteArrayView) { return true; }));
+    EXPECT_GT(choosy.bytesKept(), 0);
+    write(u"kept/0.txt"_s, QByteArray(2000, 'z'));
+    stamp();
+    EXPECT_EQ(choosy.readCachedText(files.first()), QString(2000, u'a'));
+}
+
 class CodeSearchModelTest : public WorkspaceTest {
 protected:
     // A search of the workspace's checkout, counting the searches it starts.

@@ -193,6 +193,35 @@ TEST_F(StoreRequestTest, AColumnTheTypeDoesNotHaveIsRefused)
 // A read of stored rows binds its values and sees what is saved only: the
 // unsaved weights are not in it and the unsaved deletion is. A statement that
 // would write is refused before it runs.
+// A fetch asked again runs the statement it kept, bound afresh: it sees what
+// was saved since and its own values, and no read stays open between two
+// fetches, so the log can be written back into the file at any time.
+TEST_F(StoreRequestTest, AFetchAskedAgainSeesWhatChangedAndHoldsNoReadOpen)
+{
+    const auto heavierThan = [this](double weight) {
+        QStringList texts;
+        for (const Note* note :
+             context->fetch<Note>({.predicate = StorePredicate::greater(u"weight"_s, weight)}).value_or(QList<Note*>{}))
+            texts.append(note->text());
+        texts.sort();
+        return texts;
+    };
+    const QStringList before = heavierThan(50.0);
+    EXPECT_EQ(before, QStringList({"n01"}));
+    ASSERT_TRUE(context->save());
+    context->insert(ModelObject::make<Note>(u"late"_s))->setWeight(60.0);
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(heavierThan(50.0), QStringList({"late", "n01"}));
+    EXPECT_EQ(heavierThan(80.0), QStringList({"n01"}));
+
+    auto other = SqliteDatabase::open(dir.filePath(u"requests.store"_s), SqliteDatabase::OpenMode::existingOnly);
+    ASSERT_TRUE(other);
+    auto checkpoint = (*other)->prepare(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    ASSERT_TRUE(checkpoint);
+    ASSERT_TRUE(checkpoint->step().value_or(false));
+    EXPECT_EQ(checkpoint->columnInt64(0), 0) << "a reader kept the log from being written back";
+}
+
 TEST_F(StoreRequestTest, ReadingStoredRowsSeesTheSavedStateAndNeverWrites)
 {
     const auto texts = [this](const QString& sql, const QVariantList& values) {

@@ -217,13 +217,14 @@ std::optional<CodeSearch::Outcome> CodeSearch::searchFiles(const SearchOptions& 
             continue;
         files.push_back({&path, std::nullopt});
     }
+    const TextCache::Worth worth = [&pattern](QByteArrayView bytes) { return TextSearch::mayMatch(pattern, bytes); };
     const auto scan = [&](FileScan& file) {
         if (stop.stop_requested())
             return;
         const auto unsaved = inputs.unsaved.constFind(*file.path);
         const std::optional<QString> text = unsaved != inputs.unsaved.cend()
                                                 ? std::optional(*unsaved)
-                                                : cache.readCachedText(inputs.root + u'/' + *file.path);
+                                                : cache.readCachedText(inputs.root + u'/' + *file.path, worth);
         if (text)
             file.matches = TextSearch::findMatches(*text, pattern, fileLimit);
     };

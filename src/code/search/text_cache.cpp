@@ -7,7 +7,18 @@
 
 #include <sys/stat.h>
 
-std::optional<QString> TextCache::readCachedText(const QString& file)
+TextCache::TextCache(qsizetype budget) : m_shardBudget(budget / shardCount) {}
+
+qsizetype TextCache::cost(const QString& file, const Entry& entry)
+{
+    // The key is held twice, in the table and in the use order, beside
+    // the text and the bookkeeping of both.
+    constexpr qsizetype bookkeeping = 96;
+    return 2 * file.size() * qsizetype(sizeof(QChar)) +
+           (entry.text ? entry.text->size() : 0) * qsizetype(sizeof(QChar)) + bookkeeping;
+}
+
+std::optional<QString> TextCache::readCachedText(const QString& file, const Worth& worth)
 {
     struct stat status {};
     Entry entry;
@@ -15,17 +26,55 @@ std::optional<QString> TextCache::readCachedText(const QString& file)
         entry.modified = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
         entry.size = status.st_size;
     }
+    Shard& shard = m_shards[qHash(file) % shardCount];
     {
-        const std::shared_lock lock(m_lock);
-        const auto found = m_entries.constFind(file);
-        if (found != m_entries.cend() && found->modified == entry.modified && found->size == entry.size)
+        const std::lock_guard lock(shard.lock);
+        const auto found = shard.entries.find(file);
+        if (found != shard.entries.end() && found->modified == entry.modified && found->size == entry.size) {
+            shard.order.splice(shard.order.begin(), shard.order, found->used);
             return found->text;
+        }
     }
     if (const auto bytes = UserFileReader::read(file, CheckoutFiles::maximumTextSize)) {
+        if (worth && !worth(*bytes))
+            return std::nullopt;
         if (auto decoded = CheckoutFiles::decodeText(*bytes))
             entry.text = std::move(decoded->text);
     }
-    const std::lock_guard lock(m_lock);
-    m_entries.insert(file, entry);
-    return entry.text;
+    std::optional<QString> text = entry.text;
+    keep(shard, file, std::move(entry));
+    return text;
+}
+
+void TextCache::keep(Shard& shard, const QString& file, Entry entry)
+{
+    const qsizetype added = cost(file, entry);
+    const std::lock_guard lock(shard.lock);
+    if (const auto stale = shard.entries.find(file); stale != shard.entries.end()) {
+        shard.bytes -= cost(file, *stale);
+        shard.order.erase(stale->used);
+        shard.entries.erase(stale);
+    }
+    if (added > m_shardBudget)
+        return;
+    shard.order.push_front(file);
+    entry.used = shard.order.begin();
+    shard.entries.insert(file, std::move(entry));
+    shard.bytes += added;
+    while (shard.bytes > m_shardBudget) {
+        const auto oldest = shard.entries.find(shard.order.back());
+        shard.bytes -= cost(oldest.key(), *oldest);
+        shard.entries.erase(oldest);
+        shard.order.pop_back();
+    }
+}
+
+qsizetype TextCache::bytesKept()
+{
+    qsizetype kept = 0;
+    for (Shard& shard : m_shards) {
+        const std::lock_guard lock(shard.lock);
+        kept += shard.bytes;
+    }
+    return kept;
 }

@@ -1,17 +1,43 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
+#include <array>
+#include <functional>
+#include <list>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 
-// The texts of files a search read before, shared by the searches of one
-// workspace, so a file unchanged since it was last read costs one metadata
-// query. Entries are never removed; keys are absolute paths, so the texts of
-// different checkouts never mix. Safe to use from several threads.
+// The texts of files a search decoded before, shared by the searches of one
+// workspace, so a file unchanged since it was last decoded costs one
+// metadata query. Only files worth decoding are decoded, and the texts kept
+// are bounded by their size: past the budget the least recently used go.
+// Keys are absolute paths, so the texts of different checkouts never mix.
+// Safe to use from several threads; the entries are split among locks of
+// their own, so the threads of one search rarely wait for each other.
 class TextCache {
 public:
+    // The bytes of text kept at most, as UTF-16 in memory.
+    static constexpr qsizetype defaultBudget = qsizetype(64) << 20;
+
+    explicit TextCache(qsizetype budget = defaultBudget);
+
+    // Whether the bytes of a file, before decoding, may be of use.
+    using Worth = std::function<bool(QByteArrayView bytes)>;
+
+    // The file's text as the workspace decodes it: from the cache while the
+    // file's modification time and size are the ones it was read with, else
+    // read again. None for a file over 4 MiB (never read), one that cannot be
+    // read, one the workspace does not take as text, or one whose bytes
+    // `worth` turns down (neither decoded nor kept).
+    std::optional<QString> readCachedText(const QString& file, const Worth& worth = {});
+
+    // The memory the kept entries take, by the same count as the budget.
+    qsizetype bytesKept();
+
+private:
     struct Entry {
         // The content's modification time in nanoseconds since 1970, 0 when
         // it could not be read.
@@ -19,17 +45,22 @@ public:
         qint64 size = 0;
         // None for a file that is too large, unreadable or not text.
         std::optional<QString> text;
+        // Where the entry stands in its shard's use order.
+        std::list<QString>::iterator used;
     };
+    struct Shard {
+        // Held for the look-up and the store only, never while reading.
+        std::mutex lock;
+        QHash<QString, Entry> entries;
+        // Most recently used first.
+        std::list<QString> order;
+        qsizetype bytes = 0;
+    };
+    static constexpr qsizetype shardCount = 16;
 
-    // The file's text as the workspace decodes it: from the cache while the
-    // file's modification time and size are the ones it was read with, else
-    // read again. None for a file over 4 MiB (never read), one that cannot be
-    // read, or one the workspace does not take as text.
-    std::optional<QString> readCachedText(const QString& file);
+    static qsizetype cost(const QString& file, const Entry& entry);
+    void keep(Shard& shard, const QString& file, Entry entry);
 
-private:
-    // Held for the look-up and the store only, never while reading; the
-    // look-ups of a search's threads share it, as a warm search only looks up.
-    std::shared_mutex m_lock;
-    QHash<QString, Entry> m_entries;
+    qsizetype m_shardBudget;
+    std::array<Shard, shardCount> m_shards;
 };

@@ -1,6 +1,7 @@
 #include "code/search/text_search.h"
 
 #include "code/search/blanks.h"
+#include "code/search/byte_sieve.h"
 #include "code/search/line_sieve.h"
 #include "code/search/required_literal.h"
 
@@ -12,8 +13,10 @@
 
 struct TextSearch::Pattern::Compiled {
     std::unique_ptr<icu::RegexPattern> regex;
-    // Lines without a run of text every match holds are not matched.
+    // Lines without a run of text every match holds are not matched, nor
+    // files whose bytes lack it.
     std::optional<LineSieve> sieve;
+    std::optional<ByteSieve> fileSieve;
 };
 
 namespace {
@@ -46,8 +49,14 @@ std::unique_ptr<icu::RegexMatcher> limitedMatcher(const TextSearch::Pattern& pat
     return matcher;
 }
 
+// The sieves of a pattern: none, or both for the run every match holds.
+struct Sieves {
+    std::optional<LineSieve> lines;
+    std::optional<ByteSieve> files;
+};
+
 std::expected<TextSearch::Pattern, TextSearch::Failure> compile(const QString& pattern, uint32_t flags,
-                                                                std::optional<LineSieve> sieve = std::nullopt)
+                                                                Sieves sieves = {})
 {
     UParseError where{};
     UErrorCode status = U_ZERO_ERROR;
@@ -56,7 +65,8 @@ std::expected<TextSearch::Pattern, TextSearch::Failure> compile(const QString& p
         return std::unexpected(TextSearch::Failure::badPattern);
     auto compiled = std::make_shared<TextSearch::Pattern::Compiled>();
     compiled->regex = std::move(regex);
-    compiled->sieve = std::move(sieve);
+    compiled->sieve = std::move(sieves.lines);
+    compiled->fileSieve = std::move(sieves.files);
     return TextSearch::Pattern(std::move(compiled));
 }
 
@@ -154,8 +164,14 @@ std::expected<TextSearch::Pattern, TextSearch::Failure> TextSearch::makePattern(
     QString pattern = options.regex ? options.query : withBackslashes(options.query, patternSpecials);
     if (options.wholeWord)
         pattern = QStringLiteral("\\b(?:") + pattern + QStringLiteral(")\\b");
+    const QString required = options.regex ? requiredLiteral(options.query) : options.query;
     return compile(pattern, options.matchCase ? 0 : UREGEX_CASE_INSENSITIVE,
-                   LineSieve::make(options.regex ? requiredLiteral(options.query) : options.query, options.matchCase));
+                   {LineSieve::make(required, options.matchCase), ByteSieve::make(required, options.matchCase)});
+}
+
+bool TextSearch::mayMatch(const Pattern& pattern, QByteArrayView bytes)
+{
+    return !pattern.compiled().fileSieve || pattern.compiled().fileSieve->mayHold(bytes);
 }
 
 std::vector<TextSearch::Pattern> TextSearch::compileGlobs(const QString& list)

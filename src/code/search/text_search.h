@@ -3,6 +3,7 @@
 #include "code/search/search_match.h"
 #include "code/search/search_options.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -48,6 +49,11 @@ private:
 // wrapped in word boundaries for `wholeWord`, case-insensitive unless
 // `matchCase` is on.
 std::expected<Pattern, Failure> makePattern(const SearchOptions& options);
+
+// Whether a file whose bytes, not yet decoded, are `bytes` may hold a match:
+// false only where its text cannot, so a search decodes only the files that
+// pass.
+bool mayMatch(const Pattern& pattern, QByteArrayView bytes);
 
 // The path patterns of a comma-separated list of globs, in list order; blank
 // globs and globs that do not compile are left out.

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct ModelContext::Store {
@@ -39,6 +40,9 @@ struct EntityState {
     std::optional<SqliteStatement> update;
     std::optional<SqliteStatement> remove;
     std::optional<SqliteStatement> fault;
+    // The fetches asked for lately, by their SQL: a view or a route that
+    // asks the same on every turn or request prepares it once.
+    std::unordered_map<QString, SqliteStatement> selects;
     // One per to-one, in the description's order.
     std::vector<std::optional<SqliteStatement>> clearReference;
     std::vector<std::optional<SqliteStatement>> referrers; // rows whose to-one holds a given row

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The fetch statements one type keeps at most; past them it starts afresh.
+constexpr std::size_t keptSelects = 32;
+
 // The objects' row numbers as one JSON list, for `json_each` to walk.
 QVariant rowList(const std::vector<ModelObject*>& objects)
 {
@@ -351,9 +354,18 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const 
         bindings.append(QVariant(qint64(*request.limit) + qint64(stored.size() + live.size())));
         sql += QStringLiteral(" LIMIT ?%1").arg(bindings.size());
     }
-    auto select = state->store->db->prepare(sql);
-    if (!select)
-        return std::unexpected(select.error());
+    // Taken out while it runs, so a fetch that building an object starts
+    // prepares its own.
+    std::optional<SqliteStatement> select;
+    if (const auto kept = state->selects.find(sql); kept != state->selects.end()) {
+        select.emplace(std::move(kept->second));
+        state->selects.erase(kept);
+    } else {
+        auto made = state->store->db->prepare(sql);
+        if (!made)
+            return std::unexpected(made.error());
+        select.emplace(std::move(*made));
+    }
     for (qsizetype i = 0; i < bindings.size(); ++i)
         select->bind(int(i) + 1, bindings[i]);
     QList<ModelObject*> out;
@@ -364,6 +376,10 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const 
     });
     if (!read)
         return std::unexpected(read.error());
+    select->reset();
+    if (state->selects.size() >= keptSelects)
+        state->selects.clear();
+    state->selects.emplace(std::move(sql), std::move(*select));
     if (corrected) {
         for (ModelObject* object : live)
             if (request.matches(*object))

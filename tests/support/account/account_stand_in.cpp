@@ -10,6 +10,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 using Answer = LoopbackHttpServer::Answer;
@@ -95,7 +97,12 @@ AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTab
                                     {QStringLiteral("iat"), now()},
                                     {QStringLiteral("exp"), now() + 10 * 365 * 86400}},
                                    m_secret);
-    m_server = std::make_unique<LoopbackHttpServer>([this](const auto& request) { return answer(request); });
+    m_server = std::make_unique<LoopbackHttpServer>([this](const auto& request) {
+        std::optional<Answer> answered = answer(request);
+        if (answered)
+            answered->delay = std::max(answered->delay, m_latency);
+        return answered;
+    });
     m_realtime = std::make_unique<RealtimeService>(
         m_anonKey, [this](const QByteArray& token) { return tokenClaims(token); },
         [this](const QString& userID, const QString& topic) {

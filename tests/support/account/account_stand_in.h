@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 
@@ -90,6 +91,9 @@ public:
     void setAccessTokenLifetime(qint64 seconds) { m_auth.setAccessTokenLifetime(seconds); }
     // How far its clock runs ahead of this machine's (negative: behind).
     void setClockSkew(qint64 seconds) { m_auth.setClockSkew(seconds); }
+    // How long every answer takes once its request is in, as a backend far
+    // away does; none unless set.
+    void setLatency(std::chrono::milliseconds latency) { m_latency = latency; }
     // The request to a path starting with `path` after `skip` others to it
     // fails with `fault`.
     void inject(const QByteArray& path, Fault fault, int skip = 0);
@@ -161,6 +165,7 @@ private:
     StorageRoutes m_storage;
     QByteArray m_anonKey;
     QList<Injection> m_injections;
+    std::chrono::milliseconds m_latency{0};
     QList<PhoneAlert> m_phoneAlerts;
     QHash<QString, QJsonArray> m_columnTypes;
     std::unique_ptr<LoopbackHttpServer> m_server;
