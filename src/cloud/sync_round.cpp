@@ -23,8 +23,6 @@
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
 
-#include <QThreadPool>
-
 #include <utility>
 
 namespace CloudStore {
@@ -219,7 +217,7 @@ void SyncRound::keepPulled(const Applied& applied)
     const auto stores = since ? std::nullopt : bench.readerConfigurations(Category::entityDescription().name());
     if (!stores)
         return repairDuplicates(std::nullopt);
-    QThreadPool::globalInstance()->start([self = shared_from_this(), guard = m_context, stores = *stores] {
+    startInBackground([self = shared_from_this(), guard = m_context, stores = *stores] {
         auto reader = ModelContext::openReader(stores);
         auto repeats = reader ? repeatedSavedIDs(**reader) : std::unexpected(reader.error());
         reportToOwner(guard, [self, repeats = std::move(repeats)] {
@@ -352,7 +350,7 @@ void SyncRound::letGoOfPulled()
 {
     // Freed on the pool: a first sync's rows are the whole account, and
     // freeing them here holds the window for tens of milliseconds.
-    QThreadPool::globalInstance()->start([pulled = std::exchange(m_pulled, {})] {});
+    dropInBackground(std::exchange(m_pulled, {}));
 }
 
 } // namespace CloudStore
