@@ -5,7 +5,6 @@
 #include "platform/store/model_context.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 #include <expected>
 #include <functional>
@@ -24,7 +23,7 @@ template <class Model, class Gathered>
 void objectsOnPool(const QList<StoreConfiguration>& files, std::function<void(Gathered&, const QList<Model*>&)> take,
                    const QPointer<const QObject>& guard, std::function<void(std::expected<Gathered, StoreError>)> done)
 {
-    QThreadPool::globalInstance()->start([=] {
+    startInBackground([=] {
         const auto read = [&]() -> std::expected<Gathered, StoreError> {
             auto reader = ModelContext::openReader(files);
             if (!reader)

@@ -23,7 +23,7 @@
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
 
-#include <QThreadPool>
+#include <QPointer>
 
 #include <utility>
 
@@ -132,13 +132,13 @@ void sync(const Handle& store, ModelContext& bench, const Marks& marks, const st
         context, std::move(done));
 }
 
-void SyncRound::start(From from, const QObject* context, Done<Result> done)
+RecipeRun SyncRound::start(From from, const QObject* context, Done<Result> done)
 {
-    std::shared_ptr<SyncRound>(new SyncRound(std::move(from), context, std::move(done)))->lookUpToken();
+    return begin(&SyncRound::lookUpToken, std::move(from), context, std::move(done));
 }
 
 SyncRound::SyncRound(From from, const QObject* context, Done<Result> done)
-    : m_from(std::move(from)), m_context(context), m_done(std::move(done))
+    : StepRecipe(context), m_from(std::move(from)), m_done(std::move(done))
 {
     m_started.start();
     TiedMarks tied = tiedToStore(m_from.marks, m_from.bench);
@@ -148,10 +148,7 @@ SyncRound::SyncRound(From from, const QObject* context, Done<Result> done)
 
 void SyncRound::lookUpToken()
 {
-    m_from.store.auth->bearerToken(m_context, [self = shared_from_this()](std::expected<QString, SupabaseError> token) {
-        if (self->m_context)
-            self->checkAccount(std::move(token));
-    });
+    m_from.store.auth->bearerToken(context(), next(&SyncRound::checkAccount));
 }
 
 void SyncRound::checkAccount(std::expected<QString, SupabaseError> token)
@@ -171,11 +168,7 @@ void SyncRound::checkAccount(std::expected<QString, SupabaseError> token)
 
 void SyncRound::pullChanges()
 {
-    pull(m_from.store, m_from.marks, heldVersionsIn(m_from.bench), m_token, m_context,
-         [self = shared_from_this()](std::expected<Pulled, SyncError> pulled) {
-             if (self->m_context)
-                 self->applyPulled(std::move(pulled));
-         });
+    pull(m_from.store, m_from.marks, heldVersionsIn(m_from.bench), m_token, context(), next(&SyncRound::applyPulled));
 }
 
 void SyncRound::applyPulled(std::expected<Pulled, SyncError> pulled)
@@ -196,8 +189,7 @@ void SyncRound::applyPulled(std::expected<Pulled, SyncError> pulled)
                 QStringLiteral("a sync's pull")))
             return fail(*failed);
     auto applying = std::make_shared<PulledApply>(m_pulled.batch, m_from.bench, m_from.now);
-    inSavedSlices([applying] { return applying->next(); },
-                  [self = shared_from_this(), applying] { self->keepPulled(applying->result()); });
+    inSavedSlices([applying] { return applying->next(); }, [this, applying] { keepPulled(applying->result()); });
 }
 
 void SyncRound::keepPulled(const Applied& applied)
@@ -219,16 +211,18 @@ void SyncRound::keepPulled(const Applied& applied)
     const auto stores = since ? std::nullopt : bench.readerConfigurations(Category::entityDescription().name());
     if (!stores)
         return repairDuplicates(std::nullopt);
-    QThreadPool::globalInstance()->start([self = shared_from_this(), guard = m_context, stores = *stores] {
+    const auto read = next([](SyncRound& round, const std::expected<SavedRepeats, StoreError>& repeats) {
+        // Unreadable there, the ids are read here, as without a file.
+        if (!repeats)
+            qCWarning(lcCloud, "Reading the saved ids on the pool failed (%s); reading them here",
+                      qPrintable(repeats.error().message()));
+        round.repairDuplicates(repeats ? std::optional(*repeats) : std::nullopt);
+    });
+    // The round is handed back with the ids, so that the pool never holds it last.
+    startInBackground([read, guard = QPointer(context()), stores = *stores]() mutable {
         auto reader = ModelContext::openReader(stores);
         auto repeats = reader ? repeatedSavedIDs(**reader) : std::unexpected(reader.error());
-        reportToOwner(guard, [self, repeats = std::move(repeats)] {
-            // Unreadable there, the ids are read here, as without a file.
-            if (!repeats)
-                qCWarning(lcCloud, "Reading the saved ids on the pool failed (%s); reading them here",
-                          qPrintable(repeats.error().message()));
-            self->repairDuplicates(repeats ? std::optional(*repeats) : std::nullopt);
-        });
+        reportToOwner(guard, [read = std::move(read), repeats = std::move(repeats)] { read(repeats); });
     });
 }
 
@@ -236,11 +230,11 @@ void SyncRound::repairDuplicates(const std::optional<SavedRepeats>& saved)
 {
     auto repair = std::make_shared<DuplicateRepair>(m_from.bench, m_from.now, pushSince(), saved);
     inSavedSlices([repair] { return repair->next(); },
-                  [self = shared_from_this()] {
-                      mergeDefaultCategoryCopies(self->m_from.bench, self->m_user, self->m_from.now);
-                      if (auto failed = saveUnstamped(self->m_from.bench, QStringLiteral("a sync's pull")))
-                          return self->fail(*failed);
-                      self->pushChanges();
+                  [this] {
+                      mergeDefaultCategoryCopies(m_from.bench, m_user, m_from.now);
+                      if (auto failed = saveUnstamped(m_from.bench, QStringLiteral("a sync's pull")))
+                          return fail(*failed);
+                      pushChanges();
                   });
 }
 
@@ -249,16 +243,19 @@ void SyncRound::inSavedSlices(std::function<More()> slice, std::function<void()>
     auto failure = std::make_shared<std::optional<SyncError>>();
     inSlices(
         [self = shared_from_this(), slice = std::move(slice), failure] {
+            if (!self->goesOn())
+                return More::no;
             More more = More::no;
             *failure = savedApart(self->m_from.bench, [&] { more = slice(); }, QStringLiteral("a sync's pull"));
             return *failure ? More::no : more;
         },
-        m_context,
-        [self = shared_from_this(), failure, then = std::move(then)] {
+        context(),
+        // `then` runs only here, while the round is held.
+        next([failure, then = std::move(then)](SyncRound& round) {
             if (*failure)
-                return self->fail(**failure);
+                return round.fail(**failure);
             then();
-        });
+        }));
 }
 
 std::optional<QDateTime> SyncRound::pushSince() const
@@ -279,11 +276,10 @@ void SyncRound::pushChanges()
     // On the clock `now` came from, as every time the round keeps: one that
     // runs behind stamps its edits behind as well.
     const QDateTime pushStart = m_from.now.addMSecs(m_started.elapsed());
-    push(m_from.store, m_from.bench, from, m_context,
-         [self = shared_from_this(), pushStart](std::expected<Pushed, SyncError> pushed) {
-             if (self->m_context)
-                 self->moveMarksPastOwnRows(std::move(pushed), pushStart);
-         });
+    push(m_from.store, m_from.bench, from, context(),
+         next([pushStart](SyncRound& round, std::expected<Pushed, SyncError> pushed) {
+             round.moveMarksPastOwnRows(std::move(pushed), pushStart);
+         }));
 }
 
 void SyncRound::moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart)
@@ -293,11 +289,7 @@ void SyncRound::moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, co
     m_outcome.pushed = pushed->rows;
     const Marks moved =
         movedMarks(m_from.marks, m_user, pushStart, m_pulled.newest, settledMSecs(m_from.marks, m_from.now));
-    markPastOwnRows(m_from.store, moved, *pushed, m_pulled, m_token, m_context,
-                    [self = shared_from_this()](Marks marks) {
-                        if (self->m_context)
-                            self->keepMarks(std::move(marks));
-                    });
+    markPastOwnRows(m_from.store, moved, *pushed, m_pulled, m_token, context(), next(&SyncRound::keepMarks));
 }
 
 void SyncRound::keepMarks(Marks moved)
@@ -314,10 +306,7 @@ void SyncRound::keepMarks(Marks moved)
 
 void SyncRound::fetchFiles()
 {
-    fetchMissingFiles(m_from.store, m_from.bench, m_user, m_token, m_context, [self = shared_from_this()] {
-        if (self->m_context)
-            self->keepFiles();
-    });
+    fetchMissingFiles(m_from.store, m_from.bench, m_user, m_token, context(), next(&SyncRound::keepFiles));
 }
 
 void SyncRound::keepFiles()
@@ -352,7 +341,7 @@ void SyncRound::letGoOfPulled()
 {
     // Freed on the pool: a first sync's rows are the whole account, and
     // freeing them here holds the window for tens of milliseconds.
-    QThreadPool::globalInstance()->start([pulled = std::exchange(m_pulled, {})] {});
+    dropInBackground(std::exchange(m_pulled, {}));
 }
 
 } // namespace CloudStore

@@ -5,16 +5,15 @@
 #include "cloud/push.h"
 #include "cloud/sync_records.h"
 #include "cloud/table_upkeep.h"
+#include "platform/step_recipe.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QUuid>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class ModelContext;
@@ -34,11 +33,10 @@ void sync(const Handle& store, ModelContext& bench, const Marks& marks, const st
 
 // The round as a recipe of named steps: token, pull, apply, push, marks past
 // the round's own rows, keep the marks, fetch missing files, finish; each
-// step ends in the next one or in `fail`. The round owns its steps: it lives
-// while one of them is pending, and it goes on past a step that waited only
-// while its context lives, so a context destroyed mid-way ends it without an
-// answer and nothing more is sent.
-class SyncRound : public std::enable_shared_from_this<SyncRound> {
+// step ends in the next one or in `fail`. It runs as a `StepRecipe`: a
+// context destroyed or a round cancelled mid-way ends it without an answer,
+// and nothing more is sent or applied; what it saved by then stays saved.
+class SyncRound : public StepRecipe<SyncRound> {
 public:
     struct From {
         Handle store;
@@ -49,9 +47,11 @@ public:
         QUuid thisComputer;
     };
 
-    static void start(From from, const QObject* context, Done<Result> done);
+    static RecipeRun start(From from, const QObject* context, Done<Result> done);
 
 private:
+    friend StepRecipe;
+
     SyncRound(From from, const QObject* context, Done<Result> done);
 
     void lookUpToken();
@@ -83,7 +83,6 @@ private:
 
     From m_from;
     Refill m_refill = Refill::none;
-    QPointer<const QObject> m_context;
     Done<Result> m_done;
     QUuid m_user;
     QString m_token;

@@ -6,8 +6,6 @@
 #include "text/text_lines.h"
 #include "text/tokens_by_line.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 
 namespace {
@@ -22,7 +20,7 @@ void releaseOnPool(QList<QList<Syntax::Token>> old)
 {
     if (old.size() <= largestEagerDiff)
         return;
-    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
+    dropInBackground(std::move(old));
 }
 
 } // namespace

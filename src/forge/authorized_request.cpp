@@ -2,37 +2,33 @@
 
 #include "forge/http_reply.h"
 
-void AuthorizedRequest::start(Recipe recipe, const QObject* context, Forge::Done<HTTPTransport::Response> done)
+RecipeRun AuthorizedRequest::start(Recipe recipe, const QObject* context, Forge::Done<HTTPTransport::Response> done)
 {
-    std::shared_ptr<AuthorizedRequest>(new AuthorizedRequest(std::move(recipe), context, std::move(done)))
-        ->lookUpToken();
+    return begin(&AuthorizedRequest::lookUpToken, std::move(recipe), context, std::move(done));
 }
 
 AuthorizedRequest::AuthorizedRequest(Recipe recipe, const QObject* context, Forge::Done<HTTPTransport::Response> done)
-    : m_recipe(std::move(recipe)), m_context(context), m_done(std::move(done))
+    : StepRecipe(context), m_recipe(std::move(recipe)), m_done(std::move(done))
 {}
 
 void AuthorizedRequest::lookUpToken()
 {
-    m_recipe.token(m_context, [self = shared_from_this()](const TokenStore::Lookup& token) {
-        if (!self->m_context)
-            return;
-        if (!token || !*token) {
-            const ClientError signedOut = ClientError::signedOut(token);
-            return self->fail(self->m_recipe.forge ? signedOut.from(*self->m_recipe.forge) : signedOut);
-        }
-        self->send(**token, &AuthorizedRequest::firstAnswer);
-    });
+    m_recipe.token(context(), next(&AuthorizedRequest::tokenFound));
+}
+
+void AuthorizedRequest::tokenFound(const TokenStore::Lookup& token)
+{
+    if (!token || !*token) {
+        const ClientError signedOut = ClientError::signedOut(token);
+        return fail(m_recipe.forge ? signedOut.from(*m_recipe.forge) : signedOut);
+    }
+    send(**token, &AuthorizedRequest::firstAnswer);
 }
 
 void AuthorizedRequest::send(const QString& token,
                              void (AuthorizedRequest::*answered)(Forge::Result<HTTPTransport::Response>))
 {
-    HTTPReply::send(m_recipe.transport, m_recipe.build(token), m_context,
-                    [self = shared_from_this(), answered](Forge::Result<HTTPTransport::Response> answer) {
-                        if (self->m_context)
-                            (self.get()->*answered)(std::move(answer));
-                    });
+    HTTPReply::send(m_recipe.transport, m_recipe.build(token), context(), next(answered));
 }
 
 void AuthorizedRequest::firstAnswer(Forge::Result<HTTPTransport::Response> answer)
@@ -44,14 +40,15 @@ void AuthorizedRequest::firstAnswer(Forge::Result<HTTPTransport::Response> answe
 
 void AuthorizedRequest::renew()
 {
-    (*m_recipe.renewal)(m_context, [self = shared_from_this()](Forge::Result<QString> fresh) {
-        if (!self->m_context)
-            return;
-        if (!fresh)
-            return self->fail(fresh.error());
-        self->keep(*fresh);
-        self->send(*fresh, &AuthorizedRequest::finish);
-    });
+    (*m_recipe.renewal)(context(), next(&AuthorizedRequest::renewed));
+}
+
+void AuthorizedRequest::renewed(Forge::Result<QString> fresh)
+{
+    if (!fresh)
+        return fail(fresh.error());
+    keep(*fresh);
+    send(*fresh, &AuthorizedRequest::finish);
 }
 
 void AuthorizedRequest::keep(const QString& fresh)
@@ -59,7 +56,7 @@ void AuthorizedRequest::keep(const QString& fresh)
     // The fresh token is kept even when the repeat fails; a refused save only
     // costs a renewal next time. The repeat does not wait for the keychain.
     if (m_recipe.store && m_recipe.forge)
-        m_recipe.store->save(fresh, TokenStore::accessTokenAccount(*m_recipe.forge), m_context,
+        m_recipe.store->save(fresh, TokenStore::accessTokenAccount(*m_recipe.forge), context(),
                              [](const std::expected<void, KeychainError>&) {});
 }
 

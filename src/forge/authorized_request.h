@@ -4,22 +4,19 @@
 #include "forge/token_store.h"
 #include "model/provider.h"
 #include "platform/http_transport.h"
+#include "platform/step_recipe.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 // One request sent with a forge's token, as a recipe of named steps: look the
 // token up, send, and on a 401 with a renewal at hand, renew the token, keep
 // it and send once more; every answer is judged by the forge's rule for
-// statuses. The request owns its steps: it lives while one of them is
-// pending, and it runs the next one only while its context lives, so a
-// context destroyed mid-way ends it without an answer, whatever a step
-// answers later.
-class AuthorizedRequest : public std::enable_shared_from_this<AuthorizedRequest> {
+// statuses. It runs as a `StepRecipe`: a context destroyed or a request
+// cancelled mid-way ends it without an answer, whatever a step answers later.
+class AuthorizedRequest : public StepRecipe<AuthorizedRequest> {
 public:
     using Build = std::function<HTTPTransport::Request(const QString& token)>;
     using Judge = std::function<Forge::Result<void>(const HTTPTransport::Response& response)>;
@@ -41,20 +38,23 @@ public:
     };
 
     // Gives the answer that passed the judge, or the first failure.
-    static void start(Recipe recipe, const QObject* context, Forge::Done<HTTPTransport::Response> done);
+    static RecipeRun start(Recipe recipe, const QObject* context, Forge::Done<HTTPTransport::Response> done);
 
 private:
+    friend StepRecipe;
+
     AuthorizedRequest(Recipe recipe, const QObject* context, Forge::Done<HTTPTransport::Response> done);
 
     void lookUpToken();
+    void tokenFound(const TokenStore::Lookup& token);
     void send(const QString& token, void (AuthorizedRequest::*answered)(Forge::Result<HTTPTransport::Response>));
     void firstAnswer(Forge::Result<HTTPTransport::Response> answer);
     void renew();
+    void renewed(Forge::Result<QString> fresh);
     void keep(const QString& fresh);
     void finish(Forge::Result<HTTPTransport::Response> answer);
     void fail(const ClientError& error);
 
     Recipe m_recipe;
-    QPointer<const QObject> m_context;
     Forge::Done<HTTPTransport::Response> m_done;
 };

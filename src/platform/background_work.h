@@ -40,14 +40,27 @@ QFuture<std::invoke_result_t<Work>> runInBackground(QObject* owner, Work work, A
     return future;
 }
 
+// Starts `work` on the pool and leaves it there: for work whose news, if
+// any, goes back through `reportToOwner`, or that minds state of its own.
+template <typename Work> void startInBackground(Work work)
+{
+    QThreadPool::globalInstance()->start(std::move(work));
+}
+
+// Runs `work` on the pool once `before` has ended, so that
+// work handed over one after another runs one after another.
+template <typename Work> QFuture<void> afterInBackground(QFuture<void> before, Work work)
+{
+    return before.then(QThreadPool::globalInstance(), std::move(work));
+}
+
 // Hands `value` to the pool to be destroyed there: a large value (a scan of
 // a big checkout, its caches) freed on the interface thread holds it for as
 // long as the freeing takes. Its last owner must be `value`, or the freeing
 // happens wherever that owner lets go.
 template <typename Value> void dropInBackground(Value value)
 {
-    QThreadPool::globalInstance()->start(
-        [gone = std::make_shared<Value>(std::move(value))]() mutable { gone.reset(); });
+    startInBackground([gone = std::make_shared<Value>(std::move(value))]() mutable { gone.reset(); });
 }
 
 // For pool work that has news before its value: called on the pool, runs

@@ -2,12 +2,11 @@
 
 #include "relay/strict_base64.h"
 
+#include "platform/background_work.h"
 #include "platform/keychain.h"
 #include "platform/log.h"
 
 #include <QFuture>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -58,7 +57,7 @@ DeviceVault DeviceVault::inKeychain(const Keychain& keychain)
         .open = [keychain] { return openVault(keychain); },
         .save =
             [keychain, last](const QByteArray& bytes) {
-                *last = last->then(QThreadPool::globalInstance(), [keychain, text = bytes.toBase64()] {
+                *last = afterInBackground(*last, [keychain, text = bytes.toBase64()] {
                     if (const auto written = keychain.write(devicesItem, text); !written)
                         qCWarning(lcRelay, "Could not keep the paired devices: %s",
                                   qUtf8Printable(written.error().message()));

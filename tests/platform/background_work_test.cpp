@@ -100,4 +100,27 @@ TEST(BackgroundWorkTest, ReportsReachOnlyALiveOwnerOnTheInterfaceThread)
     EXPECT_FALSE(staleReport);
 }
 
+// The second piece waits for the first, held on the pool, and runs on the
+// pool once it ends.
+TEST(BackgroundWorkTest, WorkHandedOverInTurnRunsInTurn)
+{
+    auto release = std::make_shared<QSemaphore>();
+    std::atomic<bool> firstEnded = false;
+    std::atomic<bool> secondSawFirst = false;
+    std::atomic<QThread*> secondThread = nullptr;
+    const QFuture<void> first = afterInBackground(QtFuture::makeReadyFuture(), [release, &firstEnded] {
+        release->acquire();
+        firstEnded = true;
+    });
+    const QFuture<void> second = afterInBackground(first, [&] {
+        secondSawFirst = firstEnded.load();
+        secondThread = QThread::currentThread();
+    });
+    EXPECT_FALSE(second.isFinished());
+    release->release();
+    ASSERT_TRUE(waitUntil([&] { return second.isFinished(); }));
+    EXPECT_TRUE(secondSawFirst);
+    EXPECT_NE(secondThread.load(), QThread::currentThread());
+}
+
 } // namespace

@@ -2,13 +2,13 @@
 
 #include "code/workspace/file_path.h"
 #include "code/workspace/text_file.h"
+#include "platform/background_work.h"
 #include "platform/data_folder.h"
 #include "platform/private_folder.h"
 #include "platform/test_host.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,7 +80,7 @@ void AgentSignal::writeActiveFile(const QString& text, const QString& checkout)
         writes.waiting.append({checkout, text});
     if (std::exchange(writes.isRunning, true))
         return;
-    QThreadPool::globalInstance()->start([&writes] {
+    startInBackground([&writes] {
         for (;;) {
             ActiveWrites::Write next;
             {

@@ -1,9 +1,10 @@
 #include "platform/store/wal_checkpoints.h"
 
+#include "platform/background_work.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <sqlite3.h>
@@ -57,7 +58,7 @@ int WalCheckpoints::committed(void* checkpoints, sqlite3*, const char*, int page
             return SQLITE_OK;
         shared->scheduled = true;
     }
-    QThreadPool::globalInstance()->start([shared] {
+    startInBackground([shared] {
         {
             QMutexLocker lock(&shared->mutex);
             if (shared->closing) {
