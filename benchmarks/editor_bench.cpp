@@ -151,7 +151,7 @@ void diffAfterAnEdit(benchmark::State& s)
         view.hunkFrames();
         s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    if (view.diff().hunks.size() != 1)
+    if (view.hunkFrames().size() != 1)
         s.SkipWithError("the edit did not make one hunk");
 }
 

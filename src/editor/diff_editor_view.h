@@ -13,7 +13,6 @@
 #include "text/conflict_region.h"
 #include "text/syntax.h"
 #include "text/text_lines.h"
-#include "text/unified_diff.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -73,9 +72,7 @@ public:
     void setWraps(bool wraps);
 
     UnifiedTextView& textView() const { return *m_text; }
-    LineGutter& gutter() const { return *m_gutter; }
     const TextLines& base() const { return m_model.base; }
-    const UnifiedDiff& diff() const { return m_model.diff; }
     const std::optional<SyntaxLanguage>& language() const { return m_model.language; }
     std::optional<int> current() const { return m_current; }
 
@@ -89,10 +86,6 @@ public:
     // The find bar's matches, lit as the search string is typed.
     const QList<TextRange>& findMatches() const { return m_model.marks.findMatches(); }
 
-    // The merge-conflict regions; see `EditorConflicts`.
-    const QList<ConflictRegion>& conflicts() const { return m_model.conflicts.regions(); }
-    const QList<ConflictBar*>& conflictBars() const { return m_model.conflicts.bars(); }
-    std::optional<qsizetype> conflictStep() const { return m_model.conflicts.step(); }
     // Keeps one side of region `index`, or both, as one undo step and gives
     // the text view focus, so typing goes on in the text; nothing in a
     // read-only editor or for a region that is gone.
@@ -123,8 +116,6 @@ public:
     qsizetype blockAtY(double y) const { return m_model.blocks.blockAtY(y); }
     double contentHeight() const { return m_model.blocks.contentHeight(); }
     const QList<HunkFrame>& hunkFrames() const { return m_model.blocks.hunkFrames(); }
-    // The syntax colours of the text's blocks and of the base's lines.
-    const SyntaxColours& colours() const { return m_model.colours; }
     const QList<Syntax::Token>& workingBlockTokens(qsizetype block) const
     {
         return m_model.colours.workingBlockTokens(block);

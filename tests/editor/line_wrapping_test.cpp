@@ -210,7 +210,7 @@ TEST(LineWrapping, RemovedLinesTakeTheirWrappedHeight)
     const QString longLine = QString(2 * columns + 3, u'r');
     editor.load(u"keep\n"_s + longLine + u"\n\nend\n"_s, u"keep\nend\n"_s);
     DiffEditorView& view = editor.view();
-    ASSERT_EQ(view.diff().hunks.size(), 1);
+    ASSERT_EQ(editor.hunkCount(), 1);
     const double lineHeight = editor.lineHeight();
     const HunkFrame frame = view.hunkFrames().at(0);
     EXPECT_EQ(frame.top, view.lineBottom(0));
@@ -241,8 +241,8 @@ TEST(LineWrapping, TheGutterSpansAWrappedLinesRows)
     EXPECT_EQ(frame.bottom, view.lineTop(0) + 3 * lineHeight);
     EXPECT_EQ(frame.bottom, view.lineTop(1));
     const double origin = editor.text().scrollOrigin().y();
-    EXPECT_EQ(view.gutter().issueTooltip(view.lineTop(0) + 2.5 * lineHeight - origin), u"too long"_s);
-    EXPECT_EQ(view.gutter().issueTooltip(view.lineTop(1) + 0.5 * lineHeight - origin), std::nullopt);
+    EXPECT_EQ(editor.gutter().issueTooltip(view.lineTop(0) + 2.5 * lineHeight - origin), u"too long"_s);
+    EXPECT_EQ(editor.gutter().issueTooltip(view.lineTop(1) + 0.5 * lineHeight - origin), std::nullopt);
     // The ruler's bar for the added line covers its three rows of the whole.
     const double whole = std::max<double>(view.contentHeight(), editor.text().viewport()->height());
     const QList<OverviewRuler::Mark>& marks = view.computeMarks();
