@@ -1,6 +1,7 @@
 #include "editor/diff_editor_view.h"
 
 #include "editor/editor_assistant.h"
+#include "editor/editor_context_menu.h"
 #include "editor/line_gutter.h"
 #include "editor/unified_text_view.h"
 
@@ -97,6 +98,11 @@ QList<TextRange> DiffEditorView::placeholders() const
     QList<TextRange> ranges = m_assistant ? m_assistant->placeholderRanges() : QList<TextRange>();
     std::ranges::sort(ranges, {}, &TextRange::location);
     return ranges;
+}
+
+void DiffEditorView::contextMenuAt(QPoint global)
+{
+    EditorContextMenu::open(*m_text, m_assistant.get(), global);
 }
 
 void DiffEditorView::setWraps(bool wraps)

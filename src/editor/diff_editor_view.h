@@ -128,7 +128,7 @@ public:
     void setAssist(std::function<LanguageAssist*()> source);
     // How the links of hover notes open; the desktop's browser until set.
     void setOpenLink(std::function<void(const QUrl&)> open);
-    EditorAssistant* assistant() const override { return m_assistant.get(); }
+    EditorAssistant* assistant() const { return m_assistant.get(); }
     // The snippet stops to draw as placeholders, in text order.
     QList<TextRange> placeholders() const override;
 
@@ -152,6 +152,7 @@ private:
     void scrolled() override;
     void laidOut() override;
     void rowsMoved() override;
+    void contextMenuAt(QPoint global) override;
 
     void layoutChildren();
     void applyWrapping(bool wraps);
