@@ -148,10 +148,10 @@ void diffAfterAnEdit(benchmark::State& s)
         QTest::keyClick(&textView, 'x');
         const auto start = std::chrono::steady_clock::now();
         view.refreshDiff();
-        view.hunkFrames();
+        view.textView().blocks().hunkFrames();
         s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    if (view.hunkFrames().size() != 1)
+    if (view.textView().blocks().hunkFrames().size() != 1)
         s.SkipWithError("the edit did not make one hunk");
 }
 

@@ -5,7 +5,6 @@
 #include "editor/diff_editor_model.h"
 #include "editor/diff_editor_style.h"
 #include "editor/gutter_host.h"
-#include "editor/hunk_frame.h"
 #include "editor/overview_ruler.h"
 #include "editor/text_view_host.h"
 #include "editor/undoing.h"
@@ -107,15 +106,7 @@ public:
     // The selection as lines, none for a caret or an empty text.
     std::optional<LineSelection> currentSelection() const;
 
-    // Where blocks stand; see `DiffBlocks`.
-    const DiffBlocks& blocks() const { return m_model.blocks; }
-    double lineTop(qsizetype line) const { return m_model.blocks.lineTop(line); }
-    double lineBottom(qsizetype line) const { return m_model.blocks.lineBottom(line); }
-    double blockTop(qsizetype block) const { return m_model.blocks.blockTop(block); }
-    double blockBottom(qsizetype block) const { return m_model.blocks.blockBottom(block); }
-    qsizetype blockAtY(double y) const { return m_model.blocks.blockAtY(y); }
-    double contentHeight() const { return m_model.blocks.contentHeight(); }
-    const QList<HunkFrame>& hunkFrames() const { return m_model.blocks.hunkFrames(); }
+    // The syntax colours of the text's blocks and of the base's lines.
     const QList<Syntax::Token>& workingBlockTokens(qsizetype block) const
     {
         return m_model.colours.workingBlockTokens(block);

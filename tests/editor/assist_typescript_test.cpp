@@ -193,7 +193,8 @@ TEST_F(AssistTypeScriptProject, AHugeFindingIsKeptAndShownCutShort)
     editor.load(text, text);
     editor.proxy.showIssues(QList<SyntaxIssue>(100, *found));
     const DiffEditorView& view = editor.view();
-    const std::optional<QString> tooltip = editor.gutter().issueTooltip((view.lineTop(0) + view.lineBottom(0)) / 2);
+    const std::optional<QString> tooltip = editor.gutter().issueTooltip(
+        (view.textView().blocks().lineTop(0) + view.textView().blocks().lineBottom(0)) / 2);
     ASSERT_TRUE(tooltip.has_value());
     EXPECT_LE(tooltip->size(), LineGutter::tooltipLimit);
     EXPECT_TRUE(tooltip->startsWith(u"Cannot find name 'qqq"_s));
@@ -225,11 +226,12 @@ TEST_F(AssistTypeScriptProject, ALineEndPairedInTheEditorKeepsTheDiffTheViewAndT
     const DiffEditorView& view = editor.view();
     // One hunk: the first line replaced by the two it now makes.
     EXPECT_EQ(editor.hunkCount(), 1);
-    const HunkFrame frame = view.hunkFrames().at(0);
+    const HunkFrame frame = view.textView().blocks().hunkFrames().at(0);
     EXPECT_EQ(frame.removedTops.size(), 2);
-    EXPECT_EQ(frame.addedTop, view.lineTop(0));
-    EXPECT_EQ(frame.bottom, view.lineBottom(1));
-    const double lastLine = (view.lineTop(2) + view.lineBottom(2)) / 2 - view.textView().scrollOrigin().y();
+    EXPECT_EQ(frame.addedTop, view.textView().blocks().lineTop(0));
+    EXPECT_EQ(frame.bottom, view.textView().blocks().lineBottom(1));
+    const double lastLine = (view.textView().blocks().lineTop(2) + view.textView().blocks().lineBottom(2)) / 2 -
+                            view.textView().scrollOrigin().y();
     ASSERT_TRUE(waitUntil(
         [&] { return editor.gutter().issueTooltip(lastLine).value_or(QString()).contains(u"not assignable"_s); },
         assistServerWait));

@@ -93,7 +93,8 @@ TEST(ConflictBars, ResolveGitMadeConflictsInOneUndoStep)
             const qsizetype shift = second.start - editor.conflictRegions().at(0).start;
             EXPECT_GT(shift, 0);
             EXPECT_EQ(editor.conflictBars().at(0)->geometry().top(),
-                      int(view.lineTop(editor.conflictRegions().at(0).start) - editor.text().scrollOrigin().y()));
+                      int(view.textView().blocks().lineTop(editor.conflictRegions().at(0).start) -
+                          editor.text().scrollOrigin().y()));
             EXPECT_EQ(editor.slot.focusWidget(), &editor.text());
 
             editor.key(Qt::Key_Z, Qt::ControlModifier);
@@ -122,7 +123,7 @@ TEST(ConflictBars, FollowTheTextAndIgnoreReadOnly)
         const QRect bar = editor.conflictBars().at(index)->geometry();
         EXPECT_EQ(bar.left(), 0);
         EXPECT_EQ(bar.width(), textView.viewport()->width());
-        EXPECT_EQ(bar.top(), int(view.lineTop(editor.conflictRegions().at(index).start) - 40));
+        EXPECT_EQ(bar.top(), int(view.textView().blocks().lineTop(editor.conflictRegions().at(index).start) - 40));
         EXPECT_EQ(bar.height(), int(view.style().lineHeight));
     }
 
@@ -214,13 +215,13 @@ TEST(ConflictBars, NextConflictStepsAndWraps)
     editor.load(text, text);
     DiffEditorView& view = editor.view();
     ASSERT_EQ(editor.conflictRegions().size(), 3);
-    editor.text().scrollTo({0, view.lineTop(20)});
+    editor.text().scrollTo({0, view.textView().blocks().lineTop(20)});
     auto caretLine = [&] { return editor.text().buffer().blockAt(editor.text().buffer().selection().position); };
     for (const qsizetype expected : {1, 2, 0, 1}) {
         editor.proxy.nextConflict();
         EXPECT_EQ(caretLine(), editor.conflictRegions().at(expected).start);
-        const double third =
-            view.lineTop(editor.conflictRegions().at(expected).start) - editor.text().viewport()->height() / 3.0;
+        const double third = view.textView().blocks().lineTop(editor.conflictRegions().at(expected).start) -
+                             editor.text().viewport()->height() / 3.0;
         EXPECT_NEAR(editor.text().scrollOrigin().y(),
                     std::clamp<double>(third, 0, editor.text().verticalScrollBar()->maximum()), 1);
     }

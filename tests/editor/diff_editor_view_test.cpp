@@ -32,18 +32,18 @@ TEST(DiffEditorView, FixturePairShowsItsRemovedAndAddedLines)
 
     const double lineHeight = view.style().lineHeight;
     // Line "a", then the removed "b", then "B".
-    EXPECT_EQ(view.lineTop(0), 8);
-    const QList<HunkFrame>& frames = view.hunkFrames();
+    EXPECT_EQ(view.textView().blocks().lineTop(0), 8);
+    const QList<HunkFrame>& frames = view.textView().blocks().hunkFrames();
     ASSERT_EQ(frames.size(), 2);
     EXPECT_EQ(frames.at(0).top, 8 + lineHeight);
     EXPECT_EQ(frames.at(0).removedTops, (QList<double>{8 + lineHeight, 8 + 2 * lineHeight}));
-    EXPECT_EQ(view.lineTop(1), 8 + 2 * lineHeight);
-    EXPECT_EQ(frames.at(0).addedTop, view.lineTop(1));
-    EXPECT_EQ(frames.at(0).bottom, view.lineBottom(1));
+    EXPECT_EQ(view.textView().blocks().lineTop(1), 8 + 2 * lineHeight);
+    EXPECT_EQ(frames.at(0).addedTop, view.textView().blocks().lineTop(1));
+    EXPECT_EQ(frames.at(0).bottom, view.textView().blocks().lineBottom(1));
     // The added line after c replaces nothing: its removed block is empty.
-    EXPECT_EQ(frames.at(1).removedTops, (QList<double>{view.lineTop(3)}));
-    EXPECT_EQ(frames.at(1).addedTop, view.lineTop(3));
-    EXPECT_EQ(frames.at(1).bottom, view.lineBottom(3));
+    EXPECT_EQ(frames.at(1).removedTops, (QList<double>{view.textView().blocks().lineTop(3)}));
+    EXPECT_EQ(frames.at(1).addedTop, view.textView().blocks().lineTop(3));
+    EXPECT_EQ(frames.at(1).bottom, view.textView().blocks().lineBottom(3));
 
     editor.text().scrollTo({0, 0});
     const QImage text = editor.text().viewport()->grab().toImage();
@@ -81,7 +81,7 @@ TEST(DiffEditorView, TakeBackChangeRestoresTheBaseAsOneUndo)
     DiffEditorView& view = editor.view();
     ASSERT_EQ(editor.hunkCount(), 2);
     LineGutter& gutter = editor.gutter();
-    const QPoint button(9, int(view.hunkFrames().at(0).top - editor.text().scrollOrigin().y() + 5));
+    const QPoint button(9, int(view.textView().blocks().hunkFrames().at(0).top - editor.text().scrollOrigin().y() + 5));
     ASSERT_EQ(gutter.hunkAt(button), 0);
     const int editsBefore = editor.edits;
     QTest::mouseClick(&gutter, Qt::LeftButton, Qt::NoModifier, button);
@@ -135,19 +135,19 @@ TEST(DiffEditorView, RemovedBlocksMakeRoomAtTheEdges)
     editor.load(u"x\ny\na\nb"_s, u"a\nb"_s);
     DiffEditorView& view = editor.view();
     const double lineHeight = view.style().lineHeight;
-    EXPECT_EQ(view.hunkFrames().at(0).top, 8);
-    EXPECT_EQ(view.lineTop(0), 8 + 2 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().hunkFrames().at(0).top, 8);
+    EXPECT_EQ(view.textView().blocks().lineTop(0), 8 + 2 * lineHeight);
 
     editor.load(u"a\nb\nx\ny\nz"_s, u"a\nb"_s);
-    EXPECT_EQ(view.lineTop(0), 8);
-    EXPECT_EQ(view.hunkFrames().at(0).top, view.lineBottom(1));
-    EXPECT_EQ(view.contentHeight(), 16 + 5 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(0), 8);
+    EXPECT_EQ(view.textView().blocks().hunkFrames().at(0).top, view.textView().blocks().lineBottom(1));
+    EXPECT_EQ(view.textView().blocks().contentHeight(), 16 + 5 * lineHeight);
 
     // An empty text: no line starts, everything in the top gap.
     editor.load(u"a\nb\n"_s, QString());
-    EXPECT_EQ(view.lineTop(0), 8);
-    EXPECT_EQ(view.lineBottom(0), 8);
-    EXPECT_EQ(view.hunkFrames().at(0).removedTops.size(), 3);
+    EXPECT_EQ(view.textView().blocks().lineTop(0), 8);
+    EXPECT_EQ(view.textView().blocks().lineBottom(0), 8);
+    EXPECT_EQ(view.textView().blocks().hunkFrames().at(0).removedTops.size(), 3);
     EXPECT_EQ(view.currentSelection(), std::nullopt);
 }
 
@@ -252,11 +252,12 @@ TEST(DiffEditorView, OverviewMarks)
     editor.proxy.showIssues({{3, {}, u"bad"_s, SyntaxIssue::Severity::error, {}, {}},
                              {0, {}, u"nowhere"_s, SyntaxIssue::Severity::warning, {}, {}}});
     const DiffEditorView& view = editor.view();
-    const double height = std::max(view.contentHeight(), double(editor.text().viewport()->height()));
+    const double height =
+        std::max(view.textView().blocks().contentHeight(), double(editor.text().viewport()->height()));
     const QList<OverviewRuler::Mark> expected = {
-        {view.lineTop(1) / height, view.lineTop(2) / height, Kind::added},
+        {view.textView().blocks().lineTop(1) / height, view.textView().blocks().lineTop(2) / height, Kind::added},
         {1.0, 1.0, Kind::removed},
-        {view.lineTop(2) / height, view.lineTop(2) / height, Kind::error},
+        {view.textView().blocks().lineTop(2) / height, view.textView().blocks().lineTop(2) / height, Kind::error},
     };
     EXPECT_EQ(view.computeMarks(), expected);
     editor.proxy.showIssues({});

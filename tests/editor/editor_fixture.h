@@ -1,9 +1,9 @@
 #pragma once
 
 #include "code/workspace/diff_editor_proxy.h"
+#include "editor/conflict_bar.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_style.h"
-#include "editor/conflict_bar.h"
 #include "editor/diff_editor_view.h"
 #include "editor/line_gutter.h"
 #include "editor/unified_text_view.h"
@@ -59,7 +59,8 @@ struct ShownEditor {
     // Presses the take-back button of hunk `index` in the gutter.
     void takeBack(qsizetype index) const
     {
-        const QPoint button(9, int(view().hunkFrames().at(index).top - text().scrollOrigin().y() + 5));
+        const QPoint button(9,
+                            int(view().textView().blocks().hunkFrames().at(index).top - text().scrollOrigin().y() + 5));
         QTest::mouseClick(&gutter(), Qt::LeftButton, Qt::NoModifier, button);
     }
 
