@@ -73,7 +73,6 @@ public:
     UnifiedTextView& textView() const { return *m_text; }
     const TextLines& base() const { return m_model.base; }
     const std::optional<SyntaxLanguage>& language() const { return m_model.language; }
-    std::optional<int> current() const { return m_current; }
 
     // The marks painted with the text; see `EditorMarks`.
     const EditorMarks& marks() const { return m_model.marks; }

@@ -163,24 +163,21 @@ TEST(DiffEditorView, StepHunkHoldsAtTheEnds)
         working += line % 50 == 10 ? u"changed %1\n"_s.arg(line) : u"line %1\n"_s.arg(line);
     }
     editor.load(base, working);
-    DiffEditorView& view = editor.view();
     ASSERT_EQ(editor.hunkCount(), 4);
-    EXPECT_EQ(view.current(), 0);
+    EXPECT_EQ(editor.currentHunk(), 0);
     editor.proxy.stepHunk(-1);
-    EXPECT_EQ(view.current(), 0);
+    EXPECT_EQ(editor.currentHunk(), 0);
     for (int step = 0; step < 5; ++step)
         editor.proxy.stepHunk(1);
-    EXPECT_EQ(view.current(), 3);
     EXPECT_EQ(editor.hunks, (std::pair<int, std::optional<int>>{4, 3}));
     EXPECT_GT(editor.text().scrollOrigin().y(), 0);
 
     editor.proxy.reveal(1, {0, 4});
-    EXPECT_EQ(view.current(), std::nullopt);
     EXPECT_EQ(editor.hunks, (std::pair<int, std::optional<int>>{4, std::nullopt}));
     EXPECT_EQ(editor.selection, (LineSelection{1, 1, u"line"_s}));
     // From the top with no current hunk, the next hunk is the first.
     editor.proxy.stepHunk(1);
-    EXPECT_EQ(view.current(), 0);
+    EXPECT_EQ(editor.currentHunk(), 0);
 }
 
 // Going to a line clamps; a reveal past the text's end selects up to its end.

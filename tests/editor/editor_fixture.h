@@ -56,6 +56,8 @@ struct ShownEditor {
     QList<ConflictRegion> conflictRegions() const { return ConflictRegion::find(view().text()); }
     // The number of hunks of the last re-diff, as the handle was told.
     int hunkCount() const { return hunks ? hunks->first : 0; }
+    // The hunk the editor is at, as the handle was told.
+    std::optional<int> currentHunk() const { return hunks ? hunks->second : std::nullopt; }
     // Presses the take-back button of hunk `index` in the gutter.
     void takeBack(qsizetype index) const
     {
