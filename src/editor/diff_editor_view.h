@@ -75,7 +75,6 @@ public:
     const std::optional<SyntaxLanguage>& language() const { return m_model.language; }
 
     // The marks painted with the text; see `EditorMarks`.
-    const EditorMarks& marks() const { return m_model.marks; }
     using Underline = EditorMarks::Underline;
     const QList<SyntaxIssue>& issues() const { return m_model.marks.issues(); }
     const QList<TextRange>& occurrences() const { return m_model.marks.occurrences(); }
