@@ -153,10 +153,10 @@ void diffAfterAnEdit(benchmark::State& s)
         QTest::keyClick(&textView, 'x');
         const auto start = std::chrono::steady_clock::now();
         view.refreshDiff();
-        view.hunkFrames();
+        view.textView().blocks().hunkFrames();
         s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    if (view.diff().hunks.size() != 1)
+    if (view.textView().blocks().hunkFrames().size() != 1)
         s.SkipWithError("the edit did not make one hunk");
 }
 

@@ -1,6 +1,7 @@
 #include "editor/diff_editor_view.h"
 
 #include "editor/editor_assistant.h"
+#include "editor/editor_context_menu.h"
 #include "editor/line_gutter.h"
 #include "editor/unified_text_view.h"
 
@@ -97,6 +98,11 @@ QList<TextRange> DiffEditorView::placeholders() const
     QList<TextRange> ranges = m_assistant ? m_assistant->placeholderRanges() : QList<TextRange>();
     std::ranges::sort(ranges, {}, &TextRange::location);
     return ranges;
+}
+
+void DiffEditorView::contextMenuAt(QPoint global)
+{
+    EditorContextMenu::open(*m_text, m_assistant.get(), global);
 }
 
 void DiffEditorView::setWraps(bool wraps)
@@ -231,7 +237,7 @@ void DiffEditorView::reveal(int line, TextRange range)
     const qsizetype length = buffer.text().size();
     const qsizetype location = std::min(length, buffer.blockStart(line - 1) + range.location);
     m_current.reset();
-    scrollToY(std::max(lineTop(line - 1) - visibleHeight() / 3, 0.0));
+    scrollToY(std::max(m_model.blocks.lineTop(line - 1) - visibleHeight() / 3, 0.0));
     m_text->scrollTo({0, m_text->scrollOrigin().y()});
     const qsizetype selected = std::min(length - location, range.length);
     m_text->select({location, location + selected});
@@ -402,7 +408,7 @@ void DiffEditorView::nextConflict()
     if (!next)
         return;
     const qsizetype line = m_model.conflicts.regions().at(*next).start;
-    scrollToY(std::max(lineTop(line) - visibleHeight() / 3, 0.0));
+    scrollToY(std::max(m_model.blocks.lineTop(line) - visibleHeight() / 3, 0.0));
     if (line < m_model.buffer.lineCount()) {
         const qsizetype start = m_model.buffer.blockStart(line);
         m_text->select({start, start});

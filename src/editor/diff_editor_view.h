@@ -5,7 +5,6 @@
 #include "editor/diff_editor_model.h"
 #include "editor/diff_editor_style.h"
 #include "editor/gutter_host.h"
-#include "editor/hunk_frame.h"
 #include "editor/overview_ruler.h"
 #include "editor/text_view_host.h"
 #include "editor/undoing.h"
@@ -13,7 +12,6 @@
 #include "text/conflict_region.h"
 #include "text/syntax.h"
 #include "text/text_lines.h"
-#include "text/unified_diff.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -73,14 +71,10 @@ public:
     void setWraps(bool wraps);
 
     UnifiedTextView& textView() const { return *m_text; }
-    LineGutter& gutter() const { return *m_gutter; }
     const TextLines& base() const { return m_model.base; }
-    const UnifiedDiff& diff() const { return m_model.diff; }
     const std::optional<SyntaxLanguage>& language() const { return m_model.language; }
-    std::optional<int> current() const { return m_current; }
 
     // The marks painted with the text; see `EditorMarks`.
-    const EditorMarks& marks() const { return m_model.marks; }
     using Underline = EditorMarks::Underline;
     const QList<SyntaxIssue>& issues() const { return m_model.marks.issues(); }
     const QList<TextRange>& occurrences() const { return m_model.marks.occurrences(); }
@@ -89,10 +83,6 @@ public:
     // The find bar's matches, lit as the search string is typed.
     const QList<TextRange>& findMatches() const { return m_model.marks.findMatches(); }
 
-    // The merge-conflict regions; see `EditorConflicts`.
-    const QList<ConflictRegion>& conflicts() const { return m_model.conflicts.regions(); }
-    const QList<ConflictBar*>& conflictBars() const { return m_model.conflicts.bars(); }
-    std::optional<qsizetype> conflictStep() const { return m_model.conflicts.step(); }
     // Keeps one side of region `index`, or both, as one undo step and gives
     // the text view focus, so typing goes on in the text; nothing in a
     // read-only editor or for a region that is gone.
@@ -114,17 +104,7 @@ public:
     // The selection as lines, none for a caret or an empty text.
     std::optional<LineSelection> currentSelection() const;
 
-    // Where blocks stand; see `DiffBlocks`.
-    const DiffBlocks& blocks() const { return m_model.blocks; }
-    double lineTop(qsizetype line) const { return m_model.blocks.lineTop(line); }
-    double lineBottom(qsizetype line) const { return m_model.blocks.lineBottom(line); }
-    double blockTop(qsizetype block) const { return m_model.blocks.blockTop(block); }
-    double blockBottom(qsizetype block) const { return m_model.blocks.blockBottom(block); }
-    qsizetype blockAtY(double y) const { return m_model.blocks.blockAtY(y); }
-    double contentHeight() const { return m_model.blocks.contentHeight(); }
-    const QList<HunkFrame>& hunkFrames() const { return m_model.blocks.hunkFrames(); }
     // The syntax colours of the text's blocks and of the base's lines.
-    const SyntaxColours& colours() const { return m_model.colours; }
     const QList<Syntax::Token>& workingBlockTokens(qsizetype block) const
     {
         return m_model.colours.workingBlockTokens(block);
@@ -137,7 +117,7 @@ public:
     void setAssist(std::function<LanguageAssist*()> source);
     // How the links of hover notes open; the desktop's browser until set.
     void setOpenLink(std::function<void(const QUrl&)> open);
-    EditorAssistant* assistant() const override { return m_assistant.get(); }
+    EditorAssistant* assistant() const { return m_assistant.get(); }
     // The snippet stops to draw as placeholders, in text order.
     QList<TextRange> placeholders() const override;
 
@@ -161,6 +141,7 @@ private:
     void scrolled() override;
     void laidOut() override;
     void rowsMoved() override;
+    void contextMenuAt(QPoint global) override;
 
     void layoutChildren();
     void applyWrapping(bool wraps);

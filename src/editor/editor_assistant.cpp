@@ -1,11 +1,11 @@
 #include "editor/editor_assistant.h"
 
 #include "code/assist/language_assist.h"
+#include "editor/assisted_text.h"
 #include "editor/card_text.h"
 #include "editor/completion_popup.h"
 #include "editor/diff_blocks.h"
 #include "editor/info_popup.h"
-#include "editor/unified_text_view.h"
 #include "lsp/call_template.h"
 #include "lsp/completion_edit.h"
 #include "lsp/completion_ranking.h"
@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ constexpr int listLabelIndent = 30;
 
 } // namespace
 
-EditorAssistant::EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source)
+EditorAssistant::EditorAssistant(QWidget& host, AssistedText& text, const DiffEditorStyle& style, Source source)
     : m_host(host), m_text(text), m_source(std::move(source)), m_style(style), m_completion(host, *this, text.buffer()),
       m_signature(host, *this, m_style), m_hover(host, *this, m_style)
 {
@@ -45,9 +46,9 @@ EditorAssistant::EditorAssistant(QWidget& host, UnifiedTextView& text, const Dif
             guard->accept(row);
     };
     setStyle(style);
-    m_text.installEventFilter(this);
-    m_text.viewport()->installEventFilter(this);
-    m_text.viewport()->setMouseTracking(true);
+    m_text.textWidget().installEventFilter(this);
+    m_text.textViewport().installEventFilter(this);
+    m_text.textViewport().setMouseTracking(true);
 }
 
 EditorAssistant::~EditorAssistant()
@@ -298,7 +299,7 @@ void EditorAssistant::setSnippet(std::optional<SnippetSession> snippet)
     if (snippet == m_snippet)
         return;
     m_snippet = std::move(snippet);
-    m_text.viewport()->update();
+    m_text.textViewport().update();
 }
 
 void EditorAssistant::scrolled()
@@ -353,7 +354,7 @@ QList<TextRange> EditorAssistant::placeholderRanges() const
 
 void EditorAssistant::mouseMoved(QPointF point)
 {
-    m_hover.pointerMoved(point, m_text.viewport()->mapTo(&m_host, point.toPoint()));
+    m_hover.pointerMoved(point, m_text.textViewport().mapTo(&m_host, point.toPoint()));
 }
 
 std::optional<qsizetype> EditorAssistant::characterIndex(QPointF point) const
@@ -396,7 +397,7 @@ bool EditorAssistant::goToDefinition(QPointF point)
 
 bool EditorAssistant::clickedLink(QPointF viewportPoint)
 {
-    const QPoint onHost = m_text.viewport()->mapTo(&m_host, viewportPoint.toPoint());
+    const QPoint onHost = m_text.textViewport().mapTo(&m_host, viewportPoint.toPoint());
     for (InfoPopup* card : {&m_hover.card(), &m_signature.card()}) {
         if (card->isHidden() || !card->geometry().contains(onHost))
             continue;
@@ -414,9 +415,9 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
     location = std::clamp<qsizetype>(location, 0, buffer.text().size());
     const QPointF origin = m_text.scrollOrigin();
     const QPointF inViewport(m_text.xOfOffset(location) - origin.x(), m_text.topOfOffset(location) - origin.y());
-    const QPointF topLeft = QPointF(m_text.viewport()->mapTo(&m_host, QPoint(0, 0))) + inViewport;
+    const QPointF topLeft = QPointF(m_text.textViewport().mapTo(&m_host, QPoint(0, 0))) + inViewport;
     const QRectF anchor(topLeft, QSizeF(1, m_style.lineHeight));
-    const QRect visible(m_text.viewport()->mapTo(&m_host, QPoint(0, 0)), m_text.viewport()->size());
+    const QRect visible(m_text.textViewport().mapTo(&m_host, QPoint(0, 0)), m_text.textViewport().size());
     if (anchor.bottom() < visible.top() || anchor.top() > visible.bottom()) {
         popup.hide();
         return;
@@ -477,7 +478,7 @@ bool EditorAssistant::takesKey(const QKeyEvent* event) const
 
 bool EditorAssistant::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_text) {
+    if (watched == &m_text.textWidget()) {
         // Keys the assistant would take go to the text rather than to a
         // shortcut of the window.
         if (event->type() == QEvent::ShortcutOverride && takesKey(static_cast<QKeyEvent*>(event))) {
@@ -500,7 +501,7 @@ bool EditorAssistant::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched != m_text.viewport())
+    if (watched != &m_text.textViewport())
         return false;
     switch (event->type()) {
     case QEvent::MouseMove: {

@@ -25,12 +25,12 @@
 #include <functional>
 #include <optional>
 
+class AssistedText;
 class CompletionPopup;
 class InfoPopup;
 class LanguageAssist;
 class QKeyEvent;
 class QWidget;
-class UnifiedTextView;
 
 // Brings a language server's help into one editor: the completion list while
 // typing, the signature card while writing a call, the hover card under the
@@ -53,7 +53,7 @@ public:
     using Asked = CompletionList::Asked;
 
     // `host` holds the popups.
-    EditorAssistant(QWidget& host, UnifiedTextView& text, const DiffEditorStyle& style, Source source);
+    EditorAssistant(QWidget& host, AssistedText& text, const DiffEditorStyle& style, Source source);
     ~EditorAssistant() override;
 
     void setStyle(const DiffEditorStyle& style);
@@ -122,7 +122,7 @@ private:
     bool clickedLink(QPointF viewportPoint);
 
     QWidget& m_host;
-    UnifiedTextView& m_text;
+    AssistedText& m_text;
     Source m_source;
     DiffEditorStyle m_style;
     CompletionList m_completion;

@@ -4,13 +4,13 @@
 #include "text/text_range.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
-
-class EditorAssistant;
 
 // What the text view tells the editor around it, and the little it asks of
 // it: every change of its text and selection, typed text, scrolling and new
-// sizes, and for painting and its menu the snippet stops and language help.
+// sizes, the snippet stops to paint, and its context menu, which the editor
+// fills with what it knows of the language's help.
 class TextViewHost {
 public:
     // Before every change of the text (an undo or redo as `undoing`), and
@@ -26,7 +26,8 @@ public:
     virtual void rowsMoved() = 0;
     // The snippet stops to draw as placeholders, in text order.
     virtual QList<TextRange> placeholders() const = 0;
-    virtual EditorAssistant* assistant() const = 0;
+    // Pops the text's context menu up at a point of the screen.
+    virtual void contextMenuAt(QPoint global) = 0;
 
 protected:
     ~TextViewHost() = default;

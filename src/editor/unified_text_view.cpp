@@ -3,7 +3,6 @@
 #include "editor/code_scroller.h"
 #include "editor/diff_blocks.h"
 #include "editor/diff_editor_style.h"
-#include "editor/editor_context_menu.h"
 #include "editor/text_view_host.h"
 #include "platform/background_work.h"
 
@@ -388,7 +387,7 @@ void UnifiedTextView::selectAll()
 void UnifiedTextView::contextMenuEvent(QContextMenuEvent* event)
 {
     setFocus(Qt::PopupFocusReason);
-    EditorContextMenu::open(*this, m_parts.host.assistant(), event->globalPos());
+    m_parts.host.contextMenuAt(event->globalPos());
 }
 
 void UnifiedTextView::paste()

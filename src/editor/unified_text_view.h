@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/assisted_text.h"
 #include "editor/caret_motion.h"
 #include "editor/editor_buffer.h"
 #include "editor/text_editing.h"
@@ -25,7 +26,7 @@ struct DiffEditorStyle;
 // and types as fast as a small one. It paints the removed lines of the diff
 // between its own lines, takes keys, clicks and input methods, and applies
 // the editor's typing rules and line commands.
-class UnifiedTextView : public QAbstractScrollArea, private TextEditing {
+class UnifiedTextView : public QAbstractScrollArea, public AssistedText, private TextEditing {
     Q_OBJECT
 
 public:
@@ -46,13 +47,13 @@ public:
     UnifiedTextView(QWidget* parent, Parts parts);
     ~UnifiedTextView() override;
 
-    const EditorBuffer& buffer() const { return m_parts.buffer; }
+    const EditorBuffer& buffer() const override { return m_parts.buffer; }
     // Where the view's blocks stand among the diff's removed lines.
-    const DiffBlocks& blocks() const { return m_parts.blocks; }
+    const DiffBlocks& blocks() const override { return m_parts.blocks; }
     // How the language treats a "-" inside a word; plain text splits.
     Hyphens hyphens() const { return m_parts.language ? m_parts.language->hyphens : Hyphens::split; }
-    const QString& text() const { return m_parts.buffer.text(); }
-    bool isEditable() const { return m_editable; }
+    const QString& text() const override { return m_parts.buffer.text(); }
+    bool isEditable() const override { return m_editable; }
     void setEditable(bool editable) { m_editable = editable; }
 
     // Where a loaded text's characters are kept until the first edit.
@@ -80,7 +81,8 @@ public:
     qsizetype rowCount(qsizetype block) const { return m_parts.rows.rowCount(block); }
     // Replaces `range` as one named undo step and selects `after`; the one
     // road of every edit that is not typing.
-    void applyEdit(TextRange range, const QString& replacement, EditorBuffer::Selection after, const QString& name);
+    void applyEdit(TextRange range, const QString& replacement, EditorBuffer::Selection after,
+                   const QString& name) override;
     void applyLineEdit(const LineEdits::Edit& edit, const QString& name) override;
     // Replaces `range` as typing, joining the typing step before it.
     void insertTyped(TextRange range, const QString& replacement, EditorBuffer::Selection after) override;
@@ -101,16 +103,19 @@ public:
     QString undoName() const { return m_parts.buffer.undoName(); }
 
     // The scroll position in content coordinates.
-    QPointF scrollOrigin() const;
+    QPointF scrollOrigin() const override;
     void scrollTo(QPointF origin);
     // The height of the text in sight; none for a view never shown, whatever
     // its default size.
     double visibleHeight() const;
     void ensureVisible(qsizetype offset) override;
     // Where offsets stand, in content coordinates; see `TextGeometry`.
-    double xOfOffset(qsizetype offset) const { return m_geometry.xOfOffset(offset); }
-    double topOfOffset(qsizetype offset) const { return m_geometry.topOfOffset(offset); }
-    qsizetype offsetAt(QPointF point) const { return m_geometry.offsetAt(point); }
+    double xOfOffset(qsizetype offset) const override { return m_geometry.xOfOffset(offset); }
+    double topOfOffset(qsizetype offset) const override { return m_geometry.topOfOffset(offset); }
+    qsizetype offsetAt(QPointF point) const override { return m_geometry.offsetAt(point); }
+    // The view itself takes the keys; its viewport is drawn on.
+    QWidget& textWidget() override { return *this; }
+    QWidget& textViewport() const override { return *viewport(); }
     // Content geometry changed (text, diff or style): new scroll ranges.
     void updateGeometryRanges();
     double textLeft() const { return TextGeometry::textLeft(); }

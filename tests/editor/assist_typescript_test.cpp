@@ -193,7 +193,8 @@ TEST_F(AssistTypeScriptProject, AHugeFindingIsKeptAndShownCutShort)
     editor.load(text, text);
     editor.proxy.showIssues(QList<SyntaxIssue>(100, *found));
     const DiffEditorView& view = editor.view();
-    const std::optional<QString> tooltip = view.gutter().issueTooltip((view.lineTop(0) + view.lineBottom(0)) / 2);
+    const std::optional<QString> tooltip = editor.gutter().issueTooltip(
+        (view.textView().blocks().lineTop(0) + view.textView().blocks().lineBottom(0)) / 2);
     ASSERT_TRUE(tooltip.has_value());
     EXPECT_LE(tooltip->size(), LineGutter::tooltipLimit);
     EXPECT_TRUE(tooltip->startsWith(u"Cannot find name 'qqq"_s));
@@ -223,10 +224,15 @@ TEST_F(AssistTypeScriptProject, ALineEndPairedInTheEditorKeepsTheDiffTheViewAndT
     ASSERT_EQ(now.toStdString(), QString(text).insert(text.indexOf(u"\r"_s) + 1, u'\n').toStdString());
 
     const DiffEditorView& view = editor.view();
-    EXPECT_EQ(view.diff().newCount, view.textView().buffer().lineCount());
-    EXPECT_EQ(view.diff().hunks, (QList<LineHunk>{{0, 1, 0, 2}}));
-    const double lastLine = (view.lineTop(2) + view.lineBottom(2)) / 2 - view.textView().scrollOrigin().y();
+    // One hunk: the first line replaced by the two it now makes.
+    EXPECT_EQ(editor.hunkCount(), 1);
+    const HunkFrame frame = view.textView().blocks().hunkFrames().at(0);
+    EXPECT_EQ(frame.removedTops.size(), 2);
+    EXPECT_EQ(frame.addedTop, view.textView().blocks().lineTop(0));
+    EXPECT_EQ(frame.bottom, view.textView().blocks().lineBottom(1));
+    const double lastLine = (view.textView().blocks().lineTop(2) + view.textView().blocks().lineBottom(2)) / 2 -
+                            view.textView().scrollOrigin().y();
     ASSERT_TRUE(waitUntil(
-        [&] { return view.gutter().issueTooltip(lastLine).value_or(QString()).contains(u"not assignable"_s); },
+        [&] { return editor.gutter().issueTooltip(lastLine).value_or(QString()).contains(u"not assignable"_s); },
         assistServerWait));
 }

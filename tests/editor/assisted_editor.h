@@ -46,7 +46,8 @@ struct AssistedEditor : ShownEditor {
     {
         const QPointF origin = text().scrollOrigin();
         const double x = (text().xOfOffset(offset) + text().xOfOffset(offset + 1)) / 2;
-        const double y = view().blockTop(text().buffer().blockAt(offset)) + view().style().lineHeight / 2;
+        const double y =
+            view().textView().blocks().blockTop(text().buffer().blockAt(offset)) + view().style().lineHeight / 2;
         return (QPointF(x, y) - origin).toPoint();
     }
     // Puts the caret at the end of the text.

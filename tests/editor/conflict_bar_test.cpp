@@ -78,28 +78,29 @@ TEST(ConflictBars, ResolveGitMadeConflictsInOneUndoStep)
             editor.load(merge.head, merge.conflicted);
             DiffEditorView& view = editor.view();
             EXPECT_EQ(editor.conflicts, 2);
-            ASSERT_EQ(view.conflictBars().size(), 2);
-            const ConflictRegion second = view.conflicts().at(1);
+            ASSERT_EQ(editor.conflictBars().size(), 2);
+            const ConflictRegion second = editor.conflictRegions().at(1);
 
             editor.text().clearFocus();
-            QTest::mouseClick(&view.conflictBars().at(0)->button(choice.choice), Qt::LeftButton);
+            QTest::mouseClick(&editor.conflictBars().at(0)->button(choice.choice), Qt::LeftButton);
             const qsizetype cut = merge.conflicted.indexOf(u"<<<<<<<"_s);
             const qsizetype rest = merge.conflicted.indexOf(u"three\n"_s);
             const QString resolved = merge.conflicted.left(cut) + choice.firstRegion + merge.conflicted.mid(rest);
             EXPECT_EQ(view.text(), resolved);
             EXPECT_EQ(editor.text().undoName(), choice.undoName);
             EXPECT_EQ(editor.conflicts, 1);
-            ASSERT_EQ(view.conflictBars().size(), 1);
-            const qsizetype shift = second.start - view.conflicts().at(0).start;
+            ASSERT_EQ(editor.conflictBars().size(), 1);
+            const qsizetype shift = second.start - editor.conflictRegions().at(0).start;
             EXPECT_GT(shift, 0);
-            EXPECT_EQ(view.conflictBars().at(0)->geometry().top(),
-                      int(view.lineTop(view.conflicts().at(0).start) - editor.text().scrollOrigin().y()));
+            EXPECT_EQ(editor.conflictBars().at(0)->geometry().top(),
+                      int(view.textView().blocks().lineTop(editor.conflictRegions().at(0).start) -
+                          editor.text().scrollOrigin().y()));
             EXPECT_EQ(editor.slot.focusWidget(), &editor.text());
 
             editor.key(Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(view.text(), merge.conflicted);
             EXPECT_EQ(editor.conflicts, 2);
-            EXPECT_EQ(view.conflictBars().size(), 2);
+            EXPECT_EQ(editor.conflictBars().size(), 2);
             EXPECT_FALSE(editor.text().buffer().canUndo());
         }
     }
@@ -115,21 +116,21 @@ TEST(ConflictBars, FollowTheTextAndIgnoreReadOnly)
     editor.load(text, text);
     DiffEditorView& view = editor.view();
     UnifiedTextView& textView = editor.text();
-    ASSERT_EQ(view.conflictBars().size(), 2);
+    ASSERT_EQ(editor.conflictBars().size(), 2);
     textView.scrollTo({150, 40});
     ASSERT_EQ(textView.scrollOrigin(), QPointF(150, 40));
     for (qsizetype index = 0; index < 2; ++index) {
-        const QRect bar = view.conflictBars().at(index)->geometry();
+        const QRect bar = editor.conflictBars().at(index)->geometry();
         EXPECT_EQ(bar.left(), 0);
         EXPECT_EQ(bar.width(), textView.viewport()->width());
-        EXPECT_EQ(bar.top(), int(view.lineTop(view.conflicts().at(index).start) - 40));
+        EXPECT_EQ(bar.top(), int(view.textView().blocks().lineTop(editor.conflictRegions().at(index).start) - 40));
         EXPECT_EQ(bar.height(), int(view.style().lineHeight));
     }
 
     editor.load(text, text, {}, DiffEditorSurface::Access::readOnly);
-    QTest::mouseClick(&view.conflictBars().at(0)->button(ConflictChoice::incoming), Qt::LeftButton);
+    QTest::mouseClick(&editor.conflictBars().at(0)->button(ConflictChoice::incoming), Qt::LeftButton);
     EXPECT_EQ(view.text(), text);
-    EXPECT_EQ(view.conflicts().size(), 2);
+    EXPECT_EQ(editor.conflictRegions().size(), 2);
 }
 
 // A bar names the sides by their labels, or by what they are when the
@@ -138,7 +139,7 @@ TEST(ConflictBars, NameTheSides)
 {
     ShownEditor editor;
     editor.load(u""_s, u"<<<<<<< HEAD\na\n=======\nb\n>>>>>>> topic\n<<<<<<<\nc\n=======\nd\n>>>>>>>\n"_s);
-    const QList<ConflictBar*>& bars = editor.view().conflictBars();
+    const QList<ConflictBar*> bars = editor.conflictBars();
     ASSERT_EQ(bars.size(), 2);
     EXPECT_EQ(bars.at(0)->label(), u"HEAD  \u2190\u2192  topic"_s);
     EXPECT_EQ(bars.at(0)->button(ConflictChoice::current).toolTip(), u"Keep HEAD \u2014 the green lines"_s);
@@ -158,7 +159,7 @@ TEST(ConflictBars, NameTheSides)
         SCOPED_TRACE(example.scale);
         editor.slot.setEditor(
             editor.proxy, DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), example.scale), Wrapping::off);
-        EXPECT_DOUBLE_EQ(bars.at(0)->labelFont().pointSizeF(),
+        EXPECT_DOUBLE_EQ(editor.conflictBars().at(0)->labelFont().pointSizeF(),
                          GSFont::platformFont(QString(), example.size).pointSizeF());
     }
 }
@@ -213,25 +214,28 @@ TEST(ConflictBars, NextConflictStepsAndWraps)
     ShownEditor editor({600, 300});
     editor.load(text, text);
     DiffEditorView& view = editor.view();
-    ASSERT_EQ(view.conflicts().size(), 3);
-    editor.text().scrollTo({0, view.lineTop(20)});
+    ASSERT_EQ(editor.conflictRegions().size(), 3);
+    editor.text().scrollTo({0, view.textView().blocks().lineTop(20)});
     auto caretLine = [&] { return editor.text().buffer().blockAt(editor.text().buffer().selection().position); };
     for (const qsizetype expected : {1, 2, 0, 1}) {
         editor.proxy.nextConflict();
-        EXPECT_EQ(view.conflictStep(), expected);
-        EXPECT_EQ(caretLine(), view.conflicts().at(expected).start);
-        const double third =
-            view.lineTop(view.conflicts().at(expected).start) - editor.text().viewport()->height() / 3.0;
+        EXPECT_EQ(caretLine(), editor.conflictRegions().at(expected).start);
+        const double third = view.textView().blocks().lineTop(editor.conflictRegions().at(expected).start) -
+                             editor.text().viewport()->height() / 3.0;
         EXPECT_NEAR(editor.text().scrollOrigin().y(),
                     std::clamp<double>(third, 0, editor.text().verticalScrollBar()->maximum()), 1);
     }
     editor.proxy.nextConflict();
-    ASSERT_EQ(view.conflictStep(), 2);
+    ASSERT_EQ(caretLine(), editor.conflictRegions().at(2).start);
     editor.text().clearFocus();
     view.resolveConflict(0, ConflictChoice::both);
     EXPECT_EQ(editor.slot.focusWidget(), &editor.text());
-    EXPECT_EQ(view.conflicts().size(), 2);
-    EXPECT_EQ(view.conflictStep(), std::nullopt);
+    EXPECT_EQ(editor.conflicts, 2);
+    // The step is forgotten: from the top the next region is the first, not
+    // the one after the region the step was at.
+    editor.text().scrollTo({0, 0});
+    editor.proxy.nextConflict();
+    EXPECT_EQ(caretLine(), editor.conflictRegions().at(0).start);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST(DiffEditorProxy, LoadClearsUndoAndReplacementsAreOneStep)
     EXPECT_EQ(editor.edits, 1);
     EXPECT_EQ(editor.text().undoName(), u"Replace"_s);
     EXPECT_EQ(editor.proxy.undoNames(), QStringList{u"Replace"_s});
-    EXPECT_EQ(editor.view().diff().hunks.size(), 1);
+    EXPECT_EQ(editor.hunkCount(), 1);
     editor.key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor.view().text(), u"int a = 1;\n"_s);
     EXPECT_FALSE(editor.text().buffer().canUndo());
@@ -158,9 +158,11 @@ TEST(DiffEditorProxy, IssuesShowInTheGutter)
     editor.proxy.showIssues({{2, {}, u"first"_s, SyntaxIssue::Severity::warning, {}, {}},
                              {2, {}, u"second"_s, SyntaxIssue::Severity::error, {}, {}}});
     const DiffEditorView& view = editor.view();
-    const double middle = (view.lineTop(1) + view.lineBottom(1)) / 2;
-    EXPECT_EQ(view.gutter().issueTooltip(middle), u"first\nsecond"_s);
-    EXPECT_EQ(view.gutter().issueTooltip((view.lineTop(0) + view.lineBottom(0)) / 2), std::nullopt);
+    const double middle = (view.textView().blocks().lineTop(1) + view.textView().blocks().lineBottom(1)) / 2;
+    EXPECT_EQ(editor.gutter().issueTooltip(middle), u"first\nsecond"_s);
+    EXPECT_EQ(editor.gutter().issueTooltip(
+                  (view.textView().blocks().lineTop(0) + view.textView().blocks().lineBottom(0)) / 2),
+              std::nullopt);
 }
 
 TEST(LineSelection, LinesText)

@@ -28,20 +28,22 @@ TEST(DiffEditorView, FixturePairShowsItsRemovedAndAddedLines)
     ShownEditor editor;
     editor.load(pairBase, pairWorking);
     DiffEditorView& view = editor.view();
-    ASSERT_EQ(view.diff().hunks.size(), 2);
-    EXPECT_EQ(view.diff().hunks.at(0), (LineHunk{1, 1, 1, 1}));
-    EXPECT_EQ(view.diff().hunks.at(1), (LineHunk{3, 0, 3, 1}));
     EXPECT_EQ(editor.hunks, (std::pair<int, std::optional<int>>{2, 0}));
 
     const double lineHeight = view.style().lineHeight;
     // Line "a", then the removed "b", then "B".
-    EXPECT_EQ(view.lineTop(0), 8);
-    const QList<HunkFrame>& frames = view.hunkFrames();
+    EXPECT_EQ(view.textView().blocks().lineTop(0), 8);
+    const QList<HunkFrame>& frames = view.textView().blocks().hunkFrames();
+    ASSERT_EQ(frames.size(), 2);
     EXPECT_EQ(frames.at(0).top, 8 + lineHeight);
     EXPECT_EQ(frames.at(0).removedTops, (QList<double>{8 + lineHeight, 8 + 2 * lineHeight}));
-    EXPECT_EQ(view.lineTop(1), 8 + 2 * lineHeight);
-    EXPECT_EQ(frames.at(1).addedTop, view.lineTop(3));
-    EXPECT_EQ(frames.at(1).bottom, view.lineBottom(3));
+    EXPECT_EQ(view.textView().blocks().lineTop(1), 8 + 2 * lineHeight);
+    EXPECT_EQ(frames.at(0).addedTop, view.textView().blocks().lineTop(1));
+    EXPECT_EQ(frames.at(0).bottom, view.textView().blocks().lineBottom(1));
+    // The added line after c replaces nothing: its removed block is empty.
+    EXPECT_EQ(frames.at(1).removedTops, (QList<double>{view.textView().blocks().lineTop(3)}));
+    EXPECT_EQ(frames.at(1).addedTop, view.textView().blocks().lineTop(3));
+    EXPECT_EQ(frames.at(1).bottom, view.textView().blocks().lineBottom(3));
 
     editor.text().scrollTo({0, 0});
     const QImage text = editor.text().viewport()->grab().toImage();
@@ -68,10 +70,6 @@ TEST(DiffEditorView, FixturePairShowsItsRemovedAndAddedLines)
         for (int y = int(8 + lineHeight); y < int(8 + 2 * lineHeight) && !inked; ++y)
             inked = !near(text.pixelColor(x, y), blended(view.style().removedRow));
     EXPECT_TRUE(inked);
-    QList<std::optional<qint64>> oldNumbers;
-    for (qint64 line = 0; line < view.diff().newCount; ++line)
-        oldNumbers.append(view.diff().oldNumber(line));
-    EXPECT_EQ(oldNumbers, (QList<std::optional<qint64>>{1, std::nullopt, 3, std::nullopt, 4}));
 }
 
 // The gutter's button takes the hunk back to the base; one undo brings the
@@ -81,27 +79,27 @@ TEST(DiffEditorView, TakeBackChangeRestoresTheBaseAsOneUndo)
     ShownEditor editor;
     editor.load(u"one\ntwo\nthree\nfour\n"_s, u"one\n2\n2b\nthree\nfour\nfive\n"_s);
     DiffEditorView& view = editor.view();
-    ASSERT_EQ(view.diff().hunks.size(), 2);
-    LineGutter& gutter = view.gutter();
-    const QPoint button(9, int(view.hunkFrames().at(0).top - editor.text().scrollOrigin().y() + 5));
+    ASSERT_EQ(editor.hunkCount(), 2);
+    LineGutter& gutter = editor.gutter();
+    const QPoint button(9, int(view.textView().blocks().hunkFrames().at(0).top - editor.text().scrollOrigin().y() + 5));
     ASSERT_EQ(gutter.hunkAt(button), 0);
     const int editsBefore = editor.edits;
     QTest::mouseClick(&gutter, Qt::LeftButton, Qt::NoModifier, button);
     EXPECT_EQ(view.text(), u"one\ntwo\nthree\nfour\nfive\n"_s);
     EXPECT_EQ(editor.text().undoName(), u"Take Back Change"_s);
     EXPECT_EQ(editor.edits, editsBefore + 1);
-    ASSERT_EQ(view.diff().hunks.size(), 1);
+    ASSERT_EQ(editor.hunkCount(), 1);
 
     // A hunk that only added lines loses them.
-    view.takeBackChange(view.diff().hunks.at(0));
+    editor.takeBack(0);
     EXPECT_EQ(view.text(), u"one\ntwo\nthree\nfour\n"_s);
-    EXPECT_TRUE(view.diff().hunks.isEmpty());
+    EXPECT_EQ(editor.hunkCount(), 0);
 
     editor.key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(view.text(), u"one\ntwo\nthree\nfour\nfive\n"_s);
     editor.key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(view.text(), u"one\n2\n2b\nthree\nfour\nfive\n"_s);
-    ASSERT_EQ(view.diff().hunks.size(), 2);
+    ASSERT_EQ(editor.hunkCount(), 2);
     editor.key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(view.text(), u"one\ntwo\nthree\nfour\nfive\n"_s);
 }
@@ -123,8 +121,8 @@ TEST(DiffEditorView, TakeBackChangePutsRemovedLinesBack)
     for (const Case& each : cases) {
         ShownEditor editor;
         editor.load(each.base, each.working);
-        ASSERT_EQ(editor.view().diff().hunks.size(), 1) << each.base.toStdString();
-        editor.view().takeBackChange(editor.view().diff().hunks.at(0));
+        ASSERT_EQ(editor.hunkCount(), 1) << each.base.toStdString();
+        editor.takeBack(0);
         EXPECT_EQ(editor.view().text(), each.base);
     }
 }
@@ -137,19 +135,19 @@ TEST(DiffEditorView, RemovedBlocksMakeRoomAtTheEdges)
     editor.load(u"x\ny\na\nb"_s, u"a\nb"_s);
     DiffEditorView& view = editor.view();
     const double lineHeight = view.style().lineHeight;
-    EXPECT_EQ(view.hunkFrames().at(0).top, 8);
-    EXPECT_EQ(view.lineTop(0), 8 + 2 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().hunkFrames().at(0).top, 8);
+    EXPECT_EQ(view.textView().blocks().lineTop(0), 8 + 2 * lineHeight);
 
     editor.load(u"a\nb\nx\ny\nz"_s, u"a\nb"_s);
-    EXPECT_EQ(view.lineTop(0), 8);
-    EXPECT_EQ(view.hunkFrames().at(0).top, view.lineBottom(1));
-    EXPECT_EQ(view.contentHeight(), 16 + 5 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(0), 8);
+    EXPECT_EQ(view.textView().blocks().hunkFrames().at(0).top, view.textView().blocks().lineBottom(1));
+    EXPECT_EQ(view.textView().blocks().contentHeight(), 16 + 5 * lineHeight);
 
     // An empty text: no line starts, everything in the top gap.
     editor.load(u"a\nb\n"_s, QString());
-    EXPECT_EQ(view.lineTop(0), 8);
-    EXPECT_EQ(view.lineBottom(0), 8);
-    EXPECT_EQ(view.hunkFrames().at(0).removedTops.size(), 3);
+    EXPECT_EQ(view.textView().blocks().lineTop(0), 8);
+    EXPECT_EQ(view.textView().blocks().lineBottom(0), 8);
+    EXPECT_EQ(view.textView().blocks().hunkFrames().at(0).removedTops.size(), 3);
     EXPECT_EQ(view.currentSelection(), std::nullopt);
 }
 
@@ -165,24 +163,21 @@ TEST(DiffEditorView, StepHunkHoldsAtTheEnds)
         working += line % 50 == 10 ? u"changed %1\n"_s.arg(line) : u"line %1\n"_s.arg(line);
     }
     editor.load(base, working);
-    DiffEditorView& view = editor.view();
-    ASSERT_EQ(view.diff().hunks.size(), 4);
-    EXPECT_EQ(view.current(), 0);
+    ASSERT_EQ(editor.hunkCount(), 4);
+    EXPECT_EQ(editor.currentHunk(), 0);
     editor.proxy.stepHunk(-1);
-    EXPECT_EQ(view.current(), 0);
+    EXPECT_EQ(editor.currentHunk(), 0);
     for (int step = 0; step < 5; ++step)
         editor.proxy.stepHunk(1);
-    EXPECT_EQ(view.current(), 3);
     EXPECT_EQ(editor.hunks, (std::pair<int, std::optional<int>>{4, 3}));
     EXPECT_GT(editor.text().scrollOrigin().y(), 0);
 
     editor.proxy.reveal(1, {0, 4});
-    EXPECT_EQ(view.current(), std::nullopt);
     EXPECT_EQ(editor.hunks, (std::pair<int, std::optional<int>>{4, std::nullopt}));
     EXPECT_EQ(editor.selection, (LineSelection{1, 1, u"line"_s}));
     // From the top with no current hunk, the next hunk is the first.
     editor.proxy.stepHunk(1);
-    EXPECT_EQ(view.current(), 0);
+    EXPECT_EQ(editor.currentHunk(), 0);
 }
 
 // Going to a line clamps; a reveal past the text's end selects up to its end.
@@ -211,14 +206,14 @@ TEST(DiffEditorView, LargeFilesDiffWhenTypingPauses)
     editor.load(text, text);
     editor.caret(0);
     editor.type(u"x"_s);
-    EXPECT_TRUE(editor.view().diff().hunks.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return editor.view().diff().hunks.size() == 1; }));
+    EXPECT_EQ(editor.hunkCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return editor.hunkCount() == 1; }));
 
     ShownEditor small;
     small.load(u"a\n"_s, u"a\n"_s);
     small.caret(0);
     small.type(u"x"_s);
-    EXPECT_EQ(small.view().diff().hunks.size(), 1);
+    EXPECT_EQ(small.hunkCount(), 1);
 }
 
 } // namespace
@@ -254,11 +249,12 @@ TEST(DiffEditorView, OverviewMarks)
     editor.proxy.showIssues({{3, {}, u"bad"_s, SyntaxIssue::Severity::error, {}, {}},
                              {0, {}, u"nowhere"_s, SyntaxIssue::Severity::warning, {}, {}}});
     const DiffEditorView& view = editor.view();
-    const double height = std::max(view.contentHeight(), double(editor.text().viewport()->height()));
+    const double height =
+        std::max(view.textView().blocks().contentHeight(), double(editor.text().viewport()->height()));
     const QList<OverviewRuler::Mark> expected = {
-        {view.lineTop(1) / height, view.lineTop(2) / height, Kind::added},
+        {view.textView().blocks().lineTop(1) / height, view.textView().blocks().lineTop(2) / height, Kind::added},
         {1.0, 1.0, Kind::removed},
-        {view.lineTop(2) / height, view.lineTop(2) / height, Kind::error},
+        {view.textView().blocks().lineTop(2) / height, view.textView().blocks().lineTop(2) / height, Kind::error},
     };
     EXPECT_EQ(view.computeMarks(), expected);
     editor.proxy.showIssues({});

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "code/workspace/diff_editor_proxy.h"
+#include "editor/conflict_bar.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_style.h"
 #include "editor/diff_editor_view.h"
+#include "editor/line_gutter.h"
 #include "editor/unified_text_view.h"
 #include "support/wait_until.h"
+#include "text/conflict_region.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -42,6 +45,26 @@ struct ShownEditor {
     DiffEditorView& view() const { return *slot.view(); }
     UnifiedTextView& text() const { return slot.view()->textView(); }
     QWidget* typingTarget() const { return text().viewport(); }
+    // The parts the view shows, found where a person meets them: the gutter
+    // beside the text, the conflict bars over its viewport in text order,
+    // and the regions the text's markers make.
+    LineGutter& gutter() const { return *view().findChild<LineGutter*>(); }
+    QList<ConflictBar*> conflictBars() const
+    {
+        return text().viewport()->findChildren<ConflictBar*>(Qt::FindDirectChildrenOnly);
+    }
+    QList<ConflictRegion> conflictRegions() const { return ConflictRegion::find(view().text()); }
+    // The number of hunks of the last re-diff, as the handle was told.
+    int hunkCount() const { return hunks ? hunks->first : 0; }
+    // The hunk the editor is at, as the handle was told.
+    std::optional<int> currentHunk() const { return hunks ? hunks->second : std::nullopt; }
+    // Presses the take-back button of hunk `index` in the gutter.
+    void takeBack(qsizetype index) const
+    {
+        const QPoint button(9,
+                            int(view().textView().blocks().hunkFrames().at(index).top - text().scrollOrigin().y() + 5));
+        QTest::mouseClick(&gutter(), Qt::LeftButton, Qt::NoModifier, button);
+    }
 
     void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {},
               DiffEditorSurface::Access access = DiffEditorSurface::Access::editable)

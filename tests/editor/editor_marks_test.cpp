@@ -72,11 +72,12 @@ TEST(EditorMarks, ClickPaintsTheWordsOtherPlaces)
     UnifiedTextView& text = editor.text();
     const DiffEditorView& view = editor.view();
     const double lineHeight = view.style().lineHeight;
-    const QRect second(int(text.xOfOffset(14)), int(view.lineTop(2)), int(text.xOfOffset(19) - text.xOfOffset(14)),
-                       int(lineHeight));
+    const QRect second(int(text.xOfOffset(14)), int(view.textView().blocks().lineTop(2)),
+                       int(text.xOfOffset(19) - text.xOfOffset(14)), int(lineHeight));
     auto click = [&](qsizetype offset, qsizetype line) {
-        QTest::mouseClick(text.viewport(), Qt::LeftButton, {},
-                          QPoint(int(text.xOfOffset(offset)), int(view.lineTop(line) + lineHeight / 2)));
+        QTest::mouseClick(
+            text.viewport(), Qt::LeftButton, {},
+            QPoint(int(text.xOfOffset(offset)), int(view.textView().blocks().lineTop(line) + lineHeight / 2)));
     };
     click(8, 1);
     EXPECT_TRUE(view.occurrences().isEmpty());
@@ -167,7 +168,7 @@ TEST(EditorMarks, ManyFindingsPaintAsFewUnderlinesAndTicks)
     UnifiedTextView& textView = editor.text();
     textView.scrollTo({0, 0});
     const QImage image = textView.viewport()->grab().toImage();
-    const int lastTop = int(view.lineTop(2));
+    const int lastTop = int(view.textView().blocks().lineTop(2));
     const auto error = marksColourSpan(image, lastTop, lastTop + int(view.style().lineHeight), view.style().error);
     ASSERT_TRUE(error);
     EXPECT_NEAR(error->first, textView.xOfOffset(31), 2);
@@ -192,8 +193,8 @@ TEST(EditorMarks, UnderlinesLandOnTheirWordsAfterEmoji)
     textView.scrollTo({0, 0});
     const QImage image = textView.viewport()->grab().toImage();
     const double lineHeight = style.lineHeight;
-    const int firstTop = int(view.lineTop(0));
-    const int secondTop = int(view.lineTop(1));
+    const int firstTop = int(view.textView().blocks().lineTop(0));
+    const int secondTop = int(view.textView().blocks().lineTop(1));
     const auto error = marksColourSpan(image, firstTop, firstTop + int(lineHeight), style.error);
     ASSERT_TRUE(error);
     EXPECT_NEAR(error->first, textView.xOfOffset(5), 2);

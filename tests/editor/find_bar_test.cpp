@@ -63,8 +63,8 @@ TEST_F(FindBarTest, MatchesLightWhileTheStringIsTyped)
     UnifiedTextView& text = editor.text();
     const DiffEditorView& view = editor.view();
     // The third line's "ALPHA": no caret or selection ever stands there.
-    const QRect third(int(text.xOfOffset(23)), int(view.lineTop(2)), int(text.xOfOffset(28) - text.xOfOffset(23)),
-                      int(view.style().lineHeight));
+    const QRect third(int(text.xOfOffset(23)), int(view.textView().blocks().lineTop(2)),
+                      int(text.xOfOffset(28) - text.xOfOffset(23)), int(view.style().lineHeight));
     const QImage unlit = text.viewport()->grab().toImage().copy(third);
     ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
     FindBar& bar = FindBar::of(editor.view());
@@ -149,8 +149,9 @@ TEST_F(FindBarTest, TheRulerMarksTheMatchesWhileTheBarShows)
                 at.append(mark.from);
         return at;
     };
-    const double height = std::max(view.contentHeight(), double(editor.text().viewport()->height()));
-    auto lineAt = [&](qsizetype line) { return view.lineTop(line) / height; };
+    const double height =
+        std::max(view.textView().blocks().contentHeight(), double(editor.text().viewport()->height()));
+    auto lineAt = [&](qsizetype line) { return view.textView().blocks().lineTop(line) / height; };
 
     ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
     FindBar& bar = FindBar::of(editor.view());

@@ -150,11 +150,14 @@ TEST(LineWrapping, LongLinesTakeTheRowsTheyNeed)
         const QString working = QString(row.length, u'x') + u"\nnext\n"_s;
         editor.load(working, working);
         DiffEditorView& view = editor.view();
-        EXPECT_EQ(view.lineTop(1) - view.lineTop(0), double(row.rows) * editor.lineHeight());
-        EXPECT_EQ(view.lineBottom(0), view.lineTop(1));
-        EXPECT_EQ(view.contentHeight(), 16 + double(3 + row.rows - 1) * editor.lineHeight());
-        EXPECT_EQ(view.blockAtY(view.lineTop(0) + (double(row.rows) - 0.5) * editor.lineHeight()), 0);
-        EXPECT_EQ(view.blockAtY(view.lineTop(1) + 1), 1);
+        EXPECT_EQ(view.textView().blocks().lineTop(1) - view.textView().blocks().lineTop(0),
+                  double(row.rows) * editor.lineHeight());
+        EXPECT_EQ(view.textView().blocks().lineBottom(0), view.textView().blocks().lineTop(1));
+        EXPECT_EQ(view.textView().blocks().contentHeight(), 16 + double(3 + row.rows - 1) * editor.lineHeight());
+        EXPECT_EQ(view.textView().blocks().blockAtY(view.textView().blocks().lineTop(0) +
+                                                    (double(row.rows) - 0.5) * editor.lineHeight()),
+                  0);
+        EXPECT_EQ(view.textView().blocks().blockAtY(view.textView().blocks().lineTop(1) + 1), 1);
     }
 }
 
@@ -169,7 +172,8 @@ TEST(LineWrapping, EditsKeepTheRowsCurrent)
     DiffEditorView& view = editor.view();
     const double lineHeight = editor.lineHeight();
     auto rowsOf = [&](qsizetype line) {
-        return qsizetype(std::lround((view.lineBottom(line) - view.lineTop(line)) / lineHeight));
+        return qsizetype(std::lround(
+            (view.textView().blocks().lineBottom(line) - view.textView().blocks().lineTop(line)) / lineHeight));
     };
     auto rows = [&] { return QList<qsizetype>{rowsOf(0), rowsOf(1), rowsOf(2), rowsOf(3)}; };
     EXPECT_EQ(rows(), (QList<qsizetype>{1, 1, 1, 1}));
@@ -178,7 +182,7 @@ TEST(LineWrapping, EditsKeepTheRowsCurrent)
     editor.caret(4 + columns);
     editor.type(u"f"_s);
     EXPECT_EQ(rows(), (QList<qsizetype>{1, 2, 1, 1}));
-    EXPECT_EQ(view.lineTop(2), view.lineTop(1) + 2 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(2), view.textView().blocks().lineTop(1) + 2 * lineHeight);
 
     // Split in its middle: two lines of one row each.
     editor.caret(4 + columns / 2);
@@ -186,7 +190,7 @@ TEST(LineWrapping, EditsKeepTheRowsCurrent)
     EXPECT_EQ(view.text().count(u'\n'), 5);
     EXPECT_EQ(rowsOf(1), 1);
     EXPECT_EQ(rowsOf(2), 1);
-    EXPECT_EQ(view.lineTop(3), view.lineTop(1) + 2 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(3), view.textView().blocks().lineTop(1) + 2 * lineHeight);
 
     // The line above the long one goes; then undo brings back each step.
     editor.caret(1);
@@ -210,17 +214,17 @@ TEST(LineWrapping, RemovedLinesTakeTheirWrappedHeight)
     const QString longLine = QString(2 * columns + 3, u'r');
     editor.load(u"keep\n"_s + longLine + u"\n\nend\n"_s, u"keep\nend\n"_s);
     DiffEditorView& view = editor.view();
-    ASSERT_EQ(view.diff().hunks.size(), 1);
+    ASSERT_EQ(editor.hunkCount(), 1);
     const double lineHeight = editor.lineHeight();
-    const HunkFrame frame = view.hunkFrames().at(0);
-    EXPECT_EQ(frame.top, view.lineBottom(0));
+    const HunkFrame frame = view.textView().blocks().hunkFrames().at(0);
+    EXPECT_EQ(frame.top, view.textView().blocks().lineBottom(0));
     EXPECT_EQ(frame.removedTops, (QList<double>{frame.top, frame.top + 3 * lineHeight, frame.top + 4 * lineHeight}));
-    EXPECT_EQ(view.lineTop(1), frame.top + 4 * lineHeight);
-    EXPECT_EQ(view.contentHeight(), 16 + 7 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(1), frame.top + 4 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().contentHeight(), 16 + 7 * lineHeight);
 
     // Unwrapped, each removed line is one row again.
     editor.slot.setEditor(editor.proxy, ShownEditor::style(), Wrapping::off);
-    EXPECT_EQ(view.hunkFrames().at(0).removedTops,
+    EXPECT_EQ(view.textView().blocks().hunkFrames().at(0).removedTops,
               (QList<double>{frame.top, frame.top + lineHeight, frame.top + 2 * lineHeight}));
 }
 
@@ -235,20 +239,22 @@ TEST(LineWrapping, TheGutterSpansAWrappedLinesRows)
     editor.proxy.showIssues({{1, {}, u"too long"_s, SyntaxIssue::Severity::warning, {}, {}}});
     DiffEditorView& view = editor.view();
     const double lineHeight = editor.lineHeight();
-    ASSERT_EQ(view.hunkFrames().size(), 1);
-    const HunkFrame frame = view.hunkFrames().at(0);
-    EXPECT_EQ(frame.addedTop, view.lineTop(0));
-    EXPECT_EQ(frame.bottom, view.lineTop(0) + 3 * lineHeight);
-    EXPECT_EQ(frame.bottom, view.lineTop(1));
+    ASSERT_EQ(view.textView().blocks().hunkFrames().size(), 1);
+    const HunkFrame frame = view.textView().blocks().hunkFrames().at(0);
+    EXPECT_EQ(frame.addedTop, view.textView().blocks().lineTop(0));
+    EXPECT_EQ(frame.bottom, view.textView().blocks().lineTop(0) + 3 * lineHeight);
+    EXPECT_EQ(frame.bottom, view.textView().blocks().lineTop(1));
     const double origin = editor.text().scrollOrigin().y();
-    EXPECT_EQ(view.gutter().issueTooltip(view.lineTop(0) + 2.5 * lineHeight - origin), u"too long"_s);
-    EXPECT_EQ(view.gutter().issueTooltip(view.lineTop(1) + 0.5 * lineHeight - origin), std::nullopt);
+    EXPECT_EQ(editor.gutter().issueTooltip(view.textView().blocks().lineTop(0) + 2.5 * lineHeight - origin),
+              u"too long"_s);
+    EXPECT_EQ(editor.gutter().issueTooltip(view.textView().blocks().lineTop(1) + 0.5 * lineHeight - origin),
+              std::nullopt);
     // The ruler's bar for the added line covers its three rows of the whole.
-    const double whole = std::max<double>(view.contentHeight(), editor.text().viewport()->height());
+    const double whole = std::max<double>(view.textView().blocks().contentHeight(), editor.text().viewport()->height());
     const QList<OverviewRuler::Mark>& marks = view.computeMarks();
     ASSERT_FALSE(marks.isEmpty());
-    EXPECT_DOUBLE_EQ(marks.first().from, view.lineTop(0) / whole);
-    EXPECT_DOUBLE_EQ(marks.first().to, view.lineTop(1) / whole);
+    EXPECT_DOUBLE_EQ(marks.first().from, view.textView().blocks().lineTop(0) / whole);
+    EXPECT_DOUBLE_EQ(marks.first().to, view.textView().blocks().lineTop(1) / whole);
 }
 
 // Clicks and Up and Down go by the rows on the screen.
@@ -263,12 +269,13 @@ TEST(LineWrapping, ClicksAndVerticalKeysGoByRows)
     const double lineHeight = editor.lineHeight();
 
     // A click on the second row, two characters in.
-    const QPointF secondRow(text.textLeft() + 2.2 * editor.advance(), view.lineTop(0) + 1.5 * lineHeight);
+    const QPointF secondRow(text.textLeft() + 2.2 * editor.advance(),
+                            view.textView().blocks().lineTop(0) + 1.5 * lineHeight);
     QTest::mouseClick(text.viewport(), Qt::LeftButton, {}, (secondRow - text.scrollOrigin()).toPoint());
     EXPECT_EQ(text.buffer().selection().position, columns + 2);
-    EXPECT_EQ(text.topOfOffset(columns + 2), view.lineTop(0) + lineHeight);
+    EXPECT_EQ(text.topOfOffset(columns + 2), view.textView().blocks().lineTop(0) + lineHeight);
     // Past the end of a row that is not the last stays on that row.
-    const QPointF pastFirst(text.width() - 2, view.lineTop(0) + 0.5 * lineHeight);
+    const QPointF pastFirst(text.width() - 2, view.textView().blocks().lineTop(0) + 0.5 * lineHeight);
     EXPECT_EQ(text.offsetAt(pastFirst), columns - 1);
 
     const struct {
@@ -324,18 +331,18 @@ TEST(LineWrapping, MarksAndSelectionsFollowTextOverRows)
     editor.caret(2);
     ASSERT_EQ(view.occurrences().size(), 2);
     const QImage marks = grabbed();
-    const double second = view.lineTop(1);
+    const double second = view.textView().blocks().lineTop(1);
     EXPECT_TRUE(marked(marks, second, text.textLeft() + 1));
     EXPECT_TRUE(marked(marks, second + lineHeight, text.textLeft() + 1));
     // The second row's mark ends with the word, not at the row's end.
     EXPECT_FALSE(marked(marks, second + lineHeight, text.xOfOffset(working.indexOf(u"\nplain"_s)) + 6));
-    EXPECT_FALSE(marked(marks, view.lineTop(2), text.textLeft() + 1));
+    EXPECT_FALSE(marked(marks, view.textView().blocks().lineTop(2), text.textLeft() + 1));
 
     // From the middle of the first row of the first word to the middle of
     // its second row.
     text.select({columns / 2, columns + 4});
     const QImage selected = grabbed();
-    const double first = view.lineTop(0);
+    const double first = view.textView().blocks().lineTop(0);
     EXPECT_FALSE(marked(selected, first, text.textLeft() + 1));
     EXPECT_TRUE(marked(selected, first, text.xOfOffset(columns - 2)));
     EXPECT_TRUE(marked(selected, first + lineHeight, text.textLeft() + 1));
@@ -353,7 +360,7 @@ TEST(LineWrapping, InputMethodPopupsAndHoversGoByRows)
     UnifiedTextView& text = editor.text();
     const qsizetype caret = 2 * columns + 5;
     editor.caret(caret);
-    const double rowTop = editor.view().lineTop(0) + 2 * editor.lineHeight();
+    const double rowTop = editor.view().textView().blocks().lineTop(0) + 2 * editor.lineHeight();
     EXPECT_EQ(text.topOfOffset(caret), rowTop);
     const QRect cursor = static_cast<QWidget&>(text).inputMethodQuery(Qt::ImCursorRectangle).toRect();
     EXPECT_EQ(cursor.top(), int(rowTop - text.scrollOrigin().y()));
@@ -362,7 +369,8 @@ TEST(LineWrapping, InputMethodPopupsAndHoversGoByRows)
     // The characters under the pointer, for hovers, go by rows too; the last
     // character of a row is found on its row.
     const double left = text.textLeft() - text.scrollOrigin().x();
-    const double firstRow = editor.view().lineTop(0) + editor.lineHeight() / 2 - text.scrollOrigin().y();
+    const double firstRow =
+        editor.view().textView().blocks().lineTop(0) + editor.lineHeight() / 2 - text.scrollOrigin().y();
     const double advance = editor.advance();
     EXPECT_EQ(assistant.characterIndex({left + 2.5 * advance, firstRow + editor.lineHeight()}), columns + 2);
     EXPECT_EQ(assistant.characterIndex({left + (double(columns) - 0.5) * advance, firstRow}), columns - 1);
@@ -393,7 +401,7 @@ TEST(LineWrapping, TogglingAndResizingLayTheRowsOutAgain)
     UnifiedTextView& text = editor.text();
     const double lineHeight = editor.lineHeight();
     const double height = text.viewport()->height();
-    EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 3 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(1) - view.textView().blocks().lineTop(0), 3 * lineHeight);
     EXPECT_EQ(text.horizontalScrollBar()->maximum(), 0);
     const qsizetype caret = working.indexOf(u"line 60\n"_s);
     auto caretShows = [&] {
@@ -406,7 +414,7 @@ TEST(LineWrapping, TogglingAndResizingLayTheRowsOutAgain)
     text.scrollTo({0, text.topOfOffset(caret)});
     editor.slot.setEditor(editor.proxy, ShownEditor::style(), Wrapping::off);
     EXPECT_FALSE(view.wraps());
-    EXPECT_EQ(view.lineTop(1) - view.lineTop(0), lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(1) - view.textView().blocks().lineTop(0), lineHeight);
     EXPECT_GT(text.horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_TRUE(caretShows());
@@ -414,14 +422,14 @@ TEST(LineWrapping, TogglingAndResizingLayTheRowsOutAgain)
     // The caret's row at the bottom: more rows above would push it out.
     text.scrollTo({0, text.topOfOffset(caret) + lineHeight - height});
     editor.slot.setEditor(editor.proxy, ShownEditor::style(), Wrapping::on);
-    EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 3 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(1) - view.textView().blocks().lineTop(0), 3 * lineHeight);
     EXPECT_EQ(text.horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_TRUE(caretShows());
 
     text.scrollTo({0, text.topOfOffset(caret) + lineHeight - text.viewport()->height()});
     editor.slot.resize(editor.slot.width() - int(double(columns / 4) * editor.advance()), editor.slot.height());
-    EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 4 * lineHeight);
+    EXPECT_EQ(view.textView().blocks().lineTop(1) - view.textView().blocks().lineTop(0), 4 * lineHeight);
     EXPECT_TRUE(caretShows());
 }
 

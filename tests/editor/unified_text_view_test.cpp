@@ -264,7 +264,7 @@ TEST(UnifiedTextView, DoubleClickSelectsIdentifiers)
     ShownEditor editor;
     editor.load(QString(), u"first_name2 = other_name;\n"_s);
     UnifiedTextView& text = editor.text();
-    const double row = editor.view().lineTop(0) + 5;
+    const double row = editor.view().textView().blocks().lineTop(0) + 5;
     const QPoint inFirst(int(text.xOfOffset(3)), int(row));
     auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent event(type, at, text.viewport()->mapToGlobal(at), button, held, Qt::NoModifier);

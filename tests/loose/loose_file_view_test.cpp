@@ -98,12 +98,12 @@ TEST_F(LooseViewTest, WrapLinesReachesTheEditorOnScreen)
     const DiffEditorView& editor = *window->view().editor()->view();
     const double lineHeight = editor.style().lineHeight;
     window->file().setWraps(false);
-    EXPECT_EQ(editor.lineTop(1) - editor.lineTop(0), lineHeight);
+    EXPECT_EQ(editor.textView().blocks().lineTop(1) - editor.textView().blocks().lineTop(0), lineHeight);
     window->file().setWraps(true);
     EXPECT_TRUE(editor.wraps());
-    EXPECT_GT(editor.lineTop(1) - editor.lineTop(0), lineHeight);
+    EXPECT_GT(editor.textView().blocks().lineTop(1) - editor.textView().blocks().lineTop(0), lineHeight);
     window->file().setWraps(false);
-    EXPECT_EQ(editor.lineTop(1) - editor.lineTop(0), lineHeight);
+    EXPECT_EQ(editor.textView().blocks().lineTop(1) - editor.textView().blocks().lineTop(0), lineHeight);
 }
 
 TEST_F(LooseViewTest, TheStatusLineCountsChangesAndTheOneSteppedTo)
