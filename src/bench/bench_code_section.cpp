@@ -20,6 +20,7 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "screenkit/link_routing.h"
+#include "ui/dialog_folder.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -101,6 +102,7 @@ CodeWorkspace& BenchCodeSection::workspace()
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, prompt);
+        DialogFolder::prepare(dialog);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
             auto* explanation = new QLabel(message, &dialog);
             explanation->setObjectName(QStringLiteral("folderQuestion"));
@@ -109,6 +111,7 @@ CodeWorkspace& BenchCodeSection::workspace()
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
+        DialogFolder::remember(dialog);
         return dialog.selectedFiles().constFirst();
     };
     workspace.pushTokens = [this](const QObject* context, TurnPublish::TokensDone done) {
