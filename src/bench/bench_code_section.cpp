@@ -157,6 +157,11 @@ HandedAgent::Chat BenchCodeSection::chat() const
             }};
 }
 
+void BenchCodeSection::setOpenConnections(std::function<void()> openConnections)
+{
+    m_openConnections = std::move(openConnections);
+}
+
 CodeView& BenchCodeSection::view()
 {
     if (!m_view) {
@@ -164,6 +169,10 @@ CodeView& BenchCodeSection::view()
         m_view->setProjects(m_projects);
         m_view->sidebar()->pullsPanel().setAppState(&m_state);
         m_view->main()->setOpener(LinkRouting::opener(m_state));
+        m_view->main()->openConnections = [this] {
+            if (m_openConnections)
+                m_openConnections();
+        };
         AppWide& wide = m_state.wide();
         m_view->agentPlace()->setApp(
             {.state = &m_state, .chats = wide.chats(), .grants = wide.grants(), .defaults = &wide.defaults()});
