@@ -34,6 +34,7 @@
 #include "support/wait_until.h"
 #include "support/waiting_tokens.h"
 #include "timescreens/menu_bar_clock.h"
+#include "ui/outline_button.h"
 #include "ui/kit_button.h"
 #include "ui/titled_button.h"
 #include "web/browser_sheet.h"
