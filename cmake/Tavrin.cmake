@@ -31,6 +31,11 @@ endfunction()
 
 function(tavrin_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wswitch -Wno-missing-field-initializers)
+  # The test command builds with it, so a warning fails CI rather than scroll
+  # past a newcomer's first build.
+  if(TAVRIN_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # One GoogleTest executable per test folder. A long one runs as SHARDS CTest

@@ -37,6 +37,11 @@ void BenchModals::setRepoPickerProjectID(std::optional<QUuid> id)
     setAnnounced(*this, m_repoPickerProjectID, id, &BenchModals::repoPickerProjectIDChanged);
 }
 
+void BenchModals::setMadeProjectID(std::optional<QUuid> id)
+{
+    setAnnounced(*this, m_madeProjectID, id, &BenchModals::madeProjectIDChanged);
+}
+
 void BenchModals::newTask(std::optional<QDateTime> day)
 {
     setCreatingForDay(std::move(day));

@@ -32,6 +32,10 @@ public:
     void setFinishingProjectID(std::optional<QUuid> id);
     std::optional<QUuid> repoPickerProjectID() const { return m_repoPickerProjectID; }
     void setRepoPickerProjectID(std::optional<QUuid> id);
+    // The project the create modal just made: its card takes the keyboard
+    // once it shows, so the keyboard stays with what was made.
+    std::optional<QUuid> madeProjectID() const { return m_madeProjectID; }
+    void setMadeProjectID(std::optional<QUuid> id);
 
     void newTask(std::optional<QDateTime> day = std::nullopt);
     void newProject();
@@ -46,6 +50,7 @@ Q_SIGNALS:
     void taskModalIDChanged();
     void finishingProjectIDChanged();
     void repoPickerProjectIDChanged();
+    void madeProjectIDChanged();
 
 private:
     std::optional<Creating> m_creating;
@@ -55,4 +60,5 @@ private:
     std::optional<QUuid> m_taskModalID;
     std::optional<QUuid> m_finishingProjectID;
     std::optional<QUuid> m_repoPickerProjectID;
+    std::optional<QUuid> m_madeProjectID;
 };

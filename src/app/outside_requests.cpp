@@ -5,6 +5,7 @@
 #include "app/tavrin_link.h"
 #include "code/workspace/file_request.h"
 #include "platform/recent_documents.h"
+#include "ui/dialog_folder.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -140,6 +141,9 @@ void OutsideRequests::openFile(const QString& path)
 void OutsideRequests::chooseAndOpen(QWidget* parent)
 {
     FilesAndFolders dialog(parent);
-    if (dialog.exec() == QDialog::Accepted)
-        openAll(dialog.chosen());
+    DialogFolder::prepare(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    DialogFolder::remember(dialog);
+    openAll(dialog.chosen());
 }

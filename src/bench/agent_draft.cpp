@@ -1,6 +1,7 @@
 #include "bench/agent_draft.h"
 
 #include "app/app_wide.h"
+#include "forge/client_error.h"
 #include "forge/forge_services.h"
 #include "forge/sync_service.h"
 #include "model/project.h"
@@ -30,12 +31,13 @@ void AgentDraft::open(AppWide& wide, const QList<Project*>& projects, const Agen
                       CodingAgent agent, std::function<void(TurnPublish::DraftOpened)> answer)
 {
     if (!handoff.remotePath) {
-        answer(std::unexpected(QStringLiteral("no Tavrin project is connected to this repository.")));
+        answer(std::unexpected(TurnPublish::DraftRefused{QStringLiteral("no Tavrin project is connected to this repository.")}));
         return;
     }
     Project* project = agentDraftProject(projects, *handoff.remotePath);
     if (!project) {
-        answer(std::unexpected(QStringLiteral("no Tavrin project is connected to ") + *handoff.remotePath + u'.'));
+        answer(std::unexpected(
+            TurnPublish::DraftRefused{QStringLiteral("no Tavrin project is connected to ") + *handoff.remotePath + u'.'}));
         return;
     }
     // A change opened on the branch already, by the user or an earlier run
@@ -50,7 +52,8 @@ void AgentDraft::open(AppWide& wide, const QList<Project*>& projects, const Agen
     const auto repository = SyncService::repository(*project);
     ForgeServices* forges = wide.forges();
     if (!repository || !forges) {
-        answer(std::unexpected(repository ? ForgeServices::absentMessage() : repository.error().message()));
+        answer(std::unexpected(
+            TurnPublish::DraftRefused{repository ? ForgeServices::absentMessage() : repository.error().message()}));
         return;
     }
     const QString cachedBase = repository->remote->cachedDefaultBranch();
@@ -69,7 +72,12 @@ void AgentDraft::open(AppWide& wide, const QList<Project*>& projects, const Agen
          answer = std::move(answer)](Forge::Result<OpenedChange> opened) {
             AgentHandoff::openingBranches().remove(handoff.branch);
             if (!opened) {
-                answer(std::unexpected(opened.error().message()));
+                // Not signed in: Settings ▸ Connections signs in, as the review
+                // gate leads there.
+                const bool signsIn = opened.error().kind == ClientError::Kind::notAuthenticated;
+                answer(std::unexpected(TurnPublish::DraftRefused{
+                    opened.error().message(),
+                    signsIn ? WorkspaceMessages::Lead::connections : WorkspaceMessages::Lead::none}));
                 return;
             }
             if (wide)

@@ -20,6 +20,7 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "screenkit/link_routing.h"
+#include "ui/dialog_folder.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -101,6 +102,7 @@ CodeWorkspace& BenchCodeSection::workspace()
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, prompt);
+        DialogFolder::prepare(dialog);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
             auto* explanation = new QLabel(message, &dialog);
             explanation->setObjectName(QStringLiteral("folderQuestion"));
@@ -109,6 +111,7 @@ CodeWorkspace& BenchCodeSection::workspace()
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
+        DialogFolder::remember(dialog);
         return dialog.selectedFiles().constFirst();
     };
     workspace.pushTokens = [this](const QObject* context, TurnPublish::TokensDone done) {
@@ -154,6 +157,11 @@ HandedAgent::Chat BenchCodeSection::chat() const
             }};
 }
 
+void BenchCodeSection::setOpenConnections(std::function<void()> openConnections)
+{
+    m_openConnections = std::move(openConnections);
+}
+
 CodeView& BenchCodeSection::view()
 {
     if (!m_view) {
@@ -161,6 +169,10 @@ CodeView& BenchCodeSection::view()
         m_view->setProjects(m_projects);
         m_view->sidebar()->pullsPanel().setAppState(&m_state);
         m_view->main()->setOpener(LinkRouting::opener(m_state));
+        m_view->main()->openConnections = [this] {
+            if (m_openConnections)
+                m_openConnections();
+        };
         AppWide& wide = m_state.wide();
         m_view->agentPlace()->setApp(
             {.state = &m_state, .chats = wide.chats(), .grants = wide.grants(), .defaults = &wide.defaults()});

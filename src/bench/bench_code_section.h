@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,9 @@ public:
     // The window the section is in.
     QWidget* window() const;
 
+    // Opens Settings ▸ Connections, where the view's notices lead.
+    void setOpenConnections(std::function<void()> openConnections);
+
     // The bench's projects, handed on to the view once there is one.
     void setProjects(const QList<Project*>& projects);
 
@@ -56,6 +60,7 @@ private:
     AppState& m_state;
     QWidget& m_window;
     QList<Project*> m_projects;
+    std::function<void()> m_openConnections;
     std::unique_ptr<CodeWorkspace> m_workspace;
     QPointer<CodeView> m_view;
     std::optional<QSet<QString>> m_searched;

@@ -6,9 +6,9 @@
 #include "cloud/whole_bench.h"
 #include "platform/background_work.h"
 #include "platform/user_file_reader.h"
+#include "ui/dialog_folder.h"
 #include "ui/outside_text.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -53,14 +53,16 @@ BenchFileCommands::BenchFileCommands(ModelContext& context, AppWide& wide, Supab
 
 void BenchFileCommands::exportBench(QWidget* window)
 {
-    QFileDialog dialog(window, u"Export Bench"_s, QDir::home().filePath(BenchFile::proposedName(QDate::currentDate())),
-                       jsonFiles);
+    QFileDialog dialog(window, u"Export Bench"_s, QString(), jsonFiles);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    DialogFolder::prepare(dialog);
+    dialog.selectFile(BenchFile::proposedName(QDate::currentDate()));
     dialog.setDefaultSuffix(u"json"_s);
     dialog.setLabelText(QFileDialog::Accept, u"Export"_s);
     dialog.setToolTip(u"Every project, task, read and hour on this computer, as one file."_s);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    DialogFolder::remember(dialog);
     showWhileWorking(window, u"Exporting the bench\u2026"_s);
     exportTo(dialog.selectedFiles().first(),
              [this, window = QPointer(window)](const Outcome& outcome) { showOutcome(window, outcome); });
@@ -68,13 +70,15 @@ void BenchFileCommands::exportBench(QWidget* window)
 
 void BenchFileCommands::importBench(QWidget* window)
 {
-    QFileDialog dialog(window, u"Import Bench"_s, QDir::homePath(), jsonFiles);
+    QFileDialog dialog(window, u"Import Bench"_s, QString(), jsonFiles);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    DialogFolder::prepare(dialog);
     dialog.setLabelText(QFileDialog::Accept, u"Import"_s);
     dialog.setToolTip(u"Projects and tasks this computer does not have come back; for the rest, the newer copy is "
                       u"kept."_s);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    DialogFolder::remember(dialog);
     showWhileWorking(window, u"Importing the bench\u2026"_s);
     importFrom(dialog.selectedFiles().first(),
                [this, window = QPointer(window)](const Outcome& outcome) { showOutcome(window, outcome); });

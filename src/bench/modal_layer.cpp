@@ -30,7 +30,6 @@
 #include "ui/modal_shell.h"
 #include "web/browser_sheet.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 
 namespace {
@@ -235,9 +234,8 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     }
     case Slot::browser: {
         auto* sheet = new BrowserSheet(
-            m_state.looks().webPage().value_or(QUrl()), m_outside,
-            [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-            [this] { m_state.looks().setWebPage(std::nullopt); }, this);
+            m_state.looks().webPage().value_or(QUrl()), m_outside, [this] { m_state.looks().setWebPage(std::nullopt); },
+            this);
         sheet->show();
         return sheet;
     }

@@ -47,6 +47,12 @@ SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clo
     });
 }
 
+void SectionArea::setOpenConnections(std::function<void()> openConnections)
+{
+    m_code->setOpenConnections(openConnections);
+    m_openConnections = std::move(openConnections);
+}
+
 SectionArea::~SectionArea()
 {
     // The code view goes with its workspace, before the other children.

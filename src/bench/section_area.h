@@ -53,7 +53,8 @@ public:
     void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
     // Opens the settings window where the forges are signed in to, for the
     // gate that cannot read a change without a sign-in.
-    void setOpenConnections(std::function<void()> openConnections) { m_openConnections = std::move(openConnections); }
+    // Where the review gate and the code section's notices lead to sign in.
+    void setOpenConnections(std::function<void()> openConnections);
     // Runs only while the stack section shows; each time it fires, a signed-in
     // account's stack is read again.
     QTimer& stackRefresh() { return m_stackRefresh; }

@@ -37,12 +37,12 @@ TurnPublish& TurnPublishing::of(AppWide& wide, ModelContext& context)
         const QList<Project*> projects = store ? store->fetch<Project>().value_or(QList<Project*>{}) : QList<Project*>{};
         AgentDraft::open(wide, projects, handoff, agent, std::move(answer));
     };
-    publish->tell = [&wide](const QString& notice) {
+    publish->tell = [&wide](const QString& notice, WorkspaceMessages::Lead lead) {
         const QList<CodeWorkspace*>& workspaces = CodeWorkspace::live();
         if (workspaces.isEmpty())
             wide.showReadStatus(notice);
         else
-            workspaces.constFirst()->tell(notice);
+            workspaces.constFirst()->tell(notice, lead);
     };
     QObject::connect(&ClaudeSessions::shared(), &ClaudeSessions::turnEnded, publish, &TurnPublish::publishAfterTurn);
     return *publish;

@@ -2,9 +2,11 @@
 
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "app/bench_modals.h"
 #include "board/board_column.h"
 #include "board/board_drop.h"
 #include "board/board_status.h"
+#include "board/project_card.h"
 #include "board/done_strip.h"
 #include "board/health_marks.h"
 #include "model/category.h"
@@ -80,6 +82,10 @@ BoardView::BoardView(AppState& state, ModelContext& context, ProjectFiguresCache
     connect(&m_context, &ModelContext::changed, this, later);
     connect(&m_state.place(), &BenchPlace::boardCategoryIDChanged, this, later);
     connect(&m_state.search(), &BenchQuery::benchQueryChanged, this, later);
+    connect(&m_state.modals(), &BenchModals::madeProjectIDChanged, this, [this, later] {
+        if (m_state.modals().madeProjectID())
+            later();
+    });
     connect(&m_state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::isReading || field == AppWide::Field::readStatus)
             m_rebuildTimer.start();
@@ -154,4 +160,23 @@ void BoardView::rebuild()
     const BoardStatus status = BoardStatus::of(live, type, failing, m_state.wide(), now);
     m_status->setText(status.text);
     m_status->setRole(status.isStrong ? &Palette::ink2 : &Palette::dim);
+    handKeyboardToMade();
+}
+
+void BoardView::handKeyboardToMade()
+{
+    const std::optional<QUuid> made = m_state.modals().madeProjectID();
+    if (!made || !isVisible())
+        return;
+    // Asked once: a card the filter hides does not take the keyboard later.
+    m_state.modals().setMadeProjectID(std::nullopt);
+    for (BoardColumn* column : std::as_const(m_columns))
+        for (ProjectCard* card : column->cards())
+            if (card->projectID() == *made && card->focusPolicy() != Qt::NoFocus) {
+                // Shown now rather than by its column later, or it could not
+                // take the keyboard.
+                card->show();
+                card->setFocus(Qt::TabFocusReason);
+                return;
+            }
 }

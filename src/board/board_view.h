@@ -52,6 +52,8 @@ protected:
 
 private:
     const Category* chosenCategory() const;
+    // The card of the project the create modal just made takes the keyboard.
+    void handKeyboardToMade();
 
     AppState& m_state;
     ModelContext& m_context;

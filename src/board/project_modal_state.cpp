@@ -2,6 +2,7 @@
 
 #include "account/project_placement.h"
 #include "app/app_state.h"
+#include "app/bench_modals.h"
 #include "app/app_wide.h"
 #include "board/project_removal.h"
 #include "model/bench_save.h"
@@ -138,13 +139,18 @@ bool ProjectModalState::save(const QDateTime& now)
             else
                 withdrawBatchTask(*m_project, m_context);
         }
-    } else {
-        m_context.insert(ModelObject::make<Project>(name, m_category, m_stage, m_detail, now, std::nullopt, QString()));
     }
+    Project* made = m_project ? nullptr
+                              : m_context.insert(ModelObject::make<Project>(name, m_category, m_stage, m_detail, now,
+                                                                            std::nullopt, QString()));
     // A failure is recorded for the board's health marks; the changes stay
     // pending for the next save.
     (void)saveBench(m_context, now);
+    // Read before closing, which may take this state with the modal.
+    BenchModals& modals = m_state.modals();
     close();
+    if (made)
+        modals.setMadeProjectID(made->id());
     return true;
 }
 

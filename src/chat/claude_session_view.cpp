@@ -41,7 +41,10 @@ ClaudeSessionView::ClaudeSessionView(ClaudeSessions& sessions, QString checkout,
     auto* card = new QVBoxLayout(m_card);
     card->setContentsMargins(24, 24, 24, 24);
     card->setSpacing(12);
+    m_ended->setObjectName(QStringLiteral("agentEnded"));
     m_ended->setAlignment(Qt::AlignHCenter);
+    // A narrow pane or a large text scale wraps the heading rather than cut it.
+    m_ended->setWrapping(3);
     m_help->setAlignment(Qt::AlignHCenter);
     m_help->setWrapping(4);
     card->addWidget(m_ended, 0, Qt::AlignHCenter);

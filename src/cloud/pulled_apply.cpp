@@ -66,9 +66,13 @@ Model* land(Landing& landing, QHash<QUuid, Model*>& byID, const Row& row, Make m
     return nullptr;
 }
 
+} // namespace
+
 // A table's objects by id, read a slice at a time the first time a row or a
 // tombstone needs them: a round that brought nothing reads no table. An
-// object deleted since it was read counts as not here.
+// object deleted since it was read counts as not here. Outside the unnamed
+// namespace, as the members of `PulledApply::State`, which the header names,
+// are of its kind.
 template <class Model> class ByID {
 public:
     explicit ByID(const ModelContext& context) : m_context(context) {}
@@ -106,6 +110,8 @@ private:
     bool m_whole = false;
     QHash<QUuid, Model*> m_objects;
 };
+
+namespace {
 
 // The ids of the batch's rows, wanted only beside deletion rows.
 QSet<QUuid> rowIDs(const CloudRows::Batch& batch)

@@ -73,9 +73,19 @@ StripFrame* CodeMain::makeNotice()
     auto* strip = new StripFrame(StripFrame::Rule::below, 12, this);
     m_noticeText = new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::ink2), strip);
     m_noticeText->setWrapping(0);
+    auto* connections =
+        new QuietButton(QStringLiteral("Open Settings \u25B8 Connections"), GSFont::small, std::nullopt, strip);
+    connections->setObjectName(QStringLiteral("noticeOpenConnections"));
+    connect(connections, &QuietButton::clicked, this, [this] {
+        m_workspace.dismissNotice();
+        if (openConnections)
+            openConnections();
+    });
+    m_noticeConnections = connections;
     auto* ok = new QuietButton(QStringLiteral("OK"), GSFont::small, std::nullopt, strip);
     connect(ok, &QuietButton::clicked, this, [this] { m_workspace.dismissNotice(); });
     strip->row().addWidget(m_noticeText, 1, Qt::AlignTop);
+    strip->row().addWidget(connections, 0, Qt::AlignTop);
     strip->row().addWidget(ok, 0, Qt::AlignTop);
     return strip;
 }
@@ -122,6 +132,7 @@ void CodeMain::refresh()
     const std::optional<QString>& notice = m_workspace.notice();
     m_notice->setVisible(notice.has_value());
     m_noticeText->setText(notice.value_or(QString()));
+    m_noticeConnections->setVisible(m_workspace.noticeLead() == WorkspaceMessages::Lead::connections);
     m_cleanup->setVisible(m_workspace.branchWork().cleanup().has_value());
     m_cleanup->refresh();
     refreshQuestion();

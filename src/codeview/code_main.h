@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class CleanupOffer;
 class CodeFileHeader;
 class CodeWorkspace;
@@ -52,6 +54,9 @@ public:
     // How the links of a rendered markdown file and of the editor's hover
     // notes open.
     void setOpener(AddressOpener opener);
+    // Opens Settings ▸ Connections, where a notice that needs a sign-in
+    // leads; set by the window.
+    std::function<void()> openConnections;
 
 protected:
     bool event(QEvent* event) override;
@@ -75,6 +80,7 @@ private:
     StyledLabel* m_problemText;
     // Before the strip, which sets it as it is made.
     StyledLabel* m_noticeText = nullptr;
+    QWidget* m_noticeConnections = nullptr;
     StripFrame* m_notice;
     CleanupOffer* m_cleanup;
     LanguageToolsQuestion* m_question = nullptr;

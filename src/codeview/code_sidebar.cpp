@@ -1,5 +1,6 @@
 #include "codeview/code_sidebar.h"
 
+#include "code/workspace/code_layout.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/base_menu.h"
 #include "codeview/file_tree_list.h"
@@ -189,6 +190,13 @@ void CodeSidebar::freshen()
     m_note->setText(QStringLiteral("Only the first ") + QLocale().toString(WorkingTreeScanner::fileLimit) +
                     QStringLiteral(" files were read."));
     m_note->setVisible(cut);
+}
+
+void CodeSidebar::showGitList()
+{
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsBrowser);
+    m_workspace.setSidebarMode(Mode::git);
+    m_git->takeKeyboard();
 }
 
 void CodeSidebar::followMode()

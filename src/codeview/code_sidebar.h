@@ -28,6 +28,9 @@ public:
 
     // The project linked to the shown repository; none without one.
     void setProject(Project* project);
+    // Shows the git panel, the sidebar first when hidden, and gives its list
+    // the keyboard.
+    void showGitList();
 
     // The parts as they show the workspace now; a change is drawn once the
     // changes that come with it are in, or when a part is asked for.

@@ -10,6 +10,7 @@
 #include "codeview/code_main.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/code_welcome.h"
+#include "codeview/git_panel.h"
 #include "codeview/panel_bar.h"
 #include "codeview/terminal_panel.h"
 #include "editor/editor_command_anchor.h"
@@ -119,6 +120,9 @@ void CodeView::addKeys()
         {Command::quickOpen, [this] { showQuickOpen(); }},
         {Command::goToLine, [this] { showGoToLine(); }},
         {Command::reopenClosedTab, [this] { m_workspace.reopenClosedTab(); }},
+        // Anywhere in the section but a terminal, which keeps its Alt keys.
+        {Command::stageFile, [this] { m_sidebar->gitPanel().stageFromKey(); }},
+        {Command::goToGitList, [this] { m_sidebar->showGitList(); }},
     };
     for (const auto& [command, action] : keys) {
         auto* shortcut = new QShortcut(CommandKeys::keys(command), this);

@@ -1,7 +1,6 @@
 #include "codeview/git_change_list.h"
 
 #include "codeview/sidebar_row_painter.h"
-#include "ui/command_keys.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/keyboard_reach.h"
@@ -10,7 +9,6 @@
 #include "ui/status_colors.h"
 
 #include <QContextMenuEvent>
-#include <QShortcut>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -67,13 +65,6 @@ QString changeDetail(const GitChange& change)
 
 GitChangeList::GitChangeList(QWidget* parent) : KitWidget(parent)
 {
-    // The key guide's stage key, while the list has the keyboard.
-    auto* stageKey = new QShortcut(CommandKeys::keys(CommandKeys::Command::stageFile), this);
-    stageKey->setContext(Qt::WidgetShortcut);
-    connect(stageKey, &QShortcut::activated, this, [this] {
-        if (m_keyed >= 0 && m_keyed < m_lines.size() && m_lines[m_keyed].change && stage)
-            stage(m_lines[m_keyed]);
-    });
     setObjectName(QStringLiteral("gitChangeList"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -104,6 +95,22 @@ void GitChangeList::setLines(QList<Line> lines)
             m_keyed = 0;
     }
     measure();
+}
+
+std::optional<GitChangeList::Line> GitChangeList::keyedLine() const
+{
+    return m_keyed >= 0 && m_keyed < m_lines.size() ? std::optional(m_lines[m_keyed]) : std::nullopt;
+}
+
+void GitChangeList::takeKeyboard()
+{
+    setFocus(Qt::ShortcutFocusReason);
+    if (m_keyed < 0 && !m_lines.isEmpty()) {
+        const auto selected = std::ranges::find_if(
+            m_lines, [this](const Line& line) { return line.change && m_selected == line.change->path; });
+        m_keyed = selected == m_lines.end() ? 0 : selected - m_lines.begin();
+    }
+    moveKeyed(0);
 }
 
 void GitChangeList::setSelectedPath(const std::optional<QString>& path)

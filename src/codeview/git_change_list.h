@@ -51,9 +51,11 @@ public:
     std::function<QMenu*(const Line& line)> menuOf;
     std::function<void(Section section)> toggle;
     std::function<void(const QString& path)> open;
-    // Stages a file of the Changes, unstages one of the Staged: the list's
-    // key for the file under the keyboard.
-    std::function<void(const Line& line)> stage;
+    // The line under the keyboard; none before the keyboard came to the list.
+    std::optional<Line> keyedLine() const;
+    // Takes the keyboard, on the line it was on, else on the selected file's
+    // first row, else on the first line.
+    void takeKeyboard();
 
     QRectF lineRect(qsizetype line) const;
     // The place of the line's icon action at `index`.

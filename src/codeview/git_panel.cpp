@@ -1,6 +1,7 @@
 #include "codeview/git_panel.h"
 
 #include "code/workspace/code_workspace.h"
+#include "code/workspace/open_tabs.h"
 #include "codeview/git_commit_box.h"
 #include "codeview/git_operation_banner.h"
 #include "codeview/git_sync_block.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -134,21 +137,6 @@ GitPanel::GitPanel(CodeWorkspace& workspace, QWidget* parent)
     m_list->menuOf = [this](const Line& line) { return menuOf(line); };
     m_list->toggle = [this](Section section) { toggle(section); };
     m_list->open = [this](const QString& path) { openFile(path); };
-    m_list->stage = [this](const Line& line) {
-        const std::optional<GitState>& state = m_workspace.git().state();
-        if (!line.change || !state)
-            return;
-        switch (line.section) {
-        case Section::changes:
-            stage(line.change->path);
-            return;
-        case Section::staged:
-            unstage(line.change->path, state->head);
-            return;
-        case Section::conflicts:
-            return;
-        }
-    };
 
     SourceControl& git = m_workspace.git();
     connect(&git, &SourceControl::stateChanged, this, [this] {
@@ -409,6 +397,46 @@ void GitPanel::openFile(const QString& path)
     // Opening a file takes the keyboard out of the message.
     if (m_commit->field().hasFocus())
         m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void GitPanel::stageFromKey()
+{
+    const std::optional<GitState>& state = m_workspace.git().state();
+    if (!state)
+        return;
+    const std::optional<Line> keyed = m_list->keyedLine();
+    if (m_list->hasFocus() && keyed && keyed->change) {
+        switch (keyed->section) {
+        case Section::changes:
+            stage(keyed->change->path);
+            return;
+        case Section::staged:
+            unstage(keyed->change->path, state->head);
+            return;
+        case Section::conflicts:
+            return;
+        }
+    }
+    const std::optional<QString>& path = m_workspace.openTabs().selectedPath();
+    if (!path)
+        return;
+    const auto lists = [&path](const QList<GitChange>& changes) {
+        return std::ranges::any_of(changes, [&path](const GitChange& change) { return change.path == *path; });
+    };
+    if (lists(state->conflicted))
+        return;
+    if (lists(state->unstaged))
+        stage(*path);
+    else if (lists(state->staged))
+        unstage(*path, state->head);
+}
+
+void GitPanel::takeKeyboard()
+{
+    if (m_column->isVisibleTo(this) && m_list->isVisibleTo(this))
+        m_list->takeKeyboard();
+    else
+        setFocus(Qt::ShortcutFocusReason);
 }
 
 void GitPanel::stage(const QString& path)

@@ -59,6 +59,14 @@ public:
     QMenu* menuOf(const GitChangeList::Line& line);
     void toggle(Section section);
 
+    // The key guide's stage key: while the list has the keyboard, the file
+    // it is on, staged from the changes or unstaged from the staged; anywhere
+    // else, the file in front, staged while some of its changes are not,
+    // else unstaged. A file in conflict is left to Mark as Resolved.
+    void stageFromKey();
+    // Gives the list the keyboard; the panel takes it while it shows no list.
+    void takeKeyboard();
+
     // The file operations of the rows and the operation under way.
     void openFile(const QString& path);
     void stage(const QString& path);

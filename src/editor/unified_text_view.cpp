@@ -354,7 +354,9 @@ void UnifiedTextView::keyPressEvent(QKeyEvent* event)
     if (m_typing.handleKey(*event))
         return;
     const QString typed = event->text();
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    // Alt with a letter is a key of the app's, never text. AltGr arrives
+    // without Alt on X11, so the characters it types still go in.
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     // Printable by its first character, not its first unit: an emoji starts
     // with half of a surrogate pair.
     if (plain && !typed.isEmpty() && QChar::isPrint(typed.toUcs4().constFirst())) {

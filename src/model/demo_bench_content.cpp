@@ -128,7 +128,7 @@ const QList<ProjectSpec>& projects()
             .name = u"Tavrin"_s,
             .categoryName = u"Software"_s,
             .stage = Stage::building,
-            .detail = u"Mac app that keeps my projects and my repos in one place, so the next action is never "
+            .detail = u"Linux app that keeps my projects and my repos in one place, so the next action is never "
                       u"buried."_s,
             .tasks =
                 {

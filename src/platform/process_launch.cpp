@@ -185,13 +185,18 @@ std::expected<void, RunError> startDetached(const Launch& launch)
     const auto pid = spawn(launch, {nothing.get(), nothing.get(), nothing.get()});
     if (!pid)
         return std::unexpected(pid.error());
-    // Nobody else waits for it; a thread of its own collects it when it ends,
-    // or goes with this process and leaves it to the system.
-    std::thread([pid = *pid] {
+    reapInBackground(*pid);
+    return {};
+}
+
+void reapInBackground(pid_t pid)
+{
+    // Nobody else waits for it; the thread collects it when it ends, or goes
+    // with this process and leaves it to the system.
+    std::thread([pid] {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    return {};
 }
 
 } // namespace Tools

@@ -70,6 +70,10 @@ std::expected<pid_t, RunError> spawn(const Launch& launch, Streams streams);
 // one, has ended; closed when the system refuses one.
 FileDescriptor exitDescriptor(pid_t pid);
 
+// Collects the child `pid` whenever it ends, on a thread of its own, so it
+// may outlive this process and never stays behind as a zombie.
+void reapInBackground(pid_t pid);
+
 // Starts the program on its own, its standard streams on /dev/null, and
 // collects it in the background whenever it ends, so it may outlive this
 // process and never stays behind as a zombie.

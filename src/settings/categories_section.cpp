@@ -10,6 +10,7 @@
 #include "ui/category_hue_choice.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,7 +72,16 @@ void CategoriesSection::addCategory()
         used.insert(category->hueIndex());
         sortIndex = std::max(sortIndex, category->sortIndex());
     }
-    m_context.insert(ModelObject::make<Category>(QStringLiteral("New category"), firstFreeCategoryHue(used),
-                                                 sortIndex + 1, Category::GitHubLinks::no));
+    Category* made = m_context.insert(ModelObject::make<Category>(
+        QStringLiteral("New category"), firstFreeCategoryHue(used), sortIndex + 1, Category::GitHubLinks::no));
     (void)saveBench(m_context);
+    follow();
+    // The new name is selected, so what is typed next names the category.
+    for (int i = 0; i < m_list->rowCount(); ++i) {
+        auto* row = static_cast<CategoryRow*>(m_list->row(i));
+        if (row->category().id() == made->id()) {
+            row->nameField().setFocus(Qt::OtherFocusReason);
+            row->nameField().selectAll();
+        }
+    }
 }

@@ -18,6 +18,7 @@ class CategoryRow : public RuledRow {
 public:
     CategoryRow(Category& category, ModelContext& context, QWidget* parent = nullptr);
 
+    const Category& category() const { return m_category; }
     QLineEdit& nameField() const { return *m_name; }
     QCheckBox& repoMark() const { return *m_repo; }
     // Shows the category as the model has it now.

@@ -23,7 +23,10 @@
 
 #include <QCoreApplication>
 #include <QStackedWidget>
+#include <QEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include <cmath>
 
@@ -121,6 +124,17 @@ SettingsWindow::SettingsWindow(const SettingsEnvironment& environment, QWidget* 
             followTextScale();
     });
     followTextScale();
+}
+
+bool SettingsWindow::event(QEvent* event)
+{
+    // The window opens with the keyboard shown on the page bar, so the first
+    // key lands somewhere the user can see. Later activations give back
+    // whatever the keyboard was on.
+    if (event->type() == QEvent::WindowActivate && !std::exchange(m_keyboardPlaced, true) &&
+        (!focusWidget() || focusWidget() == this))
+        m_tabs->setFocus(Qt::TabFocusReason);
+    return QWidget::event(event);
 }
 
 int SettingsWindow::currentIndex() const

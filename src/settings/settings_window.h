@@ -33,6 +33,9 @@ public:
     int currentIndex() const;
     void showPage(int index);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void followTextScale();
 
@@ -40,4 +43,7 @@ private:
     SettingsTabs* m_tabs;
     QStackedWidget* m_stack;
     QList<SettingsPage*> m_pages;
+    // Whether the keyboard was put on the page bar, as the window first
+    // became active.
+    bool m_keyboardPlaced = false;
 };

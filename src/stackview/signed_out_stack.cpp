@@ -2,36 +2,15 @@
 
 #include "account/supabase_auth.h"
 #include "stackview/centred_lines.h"
-#include "ui/font_faces.h"
 #include "ui/gs_font.h"
-#include "ui/kit_button.h"
-#include "ui/kit_painting.h"
+#include "ui/outline_button.h"
 #include "ui/styled_label.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The key glyph of the icon font, in a frame whose whole rectangle clicks.
-class SettingsKey : public KitButton {
-public:
-    explicit SettingsKey(QWidget* parent) : KitButton(parent) { setFixedSize(32, 28); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 14);
-        const QString glyph(QChar(0xF084));
-        const QSizeF size = KitPainting::textSize(glyph, font);
-        KitPainting::drawText(
-            painter, QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()),
-            glyph, font, look().palette.accent);
-    }
-};
 
 struct PhaseTexts {
     QString title;
@@ -59,7 +38,7 @@ SignedOutStack::SignedOutStack(SupabaseAuth& account, std::function<void()> open
     : KitWidget(parent), m_account(account),
       m_title(new StyledLabel({}, GSFont::bodyCompact, StyledLabel::role(&Palette::ink2), this)),
       m_message(new StyledLabel({}, GSFont::small, StyledLabel::role(&Palette::dim), this)),
-      m_key(new SettingsKey(this))
+      m_key(new OutlineButton(QString(), GSFont::buttonSmall, 12, 5, 5, std::nullopt, this))
 {
     setObjectName(u"signedOutStack"_s);
     m_title->setAlignment(Qt::AlignCenter);
@@ -80,6 +59,8 @@ void SignedOutStack::showPhase()
     const PhaseTexts texts = textsFor(m_account.phase().kind);
     m_title->setText(texts.title);
     m_message->setText(texts.message);
+    // Labelled with what it leads to, so it reads as the way in.
+    m_key->setTitle(texts.name);
     m_key->setToolTip(texts.help);
     m_key->setAccessibleName(texts.name);
 }

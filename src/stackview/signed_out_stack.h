@@ -4,13 +4,13 @@
 
 #include <functional>
 
-class KitButton;
+class OutlineButton;
 class StyledLabel;
 class SupabaseAuth;
 
 // What an empty stack screen shows while the account is not signed in: why
-// it is empty, and a key that opens the settings, where the user signs in or
-// enters the authenticator code. It follows the session's phase as it moves.
+// it is empty, and a button, labelled "Sign in" or "Enter your code", that
+// opens the settings, where the user signs in or enters the authenticator code. It follows the session's phase as it moves.
 class SignedOutStack : public KitWidget {
     Q_OBJECT
 public:
@@ -18,7 +18,7 @@ public:
 
     StyledLabel* title() const { return m_title; }
     StyledLabel* message() const { return m_message; }
-    KitButton* key() const { return m_key; }
+    OutlineButton* key() const { return m_key; }
 
 private:
     void showPhase();
@@ -26,5 +26,5 @@ private:
     SupabaseAuth& m_account;
     StyledLabel* m_title;
     StyledLabel* m_message;
-    KitButton* m_key;
+    OutlineButton* m_key;
 };

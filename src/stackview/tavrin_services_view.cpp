@@ -136,8 +136,9 @@ QList<ServiceCard*> TavrinServicesView::cards() const
 
 void TavrinServicesView::showState()
 {
-    const ServiceIndicator worst = m_state.worst();
-    m_worstDot->setColour(StyledLabel::fixed(color(worst)));
+    // Nothing watched is no state of health: the dot stays neutral.
+    m_worstDot->setColour(m_state.shown().isEmpty() ? StyledLabel::role(&Palette::dim)
+                                                   : StyledLabel::fixed(color(m_state.worst())));
     m_title->setText(m_state.title());
     const std::optional<QString> checked = m_state.checkedText(QDateTime::currentDateTimeUtc(), Calendar::current());
     m_checked->setText(checked.value_or(QString()));

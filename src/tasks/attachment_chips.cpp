@@ -1,5 +1,6 @@
 #include "tasks/attachment_chips.h"
 
+#include "ui/dialog_folder.h"
 #include "ui/flow_row.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
@@ -145,8 +146,10 @@ QStringList pickFiles(QWidget* parent)
     QFileDialog dialog(parent, QStringLiteral("Files for this task. Agents handed it can read them."));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Attach"));
+    DialogFolder::prepare(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    DialogFolder::remember(dialog);
     return dialog.selectedFiles();
 }
 

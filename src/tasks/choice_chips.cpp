@@ -1,5 +1,6 @@
 #include "tasks/choice_chips.h"
 
+#include "ui/arrow_focus_group.h"
 #include "ui/look_scope.h"
 #include "ui/select_chip.h"
 
@@ -18,23 +19,23 @@ void ChoiceChips::setSelected(std::optional<qsizetype> index)
     m_selected = index;
     for (qsizetype i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setSelected(index == i);
+    ArrowFocusGroup::moveStop(members(), index ? m_chips.value(*index) : nullptr);
+}
+
+QList<QWidget*> ChoiceChips::members() const
+{
+    return {m_chips.cbegin(), m_chips.cend()};
 }
 
 bool ChoiceChips::event(QEvent* event)
 {
     if (event->type() == LookScope::changeEventType())
-        build();
+        recolour();
     return KitWidget::event(event);
 }
 
 void ChoiceChips::build()
 {
-    // A chip takes its hue when made: a new look makes the row again.
-    for (SelectChip* chip : std::as_const(m_chips)) {
-        chip->hide();
-        chip->deleteLater();
-    }
-    m_chips.clear();
     const Look current = look();
     for (qsizetype i = 0; i < m_choices.size(); ++i) {
         auto* chip =
@@ -44,4 +45,15 @@ void ChoiceChips::build()
         m_row->insertWidget(int(i), chip);
         m_chips.append(chip);
     }
+    // The row is one Tab stop, the chosen chip or the first, where the row
+    // stands among the form's controls; the arrows move along the row.
+    ArrowFocusGroup::join(members(), nullptr);
+}
+
+void ChoiceChips::recolour()
+{
+    // The chips stay, and with them their place in the Tab order.
+    const Look current = look();
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setHue(m_choices[i].hue(current));
 }

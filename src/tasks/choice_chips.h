@@ -13,9 +13,10 @@
 class QHBoxLayout;
 class SelectChip;
 
-// A row of select chips 4 apart, one per choice, at most one of them selected.
-// A click reports the choice; the owner sets the new selection. Each chip's
-// hue is read from the look, so a change of theme recolours the row.
+// A row of select chips 4 apart, one per choice, at most one of them selected,
+// one stop of the Tab key whose chips the arrows move along. A click reports
+// the choice; the owner sets the new selection. Each chip's hue is read from
+// the look, so a change of theme recolours the row.
 class ChoiceChips : public KitWidget {
     Q_OBJECT
 public:
@@ -40,9 +41,11 @@ protected:
 
 private:
     void build();
+    void recolour();
+    QList<QWidget*> members() const;
 
     QList<Choice> m_choices;
     QList<SelectChip*> m_chips;
-    QHBoxLayout* m_row = nullptr;
+    QHBoxLayout* m_row;
     std::optional<qsizetype> m_selected;
 };

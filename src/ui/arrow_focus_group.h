@@ -16,6 +16,9 @@ public:
     // the first when it is not one). The group lives as long as the first
     // member; a row rebuilt with new members is joined again.
     static void join(const QList<QWidget*>& members, QWidget* stop);
+    // Makes `stop` (a member, or the first when it is not one) the group's
+    // Tab stop, as when the row's choice changed.
+    static void moveStop(const QList<QWidget*>& members, QWidget* stop);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -87,6 +87,9 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::ALT | Qt::Key_K;
     case Command::stageFile:
         return Qt::ALT | Qt::Key_S;
+    // Ctrl+G and Ctrl+Shift+G step through matches.
+    case Command::goToGitList:
+        return Qt::CTRL | Qt::ALT | Qt::Key_G;
     case Command::settings:
         return Qt::CTRL | Qt::Key_Comma;
     }
@@ -129,7 +132,9 @@ const QList<GuideSection>& guide()
              {{Command::quickOpen}, QStringLiteral("Open a file by its name")},
              {{Command::goToLine}, QStringLiteral("Go to a line")},
              {{Command::searchFiles}, QStringLiteral("Search the files")},
-             {{Command::stageFile}, QStringLiteral("Stage the file the git list is on, or unstage it")},
+             {{Command::goToGitList}, QStringLiteral("Go to the git list of changed files")},
+             {{Command::stageFile},
+              QStringLiteral("Stage the file in front, or the one the git list is on; or unstage it")},
              {{Command::showFiles, Command::showTerminal, Command::showAgent},
               QStringLiteral("Show or hide the files, the terminals, the agent")},
          }},

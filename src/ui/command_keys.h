@@ -51,8 +51,11 @@ enum class Command {
     showAgent,
     // Types a mention of the open file into the agent's prompt.
     mentionOpenFile,
-    // Stages the git list's file under the keyboard, or unstages a staged one.
+    // Stages the file in front, or the git list's file under the keyboard;
+    // unstages a staged one.
     stageFile,
+    // Shows the git panel with the keyboard in its list of changes.
+    goToGitList,
     settings,
 };
 

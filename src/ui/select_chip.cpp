@@ -20,6 +20,14 @@ SelectChip::SelectChip(QString title, QColor hue, State state, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void SelectChip::setHue(const QColor& hue)
+{
+    if (hue == m_hue)
+        return;
+    m_hue = hue;
+    update();
+}
+
 void SelectChip::setSelected(bool selected)
 {
     if (selected == m_isSelected)

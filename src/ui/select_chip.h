@@ -13,6 +13,7 @@ public:
 
     bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected);
+    void setHue(const QColor& hue);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,5 +1,6 @@
 #include "web/browser_sheet.h"
 
+#include "platform/desktop_opening.h"
 #include "ui/accent_button.h"
 #include "ui/glyph_button.h"
 #include "ui/gs_font.h"
@@ -19,6 +20,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr QChar backGlyph(0xF053);
@@ -27,10 +30,8 @@ constexpr QChar reloadGlyph(0xF01E);
 
 } // namespace
 
-BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, ToDesktop toDesktop,
-                           std::function<void()> close, QWidget* parent)
-    : ModalShell(QString(), narrowest, [this] { m_close(); }, parent), m_outside(outside),
-      m_toDesktop(std::move(toDesktop)), m_close(std::move(close))
+BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, std::function<void()> close, QWidget* parent)
+    : ModalShell(QString(), narrowest, [this] { m_close(); }, parent), m_outside(outside), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("browserSheet"));
     auto* content = new QWidget;
@@ -229,12 +230,25 @@ void BrowserSheet::keyPressEvent(QKeyEvent* event)
 void BrowserSheet::openInBrowser()
 {
     const QUrl url = m_page->url();
-    if (url.isEmpty() || !m_toDesktop || m_toDesktop(url)) {
+    if (url.isEmpty()) {
         m_close();
         return;
     }
-    // The sheet stays, so the address is not lost with it.
-    m_noBrowser->setText(QStringLiteral("No browser could be started on this computer."));
-    m_noBrowser->show();
-    m_copy->show();
+    if (std::exchange(m_asking, true))
+        return;
+    // The sheet closes only once a browser took the address.
+    DesktopOpening::open(url, this, [this](DesktopOpening::Answer answer) {
+        m_asking = false;
+        switch (answer) {
+        case DesktopOpening::Answer::opened:
+            m_close();
+            return;
+        case DesktopOpening::Answer::nobody:
+            // The sheet stays, so the address is not lost with it.
+            m_noBrowser->setText(QStringLiteral("No browser could be started on this computer."));
+            m_noBrowser->show();
+            m_copy->show();
+            return;
+        }
+    });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "screenkit/address_opener.h"
 #include "ui/modal_shell.h"
 
 #include <QUrl>
@@ -19,8 +18,8 @@ class WebPage;
 // covers the page with the reason and a way to try again. A signed-in page sent
 // to another site is replaced by a fresh page of its own store, so the sign-in
 // never travels with it. Done, Escape and the backdrop close the sheet; Open in
-// Browser hands the address to the desktop's browser and closes it, or, when no
-// browser could be started, says so and offers to copy the address. Where the
+// Browser hands the address to the desktop's opener and closes the sheet once a
+// browser took it, or, when none did, says so and offers to copy the address. Where the
 // engine may not start, the sheet says why and offers Open in Browser where Try
 // again would be.
 class BrowserSheet : public ModalShell {
@@ -34,11 +33,7 @@ public:
     static constexpr double chromeHeight = 260;
     static constexpr double lowestPage = 240;
 
-    // Hands an address to the desktop's browser; false when none started.
-    using ToDesktop = std::function<bool(const QUrl&)>;
-
-    BrowserSheet(const QUrl& url, OutsideLinks& outside, ToDesktop toDesktop, std::function<void()> close,
-                 QWidget* parent = nullptr);
+    BrowserSheet(const QUrl& url, OutsideLinks& outside, std::function<void()> close, QWidget* parent = nullptr);
     ~BrowserSheet() override;
 
     WebPage* page() const { return m_page.get(); }
@@ -60,7 +55,6 @@ private:
     void openInBrowser();
 
     OutsideLinks& m_outside;
-    ToDesktop m_toDesktop;
     std::function<void()> m_close;
     std::unique_ptr<WebPage> m_page;
     QWidget* m_back = nullptr;
@@ -75,4 +69,6 @@ private:
     // Shown once no browser could be started: why, and the way to the address.
     StyledLabel* m_noBrowser = nullptr;
     QuietButton* m_copy = nullptr;
+    // While the desktop's opener has yet to answer.
+    bool m_asking = false;
 };

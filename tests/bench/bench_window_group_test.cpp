@@ -1,5 +1,6 @@
 #include "account/supabase_auth.h"
 #include "account/tavrin_client.h"
+#include "agents/stub_program.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/tavrin_app.h"
@@ -33,6 +34,7 @@
 #include "support/wait_until.h"
 #include "support/waiting_tokens.h"
 #include "timescreens/menu_bar_clock.h"
+#include "ui/outline_button.h"
 #include "ui/kit_button.h"
 #include "ui/titled_button.h"
 #include "web/browser_sheet.h"
@@ -40,7 +42,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QPainter>
 #include <QGuiApplication>
@@ -144,22 +145,15 @@ TEST_F(BenchWindowGroupTest, TwoWindowsKeepTheirOwnStateAndTheLeadPassesOnWhenIt
     EXPECT_EQ(windows.group.windows(), QList<BenchWindowRoot*>{second});
 }
 
-// Hands the addresses the desktop is asked to open to the test.
-class DesktopBrowser : public QObject {
-    Q_OBJECT
-public:
-    DesktopBrowser() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
-    ~DesktopBrowser() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 TEST_F(BenchWindowGroupTest, AsRootAWebLinkSaysWhyAndOpensInTheDesktopsBrowser)
 {
     LogLines log;
-    DesktopBrowser desktop;
+    // The desktop's opener, first on the search path, takes the address.
+    StubPrograms desktop;
+    desktop.write(u"xdg-open"_s, "printf '%s' \"$1\" > '" + desktop.root().toUtf8() + "/asked'\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", desktop.bin().toLocal8Bit() + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
     Windows windows(app, BenchWindowGroup::Launch::byUser, [] { return true; });
     windows.group.restore();
     BenchWindowRoot* window = windows.group.windows().first();
@@ -174,8 +168,8 @@ TEST_F(BenchWindowGroupTest, AsRootAWebLinkSaysWhyAndOpensInTheDesktopsBrowser)
     EXPECT_TRUE(offer->isVisible());
     EXPECT_EQ(offer->title(), u"Open in Browser"_s);
     QTest::mouseClick(offer, Qt::LeftButton);
-    EXPECT_EQ(desktop.opened, QList<QUrl>{address});
     ASSERT_TRUE(waitUntil([&] { return !window->state().looks().webPage(); }));
+    EXPECT_EQ(desktop.recorded(u"asked"_s), address.toString());
 
     // A forge disconnect leaves the browser's sign-in alone and says why.
     ASSERT_TRUE(AuthController::forgetWebSignIn);

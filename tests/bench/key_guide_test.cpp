@@ -21,7 +21,7 @@ TEST(KeyGuide, ListsThreeSectionsWithTheirRowsInOrder)
 {
     const QList<KeyGuide::Section>& sections = KeyGuide::sections();
     ASSERT_EQ(sections.size(), 3);
-    const std::pair<QString, qsizetype> expected[] = {{"Anywhere", 9}, {"Code", 13}, {"Finding text in a file", 4}};
+    const std::pair<QString, qsizetype> expected[] = {{"Anywhere", 9}, {"Code", 14}, {"Finding text in a file", 4}};
     for (qsizetype i = 0; i < 3; ++i) {
         EXPECT_EQ(sections[i].title, expected[i].first);
         EXPECT_EQ(sections[i].rows.size(), expected[i].second) << sections[i].title.toStdString();

@@ -186,6 +186,35 @@ TEST_F(PlanningKeysTest, TabReachesEachKindOfCardInOrderAndReturnOpensIt)
     }
 }
 
+// A project made from the keyboard keeps it: once the modal closes, its new
+// card on the board has the keyboard, ring and all.
+TEST_F(PlanningKeysTest, ANewProjectsCardTakesTheKeyboardOnceItIsMade)
+{
+    showCards(cardKinds[0]);
+    state().modals().newProject();
+    window->rootView().refresh();
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return name != nullptr;
+    })) << "the modal's name field has no keyboard";
+    QTest::keyClicks(name, u"Cherry box"_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    Project* made = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (Project* each : context->fetch<Project>().value_or(QList<Project*>{}))
+            if (each->name() == u"Cherry box"_s)
+                made = each;
+        return made != nullptr;
+    }));
+    ProjectCard* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = qobject_cast<ProjectCard*>(QApplication::focusWidget());
+        return card && card->projectID() == made->id();
+    })) << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+    EXPECT_TRUE(waitUntil([&] { return card->focusRing() != nullptr; })) << "the keyboard is on the card unseen";
+}
+
 TEST_F(PlanningKeysTest, FromTheSearchTabGoesToTheCardsItFindsAndNoOther)
 {
     state().search().openSearch();

@@ -787,3 +787,44 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
     press(u"Return"_s);
     EXPECT_TRUE(waitUntil([&] { return contents(answer) == "typed\n"; })) << contents(answer).constData();
 }
+
+// In the file in front, on a German keyboard map, the stage key stages the
+// file and types nothing, and AltGr still types its characters; the git
+// list's key takes the keyboard to the list, where the stage key takes the
+// list's file.
+TEST_F(RealWindowCode, TheStageKeyStagesTheFileInFrontAndAltGrStillTypes)
+{
+    const QString gears = makeRepository(u"gears"_s);
+    m_git.write(gears + u"/README.md"_s, "# gears\n\nTwelve teeth.\n");
+    const auto staged = [&] { return m_git.git(gears, {u"diff"_s, u"--cached"_s, u"--name-only"_s}); };
+    ASSERT_TRUE(output(u"setxkbmap"_s, {u"-layout"_s, u"de"_s}, xEnvironment())) << "setxkbmap failed";
+    relaunch({gears});
+    awaitBenchWindow();
+    ASSERT_TRUE(settles(u"codeRepo"_s, linkID(gears)));
+    // The changed file shows first, once the checkout is read.
+    ASSERT_TRUE(waitUntil([&] { return tabs(gears).contains(u"README.md"_s); })) << "the changed file did not show";
+    const QPoint pane = CodeTwin(gears).mainPane();
+    stillScreen();
+    click(pane);
+    key(u"ctrl+Home"_s);
+    key(QKeySequence(CommandKeys::keys(CommandKeys::Command::stageFile)[0])
+            .toString(QKeySequence::PortableText)
+            .toLower());
+    ASSERT_TRUE(waitUntil([&] { return staged() == u"README.md"_s; })) << "the file in front was not staged";
+    // AltGr+Q is "@" on the German map.
+    key(u"ISO_Level3_Shift+q"_s);
+    key(u"ctrl+s"_s);
+    const QString readme = gears + u"/README.md"_s;
+    EXPECT_TRUE(waitUntil([&] { return contents(readme) == "@# gears\n\nTwelve teeth.\n"; }))
+        << contents(readme).constData();
+
+    // The list's key; the keyboard lands on the file in front, in the staged
+    // section, whose stage key unstages it.
+    key(QKeySequence(CommandKeys::keys(CommandKeys::Command::goToGitList)[0])
+            .toString(QKeySequence::PortableText)
+            .toLower());
+    stillScreen();
+    key(u"alt+s"_s);
+    EXPECT_TRUE(waitUntil([&] { return staged().isEmpty(); })) << "the list's file was not unstaged";
+    EXPECT_EQ(contents(readme), "@# gears\n\nTwelve teeth.\n");
+}

@@ -6,6 +6,8 @@
 #include "support/wait_until.h"
 #include "terminalview/terminal_view.h"
 #include "ui/accent_button.h"
+#include "ui/look_scope.h"
+#include "ui/styled_label.h"
 
 #include <QDir>
 #include <QTest>
@@ -113,6 +115,23 @@ TEST_F(ClaudeSessionViewTest, AMissingAgentIsToldWithHelpToInstallIt)
     EXPECT_EQ(m_sessions.state(m_checkout)->code, 127);
     EXPECT_EQ(m_view->helpLine(), u"Tavrin starts claude through your login shell, the same way a terminal would."_s);
     render(u"agent-missing"_s);
+
+    // In a narrow pane at the larger text scale the heading wraps, whole and
+    // inside the pane.
+    m_view->resize(380, 360);
+    for (const Theme theme : {Theme::dark, Theme::light}) {
+        LookScope::set(m_view.get(), galleryLook(theme, 1.6));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        auto* heading = m_view->exitCard()->findChild<StyledLabel*>(u"agentEnded"_s);
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text(), u"Claude Code isn't installed, or your shell can't find it."_s);
+        const QRect shown(heading->mapTo(m_view.get(), QPoint(0, 0)), heading->size());
+        EXPECT_TRUE(m_view->rect().contains(shown)) << shown.left() << " " << shown.right();
+        EXPECT_GE(heading->height(), heading->heightForWidth(heading->width()));
+        EXPECT_GT(heading->heightForWidth(heading->width()), heading->heightForWidth(10'000)) << "it wraps";
+    }
+    render(u"agent-missing-narrow"_s);
 }
 
 TEST_F(ClaudeSessionViewTest, AMissingCodexNamesTheFoldersItWasLookedFor)

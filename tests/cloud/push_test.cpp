@@ -232,8 +232,9 @@ TEST_P(PushToAccount, AnObjectEditedOrDeletedWhileItsTableIsReadEndsAsItIsHere)
 TEST_P(PushToAccount, RowsTheReaderCannotReachAreReadHereAndAllGo)
 {
     const bool inFile = GetParam() == Held::inFile;
-    if (inFile)
+    if (inFile) {
         ASSERT_TRUE(QFile::remove(folder.filePath(u"bench.store"_s)));
+    }
     const LogLines log;
     const auto pushed = push(std::nullopt);
     ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();

@@ -24,7 +24,10 @@ protected:
     std::unique_ptr<TurnPublish> makePublish()
     {
         auto publish = std::make_unique<TurnPublish>(HandoffStore::of(m_defaults), m_defaults);
-        publish->tell = [this](const QString& notice) { m_notice = notice; };
+        publish->tell = [this](const QString& notice, WorkspaceMessages::Lead lead) {
+            m_notice = notice;
+            m_lead = lead;
+        };
         publish->publishBranch = [this](const AgentHandoff::Handoff&, const QString&, const QStringList&) {
             m_runs.fetchAndAddOrdered(1);
             m_started.release();
@@ -67,6 +70,7 @@ protected:
     QMutex m_mutex;
     AgentHandoff::Published m_outcome{.kind = WorkspacePublishKind::nothingYet};
     std::optional<QString> m_notice;
+    WorkspaceMessages::Lead m_lead = WorkspaceMessages::Lead::none;
 };
 
 TEST_F(PublishTest, TurnsDuringAPublishLeadToOneMoreInWhicheverWindow)
@@ -139,11 +143,20 @@ TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
         {"the draft fails",
          {.kind = WorkspacePublishKind::pushed},
          m_handoff,
-         std::unexpected(u"the forge said no."_s),
+         std::unexpected(TurnPublish::DraftRefused{u"the forge said no."_s}),
          false,
          1,
          std::nullopt,
          u"The draft pull request for task wasn't opened: the forge said no."_s},
+        {"not signed in to the forge",
+         {.kind = WorkspacePublishKind::pushed},
+         m_handoff,
+         std::unexpected(TurnPublish::DraftRefused{u"Tavrin is not connected to GitHub yet."_s,
+                                                   WorkspaceMessages::Lead::connections}),
+         false,
+         1,
+         std::nullopt,
+         u"The draft pull request for task wasn't opened: Tavrin is not connected to GitHub yet."_s},
         {"a draft already", {.kind = WorkspacePublishKind::pushed}, {.branch = u"task"_s, .base = u"main"_s, .remotePath = u"a/b"_s, .pullRequest = 7}, 8, false, 0, 7, std::nullopt},
         {"no forge path", {.kind = WorkspacePublishKind::pushed}, {.branch = u"task"_s, .base = u"main"_s}, 9, false, 0, std::nullopt, std::nullopt},
         {"nothing yet", {.kind = WorkspacePublishKind::nothingYet}, m_handoff, 10, false, 0, std::nullopt, std::nullopt},
@@ -156,6 +169,7 @@ TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
         SCOPED_TRACE(entry.name);
         record(m_path, entry.handoff);
         m_notice.reset();
+        m_lead = WorkspaceMessages::Lead::none;
         setOutcome(entry.outcome);
         int asked = 0;
         publish->openDraft = [&](const AgentHandoff::Handoff& handoff, CodingAgent agent,
@@ -173,6 +187,8 @@ TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
         EXPECT_EQ(HandoffStore::of(m_defaults).contains(m_path), !entry.forgetsFirst);
         EXPECT_EQ(HandoffStore::of(m_defaults).handoffs().value(m_path).pullRequest, entry.pullRequest);
         EXPECT_EQ(m_notice, entry.notice);
+        // Only a refusal for want of a sign-in leads to Settings ▸ Connections.
+        EXPECT_EQ(m_lead, entry.answer ? WorkspaceMessages::Lead::none : entry.answer.error().lead);
         HandoffStore::of(m_defaults).remove(m_path);
     }
 }

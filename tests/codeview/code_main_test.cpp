@@ -10,6 +10,7 @@
 #include "support/answered_grants.h"
 #include "screenkit/file_preview.h"
 #include "screenkit/language_tools_question.h"
+#include "support/render_screens.h"
 #include "support/secret_service_test.h"
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"
@@ -82,6 +83,27 @@ TEST_F(CodeMainTest, EveryStripShowsAtOnceInItsOrderAboveTheTabBar)
     EXPECT_FALSE(m_workspace->branchWork().cleanup().has_value());
     EXPECT_EQ(m_pane->shownStrips(),
               (QList<QWidget*>{m_pane->problem().parentWidget(), &m_pane->tabBar(), m_pane->question()}));
+}
+
+// A notice that needs a sign-in leads to Settings ▸ Connections, as the
+// review gate does; any other offers only OK.
+TEST_F(CodeMainTest, ANoticeThatNeedsASignInLeadsToConnections)
+{
+    int opened = 0;
+    m_pane->openConnections = [&] { ++opened; };
+    QWidget& strip = *m_pane->notice().parentWidget();
+    const QString refused = u"The draft pull request for task wasn't opened: Tavrin is not connected to GitHub yet."_s;
+    m_workspace->tell(refused, WorkspaceMessages::Lead::connections);
+    QuietButton* lead = quietButton(strip, u"Open Settings \u25B8 Connections"_s);
+    ASSERT_NE(lead, nullptr);
+    renderScreens(*m_pane, u"code"_s, u"notice-connections"_s);
+    click(lead);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(m_workspace->notice().has_value());
+
+    m_workspace->tell(u"The draft pull request for task wasn't opened: the forge said no."_s);
+    EXPECT_EQ(quietButton(strip, u"Open Settings \u25B8 Connections"_s), nullptr);
+    EXPECT_NE(quietButton(strip, u"OK"_s), nullptr);
 }
 
 // The answers kept for real, signed with a key from a Secret Service.

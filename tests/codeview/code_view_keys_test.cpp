@@ -1,6 +1,7 @@
 #include "code_view_fixture.h"
 
 #include "codeview/close_tab_key.h"
+#include "codeview/git_change_list.h"
 #include "codeview/code_main.h"
 #include "codeview/tab_bar.h"
 #include "codeview/tab_button.h"
@@ -225,6 +226,52 @@ TEST_F(CodeViewKeysTest, TheFileTakesTheKeysWhenItsTabIsChosenAndWhenAFocusedPan
     press(*m_window, Command::showTerminal);
     ASSERT_FALSE(m_section->terminalPanel()->isVisible());
     EXPECT_TRUE(text.hasFocus());
+}
+
+// The stage key, pressed through the window as a display sends it: from the
+// file in front it stages the file and types nothing, pressed again it
+// unstages it; the git list's key shows the list with the keyboard on that
+// file, where the stage key takes the list's line.
+TEST_F(CodeViewKeysTest, TheStageKeyStagesTheFileInFrontWhereverTheKeyboardIs)
+{
+    m_git.write(u"repo/README.md"_s, "# Readme, changed\n");
+    SourceControl& git = m_workspace.git();
+    const auto settles = [&](qsizetype staged, qsizetype unstaged) {
+        return waitUntil([&] {
+            if (!git.busy() && git.state() && (git.state()->staged.size() != staged || git.state()->unstaged.size() != unstaged))
+                git.read(git.checkout());
+            return !git.busy() && git.state() && git.state()->staged.size() == staged &&
+                   git.state()->unstaged.size() == unstaged;
+        });
+    };
+    ASSERT_TRUE(settles(0, 1));
+    OpenFile* readme = open(u"README.md"_s);
+    ASSERT_TRUE(readme && readme->editor().view());
+    UnifiedTextView& text = static_cast<DiffEditorView*>(readme->editor().view())->textView();
+    text.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return text.hasFocus(); }));
+    const auto pressInWindow = [&](Command command) {
+        const QKeyCombination keys = CommandKeys::keys(command)[0];
+        QTest::keyClick(m_window->windowHandle(), keys.key(), keys.keyboardModifiers());
+    };
+
+    pressInWindow(Command::stageFile);
+    EXPECT_TRUE(settles(1, 0)) << "the file in front was not staged";
+    EXPECT_EQ(readme->editor().text(), u"# Readme, changed\n"_s) << "the key typed into the file";
+    EXPECT_TRUE(text.hasFocus());
+    pressInWindow(Command::stageFile);
+    EXPECT_TRUE(settles(0, 1)) << "the staged file was not unstaged";
+
+    pressInWindow(Command::goToGitList);
+    EXPECT_EQ(m_workspace.sidebarMode(), CodeWorkspace::SidebarMode::git);
+    auto* list = qobject_cast<GitChangeList*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr) << "the git list has no keyboard";
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(list->keyedLine() && list->keyedLine()->change);
+    EXPECT_EQ(list->keyedLine()->change->path, u"README.md"_s);
+    pressInWindow(Command::stageFile);
+    EXPECT_TRUE(settles(1, 0)) << "the list's file was not staged";
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(CodeViewKeysTest, SaveAndWrapLinesActOnTheSection)

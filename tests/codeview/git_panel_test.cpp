@@ -315,30 +315,31 @@ TEST_F(GitPanelTest, TheKeyboardMovesThroughTheLinesFoldsOpensAndAsksForTheMenu)
     EXPECT_TRUE(m_panel->isCollapsed(Section::changes));
 }
 
-// The key guide's stage key stages the file the keyboard is on, and
-// unstages it again from the staged section; on a header it does nothing.
+// While the list has the keyboard, the key guide's stage key stages the file
+// the keyboard is on, and unstages it again from the staged section; on a
+// header it does nothing. The key itself belongs to the code section.
 TEST_F(GitPanelTest, TheStageKeyStagesAndUnstagesTheFileUnderTheKeyboard)
 {
     write(u"src/main.c"_s, "int main(void) { return 1; }\n");
     openPanel();
     ASSERT_TRUE(settle([](const GitState& state) { return state.unstaged.size() == 1; }));
-    const QKeyCombination stageKey = CommandKeys::keys(CommandKeys::Command::stageFile)[0];
     list().setFocus(Qt::TabFocusReason);
     QTest::keyClick(&list(), Qt::Key_Down);
-    QTest::keyClick(&list(), stageKey.key(), stageKey.keyboardModifiers());
+    m_panel->stageFromKey();
     EXPECT_EQ(m_workspace->git().state()->staged.size(), 0) << "a header stages nothing";
     QTest::keyClick(&list(), Qt::Key_Down);
-    QTest::keyClick(&list(), stageKey.key(), stageKey.keyboardModifiers());
+    m_panel->stageFromKey();
     ASSERT_TRUE(idle());
     ASSERT_TRUE(settle([](const GitState& state) { return state.staged.size() == 1 && state.unstaged.isEmpty(); }));
     // The keyboard went along with the file: the same key unstages it.
     ASSERT_TRUE(waitUntil([&] { return list().lines().size() == 2; }));
-    QTest::keyClick(&list(), stageKey.key(), stageKey.keyboardModifiers());
+    m_panel->stageFromKey();
     ASSERT_TRUE(idle());
     ASSERT_TRUE(settle([](const GitState& state) { return state.staged.isEmpty() && state.unstaged.size() == 1; }));
     const auto listed = std::ranges::any_of(CommandKeys::guide(), [](const CommandKeys::GuideSection& section) {
         return std::ranges::any_of(section.rows, [](const CommandKeys::GuideRow& row) {
-            return row.commands.contains(CommandKeys::Command::stageFile);
+            return row.commands.contains(CommandKeys::Command::stageFile) ||
+                   row.commands.contains(CommandKeys::Command::goToGitList);
         });
     });
     EXPECT_TRUE(listed) << "the key guide lists the stage key";

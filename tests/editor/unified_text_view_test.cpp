@@ -52,6 +52,38 @@ TEST(UnifiedTextView, EditsKeepSurrogatePairsWhole)
     }
 }
 
+// A key held with Alt, Ctrl or Meta is the app's, never text, whatever text
+// the display sends with it; AltGr, which X11 sends without Alt, types its
+// character, as Shift does.
+TEST(UnifiedTextView, OnlyKeysWithoutAltCtrlOrMetaType)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"plain", Qt::Key_S, Qt::NoModifier, u"s"_s, u"s"_s},
+        {"Shift", Qt::Key_S, Qt::ShiftModifier, u"S"_s, u"S"_s},
+        {"AltGr+q on a German map", Qt::Key_At, Qt::NoModifier, u"@"_s, u"@"_s},
+        {"AltGr+e on a German map, Shift held", Qt::Key_unknown, Qt::ShiftModifier, u"\u20AC"_s, u"\u20AC"_s},
+        {"Alt", Qt::Key_S, Qt::AltModifier, u"s"_s, QString()},
+        {"Alt+Shift", Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier, u"S"_s, QString()},
+        {"Ctrl", Qt::Key_S, Qt::ControlModifier, u"\x13"_s, QString()},
+        {"Meta", Qt::Key_S, Qt::MetaModifier, u"s"_s, QString()},
+    };
+    ShownEditor editor;
+    for (const Case& each : cases) {
+        editor.load(QString(), u"ab"_s);
+        editor.caret(1);
+        QKeyEvent press(QEvent::KeyPress, each.key, each.modifiers, each.text);
+        QGuiApplication::sendEvent(&editor.text(), &press);
+        EXPECT_EQ(editor.view().text(), u"a"_s + each.typed + u"b"_s) << each.name;
+    }
+}
+
 // An input method's composition is not text until it is committed, and a
 // composition never pairs brackets.
 TEST(UnifiedTextView, InputMethodComposesThenCommits)

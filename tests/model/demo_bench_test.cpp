@@ -12,6 +12,8 @@
 #include "platform/defaults_keys.h"
 #include "platform/store/store_health.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -136,6 +138,15 @@ TEST_F(DemoBench, FirstLaunchSeedsTheDefaultCategoriesAndTheTwelveProjectsOnce)
         EXPECT_LE(project->createdAt(), after);
     }
     EXPECT_EQ(all<ProjectTask>(*context).size(), 49);
+    // The samples speak of this computer as it is: a Linux desktop.
+    const QRegularExpression otherDesktop(u"\\b(Mac|macOS|Finder|Dock)\\b"_s);
+    for (const Project* project : projects) {
+        EXPECT_FALSE(project->detail().contains(otherDesktop)) << project->detail().toStdString();
+        for (const ProjectTask* task : project->tasks())
+            EXPECT_FALSE((task->title() + u' ' + task->note()).contains(otherDesktop)) << task->title().toStdString();
+    }
+    EXPECT_EQ(projectNamed(*context, u"Tavrin"_s)->detail(),
+              u"Linux app that keeps my projects and my repos in one place, so the next action is never buried."_s);
     EXPECT_EQ(projectNamed(*context, u"Letterpress Almanac"_s)->detail(),
               u"A 48-page letterpress almanac for next year \u2014 one spread per month, printed on the Vandercook."_s);
     EXPECT_EQ(

@@ -57,6 +57,13 @@ TEST_F(CategoriesPageTest, AddingTakesTheFirstFreeHueAndTheNextPlace)
     EXPECT_EQ(categories().back()->hueIndex(), 2);
     EXPECT_EQ(categories().back()->sortIndex(), 8);
     EXPECT_TRUE(waitUntil([&] { return section->list().rowCount() == 4; }));
+    // Whether by the pointer or the keyboard, the new name takes what is
+    // typed next.
+    QLineEdit& name = row(*section, 3)->nameField();
+    EXPECT_TRUE(name.hasFocus());
+    EXPECT_EQ(name.selectedText(), u"New category"_qs);
+    QTest::keyClicks(QApplication::focusWidget(), u"Kilns"_qs);
+    EXPECT_EQ(categories().back()->name(), u"Kilns"_qs);
 }
 
 TEST_F(CategoriesPageTest, ARowEditsItsCategoryInPlace)

@@ -16,6 +16,7 @@
 #include "ui/styled_label.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -68,6 +69,23 @@ TEST_F(SettingsWindowTest, TheTabsSwitchPagesByPointerAndByKeyboard)
     QTest::keyClick(&tabs, Qt::Key_Space);
     EXPECT_EQ(settings.currentIndex(), 5);
     EXPECT_TRUE(settings.page(5).isVisible());
+}
+
+// The window opens with the keyboard on the page bar, its ring showing, so
+// the first keys choose a page.
+TEST_F(SettingsWindowTest, OpensWithTheKeyboardShownOnThePageBar)
+{
+    SettingsWindow settings(environment());
+    new TavrinSceneRoot(settings, wide);
+    settings.show();
+    settings.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return settings.isActiveWindow(); }));
+    SettingsTabs& tabs = settings.tabs();
+    EXPECT_EQ(QApplication::focusWidget(), &tabs);
+    ASSERT_NE(tabs.focusRing(), nullptr) << "the keyboard is on the bar unseen";
+    QTest::keyClick(settings.windowHandle(), Qt::Key_Right);
+    QTest::keyClick(settings.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(settings.currentIndex(), 1);
 }
 
 TEST_F(SettingsWindowTest, TheMenuCommandOpensSettingsWithCtrlComma)

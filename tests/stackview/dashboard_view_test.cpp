@@ -17,6 +17,7 @@
 #include "stackview/tavrin_services_view.h"
 #include "stackview/tavrin_tabs.h"
 #include "stackview/tool_button.h"
+#include "ui/outline_button.h"
 #include "ui/kit_button.h"
 #include "ui/palette_ground.h"
 #include "ui/styled_label.h"

@@ -16,6 +16,7 @@
 #include "ui/colour_dot.h"
 #include "ui/kit_button.h"
 #include "ui/styled_label.h"
+#include "ui/outline_button.h"
 
 #include "support/status_feed_documents.h"
 #include "support/status_feed_stand_in.h"
@@ -148,7 +149,8 @@ TEST_F(TavrinServicesViewTest, WithNothingWatchedTheEmptyStateOffersTheFirstPlat
 {
     open();
     EXPECT_EQ(view->title()->text(), u"Nothing watched"_s);
-    EXPECT_EQ(view->worstDot()->colour(), color(ServiceIndicator::unknown));
+    // Nothing watched is no state of health: neither teal nor green.
+    EXPECT_EQ(view->worstDot()->colour(), view->look().palette.dim);
     EXPECT_FALSE(view->checked()->isVisible());
     ASSERT_NE(view->addButton(), nullptr);
     EXPECT_EQ(view->addButton()->toolTip(), u"Watch another platform"_s);
@@ -177,6 +179,8 @@ TEST_F(TavrinServicesViewTest, SignedOutTheEmptyScreenSaysWhyAndWatchedPlatforms
     ASSERT_TRUE(placeholder->isVisible());
     EXPECT_EQ(placeholder->title()->text(), u"Signed out of Tavrin"_s);
     EXPECT_EQ(view->title()->text(), u"Nothing watched"_s);
+    ColourDot* dot = view->worstDot();
+    EXPECT_EQ(dot->colour(), view->look().palette.dim);
     EXPECT_FALSE(view->findChild<QWidget*>(u"servicesEmpty"_s)->isVisible());
     renderView(u"signed-out"_s);
 
@@ -185,6 +189,7 @@ TEST_F(TavrinServicesViewTest, SignedOutTheEmptyScreenSaysWhyAndWatchedPlatforms
     row->setSortOrder(0);
     ASSERT_TRUE(waitUntil([&] { return view->cards().size() == 1; }));
     EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_NE(dot->colour(), view->look().palette.dim);
     // A row marked deleted counts as not watched.
     caches->remove(row);
     ASSERT_TRUE(waitUntil([&] { return placeholder->isVisible(); }));
@@ -223,12 +228,13 @@ TEST_F(TavrinServicesViewTest, ThePlaceholderFollowsThePhaseAndItsKeyOpensTheSet
         EXPECT_EQ(placeholder->title()->text(), c.title);
         EXPECT_EQ(placeholder->key()->toolTip(), c.help);
         EXPECT_EQ(placeholder->key()->accessibleName(), c.name);
+        // Labelled, not a bare glyph.
+        EXPECT_EQ(placeholder->key()->title(), c.name);
         EXPECT_FALSE(placeholder->message()->text().contains(u"Wrong password"_s));
     }
     EXPECT_TRUE(placeholder->message()->text().startsWith(u"Stack reads your packages, projects and services"_s));
-    // The whole 32 by 28 frame clicks, and the keyboard reaches it.
-    EXPECT_EQ(placeholder->key()->size(), QSize(32, 28));
-    QTest::mouseClick(placeholder->key(), Qt::LeftButton, {}, QPoint(1, 26));
+    // The whole button clicks, and the keyboard reaches it.
+    QTest::mouseClick(placeholder->key(), Qt::LeftButton, {}, QPoint(1, placeholder->key()->height() - 2));
     EXPECT_EQ(settingsOpened, 1);
     placeholder->key()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(placeholder->key(), Qt::Key_Space);

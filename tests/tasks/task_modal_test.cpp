@@ -8,6 +8,7 @@
 #include "screenkit/board_text.h"
 #include "support/github_on_stand_in.h"
 #include "support/odd_files.h"
+#include "support/render_screens.h"
 #include "support/wait_until.h"
 #include "tasks/attachment_chips.h"
 #include "tasks/choice_chips.h"
@@ -16,6 +17,7 @@
 #include "tasks/task_modal.h"
 #include "tasks/task_view.h"
 #include "ui/accent_button.h"
+#include "ui/look_scope.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
@@ -132,6 +134,49 @@ TEST_F(TaskModalTest, TheFormAddsOneTrimmedTaskWithWhatWasPickedAndCloses)
     EXPECT_EQ(task->repeatsEvery(), 7);
     EXPECT_EQ(task->due(), Calendar::current().startOfDay(QDateTime::currentDateTimeUtc()));
     EXPECT_FALSE(context->hasChanges());
+}
+
+// Tab walks the form in the order it shows, each row of chips one stop on
+// its chosen chip, whose arrows move along the row; a new look keeps it so.
+TEST_F(TaskModalTest, TabWalksTheFormAsItShowsWithEachChipRowOneStop)
+{
+    TaskModal& shown = create(project);
+    TaskForm* form = shown.form();
+    LookScope::set(&host, galleryLook(Theme::light, 1.0));
+    QCoreApplication::processEvents();
+    const QList<std::pair<QString, QWidget*>> rows{{QStringLiteral("column"), form->columnChips()},
+                                                   {QStringLiteral("priority"), form->priorityChips()},
+                                                   {QStringLiteral("due"), form->dueControl()},
+                                                   {QStringLiteral("kind"), form->kindChips()},
+                                                   {QStringLiteral("repeats"), form->repeatChips()}};
+    const auto nameOf = [&](QWidget* widget) {
+        if (widget == form->titleField())
+            return QStringLiteral("title");
+        for (const auto& [name, row] : rows)
+            if (row->isAncestorOf(widget))
+                return name;
+        return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                              : widget->objectName();
+    };
+    form->titleField()->setFocus(Qt::TabFocusReason);
+    QStringList walked{nameOf(QApplication::focusWidget())};
+    for (int step = 0; step < 7; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.append(nameOf(QApplication::focusWidget()));
+    }
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("title"), QStringLiteral("column"), QStringLiteral("priority"),
+                                   QStringLiteral("due"), QStringLiteral("kind"), QStringLiteral("repeats"),
+                                   QStringLiteral("makesBranch"), QStringLiteral("noteEditor")}));
+
+    // Within a row the arrows move; Tab leaves from any chip of it.
+    ChoiceChips* priorities = form->priorityChips();
+    const qsizetype chosen = *priorities->selected();
+    priorities->chip(chosen)->setFocus(Qt::TabFocusReason);
+    const qsizetype other = chosen == 0 ? 1 : chosen - 1;
+    QTest::keyClick(QApplication::focusWidget(), other > chosen ? Qt::Key_Right : Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), priorities->chip(other));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("due"));
 }
 
 TEST_F(TaskModalTest, WithoutAProjectTheFormAsksForOneOrSaysThereIsNone)

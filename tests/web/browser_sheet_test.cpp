@@ -1,3 +1,4 @@
+#include "agents/stub_program.h"
 #include "support/render_screens.h"
 #include "support/wait_until.h"
 #include "ui/look_scope.h"
@@ -30,13 +31,7 @@ protected:
     {
         window.resize(1000, 700);
         LookScope::set(&window, galleryLook(Theme::dark, 1.0));
-        sheet = new BrowserSheet(
-            url, outside,
-            [this](const QUrl& address) {
-                toDesktop.append(address);
-                return browserStarts;
-            },
-            [this] { ++closed; }, &window);
+        sheet = new BrowserSheet(url, outside, [this] { ++closed; }, &window);
         window.show();
         sheet->show();
         QCoreApplication::processEvents();
@@ -90,9 +85,35 @@ protected:
                                            asked.append(url);
                                            return false;
                                        })};
-    QList<QUrl> toDesktop;
-    // Whether the desktop's browser starts when asked.
-    bool browserStarts = true;
+    // The desktop's opener, alone on the search path: it records the address
+    // and ends as `opener` says, or is missing.
+    enum class Opener { opens, findsNoBrowser, missing };
+    void setOpener(Opener opener)
+    {
+        QFile::remove(stubs.bin() + u"/xdg-open"_s);
+        switch (opener) {
+        case Opener::opens:
+            stubs.write(u"xdg-open"_s, "printf '%s\\n' \"$1\" >> '" + stubs.root().toUtf8() + "/asked'\n");
+            return;
+        case Opener::findsNoBrowser:
+            stubs.write(u"xdg-open"_s, "printf '%s\\n' \"$1\" >> '" + stubs.root().toUtf8() +
+                                           "/asked'\necho \"xdg-open: no method available\" >&2\nexit 3\n");
+            return;
+        case Opener::missing:
+            return;
+        }
+    }
+    // The addresses the opener was handed, in order.
+    QStringList toDesktop() const { return stubs.recorded(u"asked"_s).split(u'\n', Qt::SkipEmptyParts); }
+    void SetUp() override
+    {
+        qputenv("PATH", stubs.bin().toLocal8Bit());
+        setOpener(Opener::opens);
+    }
+    void TearDown() override { qputenv("PATH", m_path); }
+
+    StubPrograms stubs;
+    QByteArray m_path = qgetenv("PATH");
     int closed = 0;
     QWidget window;
     BrowserSheet* sheet = nullptr;
@@ -179,8 +200,8 @@ TEST_F(BrowserSheetTest, TheKeyboardReachesEveryControlAndReturnOrEscapeCloses)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
     QTest::keyClick(child(u"openInBrowser"_s), Qt::Key_Return);
-    EXPECT_EQ(closed, 2);
-    EXPECT_EQ(toDesktop, QList<QUrl>{WebSites::local(u"/notes"_s)});
+    EXPECT_TRUE(waitUntil([&] { return closed == 2; }));
+    EXPECT_EQ(toDesktop(), QStringList{WebSites::local(u"/notes"_s).toString()});
     QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_EQ(closed, 3);
 }
@@ -274,30 +295,35 @@ TEST_F(BrowserSheetTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offer->title(), u"Open in Browser"_s);
     QTest::mouseClick(offer, Qt::LeftButton);
-    EXPECT_EQ(toDesktop, QList<QUrl>{WebSites::local(u"/notes"_s)});
-    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(waitUntil([&] { return closed == 1; }));
+    EXPECT_EQ(toDesktop(), QStringList{WebSites::local(u"/notes"_s).toString()});
 }
 
-// With no browser to start, Open in Browser says so, keeps the sheet and
-// offers the address to copy.
-TEST_F(BrowserSheetTest, WithNoBrowserToStartTheSheetSaysSoAndCopiesTheAddress)
+// When the desktop's opener finds no browser, or there is none, Open in
+// Browser says so, keeps the sheet and offers the address to copy.
+TEST_F(BrowserSheetTest, WithNoBrowserToAnswerTheSheetSaysSoAndCopiesTheAddress)
 {
     WebEngine::setRunsAsRoot([] { return true; });
     const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
-    browserStarts = false;
-    open(WebSites::local(u"/notes"_s));
-    QTest::mouseClick(child(u"openInBrowser"_s), Qt::LeftButton);
-    EXPECT_EQ(toDesktop, QList<QUrl>{WebSites::local(u"/notes"_s)});
-    EXPECT_EQ(closed, 0) << "the sheet stays";
-    auto* said = child<StyledLabel>(u"noBrowser"_s);
-    ASSERT_NE(said, nullptr);
-    EXPECT_TRUE(said->isVisible());
-    EXPECT_EQ(said->text(), u"No browser could be started on this computer."_s);
-    renderScreens(*sheet, u"web"_s, u"browser-no-browser"_s, &window);
-    QWidget* copy = child(u"copyAddress"_s);
-    ASSERT_TRUE(copy && copy->isVisible());
-    QTest::mouseClick(copy, Qt::LeftButton);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), WebSites::local(u"/notes"_s).toString());
+    for (const Opener opener : {Opener::findsNoBrowser, Opener::missing}) {
+        setOpener(opener);
+        open(WebSites::local(u"/notes"_s));
+        auto* said = child<StyledLabel>(u"noBrowser"_s);
+        ASSERT_NE(said, nullptr);
+        QTest::mouseClick(child(u"openInBrowser"_s), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return said->isVisible(); })) << int(opener);
+        EXPECT_EQ(closed, 0) << "the sheet stays";
+        EXPECT_EQ(said->text(), u"No browser could be started on this computer."_s);
+        QWidget* copy = child(u"copyAddress"_s);
+        ASSERT_TRUE(copy && copy->isVisible());
+        if (opener == Opener::findsNoBrowser) {
+            EXPECT_EQ(toDesktop(), QStringList{WebSites::local(u"/notes"_s).toString()});
+            renderScreens(*sheet, u"web"_s, u"browser-no-browser"_s, &window);
+        }
+        QTest::mouseClick(copy, Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), WebSites::local(u"/notes"_s).toString());
+        delete sheet;
+    }
 }
 
 TEST_F(BrowserSheetTest, AnUntitledPageShowsOnlyItsAddress)

@@ -63,7 +63,8 @@ void CodeWorkspace::connectParts()
         else if (previous && m_messages.problem() == previous)
             m_messages.setProblem(std::nullopt);
     });
-    connect(&m_branchWork, &BranchWork::notice, &m_messages, &WorkspaceMessages::setNotice);
+    connect(&m_branchWork, &BranchWork::notice, &m_messages,
+            [this](const std::optional<QString>& notice) { m_messages.setNotice(notice); });
     connect(&m_openTabs, &OpenTabs::selected, this, [this](const OpenFile* tab) {
         if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(tab->path()))
             m_seen.markSeen(*entry);

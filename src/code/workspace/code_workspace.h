@@ -181,7 +181,11 @@ public:
     const std::optional<QString>& notice() const { return m_messages.notice(); }
     void dismissNotice() { m_messages.setNotice(std::nullopt); }
     // Shows a one-line message in the code view.
-    void tell(const QString& notice) { m_messages.setNotice(notice); }
+    void tell(const QString& notice, WorkspaceMessages::Lead lead = WorkspaceMessages::Lead::none)
+    {
+        m_messages.setNotice(notice, lead);
+    }
+    WorkspaceMessages::Lead noticeLead() const { return m_messages.noticeLead(); }
     const std::optional<QString>& problem() const { return m_messages.problem(); }
     SidebarMode sidebarMode() const { return m_viewChoices.sidebarMode(); }
     void setSidebarMode(SidebarMode mode) { m_viewChoices.setSidebarMode(mode); }

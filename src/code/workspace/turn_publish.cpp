@@ -43,10 +43,10 @@ TurnPublish::TurnPublish(HandoffStore& handoffs, const Defaults& defaults, QObje
     : QObject(parent), m_handoffs(handoffs), m_defaults(defaults)
 {}
 
-void TurnPublish::say(const QString& notice) const
+void TurnPublish::say(const QString& notice, WorkspaceMessages::Lead lead) const
 {
     if (tell)
-        tell(notice);
+        tell(notice, lead);
 }
 
 void TurnPublish::publishAfterTurn(const QString& path)
@@ -95,7 +95,8 @@ void TurnPublish::afterTurnPublished(const QString& path, const AgentHandoff::Ha
         if (self) {
             if (!opened) {
                 self->say(QStringLiteral("The draft pull request for ") + branch + QStringLiteral(" wasn't opened: ") +
-                          opened.error());
+                              opened.error().reason,
+                          opened.error().lead);
             } else if (self->m_handoffs.contains(path)) {
                 // Stored on the record as it is now; one forgotten meanwhile
                 // gets nothing.

@@ -2,6 +2,7 @@
 
 #include "code/workspace/agent_publish.h"
 #include "code/workspace/coding_agent.h"
+#include "code/workspace/workspace_messages.h"
 
 #include <QObject>
 #include <QString>
@@ -43,19 +44,24 @@ public:
     // Opens the draft pull request of a handed-off branch for `agent`, then
     // answers its number or why it could not; set by the window. No draft is
     // opened without it.
-    using DraftOpened = std::expected<qint64, QString>;
+    struct DraftRefused {
+        QString reason;
+        // Connections, when signing in to the forge would let it open.
+        WorkspaceMessages::Lead lead = WorkspaceMessages::Lead::none;
+    };
+    using DraftOpened = std::expected<qint64, DraftRefused>;
     std::function<void(const AgentHandoff::Handoff& handoff, CodingAgent agent,
                        std::function<void(DraftOpened)> answer)>
         openDraft;
     // Says why a push or a draft failed; set by the app. Nothing is said
     // without it.
-    std::function<void(const QString& notice)> tell;
+    std::function<void(const QString& notice, WorkspaceMessages::Lead lead)> tell;
 
 private:
     void afterTurnPublished(const QString& path, const AgentHandoff::Handoff& record, CodingAgent agent,
                             const AgentHandoff::Published& published);
 
-    void say(const QString& notice) const;
+    void say(const QString& notice, WorkspaceMessages::Lead lead = WorkspaceMessages::Lead::none) const;
 
     HandoffStore& m_handoffs;
     const Defaults& m_defaults;

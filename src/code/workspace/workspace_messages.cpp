@@ -1,10 +1,13 @@
 #include "code/workspace/workspace_messages.h"
 
-void WorkspaceMessages::setNotice(const std::optional<QString>& notice)
+void WorkspaceMessages::setNotice(const std::optional<QString>& notice, Lead lead)
 {
-    if (m_notice == notice)
+    if (!notice)
+        lead = Lead::none;
+    if (m_notice == notice && m_noticeLead == lead)
         return;
     m_notice = notice;
+    m_noticeLead = lead;
     Q_EMIT noticeChanged();
 }
 

@@ -13,8 +13,12 @@ class WorkspaceMessages : public QObject {
 public:
     using QObject::QObject;
 
+    // Where a notice leads the user to put right what it tells of.
+    enum class Lead { none, connections };
+
     const std::optional<QString>& notice() const { return m_notice; }
-    void setNotice(const std::optional<QString>& notice);
+    Lead noticeLead() const { return m_noticeLead; }
+    void setNotice(const std::optional<QString>& notice, Lead lead = Lead::none);
     const std::optional<QString>& problem() const { return m_problem; }
     void setProblem(const std::optional<QString>& problem);
 
@@ -24,5 +28,6 @@ Q_SIGNALS:
 
 private:
     std::optional<QString> m_notice;
+    Lead m_noticeLead = Lead::none;
     std::optional<QString> m_problem;
 };

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     window.setGeometry(0, 0, 1000, 760);
     LookScope::set(&window, galleryLook(Theme::light, 1.0));
     OutsideLinks outside{AddressOpener([](const QUrl&) {}, [](const QUrl&) { return false; })};
-    BrowserSheet sheet(QUrl(QString::fromLocal8Bit(argv[1])), outside, [](const QUrl&) { return true; }, [] {}, &window);
+    BrowserSheet sheet(QUrl(QString::fromLocal8Bit(argv[1])), outside, [] {}, &window);
     window.show();
     sheet.show();
     QTimer::singleShot(0, &sheet, [&sheet] {
