@@ -154,7 +154,6 @@ public:
     std::optional<QString> packagesNote() const { return m_packagesNote; }
     void setPackagesNote(std::optional<QString> value);
     qint64 packagesToken() const { return m_packagesToken; }
-    void setPackagesToken(qint64 value);
     // Each of the three tokens moves on by one to ask for its work.
     void askForPackageRead() { setPackagesToken(m_packagesToken + 1); }
     // A placement's notices: a package read is asked for, or the note is set.
@@ -206,7 +205,6 @@ public:
     enum class Sticky { no, yes };
     void setCloudStatus(const QString& text, Sticky sticky);
     qint64 cloudToken() const { return m_cloudToken; }
-    void setCloudToken(qint64 value);
     void askForSync() { setCloudToken(m_cloudToken + 1); }
     std::optional<QDateTime> lastCloudSyncFinishedAt() const { return m_lastCloudSyncFinishedAt; }
     void setLastCloudSyncFinishedAt(std::optional<QDateTime> value);
@@ -222,7 +220,6 @@ public:
     void noteAgentContact(const QDateTime& at, AgentRequest request);
 
     qint64 refreshToken() const { return m_refreshToken; }
-    void setRefreshToken(qint64 value);
     void askForForgeRead() { setRefreshToken(m_refreshToken + 1); }
     // Asks for a read of the forges when the last one ended more than 60
     // seconds before `now`, or never happened.
@@ -242,6 +239,10 @@ Q_SIGNALS:
     void changed(AppWide::Field field);
 
 private:
+    // The tokens only move on by one, through the verbs above.
+    void setPackagesToken(qint64 value);
+    void setCloudToken(qint64 value);
+    void setRefreshToken(qint64 value);
     template <class T> bool update(T& slot, T value, Field field)
     {
         if (slot == value)

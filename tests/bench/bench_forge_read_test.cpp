@@ -103,7 +103,7 @@ TEST_F(BenchForgeReadTest, WithoutAConnectedForgeAReadOnlyAsksToConnectOne)
     linkedProject(u"site"_s);
     ASSERT_TRUE(forges->readSignIns());
     background->start();
-    wide.setRefreshToken(1);
+    wide.askForForgeRead();
     EXPECT_EQ(wide.readStatus(), u"Connect a forge first \u2014 Settings, then GitHub or GitLab."_s);
     EXPECT_FALSE(wide.isReading());
     EXPECT_FALSE(wide.lastReadAt().has_value());
@@ -118,7 +118,7 @@ TEST_F(BenchForgeReadTest, ATokenTheForgeRefusesIsDroppedAfterTheRead)
     ASSERT_TRUE(forges->readSignIns());
     ASSERT_TRUE(forges->services->auth().isConnected(Provider::github));
     LogLines log;
-    wide.setRefreshToken(1);
+    wide.askForForgeRead();
     ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
     EXPECT_FALSE(forges->services->auth().isConnected(Provider::github));
     EXPECT_FALSE(WaitingTokens::accessToken(forges->tokens, Provider::github).has_value());
@@ -133,7 +133,7 @@ TEST_F(BenchForgeReadTest, AReadThatGetsNothingBackShowsWhyAndRecordsNoRead)
     Project* site = linkedProject(u"site"_s);
     ASSERT_TRUE(forges->readSignIns());
     forges->github.answerNext(LoopbackHttpServer::Answer::json(502, R"({"message":"Bad gateway"})"));
-    wide.setRefreshToken(1);
+    wide.askForForgeRead();
     ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
     ASSERT_TRUE(wide.readStatus().has_value());
     EXPECT_TRUE(wide.readStatus()->startsWith(u"GitHub replied 502."_s)) << qPrintable(*wide.readStatus());
@@ -149,7 +149,7 @@ TEST_F(BenchForgeReadTest, ALeadThatTakesOverReadsAtOnceAndOneThatGoesLeavesNoRe
     Project* site = linkedProject(u"site"_s);
     ASSERT_TRUE(forges->readSignIns());
     background.reset();
-    wide.setRefreshToken(1);
+    wide.askForForgeRead();
     EXPECT_FALSE(wide.isReading()) << "no lead, no read";
 
     background = std::make_unique<BenchBackground>(wide, *context);
@@ -160,7 +160,7 @@ TEST_F(BenchForgeReadTest, ALeadThatTakesOverReadsAtOnceAndOneThatGoesLeavesNoRe
     // The read that went with the old lead shows nothing when its answer
     // would have come; a later read by a new lead still works.
     background = std::make_unique<BenchBackground>(wide, *context);
-    wide.setRefreshToken(2);
+    wide.askForForgeRead();
     ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
     EXPECT_EQ(wide.readStatus(), u"Read 1 repo."_s);
     EXPECT_EQ(site->pullRequests().size(), 1);
