@@ -207,8 +207,9 @@ TEST_F(StoreContainerTest, AStoreThatLostATableIsSetAsideUnlessTheTableCameLater
                   setAside ? 1 : 0)
             << qPrintable(backups().join(' '));
         // The category a table that came later leaves alone is still there.
-        if (c.origin == StoreContainer::Origin::kept)
+        if (c.origin == StoreContainer::Origin::kept) {
             EXPECT_EQ(context->count<Category>().value(), 1);
+        }
         context.reset();
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(storePath() + suffix);
