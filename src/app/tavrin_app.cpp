@@ -37,6 +37,7 @@
 #include "platform/test_host.h"
 #include "stack/project_rollups.h"
 #include "status/watched_services.h"
+#include "terminal/terminal_sessions.h"
 #include "time/time_keeper.h"
 #include "timescreens/menu_bar_clock.h"
 #include "timescreens/time_log_view.h"
@@ -56,7 +57,7 @@
 
 namespace {
 
-bool confirmAgents(QWidget* parent, const TavrinAppDelegate::AgentsPrompt& prompt)
+bool confirmEnding(QWidget* parent, const TavrinAppDelegate::QuitPrompt& prompt)
 {
     return AlertQuestion::ask(parent, prompt.message, prompt.informativeText,
                               {{QStringLiteral("Quit"), QMessageBox::AcceptRole},
@@ -166,6 +167,8 @@ void TavrinApp::installAgents()
     TavrinAppDelegate::busyHeadlessAgents = [chats = QPointer(m_chats.get())] {
         return chats ? chats->busyAgents() : QStringList();
     };
+    // The checkouts' shells end with the app, whichever window showed them.
+    TavrinAppDelegate::runningTerminalPrograms = [] { return TerminalSessions::shared().runningPrograms(); };
     // An agent that finished its turn or asks something is told on the
     // desktop; a click leads to its checkout.
     connect(&ClaudeSessions::shared(), &ClaudeSessions::announce, this,
@@ -382,9 +385,12 @@ bool TavrinApp::quit(QuitQuestions questions)
 bool TavrinApp::confirmQuit()
 {
     QWidget* parent = m_windows.frontWindow();
+    const auto confirm = [parent](const TavrinAppDelegate::QuitPrompt& prompt) {
+        return confirmEnding(parent, prompt);
+    };
     return TavrinAppDelegate::confirmQuit({
         .askToSave = [parent](const SavePrompt& prompt) { return AlertQuestion::askToSave(parent, prompt); },
-        .confirmAgents =
-            [parent](const TavrinAppDelegate::AgentsPrompt& prompt) { return confirmAgents(parent, prompt); },
+        .confirmAgents = confirm,
+        .confirmPrograms = confirm,
     });
 }

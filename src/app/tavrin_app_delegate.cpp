@@ -15,7 +15,7 @@ QStringList busyAgents()
            (busyHeadlessAgents ? busyHeadlessAgents() : QStringList());
 }
 
-AgentsPrompt agentsPrompt(const QStringList& busy)
+QuitPrompt agentsPrompt(const QStringList& busy)
 {
     const bool one = busy.size() == 1;
     return {one ? QStringLiteral("A coding agent is still running")
@@ -26,12 +26,23 @@ AgentsPrompt agentsPrompt(const QStringList& busy)
                          one ? QStringLiteral("it is") : QStringLiteral("they are"))};
 }
 
+QuitPrompt programsPrompt(qsizetype running)
+{
+    const bool one = running == 1;
+    return {one ? QStringLiteral("A program is still running in a terminal")
+                : QStringLiteral("Programs are running in %1 terminals").arg(running),
+            one ? QStringLiteral("Quitting Tavrin ends it and the shell it runs in.")
+                : QStringLiteral("Quitting Tavrin ends them and the shells they run in.")};
+}
+
 bool confirmQuit(const Questions& questions)
 {
     if (!saveBeforeQuit(questions.askToSave))
         return false;
-    const QStringList agents = busyAgents();
-    return agents.isEmpty() || questions.confirmAgents(agentsPrompt(agents));
+    if (const QStringList agents = busyAgents(); !agents.isEmpty() && !questions.confirmAgents(agentsPrompt(agents)))
+        return false;
+    const qsizetype programs = runningTerminalPrograms ? runningTerminalPrograms() : 0;
+    return programs == 0 || questions.confirmPrograms(programsPrompt(programs));
 }
 
 QList<DockEntry> dockEntries()

@@ -13,16 +13,19 @@ class RepoLinks;
 // which arguments name links and files handed in from outside.
 namespace TavrinAppDelegate {
 
-struct AgentsPrompt {
+// A question the quit puts before it ends work still going on.
+struct QuitPrompt {
     QString message;
     QString informativeText;
 };
 
 // How the quit questions are put: a save question per unsaved edit, then,
-// when coding agents still run, "Quit" (true) or "Cancel" (false).
+// when coding agents still run, and then when programs run in terminals,
+// "Quit" (true) or "Cancel" (false).
 struct Questions {
     SaveQuestion askToSave;
-    std::function<bool(const AgentsPrompt&)> confirmAgents;
+    std::function<bool(const QuitPrompt&)> confirmAgents;
+    std::function<bool(const QuitPrompt&)> confirmPrograms;
 };
 
 // The coding agents at work or waiting on the user, in terminals and
@@ -34,9 +37,16 @@ inline std::function<QStringList()> busyHeadlessAgents;
 
 QStringList busyAgents();
 // The question for those agents: how many, then which.
-AgentsPrompt agentsPrompt(const QStringList& busy);
+QuitPrompt agentsPrompt(const QStringList& busy);
 
-// Unsaved edits first (a cancel there stops at once), then running agents.
+// How many terminals run a program in front of their shell, which the quit
+// would end; empty until the app installs it, and an empty one counts none.
+inline std::function<qsizetype()> runningTerminalPrograms;
+// The question for `running` (at least one) of them.
+QuitPrompt programsPrompt(qsizetype running);
+
+// Unsaved edits first (a cancel there stops at once), then running agents,
+// then programs running in terminals.
 bool confirmQuit(const Questions& questions);
 
 // A linked repository the app's menu outside its windows lists: its name and

@@ -168,11 +168,24 @@ void PtyProcess::sendWindowChange()
 {
     // The agent runs behind the user's login shell: the group in front is
     // the program drawing the screen, as the kernel would signal on a resize.
-    const pid_t front = m_master >= 0 ? ::tcgetpgrp(m_master) : -1;
+    const pid_t front = frontGroup();
     if (front > 0)
         ::kill(-front, SIGWINCH);
     else if (m_running && m_processId > 0)
         ::kill(m_processId, SIGWINCH);
+}
+
+bool PtyProcess::runsForegroundJob() const
+{
+    // The program leads the terminal's session and a group of its own; a
+    // shell gives the terminal to each job it runs in front.
+    const pid_t front = frontGroup();
+    return m_running && front > 0 && front != m_processId;
+}
+
+int PtyProcess::frontGroup() const
+{
+    return m_master >= 0 ? ::tcgetpgrp(m_master) : -1;
 }
 
 void PtyProcess::closeTerminal()
@@ -195,8 +208,8 @@ void PtyProcess::terminate()
     std::vector<pid_t> groups;
     if (m_running) {
         groups.push_back(m_processId);
-        if (const pid_t front = m_master >= 0 ? ::tcgetpgrp(m_master) : -1; front > 0 && front != m_processId)
-            groups.push_back(front);
+        if (runsForegroundJob())
+            groups.push_back(frontGroup());
     }
     // Closing the terminal hangs it up: the kernel sends SIGHUP.
     closeTerminal();

@@ -57,6 +57,10 @@ public:
     // as a resize would (SIGWINCH), so a full-screen program draws itself
     // again; the child itself when no group is in front.
     void sendWindowChange();
+    // Whether a job other than the program itself is in front on the
+    // terminal: a shell running a command, not one at its prompt nor one
+    // whose jobs all run in the background.
+    bool runsForegroundJob() const;
     // Closes the pseudo-terminal and sends SIGTERM to the program's group and
     // to the group in front on the terminal, then SIGKILL to what is left of
     // them after a grace of two seconds. Returns at once; the ending goes on
@@ -76,6 +80,8 @@ private:
     void deliver();
     void flushPending();
     void closeTerminal();
+    // The process group in front on the terminal; -1 once it is closed.
+    int frontGroup() const;
 
     int m_master = -1;
     int m_processId = 0;

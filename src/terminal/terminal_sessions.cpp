@@ -82,3 +82,12 @@ void TerminalSessions::close(ShellSession* session)
     session->end();
     remove(session);
 }
+
+qsizetype TerminalSessions::runningPrograms() const
+{
+    qsizetype running = 0;
+    for (const QList<ShellSession*>& list : m_byCheckout)
+        running += std::ranges::count_if(
+            list, [](ShellSession* session) { return session->terminal().process().runsForegroundJob(); });
+    return running;
+}

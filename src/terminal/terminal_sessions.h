@@ -37,6 +37,10 @@ public:
     void remove(ShellSession* session);
     // Ends the shell and removes it, as its tab's close mark does.
     void close(ShellSession* session);
+    // How many shells, of every checkout, run a program in front: the ones
+    // whose end would cut a command short. A shell at its prompt, or with
+    // jobs only in the background, is not counted.
+    qsizetype runningPrograms() const;
 
 Q_SIGNALS:
     // The shells of the checkout, their order or the front one changed.

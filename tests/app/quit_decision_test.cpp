@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 // Edits over real files: saving writes the edited text, a draft goes into a
@@ -20,6 +22,7 @@ protected:
         SaveBeforeQuit::fileWindows = nullptr;
         TavrinAppDelegate::busyTerminalAgents = nullptr;
         TavrinAppDelegate::busyHeadlessAgents = nullptr;
+        TavrinAppDelegate::runningTerminalPrograms = nullptr;
     }
 
     UnsavedEdit edit(const QString& name, UnsavedEdit::Place place, bool saveWorks = true)
@@ -117,7 +120,7 @@ TEST_F(QuitWithUnsavedWork, BusyAgentsAreNamedAndConfirmedAfterTheEdits)
     TavrinAppDelegate::busyHeadlessAgents = [] {
         return QStringList{QStringLiteral("Claude Code in kiln is waiting for you")};
     };
-    QList<TavrinAppDelegate::AgentsPrompt> prompts;
+    QList<TavrinAppDelegate::QuitPrompt> prompts;
     auto confirm = [&](bool answer) {
         return TavrinAppDelegate::Questions{.askToSave = answering({}),
                                             .confirmAgents = [&prompts, answer](const auto& prompt) {
@@ -142,6 +145,69 @@ TEST_F(QuitWithUnsavedWork, BusyAgentsAreNamedAndConfirmedAfterTheEdits)
     TavrinAppDelegate::busyHeadlessAgents = [] { return QStringList(); };
     EXPECT_TRUE(TavrinAppDelegate::confirmQuit(confirm(false)));
     EXPECT_EQ(prompts.size(), 2);
+}
+
+// Programs running in terminals are asked about after the agents, only when
+// there are some, and a Cancel on either question keeps everything running.
+struct EndingQuestionsRow {
+    const char* name;
+    QStringList agents;
+    qsizetype programs;
+    QList<bool> answers;
+    QStringList asked;
+    bool quits;
+
+    friend void PrintTo(const EndingQuestionsRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class QuitEndingQuestions : public QuitWithUnsavedWork, public testing::WithParamInterface<EndingQuestionsRow> {};
+
+TEST_P(QuitEndingQuestions, TerminalProgramsAreAskedAboutAfterTheAgents)
+{
+    const EndingQuestionsRow& row = GetParam();
+    TavrinAppDelegate::busyTerminalAgents = [&row] { return row.agents; };
+    TavrinAppDelegate::runningTerminalPrograms = [&row] { return row.programs; };
+    QStringList asked;
+    QList<bool> answers = row.answers;
+    const auto answer = [&](const TavrinAppDelegate::QuitPrompt& prompt) {
+        asked.append(prompt.message);
+        return !answers.isEmpty() && answers.takeFirst();
+    };
+    EXPECT_EQ(TavrinAppDelegate::confirmQuit(
+                  {.askToSave = answering({}), .confirmAgents = answer, .confirmPrograms = answer}),
+              row.quits);
+    EXPECT_EQ(asked, row.asked);
+}
+
+const QString oneAgent = QStringLiteral("A coding agent is still running");
+const QString oneProgram = QStringLiteral("A program is still running in a terminal");
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, QuitEndingQuestions,
+    testing::Values(
+        EndingQuestionsRow{"NothingRunning", {}, 0, {}, {}, true},
+        EndingQuestionsRow{"OneProgramQuit", {}, 1, {true}, {oneProgram}, true},
+        EndingQuestionsRow{"OneProgramCancel", {}, 1, {false}, {oneProgram}, false},
+        EndingQuestionsRow{
+            "ThreePrograms", {}, 3, {true}, {QStringLiteral("Programs are running in 3 terminals")}, true},
+        EndingQuestionsRow{"AgentThenProgram",
+                           {QStringLiteral("Codex in glaze is working")},
+                           2,
+                           {true, true},
+                           {oneAgent, QStringLiteral("Programs are running in 2 terminals")},
+                           true},
+        EndingQuestionsRow{
+            "AgentCancelAsksNoMore", {QStringLiteral("Codex in glaze is working")}, 1, {false}, {oneAgent}, false},
+        EndingQuestionsRow{
+            "AgentAndNoProgram", {QStringLiteral("Codex in glaze is working")}, 0, {true}, {oneAgent}, true}),
+    [](const testing::TestParamInfo<EndingQuestionsRow>& info) { return std::string(info.param.name); });
+
+TEST(QuitPrompts, TheProgramsQuestionSaysQuittingEndsThem)
+{
+    EXPECT_EQ(TavrinAppDelegate::programsPrompt(1).informativeText,
+              QStringLiteral("Quitting Tavrin ends it and the shell it runs in."));
+    EXPECT_EQ(TavrinAppDelegate::programsPrompt(2).informativeText,
+              QStringLiteral("Quitting Tavrin ends them and the shells they run in."));
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
                     m_asked.append(prompt.message + QStringLiteral(" / ") + prompt.informativeText);
                     return answers.isEmpty() ? SaveAnswer::cancel : answers.takeFirst();
                 },
-            .confirmAgents = [](const TavrinAppDelegate::AgentsPrompt&) { return true; },
+            .confirmAgents = [](const TavrinAppDelegate::QuitPrompt&) { return true; },
         });
     }
 

@@ -4,10 +4,14 @@
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -96,5 +100,43 @@ TEST_F(TerminalSessionsTest, TitlesFromTheProgramAreTrimmedAndBlankOnesIgnored)
     ASSERT_TRUE(waitUntil([&] { return shell->title() != QStringLiteral("building"); }));
     EXPECT_EQ(shell->title(), QStringLiteral("two words"));
 }
+
+// Shells typed into as a user would, each in one of two checkouts, and how
+// many of them the quit would cut short.
+struct RunningProgramsRow {
+    const char* name;
+    QList<QByteArray> commands;
+    qsizetype running;
+
+    friend void PrintTo(const RunningProgramsRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class RunningProgramsTest : public TerminalSessionsTest, public testing::WithParamInterface<RunningProgramsRow> {};
+
+TEST_P(RunningProgramsTest, OnlyAProgramInFrontOfItsShellCounts)
+{
+    const QString other = m_home.path(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    const QList<QByteArray>& commands = GetParam().commands;
+    for (qsizetype index = 0; index < commands.size(); ++index) {
+        const QString checkout = index % 2 == 0 ? m_checkout : other;
+        // The mark shows the shell read the line: what follows it runs.
+        const QString mark = m_home.path(QStringLiteral("read-%1").arg(index));
+        m_sessions.open(checkout)->terminal().process().write("touch '" + mark.toUtf8() + "'; " + commands[index] +
+                                                              "\n");
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(mark); })) << "shell " << index << " read nothing";
+    }
+    const qsizetype expected = GetParam().running;
+    EXPECT_TRUE(waitUntil([&] { return m_sessions.runningPrograms() == expected; }))
+        << m_sessions.runningPrograms() << " counted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, RunningProgramsTest,
+    testing::Values(RunningProgramsRow{"NoTerminals", {}, 0}, RunningProgramsRow{"AnIdleShell", {"true"}, 0},
+                    RunningProgramsRow{"SleepInFront", {"sleep 1000"}, 1},
+                    RunningProgramsRow{"ABackgroundJobOnly", {"sleep 1000 &"}, 0},
+                    RunningProgramsRow{"TwoRunningInTwoCheckoutsAndOneIdle", {"sleep 1000", "sleep 1000", "true"}, 2}),
+    [](const testing::TestParamInfo<RunningProgramsRow>& info) { return std::string(info.param.name); });
 
 } // namespace
