@@ -79,8 +79,9 @@ protected:
         }
         // Only a kill nothing can catch leaves the endpoint file, whose token
         // the next run takes over.
-        if (ending != Ending::sigkill)
+        if (ending != Ending::sigkill) {
             EXPECT_FALSE(QFileInfo::exists(endpointPath())) << "the agent endpoint file was left behind";
+        }
     }
 };
 
@@ -92,8 +93,9 @@ TEST_P(RealWindowEndings, AFileWindowsUnsavedTextComesBackAfterEachEndingAndTheF
     ASSERT_NO_FATAL_FAILURE(typeAtTheStart(u"plan.txt"_s, u"kept "_s));
     // An ending that cannot be caught finds the text where it was put soon
     // after it was typed.
-    if (ending == Ending::sigkill || ending == Ending::displayEnded)
+    if (ending == Ending::sigkill || ending == Ending::displayEnded) {
         ASSERT_TRUE(waitUntil([&] { return draftHolds("kept on disk"); })) << "no draft was written while typing";
+    }
 
     ASSERT_NO_FATAL_FAILURE(end(ending));
     EXPECT_EQ(contents(path), "on disk\n");
