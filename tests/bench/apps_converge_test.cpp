@@ -24,6 +24,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ostream>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -95,6 +96,12 @@ struct Gathering {
     const char* name;
     QList<int> computers;
 };
+
+// A failure names the gathering, not its bytes.
+void PrintTo(const Gathering& gathering, std::ostream* out)
+{
+    *out << gathering.name;
+}
 
 struct ScriptCounts {
     int edits = 0, deletes = 0, restores = 0, clocks = 0, logs = 0, kills = 0, cuts = 0, rings = 0;
