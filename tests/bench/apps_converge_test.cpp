@@ -1,8 +1,10 @@
-// Two real apps, each with a store and a home of its own, signed in to one
-// account through the stand-in. Writes reach them as coding agents send them,
+// Real apps, each with a store and a home of its own, signed in through the
+// stand-in: two computers of one person, or the computers of two people on one
+// backend, every store fresh. Writes reach them as coding agents send them,
 // through each app's agent API, while the network goes and comes back and the
-// apps are killed outright and started again. In the end both stores and the
-// account hold the same rows, and every write an app answered is there.
+// apps are killed outright and started again. In the end every person's
+// stores and account hold the same rows, every write an app answered is in
+// its person's account, and the backend holds nobody's rows under another.
 
 #include "app/agent_api_call.h"
 #include "app/sync_marks.h"
@@ -14,6 +16,7 @@
 #include "cloud/whole_bench.h"
 #include "forge/token_store.h"
 #include "platform/defaults_keys.h"
+#include "support/secret_service_session.h"
 #include "support/waiting_tokens.h"
 
 #include <QJsonArray>
@@ -21,6 +24,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ostream>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -32,22 +36,6 @@ struct ListedTask {
     QUuid id;
     QString title;
     QByteArray project;
-};
-
-// One computer of the script: the real app in a home of its own.
-struct AppComputer {
-    const char* name;
-    ScopedHome home;
-    std::unique_ptr<QProcess> app;
-    std::optional<AgentEndpoint> endpoint;
-    QDateTime startedAt;
-    // The task its latest answered write deleted, as it was: its agent's undo
-    // brings that back.
-    std::optional<ListedTask> undoable;
-    // The clock it runs, as an index into the script's clocks.
-    std::optional<qsizetype> running;
-
-    explicit AppComputer(const char* computerName) : name(computerName) {}
 };
 
 // What the apps answered for, to be found in the account at the end.
@@ -67,11 +55,59 @@ struct Acknowledged {
     QList<Clock> clocks;
 };
 
+// One person of the script: an account of their own on the stand-in, and a
+// desktop session whose keychain their computers share.
+struct Person {
+    QString email;
+    QByteArray userID;
+    // Their own Secret Service; none for the test's own session.
+    std::unique_ptr<SecretServiceSession> keyring;
+    // A session of the test's in their account, to read it; none for the
+    // fixture's own.
+    std::unique_ptr<SupabaseAuth> reader;
+    Acknowledged acknowledged;
+
+    QString busAddress() const
+    {
+        return keyring ? keyring->busAddress() : qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    }
+};
+
+// One computer of the script: the real app in a home of its own.
+struct AppComputer {
+    QByteArray name;
+    Person* person;
+    ScopedHome home;
+    std::unique_ptr<QProcess> app;
+    std::optional<AgentEndpoint> endpoint;
+    QDateTime startedAt;
+    // The task its latest answered write deleted, as it was: its agent's undo
+    // brings that back.
+    std::optional<ListedTask> undoable;
+    // The clock it runs, as an index into the script's clocks.
+    std::optional<qsizetype> running;
+
+    AppComputer(QByteArray computerName, Person& owner) : name(std::move(computerName)), person(&owner) {}
+    Acknowledged& acknowledged() const { return person->acknowledged; }
+};
+
+// Who signs in where: each person's number of computers.
+struct Gathering {
+    const char* name;
+    QList<int> computers;
+};
+
+// A failure names the gathering, not its bytes.
+void PrintTo(const Gathering& gathering, std::ostream* out)
+{
+    *out << gathering.name;
+}
+
 struct ScriptCounts {
     int edits = 0, deletes = 0, restores = 0, clocks = 0, logs = 0, kills = 0, cuts = 0, rings = 0;
 };
 
-class AppsConverge : public CloudAccount {
+class AppsConverge : public CloudAccount, public testing::WithParamInterface<Gathering> {
 protected:
     void SetUp() override
     {
@@ -79,37 +115,77 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(QFileInfo(QStringLiteral(TAVRIN_EXECUTABLE)).isExecutable()) << "the tavrin executable is not built";
-        // The apps keep their session where a user's app does; both find the
-        // token the account handed out, as after a sign-in on each.
-        ASSERT_TRUE(WaitingTokens::save(appTokens(), QString::fromLatin1(standIn->refreshToken(userID)),
-                                        SupabaseAuth::refreshTokenItem.toString()));
-        for (AppComputer* computer : {&m_here, &m_there}) {
+        const QList<int>& computers = GetParam().computers;
+        for (qsizetype at = 0; at < computers.size(); ++at) {
+            auto person = std::make_unique<Person>();
+            if (at == 0) {
+                person->email = QString::fromLatin1(email);
+                person->userID = userID;
+            } else {
+                person->email = u"person%1@example.com"_s.arg(at);
+                person->userID = standIn->addUser(person->email, QString::fromLatin1(password));
+                person->keyring = std::make_unique<SecretServiceSession>();
+                ASSERT_FALSE(person->keyring->busAddress().isEmpty()) << "no Secret Service for " << at;
+                ASSERT_NO_FATAL_FAILURE(person->reader = signedInAs(person->email));
+            }
+            for (int computer = 0; computer < computers.at(at); ++computer)
+                m_computers.push_back(
+                    std::make_unique<AppComputer>(QByteArray::number(at) + '.' + QByteArray::number(computer), *person));
+            m_people.push_back(std::move(person));
+        }
+        // The apps keep their session where a user's app does; each person's
+        // find the token the account handed out, as after a sign-in on each.
+        // The first person's keyring is the test's own, so theirs is written
+        // there last.
+        for (auto person = m_people.rbegin(); person != m_people.rend(); ++person) {
+            ASSERT_TRUE(WaitingTokens::save(appTokens(), QString::fromLatin1(standIn->refreshToken((*person)->userID)),
+                                            SupabaseAuth::refreshTokenItem.toString()));
+            if ((*person)->keyring) {
+                ASSERT_TRUE((*person)->keyring->copyItem(appService(),
+                                                         SupabaseAuth::refreshTokenItem.toString()));
+            }
+        }
+        // Every store is fresh: it seeds the defaults and the sample projects.
+        for (const auto& computer : m_computers) {
             ASSERT_NO_FATAL_FAILURE(AppHome::prepare(computer->home));
             QSettings settings(AppHome::settingsPath(computer->home), QSettings::IniFormat);
-            settings.setValue(DefaultsKeys::didSeedStore.toString(), true);
             settings.setValue(DefaultsKeys::supabaseURL.toString(), standIn->baseAddress().toString());
             settings.setValue(DefaultsKeys::supabaseAnonKey.toString(), QString::fromLatin1(standIn->anonKey()));
             settings.setValue(DefaultsKeys::tavrinSiteURL.toString(), standIn->baseAddress().toString());
-            settings.setValue(DefaultsKeys::syncEmail.toString(), QString::fromLatin1(email));
+            settings.setValue(DefaultsKeys::syncEmail.toString(), computer->person->email);
         }
+    }
+
+    // A session of the test's own in the account of `personEmail`.
+    std::unique_ptr<SupabaseAuth> signedInAs(const QString& personEmail)
+    {
+        auto session = std::make_unique<SupabaseAuth>(
+            config(), TokenStore(freshTestKeychain()), transport, std::nullopt,
+            SupabaseAuth::Options{.timeout = std::chrono::seconds(2), .clock = [this] { return now; }});
+        session->signIn(personEmail, QString::fromLatin1(password));
+        EXPECT_TRUE(waitUntil([&] { return session->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
+        EXPECT_EQ(session->phase().kind, SupabaseAuth::Phase::Kind::signedIn) << personEmail.toStdString();
+        return session;
     }
 
     void TearDown() override
     {
-        for (AppComputer* computer : {&m_here, &m_there}) {
+        for (const auto& computer : m_computers) {
             if (computer->app) {
                 computer->app->kill();
                 computer->app->waitForFinished(10'000);
             }
             if (HasFailure())
-                std::fprintf(stderr, "--- the log of %s ---\n%s\n", computer->name,
+                std::fprintf(stderr, "--- the log of %s ---\n%s\n", computer->name.constData(),
                              contents(computer->home.path(u"app.log"_s)).right(6000).constData());
         }
         WaitingTokens::removeAccount(appTokens(), SupabaseAuth::refreshTokenItem.toString());
         CloudAccount::TearDown();
     }
 
-    static TokenStore appTokens() { return TokenStore(Keychain(u"com.brindlecove.Tavrin"_s)); }
+    // The keychain service of the user's app.
+    static QString appService() { return u"com.brindlecove.Tavrin"_s; }
+    static TokenStore appTokens() { return TokenStore(Keychain(appService())); }
     static QByteArray contents(const QString& path)
     {
         QFile file(path);
@@ -125,7 +201,7 @@ protected:
         const std::optional<AgentEndpoint> left = AgentEndpoint::load(AppHome::endpointPath(computer.home));
         computer.app = std::make_unique<QProcess>();
         QProcessEnvironment env = AppHome::environment(computer.home, AppHome::Host::user);
-        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, computer.person->busAddress());
         computer.app->setProcessEnvironment(env);
         computer.app->setStandardOutputFile(computer.home.path(u"app.log"_s), QIODevice::Append);
         computer.app->setStandardErrorFile(computer.home.path(u"app.log"_s), QIODevice::Append);
@@ -137,10 +213,10 @@ protected:
             computer.endpoint = AgentEndpoint::load(AppHome::endpointPath(computer.home));
             return (computer.endpoint && computer.endpoint != left) || computer.app->state() == QProcess::NotRunning;
         }, std::chrono::seconds(60)));
-        ASSERT_EQ(computer.app->state(), QProcess::Running) << computer.name << " ended as it started";
+        ASSERT_EQ(computer.app->state(), QProcess::Running) << computer.name.constData() << " ended as it started";
         computer.undoable.reset();
         if (computer.running)
-            m_acknowledged.clocks[*computer.running].state = Acknowledged::Clock::State::killed;
+            computer.acknowledged().clocks[*computer.running].state = Acknowledged::Clock::State::killed;
         computer.running.reset();
     }
 
@@ -155,10 +231,11 @@ protected:
         return ::syncedSince(AppHome::settingsPath(computer.home), moment);
     }
 
-    // Both apps run a round.
+    // Every app runs a round.
     void ring()
     {
-        ASSERT_TRUE(standIn->ringChangeFeed(userID));
+        for (const auto& person : m_people)
+            ASSERT_TRUE(standIn->ringChangeFeed(person->userID));
         m_rungAt = QDateTime::currentDateTimeUtc();
     }
 
@@ -184,7 +261,7 @@ protected:
         if (!answered(made, 201))
             return std::nullopt;
         noteWrite(computer);
-        m_acknowledged.projects.append(name);
+        computer.acknowledged().projects.append(name);
         return QUuid::fromString(made->object().value(u"id"_s).toString());
     }
 
@@ -227,7 +304,7 @@ protected:
         if (!answered(made, 201))
             return;
         noteWrite(computer);
-        m_acknowledged.tasks.insert(QUuid::fromString(made->object().value(u"id"_s).toString()), title);
+        computer.acknowledged().tasks.insert(QUuid::fromString(made->object().value(u"id"_s).toString()), title);
         ++m_counts.edits;
     }
 
@@ -241,7 +318,7 @@ protected:
                            {{u"task"_s, task->id.toString(QUuid::WithoutBraces)}, {u"title"_s, title}})))
             return;
         noteWrite(computer);
-        m_acknowledged.tasks.insert(task->id, title);
+        computer.acknowledged().tasks.insert(task->id, title);
         ++m_counts.edits;
     }
 
@@ -251,7 +328,7 @@ protected:
         if (!task || !answered(call(computer, "POST", "/v1/tasks/delete",
                                     {{u"task"_s, task->id.toString(QUuid::WithoutBraces)}})))
             return;
-        m_acknowledged.tasks.insert(task->id, std::nullopt);
+        computer.acknowledged().tasks.insert(task->id, std::nullopt);
         computer.undoable = task;
         ++m_counts.deletes;
     }
@@ -259,8 +336,14 @@ protected:
     // On a computer whose agent's latest write deleted a task.
     void restoreTask()
     {
-        AppComputer& computer = m_here.undoable && (!m_there.undoable || below(2) == 0) ? m_here : m_there;
-        if (!computer.undoable || !answered(call(computer, "POST", "/v1/undo")))
+        QList<AppComputer*> undoing;
+        for (const auto& computer : m_computers)
+            if (computer->undoable)
+                undoing.append(computer.get());
+        if (undoing.isEmpty())
+            return;
+        AppComputer& computer = *undoing.at(below(int(undoing.size())));
+        if (!answered(call(computer, "POST", "/v1/undo")))
             return;
         // It comes back under its own id while its deletion has not left the
         // computer yet, else under a new one; the script's titles are unique.
@@ -268,7 +351,7 @@ protected:
         const QList<ListedTask> tasks = tasksOf(computer, gone.project);
         const auto back = std::ranges::find(tasks, gone.title, &ListedTask::title);
         ASSERT_NE(back, tasks.end()) << "the undo answered, but " << gone.title.toStdString() << " is not back";
-        m_acknowledged.tasks.insert(back->id, gone.title);
+        computer.acknowledged().tasks.insert(back->id, gone.title);
         noteWrite(computer);
         ++m_counts.restores;
     }
@@ -285,10 +368,10 @@ protected:
         noteWrite(computer);
         // Whatever ran there stopped first.
         if (computer.running)
-            m_acknowledged.clocks[*computer.running].state = Acknowledged::Clock::State::stopped;
-        m_acknowledged.clocks.append(
+            computer.acknowledged().clocks[*computer.running].state = Acknowledged::Clock::State::stopped;
+        computer.acknowledged().clocks.append(
             {*project, QDateTime::fromString(started->object().value(u"startedAt"_s).toString(), Qt::ISODate)});
-        computer.running = m_acknowledged.clocks.size() - 1;
+        computer.running = computer.acknowledged().clocks.size() - 1;
         ++m_counts.clocks;
     }
 
@@ -297,7 +380,7 @@ protected:
         if (!computer.running || !answered(call(computer, "POST", "/v1/timer/stop")))
             return;
         noteWrite(computer);
-        m_acknowledged.clocks[*computer.running].state = Acknowledged::Clock::State::stopped;
+        computer.acknowledged().clocks[*computer.running].state = Acknowledged::Clock::State::stopped;
         computer.running.reset();
     }
 
@@ -312,7 +395,7 @@ protected:
                             {u"note"_s, note}})))
             return;
         noteWrite(computer);
-        m_acknowledged.logged.append(note);
+        computer.acknowledged().logged.append(note);
         ++m_counts.logs;
     }
 
@@ -336,26 +419,29 @@ protected:
             ring();
     }
 
-    // Both apps' rounds after now, while the network is there.
+    // Every app's rounds after now, while the network is there.
     void settle()
     {
         if (m_cut)
             return;
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        ASSERT_TRUE(awaitRounds(m_here, now) && awaitRounds(m_there, now)) << "the apps stopped syncing";
+        const QDateTime moment = QDateTime::currentDateTimeUtc();
+        for (const auto& computer : m_computers)
+            ASSERT_TRUE(awaitRounds(*computer, moment)) << computer->name.constData() << " stopped syncing";
     }
 
-    // Killed outright and started again, but only while both apps have
-    // renewed their sessions since they started: the two share the
+    // Killed outright and started again, but only while every app has
+    // renewed its session since it started: a person's apps share their
     // keychain's one refresh token, which the account honours once.
     void killAndRestart(AppComputer& computer)
     {
-        if (!m_cut) {
-            ASSERT_TRUE(awaitRounds(m_here, m_here.startedAt) && awaitRounds(m_there, m_there.startedAt))
-                << "an app never synced after it started";
+        for (const auto& each : m_computers) {
+            if (!m_cut) {
+                ASSERT_TRUE(awaitRounds(*each, each->startedAt))
+                    << each->name.constData() << " never synced after it started";
+            }
+            if (!syncedSince(*each, each->startedAt))
+                return;
         }
-        if (!syncedSince(m_here, m_here.startedAt) || !syncedSince(m_there, m_there.startedAt))
-            return;
         ASSERT_NO_FATAL_FAILURE(kill(computer));
         ++m_counts.kills;
         ASSERT_NO_FATAL_FAILURE(start(computer));
@@ -376,7 +462,7 @@ protected:
     // writing, so it is read from a copy made by SQLite's own backup.
     CloudRows::Batch storeRows(const AppComputer& computer)
     {
-        const QString copy = m_copies.filePath(u"%1-%2.store"_s.arg(QLatin1StringView(computer.name)).arg(++m_made));
+        const QString copy = m_copies.filePath(u"%1-%2.store"_s.arg(QString::fromLatin1(computer.name)).arg(++m_made));
         QProcess backup;
         backup.start(u"sqlite3"_s, {u"-readonly"_s, AppHome::dataFolder(computer.home) + u"/default.store"_s,
                                     u".backup '%1'"_s.arg(copy)});
@@ -385,27 +471,144 @@ protected:
         return bench ? comparable(CloudStore::allRows(*bench)) : CloudRows::Batch{};
     }
 
+
+    // Each computer's rows, read while every app has pushed after everything
+    // before, ringing again while they are not there yet, until each holds
+    // what its person's account holds.
+    struct Finish {
+        QList<CloudRows::Batch> stores;
+        QList<CloudRows::Batch> accounts;
+    };
+    bool converge(Finish& finish)
+    {
+        QDateTime quietFrom = QDateTime::currentDateTimeUtc();
+        ring();
+        return waitUntil([&] {
+            for (const auto& computer : m_computers)
+                if (!syncedSince(*computer, quietFrom)) {
+                    ringAgain();
+                    return false;
+                }
+            finish = {};
+            for (const auto& person : m_people)
+                finish.accounts.append(comparable(accountRows(person->reader ? *person->reader : *auth)));
+            bool alike = true;
+            for (const auto& computer : m_computers) {
+                finish.stores.append(storeRows(*computer));
+                // A clock running on one computer is shown on the other, never
+                // kept there, so the stores are held to the account's ended
+                // sessions.
+                CloudRows::Batch ended = finish.accounts.at(personIndex(*computer));
+                ended.timeSessions.removeIf([](const CloudRows::TimeSessionRow& row) { return !row.ended_at; });
+                alike = alike && rowsText(finish.stores.back()) == rowsText(ended);
+            }
+            if (alike)
+                return true;
+            quietFrom = QDateTime::currentDateTimeUtc();
+            ring();
+            return false;
+        }, std::chrono::seconds(150));
+    }
+
+    qsizetype personIndex(const AppComputer& computer) const
+    {
+        return std::ranges::find(m_people, computer.person, &std::unique_ptr<Person>::get) - m_people.begin();
+    }
+
+    // The ids of one table's rows the backend's database holds for the user,
+    // in order.
+    QStringList heldIDs(const QByteArray& table, const QByteArray& user)
+    {
+        const auto held = standIn->database().value(
+            "select coalesce(string_agg(id::text, ',' order by id::text), '') from tavrbench." + table +
+                " where user_id = $1",
+            {user});
+        EXPECT_TRUE(held) << table.constData();
+        const QString listed = held && *held ? QString::fromLatin1(**held) : QString();
+        return listed.isEmpty() ? QStringList() : listed.split(u',');
+    }
+    template <typename Row> static QStringList idsOf(const QList<Row>& rows)
+    {
+        QStringList ids;
+        for (const Row& row : rows)
+            ids.append(row.id.toString(QUuid::WithoutBraces));
+        ids.sort();
+        return ids;
+    }
+
+    // Every row the backend holds for the person is one of their account's,
+    // and every row of their account is held for them, table by table.
+    void expectOnlyTheirOwn(const Person& person, const CloudRows::Batch& account)
+    {
+        const QList<std::pair<QByteArray, QStringList>> tables{
+            {"categories", idsOf(account.categories)},     {"projects", idsOf(account.projects)},
+            {"tasks", idsOf(account.tasks)},               {"remotes", idsOf(account.remotes)},
+            {"reviews", idsOf(account.reviews)},           {"planned_days", idsOf(account.plannedDays)},
+            {"time_entries", idsOf(account.timeEntries)}, {"time_sessions", idsOf(account.timeSessions)}};
+        for (const auto& [table, ids] : tables)
+            EXPECT_EQ(heldIDs(table, person.userID), ids) << person.email.toStdString() << "'s " << table.constData();
+    }
+
+    // Every write the person's apps answered is in their account.
+    static void expectAnswered(const Person& person, const CloudRows::Batch& account)
+    {
+        const Acknowledged& acknowledged = person.acknowledged;
+        QHash<QUuid, QString> titles;
+        for (const CloudRows::TaskRow& row : account.tasks)
+            titles.insert(row.id, row.title);
+        for (auto it = acknowledged.tasks.cbegin(); it != acknowledged.tasks.cend(); ++it)
+            EXPECT_EQ(titles.contains(it.key()) ? std::optional(titles.value(it.key())) : std::nullopt, it.value())
+                << person.email.toStdString() << "'s task " << it.key().toString().toStdString();
+        QStringList names;
+        for (const CloudRows::ProjectRow& row : account.projects)
+            names.append(row.name);
+        for (const QString& name : acknowledged.projects)
+            EXPECT_TRUE(names.contains(name)) << person.email.toStdString() << ": " << name.toStdString();
+        QStringList notes;
+        QHash<QUuid, std::optional<QUuid>> entryProjects;
+        for (const CloudRows::TimeEntryRow& row : account.timeEntries) {
+            notes.append(row.note);
+            entryProjects.insert(row.id, row.project_id);
+        }
+        for (const QString& note : acknowledged.logged)
+            EXPECT_TRUE(notes.contains(note)) << person.email.toStdString() << ": " << note.toStdString();
+        // A clock still running runs in the account too; a stopped one does
+        // not, whether its short run was kept or dropped.
+        for (const Acknowledged::Clock& clock : acknowledged.clocks) {
+            const bool runs = std::ranges::any_of(account.timeSessions, [&](const CloudRows::TimeSessionRow& row) {
+                return row.started_at.toSecsSinceEpoch() == clock.startedAt.toSecsSinceEpoch() && !row.ended_at &&
+                       row.entry_id && entryProjects.value(*row.entry_id) == clock.project;
+            });
+            if (clock.state != Acknowledged::Clock::State::killed) {
+                EXPECT_EQ(runs, clock.state == Acknowledged::Clock::State::running)
+                    << person.email.toStdString() << "'s clock started "
+                    << clock.startedAt.toString(Qt::ISODate).toStdString();
+            }
+        }
+    }
+
     std::mt19937 m_random{20261218};
-    AppComputer m_here{"here"};
-    AppComputer m_there{"there"};
+    std::vector<std::unique_ptr<Person>> m_people;
+    std::vector<std::unique_ptr<AppComputer>> m_computers;
     QTemporaryDir m_copies;
-    Acknowledged m_acknowledged;
     ScriptCounts m_counts;
     QDateTime m_rungAt;
     bool m_cut = false;
     int m_made = 0;
 };
 
-TEST_F(AppsConverge, TwoAppsKilledAndCutOffEndWithTheAccountsRowsAndEveryAnsweredWrite)
+TEST_P(AppsConverge, KilledAndCutOffTheyEndWithTheirAccountsRowsAndEveryAnsweredWrite)
 {
-    ASSERT_NO_FATAL_FAILURE(start(m_here));
-    // One start at a time, so the shared refresh token is renewed by one.
-    ASSERT_TRUE(waitUntil([&] { return syncedSince(m_here, m_here.startedAt); }, std::chrono::seconds(60)));
-    ASSERT_NO_FATAL_FAILURE(start(m_there));
-    ASSERT_TRUE(waitUntil([&] { return syncedSince(m_there, m_there.startedAt); }, std::chrono::seconds(60)));
+    // One start at a time, so that a person's shared refresh token is renewed
+    // by one.
+    for (const auto& computer : m_computers) {
+        ASSERT_NO_FATAL_FAILURE(start(*computer));
+        ASSERT_TRUE(waitUntil([&] { return syncedSince(*computer, computer->startedAt); }, std::chrono::seconds(60)))
+            << computer->name.constData() << " never synced";
+    }
 
     for (int step = 0; step < 150; ++step) {
-        AppComputer& computer = below(2) == 0 ? m_here : m_there;
+        AppComputer& computer = *m_computers.at(std::size_t(below(int(m_computers.size()))));
         switch (below(20)) {
         case 0: case 1: case 2: case 3: addTask(computer); break;
         case 4: case 5: case 6: editTask(computer); break;
@@ -426,74 +629,43 @@ TEST_F(AppsConverge, TwoAppsKilledAndCutOffEndWithTheAccountsRowsAndEveryAnswere
     if (m_cut)
         cutOrMend();
 
-    // Rounds on both, asked for again while they are not there yet, until
-    // both pushed after everything above and the stores hold what the
-    // account holds.
-    QDateTime quietFrom = QDateTime::currentDateTimeUtc();
-    ring();
-    CloudRows::Batch hereRows, thereRows, account;
-    const bool alike = waitUntil([&] {
-        if (!syncedSince(m_here, quietFrom) || !syncedSince(m_there, quietFrom)) {
-            ringAgain();
-            return false;
-        }
-        hereRows = storeRows(m_here);
-        thereRows = storeRows(m_there);
-        account = comparable(accountRows());
-        // A clock running on one computer is shown on the other, never kept
-        // there, so the stores are held to the account's ended sessions.
-        CloudRows::Batch ended = account;
-        ended.timeSessions.removeIf([](const CloudRows::TimeSessionRow& row) { return !row.ended_at; });
-        if (rowsText(hereRows) == rowsText(ended) && rowsText(thereRows) == rowsText(ended))
-            return true;
-        quietFrom = QDateTime::currentDateTimeUtc();
-        ring();
-        return false;
-    }, std::chrono::seconds(150));
-    EXPECT_EQ(m_here.app->state(), QProcess::Running);
-    EXPECT_EQ(m_there.app->state(), QProcess::Running);
-    std::printf("%d edits, %d deletes, %d restores, %d clocks started, %d times logged, %d kills, %d cuts, %d rings; "
-                "compared %lld projects, %lld tasks, %lld time entries, %lld sessions in two stores and the account\n",
+    Finish finish;
+    const bool alike = converge(finish);
+    for (const auto& computer : m_computers)
+        EXPECT_EQ(computer->app->state(), QProcess::Running) << computer->name.constData();
+    std::printf("%d edits, %d deletes, %d restores, %d clocks started, %d times logged, %d kills, %d cuts, %d rings\n",
                 m_counts.edits, m_counts.deletes, m_counts.restores, m_counts.clocks, m_counts.logs, m_counts.kills,
-                m_counts.cuts,
-                m_counts.rings, qint64(account.projects.size()), qint64(account.tasks.size()),
-                qint64(account.timeEntries.size()), qint64(account.timeSessions.size()));
-    ASSERT_TRUE(alike) << "here:\n" << rowsText(hereRows) << "\nthere:\n" << rowsText(thereRows) << "\naccount:\n"
-                       << rowsText(account);
-
-    QHash<QUuid, QString> titles;
-    for (const CloudRows::TaskRow& row : account.tasks)
-        titles.insert(row.id, row.title);
-    for (auto it = m_acknowledged.tasks.cbegin(); it != m_acknowledged.tasks.cend(); ++it)
-        EXPECT_EQ(titles.contains(it.key()) ? std::optional(titles.value(it.key())) : std::nullopt, it.value())
-            << "task " << it.key().toString().toStdString();
-    QStringList names;
-    for (const CloudRows::ProjectRow& row : account.projects)
-        names.append(row.name);
-    for (const QString& name : std::as_const(m_acknowledged.projects))
-        EXPECT_TRUE(names.contains(name)) << name.toStdString();
-    QStringList notes;
-    QHash<QUuid, std::optional<QUuid>> entryProjects;
-    for (const CloudRows::TimeEntryRow& row : account.timeEntries) {
-        notes.append(row.note);
-        entryProjects.insert(row.id, row.project_id);
+                m_counts.cuts, m_counts.rings);
+    for (qsizetype at = 0; at < finish.accounts.size(); ++at) {
+        const CloudRows::Batch& account = finish.accounts.at(at);
+        std::printf("%s: %lld categories, %lld projects, %lld tasks, %lld time entries, %lld sessions\n",
+                    qPrintable(m_people.at(std::size_t(at))->email), qint64(account.categories.size()),
+                    qint64(account.projects.size()), qint64(account.tasks.size()), qint64(account.timeEntries.size()),
+                    qint64(account.timeSessions.size()));
     }
-    for (const QString& note : std::as_const(m_acknowledged.logged))
-        EXPECT_TRUE(notes.contains(note)) << note.toStdString();
-    // A clock still running runs in the account too; a stopped one does not,
-    // whether its short run was kept or dropped.
-    for (const Acknowledged::Clock& clock : std::as_const(m_acknowledged.clocks)) {
-        const bool runs = std::ranges::any_of(account.timeSessions, [&](const CloudRows::TimeSessionRow& row) {
-            return row.started_at.toSecsSinceEpoch() == clock.startedAt.toSecsSinceEpoch() && !row.ended_at &&
-                   row.entry_id && entryProjects.value(*row.entry_id) == clock.project;
-        });
-        if (clock.state != Acknowledged::Clock::State::killed) {
-            EXPECT_EQ(runs, clock.state == Acknowledged::Clock::State::running)
-                << "the clock started " << clock.startedAt.toString(Qt::ISODate).toStdString();
-        }
+    if (!alike) {
+        for (qsizetype at = 0; at < finish.stores.size(); ++at)
+            ADD_FAILURE() << m_computers.at(std::size_t(at))->name.constData() << ":\n"
+                          << rowsText(finish.stores.at(at));
+        for (qsizetype at = 0; at < finish.accounts.size(); ++at)
+            ADD_FAILURE() << "account of " << m_people.at(std::size_t(at))->email.toStdString() << ":\n"
+                          << rowsText(finish.accounts.at(at));
+        FAIL() << "the stores never held their accounts' rows";
+    }
+    for (std::size_t at = 0; at < m_people.size(); ++at) {
+        expectOnlyTheirOwn(*m_people.at(at), finish.accounts.at(qsizetype(at)));
+        expectAnswered(*m_people.at(at), finish.accounts.at(qsizetype(at)));
     }
     EXPECT_GT(m_counts.kills, 0);
     EXPECT_GT(m_counts.cuts, 0);
 }
+
+// One person on two computers, and two people on one backend with three and
+// four computers between them, each from a fresh store.
+INSTANTIATE_TEST_SUITE_P(People, AppsConverge,
+                         testing::Values(Gathering{"OnePersonOnTwoComputers", {2}},
+                                         Gathering{"TwoPeopleOnThreeComputers", {2, 1}},
+                                         Gathering{"TwoPeopleOnFourComputers", {2, 2}}),
+                         [](const testing::TestParamInfo<Gathering>& info) { return std::string(info.param.name); });
 
 } // namespace

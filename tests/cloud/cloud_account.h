@@ -67,10 +67,14 @@ protected:
     static QHash<QUuid, qint64> holdsNothing(const QString&, const QList<QUuid>&) { return {}; }
 
     // What the account holds, read whole.
-    CloudRows::Batch accountRows()
+    CloudRows::Batch accountRows() { return accountRows(*auth); }
+    // What the account of the session `as` holds, read whole.
+    CloudRows::Batch accountRows(SupabaseAuth& as)
     {
+        const QString bearerToken = token(as);
         const auto pulled = sync<CloudStore::Pulled>([&](QObject* context, auto done) {
-            CloudStore::pull(handle(), CloudStore::Marks{}, holdsNothing, token(), context, done);
+            CloudStore::pull(CloudStore::Handle{.auth = &as, .transport = &transport}, CloudStore::Marks{}, holdsNothing,
+                             bearerToken, context, done);
         });
         EXPECT_TRUE(pulled);
         return pulled ? pulled->batch : CloudRows::Batch{};
@@ -102,9 +106,10 @@ protected:
         return QJsonDocument(rows.toJson()).toJson(QJsonDocument::Indented).toStdString();
     }
 
-    QString token()
+    QString token() { return token(*auth); }
+    QString token(SupabaseAuth& as)
     {
-        const auto bearerToken = bearer(*auth);
+        const auto bearerToken = bearer(as);
         EXPECT_TRUE(bearerToken);
         return bearerToken.value_or(QString());
     }
