@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Answer = DesktopOpening::Answer;
+using OpeningAnswer = DesktopOpening::Answer;
 
 // The desktop's opener, alone on the search path.
 class DesktopOpeningTest : public testing::Test {
@@ -23,10 +23,10 @@ protected:
     void SetUp() override { qputenv("PATH", m_stubs.bin().toLocal8Bit()); }
     void TearDown() override { qputenv("PATH", m_path); }
 
-    std::optional<Answer> openAndWait(std::chrono::milliseconds patience = DesktopOpening::patience)
+    std::optional<OpeningAnswer> openAndWait(std::chrono::milliseconds patience = DesktopOpening::patience)
     {
-        std::optional<Answer> answer;
-        DesktopOpening::open(QUrl(u"https://example.com/a b"_s), &m_owner, [&](Answer given) { answer = given; },
+        std::optional<OpeningAnswer> answer;
+        DesktopOpening::open(QUrl(u"https://example.com/a b"_s), &m_owner, [&](OpeningAnswer given) { answer = given; },
                              patience);
         EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
         return answer;
@@ -45,13 +45,13 @@ TEST_F(DesktopOpeningTest, TheAnswerIsTheOpenersExitStatus)
     struct Case {
         const char* name;
         std::optional<QByteArray> script;
-        Answer answer;
+        OpeningAnswer answer;
     };
     const Case cases[] = {
-        {"opens", QByteArray("exit 0\n"), Answer::opened},
-        {"finds no browser", QByteArray("echo \"xdg-open: no method available\" >&2\nexit 3\n"), Answer::nobody},
-        {"ends by a signal", QByteArray("kill -TERM $$\n"), Answer::nobody},
-        {"missing", std::nullopt, Answer::nobody},
+        {"opens", QByteArray("exit 0\n"), OpeningAnswer::opened},
+        {"finds no browser", QByteArray("echo \"xdg-open: no method available\" >&2\nexit 3\n"), OpeningAnswer::nobody},
+        {"ends by a signal", QByteArray("kill -TERM $$\n"), OpeningAnswer::nobody},
+        {"missing", std::nullopt, OpeningAnswer::nobody},
     };
     for (const Case& each : cases) {
         QFile::remove(m_stubs.bin() + u"/xdg-open"_s);
@@ -70,7 +70,7 @@ TEST_F(DesktopOpeningTest, AnOpenerStillRunningHasOpenedAndIsLeftToRun)
 {
     const QString pidFile = m_stubs.root() + u"/pid"_s;
     m_stubs.write(u"xdg-open"_s, "echo $$ > '" + pidFile.toUtf8() + "'\nexec /bin/sleep 60\n");
-    EXPECT_EQ(openAndWait(std::chrono::milliseconds(50)), Answer::opened);
+    EXPECT_EQ(openAndWait(std::chrono::milliseconds(50)), OpeningAnswer::opened);
     ASSERT_TRUE(waitUntil([&] { return !m_stubs.recorded(u"pid"_s).trimmed().isEmpty(); }));
     const pid_t pid = m_stubs.recorded(u"pid"_s).trimmed().toInt();
     EXPECT_EQ(::kill(pid, 0), 0) << "the browser it holds was ended";
@@ -84,10 +84,10 @@ TEST_F(DesktopOpeningTest, AnOwnerThatGoesFirstHearsNothing)
     bool heard = false;
     {
         QObject owner;
-        DesktopOpening::open(QUrl(u"https://example.com/"_s), &owner, [&](Answer) { heard = true; });
+        DesktopOpening::open(QUrl(u"https://example.com/"_s), &owner, [&](OpeningAnswer) { heard = true; });
     }
     // A second opening's answer comes after the first one's would have.
-    EXPECT_EQ(openAndWait(), Answer::opened);
+    EXPECT_EQ(openAndWait(), OpeningAnswer::opened);
     EXPECT_FALSE(heard);
 }
 
