@@ -1,7 +1,7 @@
 #include "codeview/code_view.h"
 
 #include "agents/claude_sessions.h"
-#include "codeview/agent_place.h"
+#include "codeview/claude_pane.h"
 
 #include "code/workspace/code_workspace.h"
 #include "codeview/close_tab_key.h"
@@ -67,7 +67,7 @@ CodeView::CodeView(CodeWorkspace& workspace, CodeUpkeep::Options upkeep, QWidget
       m_welcome(new CodeWelcome(workspace, this)), m_panes(new QWidget(this)),
       m_sidebar(new CodeSidebar(workspace, m_panes)), m_main(new CodeMain(workspace, m_panes)),
       m_terminalPanel(new TerminalPanel(workspace, TerminalSessions::shared(), m_panes)),
-      m_agentPlace(new AgentPlace(workspace, ClaudeSessions::shared())),
+      m_agentPlace(new ClaudePane(workspace, ClaudeSessions::shared())),
       m_topRule(new Hairline(Qt::Horizontal, m_panes)), m_barRule(new Hairline(Qt::Horizontal, m_panes)),
       m_bar(new PanelBar(workspace, m_panes)), m_closeTab(new CloseTabKey(workspace, *this)),
       m_target(new CodeCommandTarget(workspace, this)), m_anchor(new EditorCommandAnchor(m_target, this))

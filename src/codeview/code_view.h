@@ -8,7 +8,7 @@
 #include <QList>
 #include <QPointer>
 
-class AgentPlace;
+class ClaudePane;
 class CloseTabKey;
 class CodeCommandTarget;
 class CodeMain;
@@ -80,7 +80,7 @@ public:
     PaneDivider* sidebarDivider() const { return m_sidebarDivider; }
     PaneDivider* agentDivider() const { return m_agentDivider; }
     PaneDivider* terminalDivider() const { return m_terminalDivider; }
-    AgentPlace* agentPlace() const { return m_agentPlace; }
+    ClaudePane* agentPlace() const { return m_agentPlace; }
     TerminalPanel* terminalPanel() const { return m_terminalPanel; }
     PanelBar* panelBar() const { return m_bar; }
     CloseTabKey* closeTabKey() const { return m_closeTab; }
@@ -123,7 +123,7 @@ private:
     PaneDivider* m_terminalDivider;
     TerminalPanel* m_terminalPanel;
     PaneDivider* m_agentDivider;
-    AgentPlace* m_agentPlace;
+    ClaudePane* m_agentPlace;
     Hairline* m_topRule;
     Hairline* m_barRule;
     PanelBar* m_bar;

@@ -13,7 +13,7 @@
 #include "chat/claude_session_view.h"
 #include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
-#include "codeview/agent_place.h"
+#include "codeview/claude_pane.h"
 #include "codeview/code_view.h"
 #include "model/remote_source.h"
 #include "support/git_fixture.h"
@@ -119,7 +119,7 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     EXPECT_TRUE(CheckoutPath::samePath(*workspace().checkout(), tree));
     // The agent pane shows the agent at work in its terminal, once the
     // window has laid out the code section the hand-over went to.
-    const AgentPlace* pane = m_window->rootView().sectionArea()->code().view().agentPlace();
+    const ClaudePane* pane = m_window->rootView().sectionArea()->code().view().agentPlace();
     EXPECT_TRUE(waitUntil([&] { return pane->sessionView() && pane->sessionView()->isVisibleTo(m_window.get()); }));
     EXPECT_EQ(pane->emptyText(), QString());
 

@@ -1,7 +1,7 @@
 #include "code_view_fixture.h"
 
-#include "codeview/agent_place.h"
 #include "codeview/bar_toggle.h"
+#include "codeview/claude_pane.h"
 #include "codeview/code_file_header.h"
 #include "codeview/code_main.h"
 #include "codeview/code_sidebar.h"

@@ -13,8 +13,8 @@
 #include "code_view_fixture.h"
 #include "codeview/agent_pane_header.h"
 #include "codeview/agent_pane_rules.h"
-#include "codeview/agent_place.h"
 #include "codeview/agent_share_strip.h"
+#include "codeview/claude_pane.h"
 #include "codeview/hand_off_chooser.h"
 #include "codeview/mention_chip.h"
 #include "codeview/task_choice.h"
@@ -145,7 +145,7 @@ TEST(AgentShareStripTest, WhatTheStripSaysOfTheOpenFile)
 
 // The pane in a code view over a real repository, with headless sessions
 // whose agent is a stand-in that replays recorded stream-json.
-class AgentPlaceTest : public CodeViewTest {
+class ClaudePaneTest : public CodeViewTest {
 protected:
     void SetUp() override
     {
@@ -172,13 +172,13 @@ protected:
                 .terminal = [this](const QString&) { return m_terminal; }};
     }
 
-    AgentPlace& pane(bool chat)
+    ClaudePane& pane(bool chat)
     {
         m_defaults.setBool(DefaultsKeys::claudePaneChat, chat);
         CodeView& view = makeView({1200, 800});
         linkRepository();
         view.agentPlace()->setApp({.state = &m_state, .chats = &m_chats, .defaults = &m_defaults});
-        view.agentPlace()->confirm = [this](const AgentPlace::Confirmation& question) {
+        view.agentPlace()->confirm = [this](const ClaudePane::Confirmation& question) {
             m_asked << question.title;
             m_askedMessages << question.message;
             return false;
@@ -204,7 +204,7 @@ protected:
     QStringList m_askedMessages;
 };
 
-TEST_F(AgentPlaceTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFromTheCard)
+TEST_F(ClaudePaneTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFromTheCard)
 {
     reply(
         1,
@@ -217,7 +217,7 @@ TEST_F(AgentPlaceTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFro
              "\n"
              R"({"type":"result","subtype":"success","is_error":false,"result":"Built."})"
              "\n");
-    AgentPlace& place = pane(true);
+    ClaudePane& place = pane(true);
     ASSERT_TRUE(place.chatView());
     EXPECT_EQ(place.sessionView(), nullptr);
     auto* composer = qobject_cast<ChatComposer*>(place.chatView()->bottomWidget());
@@ -253,9 +253,9 @@ TEST_F(AgentPlaceTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFro
 // An empty chat says what the agent does on the branch the checkout is on
 // now: moving off the default branch drops "On main", and coming back brings
 // it again, with the same chat view.
-TEST_F(AgentPlaceTest, AnEmptyChatFollowsTheCheckoutsBranchBothWays)
+TEST_F(ClaudePaneTest, AnEmptyChatFollowsTheCheckoutsBranchBothWays)
 {
-    AgentPlace& place = pane(true);
+    ClaudePane& place = pane(true);
     ASSERT_TRUE(place.chatView());
     const ChatView* chat = place.chatView();
     const auto onMain = [&] {
@@ -272,9 +272,9 @@ TEST_F(AgentPlaceTest, AnEmptyChatFollowsTheCheckoutsBranchBothWays)
     EXPECT_EQ(place.chatView(), chat);
 }
 
-TEST_F(AgentPlaceTest, TheHeaderSwitchesModesAndTheHistoryStartsANewChat)
+TEST_F(ClaudePaneTest, TheHeaderSwitchesModesAndTheHistoryStartsANewChat)
 {
-    AgentPlace& place = pane(false);
+    ClaudePane& place = pane(false);
     EXPECT_EQ(place.chatView(), nullptr);
     EXPECT_FALSE(place.emptyText().isEmpty()) << "under the test host no agent starts";
     EXPECT_TRUE(place.header().chatToggle().isVisible());
@@ -305,7 +305,7 @@ TEST_F(AgentPlaceTest, TheHeaderSwitchesModesAndTheHistoryStartsANewChat)
     EXPECT_FALSE(m_workspace.layout().flag(CodeLayout::Flag::showsClaude));
 }
 
-TEST_F(AgentPlaceTest, CodexOnTheDefaultBranchOffersTheProjectsOpenTasks)
+TEST_F(ClaudePaneTest, CodexOnTheDefaultBranchOffersTheProjectsOpenTasks)
 {
     Project* project = addProject(u"Tiles"_s, u"me"_s, u"tiles"_s);
     struct Row {
@@ -328,7 +328,7 @@ TEST_F(AgentPlaceTest, CodexOnTheDefaultBranchOffersTheProjectsOpenTasks)
     EXPECT_EQ(titles, (QStringList{u"First"_s, u"Second"_s, u"Backlog"_s, u"Later"_s, u"Tied"_s}));
 
     m_workspace.setAgent(CodingAgent::codex, m_git.path(u"repo"_s));
-    AgentPlace& place = pane(false);
+    ClaudePane& place = pane(false);
     m_view->agentPlace()->setProject(project);
     QCoreApplication::processEvents();
     ASSERT_TRUE(place.chooser()) << "Codex does not start on the default branch";
@@ -341,7 +341,7 @@ TEST_F(AgentPlaceTest, CodexOnTheDefaultBranchOffersTheProjectsOpenTasks)
     EXPECT_EQ(project->liveTasks().size(), 6);
 }
 
-TEST_F(AgentPlaceTest, TheChatReadsTheConversationAgainAfterTheTerminalAgentsTurn)
+TEST_F(ClaudePaneTest, TheChatReadsTheConversationAgainAfterTheTerminalAgentsTurn)
 {
     const QString checkout = repository();
     const QString id = u"5b0e3a41-8c2d-4f6e-9a17-3d5c2b1e0f48"_s;
@@ -359,7 +359,7 @@ TEST_F(AgentPlaceTest, TheChatReadsTheConversationAgainAfterTheTerminalAgentsTur
                                                  .running = true,
                                                  .startedAt = QDateTime::currentDateTimeUtc().addSecs(-600),
                                                  .resuming = id};
-    AgentPlace& place = pane(true);
+    ClaudePane& place = pane(true);
     ASSERT_TRUE(place.chatView());
     ASSERT_TRUE(m_chats.show(id, u"Tidy the tiles"_s, checkout));
     const auto says = [&](const QString& text) {
@@ -382,11 +382,11 @@ TEST_F(AgentPlaceTest, TheChatReadsTheConversationAgainAfterTheTerminalAgentsTur
 
 // Real agents in terminals of the app's registry: a stand-in that waits for
 // its end and notes each time it is told its window changed.
-class AgentPlaceTerminalTest : public AgentPlaceTest {
+class ClaudePaneTerminalTest : public ClaudePaneTest {
 protected:
     void SetUp() override
     {
-        AgentPlaceTest::SetUp();
+        ClaudePaneTest::SetUp();
         m_home.set("STUB_DIR", m_stubs.root());
         m_stubs.putFirstInLoginShell(m_home.root());
         m_stubs.addAgent(u"claude"_s, "tail -f /dev/null & t=$!\n"
@@ -403,7 +403,7 @@ protected:
             ClaudeSessions::shared().stop(checkout);
             EXPECT_TRUE(waitUntil([&] { return !ClaudeSessions::shared().session(checkout); }));
         }
-        AgentPlaceTest::TearDown();
+        ClaudePaneTest::TearDown();
     }
 
     QString fixTree() const { return m_git.path(u"fix-tree"_s); }
@@ -440,9 +440,9 @@ protected:
     QStringList m_started;
 };
 
-TEST_F(AgentPlaceTerminalTest, AnotherCheckoutsAgentIsShownInsteadAndAConversationGoingOnThereLeadsThere)
+TEST_F(ClaudePaneTerminalTest, AnotherCheckoutsAgentIsShownInsteadAndAConversationGoingOnThereLeadsThere)
 {
-    AgentPlace& place = pane(false);
+    ClaudePane& place = pane(false);
     ASSERT_EQ(m_workspace.checkouts().size(), 2);
     EXPECT_EQ(texts(*place.agentMenu()), (QStringList{u"Claude Code  \u2713"_s, u"Codex"_s}))
         << "no other checkout is shown or has an agent at work";
@@ -481,9 +481,9 @@ TEST_F(AgentPlaceTerminalTest, AnotherCheckoutsAgentIsShownInsteadAndAConversati
     EXPECT_EQ(ClaudeSessions::key(*m_workspace.claudeCheckout()), ClaudeSessions::key(fixTree()));
 }
 
-TEST_F(AgentPlaceTerminalTest, TheMentionKeyTypesTheOpenFileIntoTheAgentsPromptAndRedrawTellsTheAgent)
+TEST_F(ClaudePaneTerminalTest, TheMentionKeyTypesTheOpenFileIntoTheAgentsPromptAndRedrawTellsTheAgent)
 {
-    AgentPlace& place = pane(false);
+    ClaudePane& place = pane(false);
     m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
     ASSERT_TRUE(waitUntil([&] { return m_workspace.openTabs().selectedTab() != nullptr; }));
     m_workspace.activeFileShare().selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{2, 3, u"{"_s});
@@ -520,9 +520,9 @@ TEST_F(AgentPlaceTerminalTest, TheMentionKeyTypesTheOpenFileIntoTheAgentsPromptA
     EXPECT_TRUE(waitUntil([&] { return redrawn() > before; }));
 }
 
-TEST_F(AgentPlaceTerminalTest, EndingTheConversationForOneOfAnotherBranchNamesBothBranches)
+TEST_F(ClaudePaneTerminalTest, EndingTheConversationForOneOfAnotherBranchNamesBothBranches)
 {
-    AgentPlace& place = pane(false);
+    ClaudePane& place = pane(false);
     const QString id = u"5b0e3a41-8c2d-4f6e-9a17-3d5c2b1e0f48"_s;
     const QString folder = ClaudeHistory::projectFolder(fixTree(), m_home.root());
     QDir().mkpath(folder);
@@ -550,9 +550,9 @@ TEST_F(AgentPlaceTerminalTest, EndingTheConversationForOneOfAnotherBranchNamesBo
                                            "on main."_s});
 }
 
-TEST_F(AgentPlaceTerminalTest, HeaderScreens)
+TEST_F(ClaudePaneTerminalTest, HeaderScreens)
 {
-    AgentPlace& place = pane(false);
+    ClaudePane& place = pane(false);
     m_view->resize(1200, 640);
     m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
     ASSERT_TRUE(waitUntil([&] { return m_workspace.openTabs().selectedTab() != nullptr; }));
@@ -572,7 +572,7 @@ TEST_F(AgentPlaceTerminalTest, HeaderScreens)
     renderScreens(place, u"chat"_s, u"pane-header-other-branch"_s, m_view.get());
 }
 
-TEST_F(AgentPlaceTest, Screens)
+TEST_F(ClaudePaneTest, Screens)
 {
     reply(
         1,
@@ -581,7 +581,7 @@ TEST_F(AgentPlaceTest, Screens)
             "\n"
             R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"ctest --output-on-failure"}}})"
             "\n");
-    AgentPlace& place = pane(true);
+    ClaudePane& place = pane(true);
     m_view->resize(1200, 640);
     const auto render = [&](const QString& name) { renderScreens(place, u"chat"_s, name, m_view.get()); };
     render(u"pane-chat-empty"_s);

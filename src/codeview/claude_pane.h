@@ -40,7 +40,7 @@ class QVBoxLayout;
 // default branch Claude Code only chats and offers to hand a task over;
 // Codex is not started there and the chooser of a task stands in its place.
 // The chat follows the terminal agent's turns on the conversation it shows.
-class AgentPlace : public KitWidget {
+class ClaudePane : public KitWidget {
     Q_OBJECT
 
 public:
@@ -58,8 +58,8 @@ public:
         QString confirm;
     };
 
-    AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent = nullptr);
-    ~AgentPlace() override;
+    ClaudePane(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent = nullptr);
+    ~ClaudePane() override;
 
     void setApp(const App& app);
     void setProject(Project* project);

@@ -1,4 +1,4 @@
-#include "codeview/agent_place.h"
+#include "codeview/claude_pane.h"
 
 #include "agents/chat_desk.h"
 #include "agents/claude_sessions.h"
@@ -56,7 +56,7 @@ QString agentPaneModeName(AgentPaneRules::Main main)
 
 } // namespace
 
-AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent)
+ClaudePane::ClaudePane(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_sessions(sessions), m_header(new AgentPaneHeader),
       m_share(new AgentShareStrip), m_strip(new PaletteGround(&Palette::col)),
       m_stripRule(new Hairline(Qt::Horizontal)),
@@ -107,38 +107,38 @@ AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidg
         const std::unique_ptr<QMenu> menu = historyMenu();
         menu->exec(m_header->historyButton().mapToGlobal(QPoint(0, m_header->historyButton().height())));
     });
-    connect(m_header, &AgentPaneHeader::chatToggled, this, &AgentPlace::toggleChat);
+    connect(m_header, &AgentPaneHeader::chatToggled, this, &ClaudePane::toggleChat);
     connect(m_header, &AgentPaneHeader::closeAsked, this,
             [this] { m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude); });
-    connect(m_handOff, &QuietButton::clicked, this, &AgentPlace::openHandOff);
+    connect(m_handOff, &QuietButton::clicked, this, &ClaudePane::openHandOff);
     connect(m_share, &AgentShareStrip::sharingToggled, this, [this] {
         m_workspace.setSharesActiveFile(!m_workspace.layout().flag(CodeLayout::Flag::sharesActiveFile));
     });
-    connect(m_share, &AgentShareStrip::mentionAsked, this, &AgentPlace::typeMention);
-    connect(&m_workspace.layout(), &CodeLayout::changed, this, &AgentPlace::follow);
-    connect(&m_workspace.openTabs(), &OpenTabs::selectedPathChanged, this, &AgentPlace::followSelectedTab);
-    connect(&m_workspace.openTabs(), &OpenTabs::changed, this, &AgentPlace::followSelectedTab);
+    connect(m_share, &AgentShareStrip::mentionAsked, this, &ClaudePane::typeMention);
+    connect(&m_workspace.layout(), &CodeLayout::changed, this, &ClaudePane::follow);
+    connect(&m_workspace.openTabs(), &OpenTabs::selectedPathChanged, this, &ClaudePane::followSelectedTab);
+    connect(&m_workspace.openTabs(), &OpenTabs::changed, this, &ClaudePane::followSelectedTab);
 
-    connect(&m_workspace, &CodeWorkspace::agentsChanged, this, &AgentPlace::follow);
-    connect(&m_workspace, &CodeWorkspace::repositoryChanged, this, &AgentPlace::follow);
-    connect(&m_workspace, &CodeWorkspace::checkoutsChanged, this, &AgentPlace::follow);
+    connect(&m_workspace, &CodeWorkspace::agentsChanged, this, &ClaudePane::follow);
+    connect(&m_workspace, &CodeWorkspace::repositoryChanged, this, &ClaudePane::follow);
+    connect(&m_workspace, &CodeWorkspace::checkoutsChanged, this, &ClaudePane::follow);
     // A session that starts or goes in the followed checkout.
-    connect(&m_sessions, &ClaudeSessions::changed, this, &AgentPlace::follow);
+    connect(&m_sessions, &ClaudeSessions::changed, this, &ClaudePane::follow);
     follow();
 }
 
-AgentPlace::~AgentPlace() = default;
+ClaudePane::~ClaudePane() = default;
 
-void AgentPlace::setApp(const App& app)
+void ClaudePane::setApp(const App& app)
 {
     m_app = app;
     m_shownKey.reset();
     if (m_app.chats)
-        connect(m_app.chats, &HeadlessSessions::changed, this, &AgentPlace::follow, Qt::UniqueConnection);
+        connect(m_app.chats, &HeadlessSessions::changed, this, &ClaudePane::follow, Qt::UniqueConnection);
     follow();
 }
 
-void AgentPlace::setProject(Project* project)
+void ClaudePane::setProject(Project* project)
 {
     if (project == m_project)
         return;
@@ -147,19 +147,19 @@ void AgentPlace::setProject(Project* project)
     follow();
 }
 
-bool AgentPlace::prefersChat() const
+bool ClaudePane::prefersChat() const
 {
     return m_app.defaults && m_app.chats &&
            m_app.defaults->boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent);
 }
 
-void AgentPlace::setPrefersChat(bool prefersChat)
+void ClaudePane::setPrefersChat(bool prefersChat)
 {
     if (m_app.defaults)
         m_app.defaults->setBool(DefaultsKeys::claudePaneChat, prefersChat);
 }
 
-AgentPaneRules AgentPlace::rules() const
+AgentPaneRules ClaudePane::rules() const
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     if (!checkout)
@@ -174,12 +174,12 @@ AgentPaneRules AgentPlace::rules() const
                                .running = m_sessions.isRunning(*checkout)});
 }
 
-QString AgentPlace::emptyText() const
+QString ClaudePane::emptyText() const
 {
     return m_empty->isVisible() ? m_empty->text() : QString();
 }
 
-void AgentPlace::follow()
+void ClaudePane::follow()
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     const AgentPaneRules now = rules();
@@ -203,19 +203,19 @@ void AgentPlace::follow()
     followTurns(*checkout, now);
 }
 
-CodingAgent AgentPlace::agentOf(const QString& checkout) const
+CodingAgent ClaudePane::agentOf(const QString& checkout) const
 {
     const ClaudeSession* session = m_sessions.session(checkout);
     return session ? session->agent() : m_workspace.agent(checkout);
 }
 
-QString AgentPlace::branchOf(const QString& checkout) const
+QString ClaudePane::branchOf(const QString& checkout) const
 {
     const std::optional<GitRepository::Worktree> listed = m_workspace.listed(checkout);
     return listed && listed->branch ? *listed->branch : QFileInfo(checkout).fileName();
 }
 
-std::optional<QString> AgentPlace::otherBranch(const ClaudeHistory::Conversation& conversation,
+std::optional<QString> ClaudePane::otherBranch(const ClaudeHistory::Conversation& conversation,
                                                const QString& checkout) const
 {
     const std::optional<GitRepository::Worktree> listed = m_workspace.listed(checkout);
@@ -228,12 +228,12 @@ std::optional<QString> AgentPlace::otherBranch(const ClaudeHistory::Conversation
     return std::nullopt;
 }
 
-bool AgentPlace::showsOtherCheckout(const QString& checkout) const
+bool ClaudePane::showsOtherCheckout(const QString& checkout) const
 {
     return m_workspace.checkout() && ClaudeSessions::key(*m_workspace.checkout()) != ClaudeSessions::key(checkout);
 }
 
-void AgentPlace::followSelectedTab()
+void ClaudePane::followSelectedTab()
 {
     OpenFile* selected = m_workspace.openTabs().selectedTab();
     if (selected != m_selectedTab) {
@@ -241,12 +241,12 @@ void AgentPlace::followSelectedTab()
         m_selectedTab = selected;
         // A new selection in the editor changes the lines the strip tells.
         if (selected)
-            m_selectedTabChanges = connect(selected, &OpenFile::changed, this, &AgentPlace::showShareStrip);
+            m_selectedTabChanges = connect(selected, &OpenFile::changed, this, &ClaudePane::showShareStrip);
     }
     showShareStrip();
 }
 
-void AgentPlace::showShareStrip()
+void ClaudePane::showShareStrip()
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     const CodingAgent agent = checkout ? agentOf(*checkout) : CodingAgent::claude;
@@ -262,7 +262,7 @@ void AgentPlace::showShareStrip()
                                                                                       : std::nullopt});
 }
 
-void AgentPlace::typeMention()
+void ClaudePane::typeMention()
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     if (!checkout || showsOtherCheckout(*checkout))
@@ -278,7 +278,7 @@ void AgentPlace::typeMention()
         m_view->terminalView()->setFocus(Qt::ShortcutFocusReason);
 }
 
-void AgentPlace::followTurns(const QString& checkout, const AgentPaneRules& rules)
+void ClaudePane::followTurns(const QString& checkout, const AgentPaneRules& rules)
 {
     const QString key = ClaudeSessions::key(checkout);
     const int count = m_sessions.signalCount(checkout);
@@ -301,14 +301,14 @@ void AgentPlace::followTurns(const QString& checkout, const AgentPaneRules& rule
         (void)m_app.chats->show(*chat->stream.claudeID, chat->title, checkout);
 }
 
-void AgentPlace::ensureChat(const QString& checkout)
+void ClaudePane::ensureChat(const QString& checkout)
 {
     // An empty chat the user asked for stays empty.
     if (!m_app.chats->session(checkout) && !m_app.chats->hasShown(checkout))
         showLatestInChat(checkout);
 }
 
-void AgentPlace::showMain(const std::optional<QString>& checkout, const AgentPaneRules& rules)
+void ClaudePane::showMain(const std::optional<QString>& checkout, const AgentPaneRules& rules)
 {
     const bool hasSession = checkout && m_sessions.session(*checkout);
     const AgentPaneRules::Main main =
@@ -373,7 +373,7 @@ void AgentPlace::showMain(const std::optional<QString>& checkout, const AgentPan
     }
 }
 
-void AgentPlace::startSession(const QString& checkout, const AgentPaneRules& rules)
+void ClaudePane::startSession(const QString& checkout, const AgentPaneRules& rules)
 {
     const QString key = ClaudeSessions::key(checkout) + u'\n' + QString::number(rules.showsCodexHandOff) +
                         QString::number(rules.showsChat);
@@ -396,7 +396,7 @@ void AgentPlace::startSession(const QString& checkout, const AgentPaneRules& rul
     });
 }
 
-void AgentPlace::loadHistory(const QString& checkout, CodingAgent agent)
+void ClaudePane::loadHistory(const QString& checkout, CodingAgent agent)
 {
     // Read again when the agent or its session's state changes, after any
     // agent anywhere took a turn, and when worktrees come or go.
@@ -431,7 +431,7 @@ void AgentPlace::loadHistory(const QString& checkout, CodingAgent agent)
         PoolPriority::userInitiated);
 }
 
-std::unique_ptr<QMenu> AgentPlace::agentMenu()
+std::unique_ptr<QMenu> ClaudePane::agentMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
     const CodingAgent current = rules().currentAgent;
@@ -460,7 +460,7 @@ std::unique_ptr<QMenu> AgentPlace::agentMenu()
     return menu;
 }
 
-void AgentPlace::chooseAgent(CodingAgent agent)
+void ClaudePane::chooseAgent(CodingAgent agent)
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     const AgentPaneRules now = rules();
@@ -484,7 +484,7 @@ void AgentPlace::chooseAgent(CodingAgent agent)
     startAgent(*checkout, agent, std::nullopt);
 }
 
-void AgentPlace::startAgent(const QString& checkout, std::optional<CodingAgent> agent,
+void ClaudePane::startAgent(const QString& checkout, std::optional<CodingAgent> agent,
                             const std::optional<QString>& conversation)
 {
     // Tests drive the pane without agents of their own starting.
@@ -492,7 +492,7 @@ void AgentPlace::startAgent(const QString& checkout, std::optional<CodingAgent> 
         m_sessions.start(checkout, agent, conversation, std::nullopt);
 }
 
-std::unique_ptr<QMenu> AgentPlace::historyMenu()
+std::unique_ptr<QMenu> ClaudePane::historyMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
@@ -560,7 +560,7 @@ std::unique_ptr<QMenu> AgentPlace::historyMenu()
     return menu;
 }
 
-void AgentPlace::bringBack(const ClaudeHistory::Conversation& conversation)
+void ClaudePane::bringBack(const ClaudeHistory::Conversation& conversation)
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     if (!checkout)
@@ -581,7 +581,7 @@ void AgentPlace::bringBack(const ClaudeHistory::Conversation& conversation)
     openConversation(conversation.id);
 }
 
-void AgentPlace::openConversation(const std::optional<QString>& conversation)
+void ClaudePane::openConversation(const std::optional<QString>& conversation)
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     if (!checkout)
@@ -626,7 +626,7 @@ void AgentPlace::openConversation(const std::optional<QString>& conversation)
     startAgent(*checkout, std::nullopt, conversation);
 }
 
-void AgentPlace::toggleChat()
+void ClaudePane::toggleChat()
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     if (!checkout || !m_app.chats)
@@ -640,7 +640,7 @@ void AgentPlace::toggleChat()
     follow();
 }
 
-void AgentPlace::showLatestInChat(const QString& checkout)
+void ClaudePane::showLatestInChat(const QString& checkout)
 {
     const std::optional<QString> latest = m_app.chats->terminalConversation(checkout);
     if (!latest)
@@ -655,7 +655,7 @@ void AgentPlace::showLatestInChat(const QString& checkout)
         m_workspace.tell(shown.error().message);
 }
 
-void AgentPlace::resumeChatInTerminal(const QString& checkout)
+void ClaudePane::resumeChatInTerminal(const QString& checkout)
 {
     const HeadlessSession* chat = m_app.chats->session(checkout);
     if (!chat || !chat->stream.claudeID)
@@ -686,17 +686,17 @@ void AgentPlace::resumeChatInTerminal(const QString& checkout)
     startAgent(checkout, std::nullopt, conversation);
 }
 
-AddressOpener AgentPlace::linkOpener() const
+AddressOpener ClaudePane::linkOpener() const
 {
     return m_app.state ? LinkRouting::opener(*m_app.state) : AddressOpener();
 }
 
-bool AgentPlace::ask(const Confirmation& confirmation)
+bool ClaudePane::ask(const Confirmation& confirmation)
 {
     return confirm && confirm(confirmation);
 }
 
-void AgentPlace::openHandOff()
+void ClaudePane::openHandOff()
 {
     const AgentPaneRules now = rules();
     if (!now.handOffBranch)
@@ -712,7 +712,7 @@ void AgentPlace::openHandOff()
     popup->show();
 }
 
-void AgentPlace::showEvent(QShowEvent* event)
+void ClaudePane::showEvent(QShowEvent* event)
 {
     KitWidget::showEvent(event);
     if (const std::optional<QString> checkout = m_workspace.claudeCheckout())
@@ -720,7 +720,7 @@ void AgentPlace::showEvent(QShowEvent* event)
     follow();
 }
 
-void AgentPlace::hideEvent(QHideEvent* event)
+void ClaudePane::hideEvent(QHideEvent* event)
 {
     KitWidget::hideEvent(event);
     // Another pane may have taken the watch over meanwhile.
@@ -730,7 +730,7 @@ void AgentPlace::hideEvent(QHideEvent* event)
     m_startedKey.reset();
 }
 
-void AgentPlace::paintEvent(QPaintEvent*)
+void ClaudePane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.panel);
