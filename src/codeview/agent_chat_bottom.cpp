@@ -4,7 +4,7 @@
 #include "chat/approval_card.h"
 #include "chat/chat_bottom.h"
 #include "chat/chat_composer.h"
-#include "chat/chat_view.h"
+#include "chat/claude_chat_view.h"
 #include "chat/question_card.h"
 
 #include <QApplication>
@@ -14,7 +14,7 @@
 
 namespace AgentChatBottom {
 
-QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
+QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ClaudeChatView& view)
 {
     // The keyboard goes on to whatever takes the place of what had it: the
     // chat held it, or nothing does since the last bottom went.
@@ -24,7 +24,7 @@ QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
     switch (bottom.kind) {
     case ChatBottom::Kind::composer: {
         auto* composer = new ChatComposer(desk);
-        QObject::connect(&view, &ChatView::draftHandedOver, composer,
+        QObject::connect(&view, &ClaudeChatView::draftHandedOver, composer,
                          [composer] { composer->field().setFocus(Qt::OtherFocusReason); });
         made = composer;
         if (hadKeyboard)

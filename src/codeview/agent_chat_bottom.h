@@ -1,7 +1,7 @@
 #pragma once
 
 class ChatDesk;
-class ChatView;
+class ClaudeChatView;
 class QWidget;
 struct ChatBottom;
 
@@ -9,6 +9,6 @@ struct ChatBottom;
 // the agent waits on, or the composer, each wired to the checkout's desk.
 namespace AgentChatBottom {
 
-QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view);
+QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ClaudeChatView& view);
 
 } // namespace AgentChatBottom

@@ -6,7 +6,7 @@
 #include "agents/headless_sessions.h"
 #include "agents/transcript_lines.h"
 #include "app/alert_question.h"
-#include "chat/chat_view.h"
+#include "chat/claude_chat_view.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/open_file.h"
 #include "codeview/agent_chat_bottom.h"
@@ -344,20 +344,21 @@ void ClaudePane::showMain(const std::optional<QString>& checkout, const AgentPan
                                                 ? std::optional(CommandsAllowed(*m_app.defaults, *m_app.grants))
                                                 : std::nullopt,
                                             *checkout);
-        m_chat = new ChatView(*m_app.chats, *checkout, rules.handOffBranch);
+        m_chat = new ClaudeChatView(*m_app.chats, *checkout, rules.handOffBranch);
         m_chat->setOpener(linkOpener());
         ChatDesk* desk = m_desk.get();
-        ChatView* view = m_chat;
-        m_chat->setBottomMaker(
-            [desk](const ChatBottom& bottom, ChatView& shown) { return AgentChatBottom::make(bottom, *desk, shown); });
+        ClaudeChatView* view = m_chat;
+        m_chat->setBottomMaker([desk](const ChatBottom& bottom, ClaudeChatView& shown) {
+            return AgentChatBottom::make(bottom, *desk, shown);
+        });
         // The chat view shows the desk's failures, and closing one there
         // clears it here.
         connect(desk, &ChatDesk::changed, view, [desk, view] { view->setProblem(desk->problem()); });
-        connect(view, &ChatView::problemChanged, desk, [desk, view] {
+        connect(view, &ClaudeChatView::problemChanged, desk, [desk, view] {
             if (!view->problem())
                 desk->setProblem(std::nullopt);
         });
-        connect(view, &ChatView::draftChanged, desk, [desk] { Q_EMIT desk->changed(); });
+        connect(view, &ClaudeChatView::draftChanged, desk, [desk] { Q_EMIT desk->changed(); });
         m_mainLayout->addWidget(m_chat, 1);
         return;
     }

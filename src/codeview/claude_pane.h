@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agents/claude_history.h"
-#include "chat/chat_view.h"
+#include "chat/claude_chat_view.h"
 #include "chat/claude_session_view.h"
 #include "codeview/agent_pane_rules.h"
 #include "codeview/hand_off_chooser.h"
@@ -73,7 +73,7 @@ public:
     // The session shown in the terminal; none in the other modes or while no
     // agent works in the checkout.
     ClaudeSessionView* sessionView() const { return m_view; }
-    ChatView* chatView() const { return m_chat; }
+    ClaudeChatView* chatView() const { return m_chat; }
     ChatDesk* desk() const { return m_desk.get(); }
     HandOffChooser* chooser() const { return m_chooser; }
     // The line shown in the session's place while there is none.
@@ -143,7 +143,7 @@ private:
     StyledLabel* m_empty;
     QVBoxLayout* m_mainLayout;
     QPointer<ClaudeSessionView> m_view;
-    QPointer<ChatView> m_chat;
+    QPointer<ClaudeChatView> m_chat;
     QPointer<HandOffChooser> m_chooser;
     std::unique_ptr<ChatDesk> m_desk;
     // What the main region was made for: the checkout and its mode.

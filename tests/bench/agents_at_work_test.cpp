@@ -13,7 +13,7 @@
 #include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
-#include "chat/chat_view.h"
+#include "chat/claude_chat_view.h"
 #include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/worktree_deletion.h"
@@ -276,9 +276,9 @@ TEST_F(AgentsAtWorkTest, ADraftForAChatAgentGoesToTheComposerAndStartsNothing)
     defaults.setBool(DefaultsKeys::claudePaneChat, true);
     state().codeRequests().setCodeRequest(CodeRequests::Request{
         .remotePath = u"acme/widgets"_s, .branch = u"glaze"_s, .draft = u"Read the review of glaze"_s});
-    ChatView* chat = nullptr;
+    ClaudeChatView* chat = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        chat = m_window->findChild<ChatView*>();
+        chat = m_window->findChild<ClaudeChatView*>();
         return chat && chat->isVisible() && chat->draft().text == u"Read the review of glaze"_s;
     }));
     EXPECT_TRUE(CheckoutPath::samePath(chat->checkout(), glaze()));

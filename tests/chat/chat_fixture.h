@@ -2,7 +2,7 @@
 
 #include "agents/headless_sessions.h"
 #include "agents/stub_program.h"
-#include "chat/chat_view.h"
+#include "chat/claude_chat_view.h"
 #include "support/wait_until.h"
 #include "ui/look_scope.h"
 
@@ -63,9 +63,9 @@ protected:
     QByteArray received() const { return m_stubs.recorded(QStringLiteral("stdin")).toUtf8(); }
 
     // A chat view of the checkout, shown in the kit's look.
-    std::unique_ptr<ChatView> view(std::optional<QString> chatOnlyOn = std::nullopt)
+    std::unique_ptr<ClaudeChatView> view(std::optional<QString> chatOnlyOn = std::nullopt)
     {
-        auto made = std::make_unique<ChatView>(m_sessions, checkout(), std::move(chatOnlyOn));
+        auto made = std::make_unique<ClaudeChatView>(m_sessions, checkout(), std::move(chatOnlyOn));
         made->resize(420, 560);
         LookScope::set(made.get(), Look{});
         made->show();

@@ -9,7 +9,7 @@
 #include "chat/approval_card.h"
 #include "chat/chat_composer.h"
 #include "chat/chat_transcript.h"
-#include "chat/chat_view.h"
+#include "chat/claude_chat_view.h"
 #include "code_view_fixture.h"
 #include "codeview/agent_pane_header.h"
 #include "codeview/agent_pane_rules.h"
@@ -257,7 +257,7 @@ TEST_F(ClaudePaneTest, AnEmptyChatFollowsTheCheckoutsBranchBothWays)
 {
     ClaudePane& place = pane(true);
     ASSERT_TRUE(place.chatView());
-    const ChatView* chat = place.chatView();
+    const ClaudeChatView* chat = place.chatView();
     const auto onMain = [&] {
         const auto& empty = place.chatView()->transcript().emptyState();
         return empty && empty->text.startsWith(u"On main"_s);

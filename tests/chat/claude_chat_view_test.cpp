@@ -14,7 +14,7 @@ const QByteArray viewInit =
     R"({"type":"system","subtype":"init","session_id":"8a1c7d3e-0b7f-4c52-9a3d-2f1e6b5c4d3a","tools":["Bash"]})"
     "\n";
 
-QList<ChatRow::Kind> rowKinds(const ChatView& view)
+QList<ChatRow::Kind> rowKinds(const ClaudeChatView& view)
 {
     QList<ChatRow::Kind> kinds;
     for (const ChatRow& row : view.transcript().rows())
@@ -23,29 +23,29 @@ QList<ChatRow::Kind> rowKinds(const ChatView& view)
 }
 
 // A bottom region that says what it stands for.
-QWidget* labelledBottom(const ChatBottom& bottom, ChatView& view)
+QWidget* labelledBottom(const ChatBottom& bottom, ClaudeChatView& view)
 {
     QString name = u"composer"_s;
     if (bottom.kind == ChatBottom::Kind::question)
         name = u"question "_s + bottom.ask->request.value_or(QString());
     else if (bottom.kind == ChatBottom::Kind::approval)
-        name = u"approval "_s + bottom.ask->request.value_or(QString()) + u" +"_s +
-               QString::number(bottom.othersWaiting);
+        name =
+            u"approval "_s + bottom.ask->request.value_or(QString()) + u" +"_s + QString::number(bottom.othersWaiting);
     auto* label = new QLabel(name, &view);
     label->setObjectName(name);
     return label;
 }
 
-QString bottomName(const ChatView& view)
+QString bottomName(const ClaudeChatView& view)
 {
     return view.bottomWidget() ? view.bottomWidget()->objectName() : QString();
 }
 
 } // namespace
 
-using ChatViewTest = ChatFixture;
+using ClaudeChatViewTest = ChatFixture;
 
-TEST_F(ChatViewTest, AStreamedTurnBecomesRowsAndWhatWaitsStandsBelow)
+TEST_F(ClaudeChatViewTest, AStreamedTurnBecomesRowsAndWhatWaitsStandsBelow)
 {
     // The agent replies, runs a command after asking, then asks a question
     // while a second command waits behind it.
@@ -90,7 +90,7 @@ TEST_F(ChatViewTest, AStreamedTurnBecomesRowsAndWhatWaitsStandsBelow)
     EXPECT_EQ(chat->transcript().rows(), ChatRows::of(chat->session()->events));
 }
 
-TEST_F(ChatViewTest, ANewReplyIsShownFromItsStartAndOtherRowsShowTheEnd)
+TEST_F(ClaudeChatViewTest, ANewReplyIsShownFromItsStartAndOtherRowsShowTheEnd)
 {
     QByteArray many;
     for (int index = 0; index < 40; ++index)
@@ -110,12 +110,11 @@ TEST_F(ChatViewTest, ANewReplyIsShownFromItsStartAndOtherRowsShowTheEnd)
     ASSERT_TRUE(waitUntil([&] { return chat->transcript().rows().size() == 43; }));
     ASSERT_TRUE(waitUntil([&] {
         chat->transcript().repaint();
-        return std::abs(chat->transcript().rowRect(42).top()) < 1 &&
-               !chat->transcript().isAtEnd();
+        return std::abs(chat->transcript().rowRect(42).top()) < 1 && !chat->transcript().isAtEnd();
     })) << "the reply's first line sits at the top";
 }
 
-TEST_F(ChatViewTest, ASessionThatLetsItsOldestEventsGoShowsTheRest)
+TEST_F(ClaudeChatViewTest, ASessionThatLetsItsOldestEventsGoShowsTheRest)
 {
     QByteArray replies;
     for (int index = 0; index < HeadlessSession::eventLimit + 100; ++index)
@@ -128,7 +127,7 @@ TEST_F(ChatViewTest, ASessionThatLetsItsOldestEventsGoShowsTheRest)
     EXPECT_EQ(chat->transcript().rows().last().text, u"reply %1"_s.arg(HeadlessSession::eventLimit + 99));
 }
 
-TEST_F(ChatViewTest, TheViewFollowsWhicheverSessionIsShown)
+TEST_F(ClaudeChatViewTest, TheViewFollowsWhicheverSessionIsShown)
 {
     // A saved conversation of the checkout, with a broken line among its own.
     const QString saved = u"5d0c6a8e-3f7b-4a2c-9e1d-7b6a5c4d3e2f"_s;
@@ -154,7 +153,7 @@ TEST_F(ChatViewTest, TheViewFollowsWhicheverSessionIsShown)
     EXPECT_EQ(texts, (QStringList{u"Earlier question"_s, u"Earlier answer"_s})) << "the broken line is left out";
 }
 
-TEST_F(ChatViewTest, HandedTextsJoinTheDraftWhichOutlivesTheView)
+TEST_F(ClaudeChatViewTest, HandedTextsJoinTheDraftWhichOutlivesTheView)
 {
     auto chat = view(u"main"_s);
     EXPECT_EQ(chat->transcript().emptyState()->title, u"Ask Claude about this code, or plan the next piece of work."_s);
@@ -162,7 +161,7 @@ TEST_F(ChatViewTest, HandedTextsJoinTheDraftWhichOutlivesTheView)
     EXPECT_EQ(view()->transcript().emptyState()->title, u"What should Claude do?"_s);
 
     int handed = 0;
-    QObject::connect(chat.get(), &ChatView::draftHandedOver, chat.get(), [&] { ++handed; });
+    QObject::connect(chat.get(), &ClaudeChatView::draftHandedOver, chat.get(), [&] { ++handed; });
     m_sessions.drafts().hand(checkout(), u"Look at this"_s);
     EXPECT_EQ(chat->draft().text, u"Look at this"_s) << "an empty draft becomes the text";
     m_sessions.drafts().hand(checkout() + u"/"_s, u"and this"_s);
@@ -178,7 +177,7 @@ TEST_F(ChatViewTest, HandedTextsJoinTheDraftWhichOutlivesTheView)
         << "the draft and a text handed while no view showed it";
 }
 
-TEST_F(ChatViewTest, TheProblemRowShowsUntilClosed)
+TEST_F(ClaudeChatViewTest, TheProblemRowShowsUntilClosed)
 {
     const auto chat = view();
     const QList<QLabel*> labels = chat->findChildren<QLabel*>();

@@ -1,4 +1,4 @@
-#include "chat/chat_view.h"
+#include "chat/claude_chat_view.h"
 
 #include "agents/headless_sessions.h"
 #include "chat/chat_transcript.h"
@@ -38,7 +38,8 @@ ChatTranscript::EmptyState emptyState(const std::optional<QString>& chatOnlyOn)
 
 } // namespace
 
-ChatView::ChatView(HeadlessSessions& sessions, QString checkout, std::optional<QString> chatOnlyOn, QWidget* parent)
+ClaudeChatView::ClaudeChatView(HeadlessSessions& sessions, QString checkout, std::optional<QString> chatOnlyOn,
+                               QWidget* parent)
     : KitWidget(parent), m_sessions(sessions), m_checkout(std::move(checkout)), m_chatOnlyOn(std::move(chatOnlyOn)),
       m_layout(new QVBoxLayout(this)), m_transcript(new ChatTranscript(this)), m_problemRow(new QWidget(this)),
       m_problemText(new QLabel(m_problemRow)), m_hairline(new Hairline(Qt::Horizontal, this))
@@ -62,26 +63,26 @@ ChatView::ChatView(HeadlessSessions& sessions, QString checkout, std::optional<Q
     m_layout->addWidget(m_problemRow);
     m_layout->addWidget(m_hairline);
 
-    connect(&m_sessions, &HeadlessSessions::recorded, this, &ChatView::recorded);
+    connect(&m_sessions, &HeadlessSessions::recorded, this, &ClaudeChatView::recorded);
     connect(&m_sessions, &HeadlessSessions::changed, this, [this] { follow(); });
     connect(&m_sessions.drafts(), &ChatDrafts::handed, this, [this] { takeHandedDraft(); });
     restyle();
     follow();
 }
 
-ChatView::~ChatView() = default;
+ClaudeChatView::~ClaudeChatView() = default;
 
-const HeadlessSession* ChatView::session() const
+const HeadlessSession* ClaudeChatView::session() const
 {
     return m_sessions.session(m_checkout);
 }
 
-ChatDraft ChatView::draft() const
+ChatDraft ClaudeChatView::draft() const
 {
     return m_sessions.drafts().draft(m_checkout);
 }
 
-void ChatView::setDraft(const ChatDraft& draft)
+void ClaudeChatView::setDraft(const ChatDraft& draft)
 {
     if (draft == this->draft())
         return;
@@ -89,7 +90,7 @@ void ChatView::setDraft(const ChatDraft& draft)
     Q_EMIT draftChanged();
 }
 
-void ChatView::setProblem(std::optional<QString> problem)
+void ClaudeChatView::setProblem(std::optional<QString> problem)
 {
     if (m_problem == problem)
         return;
@@ -99,19 +100,19 @@ void ChatView::setProblem(std::optional<QString> problem)
     Q_EMIT problemChanged();
 }
 
-void ChatView::setBottomMaker(BottomMaker maker)
+void ClaudeChatView::setBottomMaker(BottomMaker maker)
 {
     m_bottomMaker = std::move(maker);
     delete m_bottomWidget;
     placeBottom();
 }
 
-void ChatView::setOpener(AddressOpener opener)
+void ClaudeChatView::setOpener(AddressOpener opener)
 {
     m_transcript->setOpener(std::move(opener));
 }
 
-void ChatView::setChatOnlyOn(const std::optional<QString>& chatOnlyOn)
+void ClaudeChatView::setChatOnlyOn(const std::optional<QString>& chatOnlyOn)
 {
     if (chatOnlyOn == m_chatOnlyOn)
         return;
@@ -119,7 +120,7 @@ void ChatView::setChatOnlyOn(const std::optional<QString>& chatOnlyOn)
     follow();
 }
 
-void ChatView::follow()
+void ClaudeChatView::follow()
 {
     const HeadlessSession* shown = session();
     const std::optional<QString> id = shown ? std::optional(shown->id) : std::nullopt;
@@ -138,7 +139,7 @@ void ChatView::follow()
     placeBottom();
 }
 
-void ChatView::recorded(const AgentEvent& event)
+void ClaudeChatView::recorded(const AgentEvent& event)
 {
     const HeadlessSession* shown = session();
     if (!shown && !m_shownID)
@@ -175,7 +176,7 @@ void ChatView::recorded(const AgentEvent& event)
     placeBottom();
 }
 
-void ChatView::readRows(const HeadlessSession& session)
+void ClaudeChatView::readRows(const HeadlessSession& session)
 {
     m_rows = ChatRows();
     for (const AgentEvent& event : session.events)
@@ -184,7 +185,7 @@ void ChatView::readRows(const HeadlessSession& session)
     m_lastSeq = session.events.isEmpty() ? 0 : session.events.constLast().seq;
 }
 
-void ChatView::takeHandedDraft()
+void ClaudeChatView::takeHandedDraft()
 {
     const std::optional<QString> text = m_sessions.drafts().takeHanded(m_checkout);
     if (!text)
@@ -195,7 +196,7 @@ void ChatView::takeHandedDraft()
     Q_EMIT draftHandedOver();
 }
 
-void ChatView::placeBottom()
+void ClaudeChatView::placeBottom()
 {
     const ChatBottom bottom = ChatBottom::of(session());
     if (m_bottomWidget && bottom == m_bottom)
@@ -209,13 +210,13 @@ void ChatView::placeBottom()
         m_layout->addWidget(m_bottomWidget);
 }
 
-void ChatView::showEvent(QShowEvent* event)
+void ClaudeChatView::showEvent(QShowEvent* event)
 {
     KitWidget::showEvent(event);
     takeHandedDraft();
 }
 
-void ChatView::restyle()
+void ClaudeChatView::restyle()
 {
     const Look shown = look();
     m_problemText->setFont(GSFont::whole(styled(problemStyle).font()));
@@ -224,14 +225,14 @@ void ChatView::restyle()
     m_problemText->setPalette(colours);
 }
 
-bool ChatView::event(QEvent* event)
+bool ClaudeChatView::event(QEvent* event)
 {
     if (event->type() == LookScope::changeEventType())
         restyle();
     return KitWidget::event(event);
 }
 
-void ChatView::paintEvent(QPaintEvent*)
+void ClaudeChatView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.panel);

@@ -31,18 +31,18 @@ struct HeadlessSession;
 // another waiting request. The composer's draft and the last problem live here,
 // the draft kept with the checkout in the registry's drafts, so it outlives
 // this view and a change of the shown session.
-class ChatView : public KitWidget {
+class ClaudeChatView : public KitWidget {
     Q_OBJECT
 
 public:
     // Makes the widget of the bottom region for `bottom`; the view owns it.
-    using BottomMaker = std::function<QWidget*(const ChatBottom& bottom, ChatView& view)>;
+    using BottomMaker = std::function<QWidget*(const ChatBottom& bottom, ClaudeChatView& view)>;
 
     // `chatOnlyOn` is the branch on which the agent only reads and plans
     // here; the empty state's texts say so.
-    ChatView(HeadlessSessions& sessions, QString checkout, std::optional<QString> chatOnlyOn,
-             QWidget* parent = nullptr);
-    ~ChatView() override;
+    ClaudeChatView(HeadlessSessions& sessions, QString checkout, std::optional<QString> chatOnlyOn,
+                   QWidget* parent = nullptr);
+    ~ClaudeChatView() override;
 
     // The checkout moved to another branch: an empty chat says what the
     // agent does on this one.
