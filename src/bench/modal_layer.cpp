@@ -6,7 +6,7 @@
 #include "bench/bench_code_section.h"
 #include "bench/empty_section.h"
 #include "board/closing_note_form.h"
-#include "board/project_form.h"
+#include "board/project_modal.h"
 #include "board/project_modal_state.h"
 #include "code/workspace/branch_deletion.h"
 #include "code/workspace/code_workspace.h"
@@ -20,12 +20,12 @@
 #include "project/project_peek.h"
 #include "project/repo_picker_modal.h"
 #include "screenkit/link_routing.h"
+#include "stack/stack_rollups.h"
 #include "stackview/stack_actions.h"
 #include "stackview/stack_peek.h"
 #include "stackview/tavrin_projects_view.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/task_branch_start.h"
-#include "stack/stack_rollups.h"
 #include "tasks/task_modal.h"
 #include "ui/modal_shell.h"
 #include "web/browser_sheet.h"
@@ -177,9 +177,9 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         if (m_state.modals().creating() == BenchModals::Creating::task)
             return framed(
                 new TaskModal(m_state, m_context, &windowUndo(m_state), branchStart(m_state.wide()), shown.project));
-        return framed(new ProjectForm(m_state, m_context));
+        return framed(new ProjectModal(m_state, m_context));
     case Slot::projectEditor:
-        return framed(new ProjectForm(m_state, m_context, *shown.project));
+        return framed(new ProjectModal(m_state, m_context, *shown.project));
     case Slot::taskModal:
         return framed(new TaskModal(m_state, m_context, &windowUndo(m_state), branchStart(m_state.wide()), *shown.task,
                                     *shown.project));
@@ -258,11 +258,11 @@ QWidget* ModalLayer::framed(TaskModal* modal)
     return shell;
 }
 
-QWidget* ModalLayer::framed(ProjectForm* form)
+QWidget* ModalLayer::framed(ProjectModal* form)
 {
     // The form holds its own buttons at its foot.
     auto* shell = new ModalShell(
-        form->state().title(), ProjectForm::modalWidth, [form] { form->state().close(); }, this);
+        form->state().title(), ProjectModal::modalWidth, [form] { form->state().close(); }, this);
     shell->setContent(form);
     shell->show();
     return shell;

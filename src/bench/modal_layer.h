@@ -14,7 +14,7 @@
 class AppState;
 class BenchCodeSection;
 class ModelContext;
-class ProjectForm;
+class ProjectModal;
 class StackRollups;
 class TaskModal;
 class TimeKeeper;
@@ -58,7 +58,7 @@ private:
     QWidget* build(const ModalSlots::Shown& shown);
     // The task modal in the window's modal frame, its footer in the frame's.
     QWidget* framed(TaskModal* modal);
-    QWidget* framed(ProjectForm* form);
+    QWidget* framed(ProjectModal* form);
 
     AppState& m_state;
     ModelContext& m_context;

@@ -2,7 +2,7 @@
 #include "bench/root_view.h"
 #include "bench_fixture.h"
 #include "board/closing_note_form.h"
-#include "board/project_form.h"
+#include "board/project_modal.h"
 #include "board/project_modal_state.h"
 #include "model/bench_save.h"
 #include "model/remote_source.h"
@@ -127,7 +127,7 @@ TEST_F(ModalLayerTest, EveryModalTakesTheKeyboardWhenItOpensAndEscapeDismissesIt
         {"task view", ModalSlots::Slot::taskModal, [&] { state().modals().setTaskModalID(task->id()); },
          [](ModalShell&) { return nullptr; }},
         {"new project", ModalSlots::Slot::creating, [&] { state().modals().newProject(); },
-         [](ModalShell& shell) { return shell.findChild<ProjectForm*>()->nameField(); }},
+         [](ModalShell& shell) { return shell.findChild<ProjectModal*>()->nameField(); }},
         {"closing note", ModalSlots::Slot::closingNote, [&] { state().modals().setFinishingProjectID(shed->id()); },
          [](ModalShell& shell) { return shell.findChild<ClosingNoteForm*>()->noteField(); }},
         {"browser", ModalSlots::Slot::browser, [&] { state().looks().setWebPage(QUrl(u"http://127.0.0.1:9/"_s)); },
@@ -166,7 +166,7 @@ TEST_F(ModalLayerTest, TabReachesTheProjectFormsChipsAndSpaceChoosesOne)
     state().modals().newProject();
     ModalShell* shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
-    auto* form = shell->findChild<ProjectForm*>();
+    auto* form = shell->findChild<ProjectModal*>();
     ASSERT_EQ(QApplication::focusWidget(), form->nameField());
     const auto stageChips = [form] {
         QList<SelectChip*> chips;
@@ -242,7 +242,7 @@ TEST_F(ModalLayerTest, NewProjectAndEditProjectShowTheProjectForm)
     state().modals().setCreating(BenchModals::Creating::project);
     ModalShell* shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
-    EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
+    EXPECT_NE(shell->findChild<ProjectModal*>(), nullptr);
     EXPECT_FALSE(hasFooterRow(*shell));
     shell->dismiss();
     EXPECT_FALSE(state().modals().creating());
@@ -250,7 +250,7 @@ TEST_F(ModalLayerTest, NewProjectAndEditProjectShowTheProjectForm)
     state().modals().setEditingProjectID(shed->id());
     shell = shown(ModalSlots::Slot::projectEditor);
     ASSERT_NE(shell, nullptr);
-    EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
+    EXPECT_NE(shell->findChild<ProjectModal*>(), nullptr);
     shell->dismiss();
     EXPECT_FALSE(state().modals().editingProjectID());
 }
@@ -262,16 +262,16 @@ TEST_F(ModalLayerTest, NewTaskOverNewProjectShowsTheTaskModal)
     state().modals().newProject();
     ModalShell* shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
-    ASSERT_NE(shell->findChild<ProjectForm*>(), nullptr);
+    ASSERT_NE(shell->findChild<ProjectModal*>(), nullptr);
     state().modals().newTask();
     shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
     EXPECT_NE(shell->findChild<TaskModal*>(), nullptr);
-    EXPECT_EQ(shell->findChild<ProjectForm*>(), nullptr);
+    EXPECT_EQ(shell->findChild<ProjectModal*>(), nullptr);
     state().modals().newProject();
     shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
-    EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
+    EXPECT_NE(shell->findChild<ProjectModal*>(), nullptr);
 }
 
 // With no checkout of the project in the window, a new task's branch starts

@@ -6,7 +6,7 @@
 #include "board/board_view.h"
 #include "board/closing_note_form.h"
 #include "board/project_card.h"
-#include "board/project_form.h"
+#include "board/project_modal.h"
 #include "board/project_modal_state.h"
 #include "model/project_figures.h"
 #include "model/project_figures_cache.h"
@@ -25,12 +25,12 @@ protected:
     BoardScreensTest() : DemoScreensTest(QStringLiteral("boards")) {}
 
     // The form in the window's modal frame over the window-sized host.
-    void renderModal(ProjectForm* form, const QString& name)
+    void renderModal(ProjectModal* form, const QString& name)
     {
         host.resize(1280, 780);
         host.show();
         ModalShell shell(
-            form->state().title(), ProjectForm::modalWidth, [] {}, &host);
+            form->state().title(), ProjectModal::modalWidth, [] {}, &host);
         shell.setContent(form);
         shell.show();
         renderEveryLook(host, name);
@@ -129,7 +129,7 @@ TEST_F(BoardScreensTest, RendersTheClosingNote)
 
 TEST_F(BoardScreensTest, RendersTheProjectModalNewAndEditing)
 {
-    renderModal(new ProjectForm(state, *context), QStringLiteral("project-modal-new"));
+    renderModal(new ProjectModal(state, *context), QStringLiteral("project-modal-new"));
 
     QList<Project*> projects = context->fetch<Project>().value();
     const auto finished = std::ranges::find_if(projects, [](const Project* p) { return p->isFinished(); });
@@ -138,10 +138,10 @@ TEST_F(BoardScreensTest, RendersTheProjectModalNewAndEditing)
     auto* remote = context->insert(ModelObject::make<RemoteSource>(QStringLiteral("harbor"), QStringLiteral("lights"),
                                                                    QString(), Provider::github));
     (*finished)->setRemote(remote);
-    auto* editing = new ProjectForm(state, *context, **finished);
+    auto* editing = new ProjectModal(state, *context, **finished);
     renderModal(editing, QStringLiteral("project-modal-edit"));
 
-    auto* asking = new ProjectForm(state, *context, **finished);
+    auto* asking = new ProjectModal(state, *context, **finished);
     asking->state().setConfirmingDelete(true);
     renderModal(asking, QStringLiteral("project-modal-delete"));
 }

@@ -1,13 +1,13 @@
 #include "project/project_screen_fixture.h"
 
-#include "board/project_form.h"
+#include "board/project_modal.h"
 #include "board/project_modal_state.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
+#include "screenkit/board_text.h"
 #include "stack/upgrade_report.h"
 #include "support/account/stand_in_session.h"
 #include "support/ready_package.h"
-#include "screenkit/board_text.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
@@ -23,10 +23,10 @@ namespace {
 class ProjectModalTest : public ProjectScreenTest {
 protected:
     // The form in the window's modal frame, as the modal layer shows it.
-    ProjectForm* show(ProjectForm* form)
+    ProjectModal* show(ProjectModal* form)
     {
         auto* shell = new ModalShell(
-            form->state().title(), ProjectForm::modalWidth, [form] { form->state().close(); }, &host);
+            form->state().title(), ProjectModal::modalWidth, [form] { form->state().close(); }, &host);
         shell->setContent(form);
         host.show();
         shell->show();
@@ -34,16 +34,16 @@ protected:
         return form;
     }
 
-    ProjectForm* creating()
+    ProjectModal* creating()
     {
         state.modals().setCreating(BenchModals::Creating::project);
-        return show(new ProjectForm(state, *context));
+        return show(new ProjectModal(state, *context));
     }
 
-    ProjectForm* editing(Project& project)
+    ProjectModal* editing(Project& project)
     {
         state.modals().setEditingProjectID(project.id());
-        return show(new ProjectForm(state, *context, project));
+        return show(new ProjectModal(state, *context, project));
     }
 
     static SelectChip* chosen(const QList<SelectChip*>& chips)
@@ -73,7 +73,7 @@ TEST_F(ProjectModalTest, AddMakesTheProjectAsTypedAndClosesTheModal)
     later->setSortIndex(5);
     Category* first = makeCategory(QStringLiteral("Wood"));
     first->setSortIndex(1);
-    ProjectForm* form = creating();
+    ProjectModal* form = creating();
     EXPECT_EQ(form->state().title(), QStringLiteral("New project"));
     ASSERT_EQ(form->categoryChips().size(), 2);
     EXPECT_EQ(chosenIndex(form->categoryChips()), 0) << "the lowest sort index is chosen";
@@ -110,7 +110,7 @@ TEST_F(ProjectModalTest, ANameOfWhiteSpaceIsRefused)
 {
     for (const QString& name : {QString(), QStringLiteral("   "), QStringLiteral(" \n\t ")}) {
         SCOPED_TRACE(name.toStdString());
-        ProjectForm* form = creating();
+        ProjectModal* form = creating();
         form->nameField()->setText(name);
         form->state().setName(name);
         EXPECT_FALSE(form->saveButton()->isEnabled());
@@ -125,7 +125,7 @@ TEST_F(ProjectModalTest, ANameOfWhiteSpaceIsRefused)
 
 TEST_F(ProjectModalTest, WithoutCategoriesTheFieldSaysWhereToAddOne)
 {
-    ProjectForm* form = creating();
+    ProjectModal* form = creating();
     EXPECT_TRUE(form->categoryChips().isEmpty());
     ASSERT_TRUE(form->noCategories()->isVisibleTo(form));
     EXPECT_EQ(form->noCategories()->text(), QStringLiteral("No categories yet \u2014 add one in Settings (Ctrl+,)."));
@@ -142,7 +142,7 @@ TEST_F(ProjectModalTest, TabReadsTheFormInOrderWithEachChipRowOneStop)
 {
     makeCategory(QStringLiteral("Work"));
     makeCategory(QStringLiteral("Home"))->setSortIndex(1);
-    ProjectForm* form = creating();
+    ProjectModal* form = creating();
     host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     form->nameField()->setFocus();
@@ -182,7 +182,7 @@ TEST_F(ProjectModalTest, EditingLoadsTheProjectAndSavesItsStage)
     finished->finish(QDateTime::currentDateTimeUtc().addDays(-3), QStringLiteral("shipped"));
     ASSERT_TRUE(context->save());
 
-    ProjectForm* form = editing(*open);
+    ProjectModal* form = editing(*open);
     EXPECT_EQ(form->state().title(), QStringLiteral("Edit project"));
     EXPECT_EQ(form->nameField()->text(), QStringLiteral("Open"));
     EXPECT_EQ(form->detailField()->toPlainText(), QStringLiteral("as it was"));
@@ -211,7 +211,7 @@ TEST_F(ProjectModalTest, ReopenedElsewhereBeforeSaveItIsFinishedAgain)
 {
     Project* project = makeProject(QStringLiteral("Shelf"), Stage::building);
     project->finish(QDateTime::currentDateTimeUtc().addDays(-3), QStringLiteral("done"));
-    ProjectForm* form = editing(*project);
+    ProjectModal* form = editing(*project);
     project->reopen(Stage::ongoing);
     form->state().setName(QStringLiteral("Shelf"));
     EXPECT_EQ(form->state().offeredStages().size(), 4) << "DONE goes away";
@@ -229,7 +229,7 @@ TEST_F(ProjectModalTest, CancelAndEscapeCloseWithoutSaving)
     ASSERT_TRUE(context->save());
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
-        ProjectForm* form = editing(*project);
+        ProjectModal* form = editing(*project);
         QTest::keyClicks(form->nameField(), QStringLiteral(" typed"));
         if (escape)
             QTest::keyClick(form->nameField(), Qt::Key_Escape);
@@ -247,7 +247,7 @@ TEST_F(ProjectModalTest, DeleteAsksFirstThenTakesTheProjectAndItsTasks)
     Project* project = makeProject(QStringLiteral("Doomed"), Stage::idea);
     ProjectTask* task = makeTask(project, QStringLiteral("sand"), TaskColumn::todo);
     ASSERT_TRUE(context->save());
-    ProjectForm* form = editing(*project);
+    ProjectModal* form = editing(*project);
     EXPECT_FALSE(form->confirmation()->isVisibleTo(form));
 
     QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
@@ -275,7 +275,7 @@ TEST_F(ProjectModalTest, DisconnectLetsGoOfTheRepositoryAndKeepsTheModalOpen)
         ModelObject::make<RemoteSource>(QStringLiteral("oak"), QStringLiteral("stool"), QString(), Provider::github));
     project->setRemote(remote);
     ASSERT_TRUE(context->save());
-    ProjectForm* form = editing(*project);
+    ProjectModal* form = editing(*project);
     ASSERT_NE(form->disconnectButton(), nullptr);
     QTest::mouseClick(form->disconnectButton(), Qt::LeftButton);
     EXPECT_EQ(project->remote(), nullptr);
@@ -293,7 +293,7 @@ TEST_F(ProjectModalTest, TheUpgradesSwitchFilesAndWithdrawsTheReadyBatch)
     cacheReadyPackage(*context, QStringLiteral("Web"), QStringLiteral("github:acme/web"), QStringLiteral("kit"));
     ASSERT_TRUE(context->save());
 
-    ProjectForm* form = editing(*project);
+    ProjectModal* form = editing(*project);
     QCheckBox* files = form->filesUpgradesSwitch();
     ASSERT_NE(files, nullptr);
     EXPECT_FALSE(files->isChecked());
@@ -342,7 +342,7 @@ TEST_F(ProjectModalTest, DisconnectAndDeleteReachTheAccount)
 
     Project* wired = connected(QStringLiteral("Wired"), QStringLiteral("oak"), QStringLiteral("chair"));
     ASSERT_TRUE(context->save());
-    ProjectForm* form = editing(*wired);
+    ProjectModal* form = editing(*wired);
     QTest::mouseClick(form->disconnectButton(), Qt::LeftButton);
     EXPECT_EQ(wired->remote(), nullptr) << "the bench lets go at once";
     ASSERT_TRUE(waitUntil([&] { return form->problemText()->isVisibleTo(form); }));

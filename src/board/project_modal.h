@@ -15,8 +15,8 @@ class QuietButton;
 class QVBoxLayout;
 class SelectChip;
 
-// The project modal, the one form that creates a project or edits one; this is
-// its body: the name, the category and stage chips, the repository of an edited
+// The project modal's body, the one form that creates a project or edits one:
+// the name, the category and stage chips, the repository of an edited
 // project with its Disconnect and the switch that files the account's ready
 // upgrades as a task, the description, and at its foot Delete project
 // (editing), Cancel and Add or Save; Delete project asks first in place of the
@@ -24,15 +24,15 @@ class SelectChip;
 //
 // The window puts it in its modal frame as the content, titled state().title()
 // and modalWidth wide, with state().close() as the frame's dismissal.
-class ProjectForm : public KitWidget {
+class ProjectModal : public KitWidget {
     Q_OBJECT
 public:
     static constexpr int modalWidth = 560;
 
     // Create mode.
-    ProjectForm(AppState& state, ModelContext& context, QWidget* parent = nullptr);
+    ProjectModal(AppState& state, ModelContext& context, QWidget* parent = nullptr);
     // Edit mode for `project`.
-    ProjectForm(AppState& state, ModelContext& context, Project& project, QWidget* parent = nullptr);
+    ProjectModal(AppState& state, ModelContext& context, Project& project, QWidget* parent = nullptr);
 
     ProjectModalState& state() const { return *m_state; }
 
@@ -65,7 +65,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    ProjectForm(AppState& state, ModelContext& context, ProjectModalState* modal, QWidget* parent);
+    ProjectModal(AppState& state, ModelContext& context, ProjectModalState* modal, QWidget* parent);
     void build();
     void buildChips();
     void showState();

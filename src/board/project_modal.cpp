@@ -1,4 +1,4 @@
-#include "board/project_form.h"
+#include "board/project_modal.h"
 
 #include "board/note_box.h"
 #include "board/project_modal_state.h"
@@ -76,27 +76,27 @@ QString stageTitle(Stage stage)
 
 } // namespace
 
-ProjectForm::ProjectForm(AppState& state, ModelContext& context, QWidget* parent)
-    : ProjectForm(state, context, new ProjectModalState(state, context), parent)
+ProjectModal::ProjectModal(AppState& state, ModelContext& context, QWidget* parent)
+    : ProjectModal(state, context, new ProjectModalState(state, context), parent)
 {}
 
-ProjectForm::ProjectForm(AppState& state, ModelContext& context, Project& project, QWidget* parent)
-    : ProjectForm(state, context, new ProjectModalState(state, context, project), parent)
+ProjectModal::ProjectModal(AppState& state, ModelContext& context, Project& project, QWidget* parent)
+    : ProjectModal(state, context, new ProjectModalState(state, context, project), parent)
 {}
 
-ProjectForm::ProjectForm(AppState&, ModelContext&, ProjectModalState* modal, QWidget* parent)
+ProjectModal::ProjectModal(AppState&, ModelContext&, ProjectModalState* modal, QWidget* parent)
     : KitWidget(parent), m_state(modal)
 {
     m_state->setParent(this);
     setObjectName(QStringLiteral("projectForm"));
     build();
     m_state->load();
-    connect(m_state, &ProjectModalState::changed, this, &ProjectForm::showState);
+    connect(m_state, &ProjectModalState::changed, this, &ProjectModal::showState);
     showState();
     applyLook();
 }
 
-void ProjectForm::build()
+void ProjectModal::build()
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(22, 20, 22, 20);
@@ -228,7 +228,7 @@ void ProjectForm::build()
     m_column->addWidget(m_confirm);
 }
 
-void ProjectForm::buildChips()
+void ProjectModal::buildChips()
 {
     const Look current = look();
     // The chip that has the keyboard hands it to its successor in the same
@@ -289,7 +289,7 @@ void ProjectForm::buildChips()
     }
 }
 
-void ProjectForm::showState()
+void ProjectModal::showState()
 {
     if (m_name->text() != m_state->name())
         m_name->setText(m_state->name());
@@ -314,14 +314,14 @@ void ProjectForm::showState()
     m_confirmMessage->setText(m_state->deleteMessage());
 }
 
-bool ProjectForm::event(QEvent* event)
+bool ProjectModal::event(QEvent* event)
 {
     if (event->type() == LookScope::changeEventType())
         applyLook();
     return KitWidget::event(event);
 }
 
-void ProjectForm::applyLook()
+void ProjectModal::applyLook()
 {
     const Look current = look();
     const Palette& palette = current.palette;
@@ -333,21 +333,21 @@ void ProjectForm::applyLook()
     buildChips();
 }
 
-QSize ProjectForm::minimumSizeHint() const
+QSize ProjectModal::minimumSizeHint() const
 {
     // The chip rows wrap: their least height (every chip on a row of its own)
     // is no floor for the form, whose height follows its width.
     return {KitWidget::minimumSizeHint().width(), 0};
 }
 
-void ProjectForm::mousePressEvent(QMouseEvent* event)
+void ProjectModal::mousePressEvent(QMouseEvent* event)
 {
     // A press on the form, or on a disabled button that hands it on, is no
     // press on the frame's backdrop, which would dismiss the modal.
     event->accept();
 }
 
-void ProjectForm::showEvent(QShowEvent* event)
+void ProjectModal::showEvent(QShowEvent* event)
 {
     KitWidget::showEvent(event);
     m_name->setFocus();
