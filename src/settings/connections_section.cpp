@@ -6,9 +6,9 @@
 #include "platform/notification_settings.h"
 #include "platform/notifier.h"
 #include "settings/forge_page.h"
-#include "settings/scanner_accounts_block.h"
 #include "settings/section_heading.h"
 #include "settings/settings_text.h"
+#include "settings/tavrin_accounts_block.h"
 #include "ui/hairline.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_button.h"
@@ -32,8 +32,8 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
         blockColumn->setContentsMargins(0, 0, 0, 0);
         blockColumn->setSpacing(14);
         blockColumn->addWidget(new SectionHeading(forgeDisplayName(provider).toUpper()));
-        auto* scanner = new ScannerAccountsBlock(provider, auth, wide.account(),
-                                                 ForgePage::webAddress(wide.defaults(), Provider::github));
+        auto* scanner = new TavrinAccountsBlock(provider, auth, wide.account(),
+                                                ForgePage::webAddress(wide.defaults(), Provider::github));
         auto* signIn = new AccountSection(
             auth, provider, wide,
             [&auth, provider, scanner] {

@@ -10,7 +10,7 @@
 class AppWide;
 class ForgeAuth;
 class QuietButton;
-class ScannerAccountsBlock;
+class TavrinAccountsBlock;
 class StyledLabel;
 
 // What ties this computer to the forges: the device-flow sign-in of GitHub,
@@ -26,7 +26,7 @@ public:
     ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSection::Opener open = {}, QWidget* parent = nullptr);
 
     AccountSection& signIn(Provider provider) const { return *m_signIns.value(provider); }
-    ScannerAccountsBlock& scannerAccounts(Provider provider) const { return *m_scanners.value(provider); }
+    TavrinAccountsBlock& scannerAccounts(Provider provider) const { return *m_scanners.value(provider); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,7 +35,7 @@ private:
     void signOutOfSites();
 
     QHash<Provider, AccountSection*> m_signIns;
-    QHash<Provider, ScannerAccountsBlock*> m_scanners;
+    QHash<Provider, TavrinAccountsBlock*> m_scanners;
     StyledLabel* m_browserLine;
     QuietButton* m_signOut;
     QWidget* m_notificationsRule;

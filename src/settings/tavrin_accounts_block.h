@@ -28,15 +28,15 @@ class WebSheet;
 // organization, after which every GitHub token of this computer is handed over
 // again so the account sees the new installation. Tokens only ever go to the
 // account's own web address. One line says what last went wrong.
-class ScannerAccountsBlock : public QWidget {
+class TavrinAccountsBlock : public QWidget {
     Q_OBJECT
 public:
     // `account` may be none: the app has no hosted account, and the block
     // reads as signed out. `githubWeb` is GitHub's web address, on which the
     // installation page is.
-    ScannerAccountsBlock(Provider provider, ForgeAuth& forges, SupabaseAuth* account, QUrl githubWeb,
-                         QWidget* parent = nullptr);
-    ~ScannerAccountsBlock() override;
+    TavrinAccountsBlock(Provider provider, ForgeAuth& forges, SupabaseAuth* account, QUrl githubWeb,
+                        QWidget* parent = nullptr);
+    ~TavrinAccountsBlock() override;
 
     // A fresh sign-in of this provider: handed to the account when it is
     // signed in, else dropped.

@@ -1,4 +1,4 @@
-#include "settings/scanner_accounts_block.h"
+#include "settings/tavrin_accounts_block.h"
 
 #include "account/supabase_auth.h"
 #include "account/tavrin_client.h"
@@ -56,12 +56,12 @@ QString footnote(Provider provider)
 
 } // namespace
 
-ScannerAccountsBlock::ScannerAccountsBlock(Provider provider, ForgeAuth& forges, SupabaseAuth* account,
-                                           QUrl githubWeb, QWidget* parent)
+TavrinAccountsBlock::TavrinAccountsBlock(Provider provider, ForgeAuth& forges, SupabaseAuth* account, QUrl githubWeb,
+                                         QWidget* parent)
     : QWidget(parent), m_provider(provider), m_forges(forges), m_account(account), m_githubWeb(std::move(githubWeb)),
       m_dot(new ColourDot(6, [](const Look& look) { return look.palette.rule; })),
-      m_header(new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::ink))),
-      m_spinner(new BusySpinner), m_signedInPart(new QWidget), m_rows(new QVBoxLayout),
+      m_header(new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::ink))), m_spinner(new BusySpinner),
+      m_signedInPart(new QWidget), m_rows(new QVBoxLayout),
       m_add(new OutlineButton(QStringLiteral("Add an organization or account"), GSFont::buttonSmall, 12, 6, 5)),
       m_problemLine(SettingsText::note({}, StyledLabel::role(&Palette::danger))),
       m_signedOut(SettingsText::note(QStringLiteral("Sign in under Account first.")))
@@ -71,7 +71,7 @@ ScannerAccountsBlock::ScannerAccountsBlock(Provider provider, ForgeAuth& forges,
     m_header->setWrapping(0);
     m_add->setObjectName(QStringLiteral("add-installation"));
     m_problemLine->setObjectName(QStringLiteral("scanner-problem"));
-    connect(m_add, &OutlineButton::clicked, this, &ScannerAccountsBlock::addInstallation);
+    connect(m_add, &OutlineButton::clicked, this, &TavrinAccountsBlock::addInstallation);
 
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
@@ -101,23 +101,23 @@ ScannerAccountsBlock::ScannerAccountsBlock(Provider provider, ForgeAuth& forges,
     column->addWidget(m_signedOut);
 
     if (m_account)
-        connect(m_account, &SupabaseAuth::phaseChanged, this, &ScannerAccountsBlock::followSignIn);
+        connect(m_account, &SupabaseAuth::phaseChanged, this, &TavrinAccountsBlock::followSignIn);
     // The add button shows only while this computer holds a GitHub token.
-    connect(&m_forges, &ForgeAuth::changed, this, &ScannerAccountsBlock::refresh);
+    connect(&m_forges, &ForgeAuth::changed, this, &TavrinAccountsBlock::refresh);
     refresh();
 }
 
-ScannerAccountsBlock::~ScannerAccountsBlock()
+TavrinAccountsBlock::~TavrinAccountsBlock()
 {
     delete m_sheetWindow.data();
 }
 
-WebSheet* ScannerAccountsBlock::installSheet() const
+WebSheet* TavrinAccountsBlock::installSheet() const
 {
     return m_sheet;
 }
 
-void ScannerAccountsBlock::showEvent(QShowEvent* event)
+void TavrinAccountsBlock::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_readSignedIn != signedIn()) {
@@ -126,17 +126,17 @@ void ScannerAccountsBlock::showEvent(QShowEvent* event)
     }
 }
 
-bool ScannerAccountsBlock::signedIn() const
+bool TavrinAccountsBlock::signedIn() const
 {
     return m_account && m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
 }
 
-TavrinClient ScannerAccountsBlock::client() const
+TavrinClient TavrinAccountsBlock::client() const
 {
     return TavrinClient(*m_account, m_account->transport());
 }
 
-QList<TavrinLinkedAccount> ScannerAccountsBlock::shownAccounts() const
+QList<TavrinLinkedAccount> TavrinAccountsBlock::shownAccounts() const
 {
     QList<TavrinLinkedAccount> shown;
     for (const TavrinLinkedAccount& account : m_accounts)
@@ -145,26 +145,25 @@ QList<TavrinLinkedAccount> ScannerAccountsBlock::shownAccounts() const
     return shown;
 }
 
-void ScannerAccountsBlock::savedGitHubToken(std::function<void(std::optional<QString>)> then)
+void TavrinAccountsBlock::savedGitHubToken(std::function<void(std::optional<QString>)> then)
 {
-    m_forges.tokens().lookup(TokenStore::accessTokenAccount(Provider::github), this,
-                             [then = std::move(then)](const TokenStore::Lookup& token) {
-                                 then(token ? *token : std::nullopt);
-                             });
+    m_forges.tokens().lookup(
+        TokenStore::accessTokenAccount(Provider::github), this,
+        [then = std::move(then)](const TokenStore::Lookup& token) { then(token ? *token : std::nullopt); });
 }
 
-bool ScannerAccountsBlock::isAccountSite(const QUrl& url) const
+bool TavrinAccountsBlock::isAccountSite(const QUrl& url) const
 {
     const std::optional<QUrl> site = m_account ? m_account->config().siteURL : std::nullopt;
     return url.host() == (site ? site->host() : QString());
 }
 
-std::optional<QUrl> ScannerAccountsBlock::installAddress(const std::optional<QString>& slug) const
+std::optional<QUrl> TavrinAccountsBlock::installAddress(const std::optional<QString>& slug) const
 {
     return slug ? InstallAddress::onGitHub(m_githubWeb, *slug) : std::nullopt;
 }
 
-void ScannerAccountsBlock::followSignIn()
+void TavrinAccountsBlock::followSignIn()
 {
     // Each flip reads the list anew; a block not shown reads when it is.
     if (isVisible() && m_readSignedIn != signedIn()) {
@@ -174,7 +173,7 @@ void ScannerAccountsBlock::followSignIn()
     refresh();
 }
 
-void ScannerAccountsBlock::loadAccounts(std::function<void()> then)
+void TavrinAccountsBlock::loadAccounts(std::function<void()> then)
 {
     const auto finish = [then] {
         if (then)
@@ -193,12 +192,12 @@ void ScannerAccountsBlock::loadAccounts(std::function<void()> then)
     });
 }
 
-void ScannerAccountsBlock::takeGrant(const AuthController::Grant& grant)
+void TavrinAccountsBlock::takeGrant(const AuthController::Grant& grant)
 {
     handOver(grant.token, grant.refresh, Install::notOffered);
 }
 
-void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QString>& refresh, Install install)
+void TavrinAccountsBlock::handOver(const QString& token, const std::optional<QString>& refresh, Install install)
 {
     if (!signedIn())
         return;
@@ -239,7 +238,7 @@ void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QS
         });
 }
 
-void ScannerAccountsBlock::addInstallation()
+void TavrinAccountsBlock::addInstallation()
 {
     setWorking(true);
     recheckForge([this](bool holds) {
@@ -267,7 +266,7 @@ void ScannerAccountsBlock::addInstallation()
     });
 }
 
-void ScannerAccountsBlock::finishInstall()
+void TavrinAccountsBlock::finishInstall()
 {
     if (m_sheetWindow)
         m_sheetWindow->deleteLater();
@@ -291,7 +290,7 @@ void ScannerAccountsBlock::finishInstall()
     });
 }
 
-void ScannerAccountsBlock::handOverLogins(QStringList logins, std::function<void()> then)
+void TavrinAccountsBlock::handOverLogins(QStringList logins, std::function<void()> then)
 {
     if (logins.isEmpty() || !signedIn())
         return then();
@@ -302,15 +301,15 @@ void ScannerAccountsBlock::handOverLogins(QStringList logins, std::function<void
             if (!token || !*token)
                 return handOverLogins(logins, then);
             client().registerGitHub(**token, m_account,
-                                    [self = QPointer(this), logins, then](
-                                        const std::expected<WebReplies::GitHubRegistration, SupabaseError>&) {
+                                    [self = QPointer(this), logins,
+                                     then](const std::expected<WebReplies::GitHubRegistration, SupabaseError>&) {
                                         if (self)
                                             self->handOverLogins(logins, then);
                                     });
         });
 }
 
-void ScannerAccountsBlock::recheckForge(std::function<void(bool)> then)
+void TavrinAccountsBlock::recheckForge(std::function<void(bool)> then)
 {
     AuthController& controller = m_forges.controller(m_provider);
     controller.recheckSavedToken([self = QPointer(this), &controller, then = std::move(then)] {
@@ -319,7 +318,7 @@ void ScannerAccountsBlock::recheckForge(std::function<void(bool)> then)
     });
 }
 
-void ScannerAccountsBlock::disconnectPressed(const TavrinLinkedAccount& account)
+void TavrinAccountsBlock::disconnectPressed(const TavrinLinkedAccount& account)
 {
     if (m_confirming != account.id) {
         m_confirming = account.id;
@@ -329,7 +328,7 @@ void ScannerAccountsBlock::disconnectPressed(const TavrinLinkedAccount& account)
     unlink(account);
 }
 
-void ScannerAccountsBlock::unlink(const TavrinLinkedAccount& account)
+void TavrinAccountsBlock::unlink(const TavrinLinkedAccount& account)
 {
     client().unlinkAccount(account, m_account, [self = QPointer(this)](std::expected<void, SupabaseError> unlinked) {
         if (!self)
@@ -349,7 +348,7 @@ void ScannerAccountsBlock::unlink(const TavrinLinkedAccount& account)
     });
 }
 
-void ScannerAccountsBlock::openSheet(const QUrl& page)
+void TavrinAccountsBlock::openSheet(const QUrl& page)
 {
     delete m_sheetWindow.data();
     // The sheet is larger than the settings window: it gets a window of its
@@ -369,19 +368,19 @@ void ScannerAccountsBlock::openSheet(const QUrl& page)
     m_sheet->show();
 }
 
-void ScannerAccountsBlock::fail(const QString& problem)
+void TavrinAccountsBlock::fail(const QString& problem)
 {
     m_problem = problem;
     setWorking(false);
 }
 
-void ScannerAccountsBlock::setWorking(bool working)
+void TavrinAccountsBlock::setWorking(bool working)
 {
     m_working = working;
     refresh();
 }
 
-QWidget* ScannerAccountsBlock::accountRow(const TavrinLinkedAccount& account)
+QWidget* TavrinAccountsBlock::accountRow(const TavrinLinkedAccount& account)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -403,7 +402,7 @@ QWidget* ScannerAccountsBlock::accountRow(const TavrinLinkedAccount& account)
     return row;
 }
 
-void ScannerAccountsBlock::refresh()
+void TavrinAccountsBlock::refresh()
 {
     const QList<TavrinLinkedAccount> shown = shownAccounts();
     m_dot->setColour(shown.isEmpty() ? ColourDot::Colour([](const Look& look) { return look.palette.rule; })

@@ -1,4 +1,4 @@
-#include "settings/scanner_accounts_block.h"
+#include "settings/tavrin_accounts_block.h"
 
 #include "account/account_fixture.h"
 #include "app/app_wide.h"
@@ -37,7 +37,7 @@ const QJsonArray oneInstallation{
 // this computer signed in to the GitHub stand-in as mona (and alice beside
 // her) and to GitLab. GitHub's web pages come from a site of the test's own,
 // on another host name than the account's site.
-class ScannerAccountsTest : public SignedInAccount {
+class TavrinAccountsBlockTest : public SignedInAccount {
 protected:
     void SetUp() override
     {
@@ -61,9 +61,9 @@ protected:
         return address;
     }
 
-    ScannerAccountsBlock* open(Provider provider, SupabaseAuth* account)
+    TavrinAccountsBlock* open(Provider provider, SupabaseAuth* account)
     {
-        block = new ScannerAccountsBlock(provider, forgeAuth(), account, githubWeb());
+        block = new TavrinAccountsBlock(provider, forgeAuth(), account, githubWeb());
         window.layout()->addWidget(block);
         static_cast<QVBoxLayout*>(window.layout())->addStretch(1);
         window.show();
@@ -135,10 +135,10 @@ protected:
     }};
     QWidget window;
     TavrinSceneRoot root{window, wide};
-    ScannerAccountsBlock* block = nullptr;
+    TavrinAccountsBlock* block = nullptr;
 };
 
-TEST_F(ScannerAccountsTest, ListsTheLinkedAccountsAndUnlinksOnTheSecondPress)
+TEST_F(TavrinAccountsBlockTest, ListsTheLinkedAccountsAndUnlinksOnTheSecondPress)
 {
     ASSERT_TRUE(forges.readSignIns());
     linkRows("tavrin_github_accounts", {QJsonObject{{u"username"_s, u"mona"_s}, {u"account_type"_s, u"Organization"_s}},
@@ -188,7 +188,7 @@ TEST_F(ScannerAccountsTest, ListsTheLinkedAccountsAndUnlinksOnTheSecondPress)
     EXPECT_TRUE(waitUntil([&] { return !addShown(); }));
 }
 
-TEST_F(ScannerAccountsTest, UnlinkingGitLabEndsThisComputersGitLabSignIn)
+TEST_F(TavrinAccountsBlockTest, UnlinkingGitLabEndsThisComputersGitLabSignIn)
 {
     linkRows("tavrin_gitlab_accounts", {QJsonObject{{u"username"_s, u"tanuki"_s}}});
     open(Provider::gitlab, auth.get());
@@ -203,7 +203,7 @@ TEST_F(ScannerAccountsTest, UnlinkingGitLabEndsThisComputersGitLabSignIn)
     EXPECT_EQ(window.findChild<ColourDot*>()->colour(), LookScope::of(&window).palette.rule);
 }
 
-TEST_F(ScannerAccountsTest, SignedOutItReadsNothingAndDropsAGrant)
+TEST_F(TavrinAccountsBlockTest, SignedOutItReadsNothingAndDropsAGrant)
 {
     auth->signOut();
     open(Provider::github, auth.get());
@@ -232,7 +232,7 @@ struct HandOverCase {
     QString listed;
 };
 
-class HandOver : public ScannerAccountsTest, public testing::WithParamInterface<HandOverCase> {};
+class HandOver : public TavrinAccountsBlockTest, public testing::WithParamInterface<HandOverCase> {};
 
 TEST_P(HandOver, FollowsTheAccountsAnswer)
 {
@@ -260,21 +260,37 @@ TEST_P(HandOver, FollowsTheAccountsAnswer)
 INSTANTIATE_TEST_SUITE_P(
     ScannerAccounts, HandOver,
     testing::Values(
-        HandOverCase{"installed", Provider::github, oneInstallation, u"tavrin-app"_s, {u"t-main"_s}, {}, {},
+        HandOverCase{
+            "installed", Provider::github, oneInstallation, u"tavrin-app"_s, {u"t-main"_s}, {}, {}, u"@octo-main"_s},
+        HandOverCase{"notInstalledOpensTheInstallation",
+                     Provider::github,
+                     {},
+                     u"tavrin-app"_s,
+                     {u"t-main"_s},
+                     u"/apps/tavrin-app/installations/new"_s,
+                     {},
                      u"@octo-main"_s},
-        HandOverCase{"notInstalledOpensTheInstallation", Provider::github, {}, u"tavrin-app"_s, {u"t-main"_s},
-                     u"/apps/tavrin-app/installations/new"_s, {}, u"@octo-main"_s},
-        HandOverCase{"notInstalledAndNowhereToInstall", Provider::github, {}, {}, {u"t-main"_s}, {},
+        HandOverCase{"notInstalledAndNowhereToInstall",
+                     Provider::github,
+                     {},
+                     {},
+                     {u"t-main"_s},
+                     {},
                      u"Tavrin is not installed on any GitHub account, and Tavrin did not say where to install it."_s,
                      {}},
-        HandOverCase{"aSlugThatIsNoName", Provider::github, {}, u"../../login"_s, {u"t-main"_s}, {},
+        HandOverCase{"aSlugThatIsNoName",
+                     Provider::github,
+                     {},
+                     u"../../login"_s,
+                     {u"t-main"_s},
+                     {},
                      u"Tavrin is not installed on any GitHub account, and Tavrin did not say where to install it."_s,
                      {}},
-        HandOverCase{"gitLabWithItsRefreshToken", Provider::gitlab, {}, {}, {u"t-main"_s, u"r-main"_s}, {}, {},
-                     u"@tanuki"_s}),
+        HandOverCase{
+            "gitLabWithItsRefreshToken", Provider::gitlab, {}, {}, {u"t-main"_s, u"r-main"_s}, {}, {}, u"@tanuki"_s}),
     [](const testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ScannerAccountsTest, AfterInstallingEveryGitHubTokenIsHandedOverAgain)
+TEST_F(TavrinAccountsBlockTest, AfterInstallingEveryGitHubTokenIsHandedOverAgain)
 {
     linkRows("tavrin_github_accounts", {QJsonObject{{u"username"_s, u"octo-main"_s}}});
     open(Provider::github, auth.get());
@@ -305,7 +321,7 @@ TEST_F(ScannerAccountsTest, AfterInstallingEveryGitHubTokenIsHandedOverAgain)
     EXPECT_EQ(block->installSheet(), nullptr);
 }
 
-TEST_F(ScannerAccountsTest, TheInstallationEndsWhenGitHubSendsTheUserBackToTheAccount)
+TEST_F(TavrinAccountsBlockTest, TheInstallationEndsWhenGitHubSendsTheUserBackToTheAccount)
 {
     sendsBack = true;
     linkRows("tavrin_github_accounts", {QJsonObject{{u"username"_s, u"octo-main"_s}}});
@@ -321,7 +337,7 @@ TEST_F(ScannerAccountsTest, TheInstallationEndsWhenGitHubSendsTheUserBackToTheAc
     EXPECT_EQ(problem(), std::nullopt);
 }
 
-TEST_F(ScannerAccountsTest, AGitHubSignInInTheConnectionsPageIsHandedToTheAccount)
+TEST_F(TavrinAccountsBlockTest, AGitHubSignInInTheConnectionsPageIsHandedToTheAccount)
 {
     DeviceFlowStandIn flow{DeviceFlowStandIn::Forge::github, u"Iv1.scanner"_s, 0};
     defaults.setString(DefaultsKeys::githubClientID, u"Iv1.scanner"_s);
