@@ -12,7 +12,7 @@
 #include "ui/outline_button.h"
 #include "ui/quiet_button.h"
 #include "web/install_address.h"
-#include "web/web_sheet.h"
+#include "web/tavrin_web_sheet.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -112,7 +112,7 @@ TavrinAccountsBlock::~TavrinAccountsBlock()
     delete m_sheetWindow.data();
 }
 
-WebSheet* TavrinAccountsBlock::installSheet() const
+TavrinWebSheet* TavrinAccountsBlock::installSheet() const
 {
     return m_sheet;
 }
@@ -358,9 +358,9 @@ void TavrinAccountsBlock::openSheet(const QUrl& page)
     host->setWindowModality(Qt::WindowModal);
     host->setWindowTitle(QStringLiteral("Install Tavrin"));
     const double scale = LookScope::of(this).textScale;
-    host->resize(int(WebSheet::sheetWidth * scale) + 48, int(WebSheet::sheetHeight + 48 * scale) + 48);
+    host->resize(int(TavrinWebSheet::sheetWidth * scale) + 48, int(TavrinWebSheet::sheetHeight + 48 * scale) + 48);
     m_sheetWindow = host;
-    m_sheet = new WebSheet(
+    m_sheet = new TavrinWebSheet(
         QStringLiteral("Install Tavrin on ") + forgeDisplayName(m_provider), page,
         [this](const QUrl& url) { return isAccountSite(url); }, [this] { finishInstall(); },
         [](const QUrl& url) { QDesktopServices::openUrl(url); }, host);

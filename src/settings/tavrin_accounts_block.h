@@ -19,7 +19,7 @@ class QVBoxLayout;
 class StyledLabel;
 class SupabaseAuth;
 class TavrinClient;
-class WebSheet;
+class TavrinWebSheet;
 
 // The accounts block of one provider: the forge accounts through which the hosted account's
 // scanner reads the user's repositories. It lists them with a two-press
@@ -44,7 +44,7 @@ public:
 
     const QList<TavrinLinkedAccount>& accounts() const { return m_accounts; }
     // The installation page's sheet while it is open.
-    WebSheet* installSheet() const;
+    TavrinWebSheet* installSheet() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,7 +96,7 @@ private:
     std::optional<QString> m_problem;
     // Whether the sign-in was last seen signed in; a read follows each flip.
     std::optional<bool> m_readSignedIn;
-    QPointer<WebSheet> m_sheet;
+    QPointer<TavrinWebSheet> m_sheet;
     QPointer<QWidget> m_sheetWindow;
 
     ColourDot* m_dot;

@@ -17,7 +17,7 @@
 #include "ui/outline_button.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
-#include "web/web_sheet.h"
+#include "web/tavrin_web_sheet.h"
 
 #include <QApplication>
 #include <QJsonArray>

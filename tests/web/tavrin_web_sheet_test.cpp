@@ -4,8 +4,8 @@
 #include "ui/kit_button.h"
 #include "ui/look_scope.h"
 #include "ui/styled_label.h"
+#include "web/tavrin_web_sheet.h"
 #include "web/web_engine.h"
-#include "web/web_sheet.h"
 #include "web_sites.h"
 
 #include <QFile>
@@ -22,13 +22,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class WebSheetTest : public testing::Test {
+class TavrinWebSheetTest : public testing::Test {
 protected:
-    std::unique_ptr<WebSheet> open(const QString& path, WebSheet::IsDone isDone)
+    std::unique_ptr<TavrinWebSheet> open(const QString& path, TavrinWebSheet::IsDone isDone)
     {
         window.resize(900, 800);
         LookScope::set(&window, galleryLook(Theme::light, 1.0));
-        auto sheet = std::make_unique<WebSheet>(
+        auto sheet = std::make_unique<TavrinWebSheet>(
             u"Install Tavrin on GitHub"_s, WebSites::local(path), std::move(isDone), [this] { ++finished; },
             [this](const QUrl& url) { outside.append(url); }, &window);
         window.show();
@@ -44,7 +44,7 @@ protected:
     QWidget window;
 };
 
-TEST_F(WebSheetTest, AnAcceptedAddressEndsTheSheetWithoutEverBeingLoaded)
+TEST_F(TavrinWebSheetTest, AnAcceptedAddressEndsTheSheetWithoutEverBeingLoaded)
 {
     WebSites::serve([this](const LoopbackHttpServer::Request& request) {
         served.append(request.target);
@@ -67,7 +67,7 @@ TEST_F(WebSheetTest, AnAcceptedAddressEndsTheSheetWithoutEverBeingLoaded)
     EXPECT_EQ(finished, 3);
 }
 
-TEST_F(WebSheetTest, EachSheetStartsWithoutTheCookiesOfTheOneBefore)
+TEST_F(TavrinWebSheetTest, EachSheetStartsWithoutTheCookiesOfTheOneBefore)
 {
     QList<QByteArray> cookies;
     WebSites::serve([&cookies](const LoopbackHttpServer::Request& request) {
@@ -111,7 +111,7 @@ TEST(WebEngineLoad, AModuleThatCannotLoadIsSaidInTheAppsWordsAndTheLoadersGoToTh
     }
 }
 
-TEST_F(WebSheetTest, AsRootNoPageLoadsAndTheDesktopsBrowserIsOffered)
+TEST_F(TavrinWebSheetTest, AsRootNoPageLoadsAndTheDesktopsBrowserIsOffered)
 {
     WebSites::serve([this](const LoopbackHttpServer::Request& request) {
         served.append(request.target);
@@ -133,7 +133,7 @@ TEST_F(WebSheetTest, AsRootNoPageLoadsAndTheDesktopsBrowserIsOffered)
     EXPECT_TRUE(served.isEmpty());
 }
 
-TEST_F(WebSheetTest, Screens)
+TEST_F(TavrinWebSheetTest, Screens)
 {
     WebSites::serve([](const LoopbackHttpServer::Request&) {
         return std::optional(WebSites::html("<h2 style='background:#e8e0d0;margin:0;padding:8px'>Install Tavrin</h2>"

@@ -1,4 +1,4 @@
-#include "web/web_sheet.h"
+#include "web/tavrin_web_sheet.h"
 
 #include "ui/accent_button.h"
 #include "ui/gs_font.h"
@@ -9,15 +9,16 @@
 
 #include <QVBoxLayout>
 
-WebSheet::WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
-                   AddressOpener::Launch toDesktop, QWidget* parent)
-    : ModalShell(title, sheetWidth, [this] { finish(); }, parent), m_isDone(std::move(isDone)),
-      m_onFinish(std::move(onFinish))
+TavrinWebSheet::TavrinWebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
+                               AddressOpener::Launch toDesktop, QWidget* parent)
+    : ModalShell(
+          title, sheetWidth, [this] { finish(); }, parent),
+      m_isDone(std::move(isDone)), m_onFinish(std::move(onFinish))
 {
     setObjectName(QStringLiteral("webSheet"));
     auto* done = new QuietButton(QStringLiteral("Done"), GSFont::small);
     done->setObjectName(QStringLiteral("webSheetDone"));
-    connect(done, &KitButton::clicked, this, &WebSheet::finish);
+    connect(done, &KitButton::clicked, this, &TavrinWebSheet::finish);
     setHeader(done);
     dismissOnEscapeFromPage(*this);
 
@@ -28,22 +29,22 @@ WebSheet::WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::
     column->setContentsMargins(0, 0, 0, 0);
     setContent(area);
 
-    WebEngineView::Hooks hooks{
-        .decide =
-            [this](const WebEngineView::Navigation& navigation) {
-                if (!m_isDone(navigation.url))
-                    return WebEngineView::Verdict::allow;
-                // The engine is still asking: the sheet may go only after.
-                QMetaObject::invokeMethod(this, &WebSheet::finish, Qt::QueuedConnection);
-                return WebEngineView::Verdict::cancel;
-            },
-        .changed =
-            [this] {
-                if (m_view && !m_view->state().url.isEmpty() && m_isDone(m_view->state().url))
-                    QMetaObject::invokeMethod(this, &WebSheet::finish, Qt::QueuedConnection);
-            },
-        .started = {},
-        .failed = {}};
+    WebEngineView::Hooks hooks{.decide =
+                                   [this](const WebEngineView::Navigation& navigation) {
+                                       if (!m_isDone(navigation.url))
+                                           return WebEngineView::Verdict::allow;
+                                       // The engine is still asking: the sheet may go only after.
+                                       QMetaObject::invokeMethod(this, &TavrinWebSheet::finish, Qt::QueuedConnection);
+                                       return WebEngineView::Verdict::cancel;
+                                   },
+                               .changed =
+                                   [this] {
+                                       if (m_view && !m_view->state().url.isEmpty() && m_isDone(m_view->state().url))
+                                           QMetaObject::invokeMethod(this, &TavrinWebSheet::finish,
+                                                                     Qt::QueuedConnection);
+                                   },
+                               .started = {},
+                               .failed = {}};
     auto made = WebEngine::make(WebEngineView::Store::own, std::move(hooks));
     if (!made) {
         auto* problem = new StyledLabel(made.error(), GSFont::body, StyledLabel::role(&Palette::dim));
@@ -67,14 +68,14 @@ WebSheet::WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::
     m_view->load(start);
 }
 
-WebSheet::~WebSheet() = default;
+TavrinWebSheet::~TavrinWebSheet() = default;
 
-QWidget* WebSheet::view() const
+QWidget* TavrinWebSheet::view() const
 {
     return m_view ? m_view->widget() : nullptr;
 }
 
-void WebSheet::finish()
+void TavrinWebSheet::finish()
 {
     if (m_finished)
         return;

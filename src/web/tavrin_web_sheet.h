@@ -18,7 +18,7 @@ class WebEngineView;
 // page that fails to load shows what the engine shows; Done leaves. Where the
 // engine may not start, the sheet says why and offers the page in the desktop's
 // browser.
-class WebSheet : public ModalShell {
+class TavrinWebSheet : public ModalShell {
     Q_OBJECT
 public:
     using IsDone = std::function<bool(const QUrl&)>;
@@ -29,9 +29,9 @@ public:
     // `onFinish` closes the sheet: after Done, Escape, the backdrop, or an
     // address that `isDone` accepts; it runs once. `toDesktop` opens the
     // start address in the desktop's browser when no page can show here.
-    WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
-             AddressOpener::Launch toDesktop, QWidget* parent = nullptr);
-    ~WebSheet() override;
+    TavrinWebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
+                   AddressOpener::Launch toDesktop, QWidget* parent = nullptr);
+    ~TavrinWebSheet() override;
 
     // The page's view; none when the engine could not be loaded.
     QWidget* view() const;
