@@ -3,7 +3,7 @@
 #include "app/app_wide.h"
 #include "bench/bench_code_section.h"
 #include "bench/bench_windows.h"
-#include "bench/handover_cover.h"
+#include "bench/handoff_cover.h"
 #include "bench/modal_layer.h"
 #include "bench/modal_slots.h"
 #include "bench/root_header.h"
@@ -47,7 +47,7 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
       m_back(new BackButton(state.navigation().backTitle())),
       m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))),
       m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), m_sectionArea->rollups(), this)),
-      m_cover(new HandoverCover(this))
+      m_cover(new HandoffCover(this))
 {
     setObjectName(QStringLiteral("rootView"));
     // Agents' turns publish their branches whatever window shows what.

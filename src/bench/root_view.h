@@ -11,7 +11,7 @@ class BackButton;
 class BenchWindows;
 class Category;
 class DeployWatch;
-class HandoverCover;
+class HandoffCover;
 class CodeLocationPicker;
 class ModalLayer;
 class ModelContext;
@@ -52,7 +52,7 @@ public:
     SectionArea* sectionArea() const { return m_sectionArea; }
     ModalLayer* modalLayer() const { return m_modalLayer; }
     CodeLocationPicker* locationPicker() const { return m_picker; }
-    HandoverCover* handoverCover() const { return m_cover; }
+    HandoffCover* handoverCover() const { return m_cover; }
 
     // Back: restores the newest place of the history whose project still
     // exists, dropping the places whose project is gone.
@@ -98,6 +98,6 @@ private:
     BackButton* m_back;
     SectionArea* m_sectionArea;
     ModalLayer* m_modalLayer;
-    HandoverCover* m_cover;
+    HandoffCover* m_cover;
     CodeLocationPicker* m_picker = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "account/supabase_auth.h"
 #include "bench/bench_search_bar.h"
 #include "bench/empty_section.h"
-#include "bench/handover_cover.h"
+#include "bench/handoff_cover.h"
 #include "bench/modal_layer.h"
 #include "bench/root_header.h"
 #include "bench/root_view.h"
@@ -486,7 +486,7 @@ TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
     state().modals().setEditingProjectID(shed->id());
     state().handover().setHandingOver(HandoverNotice::Handover{.title = u"Glaze the tiles"_s});
     settle();
-    HandoverCover* cover = view->handoverCover();
+    HandoffCover* cover = view->handoverCover();
     ASSERT_TRUE(cover->isVisible());
     // It fades in rather than appearing at once.
     EXPECT_LT(cover->opacity(), 1);

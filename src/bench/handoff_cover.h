@@ -10,14 +10,14 @@
 // "HANDING TO AGENT" and the task's title, at most two lines. It takes every
 // click, so nothing beneath changes while the hand-over runs. It comes and goes
 // with a short fade.
-class HandoverCover : public KitWidget {
+class HandoffCover : public KitWidget {
     Q_OBJECT
 
 public:
     // How long the cover takes to come or go, easing out.
     static constexpr std::chrono::milliseconds fade{150};
 
-    explicit HandoverCover(QWidget* parent = nullptr);
+    explicit HandoffCover(QWidget* parent = nullptr);
 
     // Fades the cover in, or out and then hides it.
     void setShown(bool shown);

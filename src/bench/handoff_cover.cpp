@@ -1,4 +1,4 @@
-#include "bench/handover_cover.h"
+#include "bench/handoff_cover.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +16,7 @@ constexpr double frostOpacity = 0.9;
 
 } // namespace
 
-HandoverCover::HandoverCover(QWidget* parent) : KitWidget(parent)
+HandoffCover::HandoffCover(QWidget* parent) : KitWidget(parent)
 {
     setObjectName(QStringLiteral("handoverCover"));
     m_turn.setInterval(std::chrono::milliseconds(80));
@@ -36,7 +36,7 @@ HandoverCover::HandoverCover(QWidget* parent) : KitWidget(parent)
     });
 }
 
-void HandoverCover::setShown(bool shown)
+void HandoffCover::setShown(bool shown)
 {
     const double target = shown ? 1 : 0;
     const bool fading = m_fade.state() == QAbstractAnimation::Running;
@@ -52,7 +52,7 @@ void HandoverCover::setShown(bool shown)
     m_fade.start();
 }
 
-void HandoverCover::setTitle(const QString& title)
+void HandoffCover::setTitle(const QString& title)
 {
     if (title == m_title)
         return;
@@ -61,12 +61,12 @@ void HandoverCover::setTitle(const QString& title)
     update();
 }
 
-double HandoverCover::titleWidth() const
+double HandoffCover::titleWidth() const
 {
     return std::max(0.0, std::min(titleMaxWidth * look().textScale, width() - 2 * coverPadding));
 }
 
-QStringList HandoverCover::titleLines() const
+QStringList HandoffCover::titleLines() const
 {
     const QFont font = styled(GSFont::subheading).font();
     const QFontMetricsF metrics(font);
@@ -91,7 +91,7 @@ QStringList HandoverCover::titleLines() const
     return lines;
 }
 
-void HandoverCover::paintEvent(QPaintEvent*)
+void HandoffCover::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -147,33 +147,33 @@ void HandoverCover::paintEvent(QPaintEvent*)
 }
 
 // The window below waits while the hand-over runs.
-void HandoverCover::mousePressEvent(QMouseEvent* event)
+void HandoffCover::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
 }
 
-void HandoverCover::mouseReleaseEvent(QMouseEvent* event)
+void HandoffCover::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
 }
 
-void HandoverCover::mouseDoubleClickEvent(QMouseEvent* event)
+void HandoffCover::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
 }
 
-void HandoverCover::wheelEvent(QWheelEvent* event)
+void HandoffCover::wheelEvent(QWheelEvent* event)
 {
     event->accept();
 }
 
-void HandoverCover::showEvent(QShowEvent* event)
+void HandoffCover::showEvent(QShowEvent* event)
 {
     KitWidget::showEvent(event);
     m_turn.start();
 }
 
-void HandoverCover::hideEvent(QHideEvent* event)
+void HandoffCover::hideEvent(QHideEvent* event)
 {
     m_turn.stop();
     KitWidget::hideEvent(event);
