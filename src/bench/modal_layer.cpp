@@ -28,7 +28,7 @@
 #include "tasks/task_branch_start.h"
 #include "tasks/task_modal.h"
 #include "ui/modal_shell.h"
-#include "web/browser_sheet.h"
+#include "web/web_modal.h"
 
 #include <QHBoxLayout>
 
@@ -233,7 +233,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         return shell;
     }
     case Slot::browser: {
-        auto* sheet = new BrowserSheet(
+        auto* sheet = new WebModal(
             m_state.looks().webPage().value_or(QUrl()), m_outside, [this] { m_state.looks().setWebPage(std::nullopt); },
             this);
         sheet->show();

@@ -27,17 +27,17 @@
 #include "stackview/signed_out_stack.h"
 #include "status/status_fetch.h"
 #include "support/account/stand_in_session.h"
-#include "support/gitlab_stand_in.h"
 #include "support/contrast.h"
+#include "support/gitlab_stand_in.h"
 #include "support/log_lines.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 #include "support/waiting_tokens.h"
 #include "timescreens/menu_bar_clock.h"
-#include "ui/outline_button.h"
 #include "ui/kit_button.h"
+#include "ui/outline_button.h"
 #include "ui/titled_button.h"
-#include "web/browser_sheet.h"
+#include "web/web_modal.h"
 #include "web/web_page.h"
 
 #include <gtest/gtest.h>
@@ -159,8 +159,8 @@ TEST_F(BenchWindowGroupTest, AsRootAWebLinkSaysWhyAndOpensInTheDesktopsBrowser)
     BenchWindowRoot* window = windows.group.windows().first();
     const QUrl address(u"https://github.com/acme/kiln/pull/7"_s);
     window->state().looks().setWebPage(address);
-    BrowserSheet* sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<BrowserSheet*>()) && sheet->isVisible(); }));
+    WebModal* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<WebModal*>()) && sheet->isVisible(); }));
     EXPECT_EQ(sheet->page()->view(), nullptr) << "the engine never started";
     EXPECT_EQ(sheet->page()->problem(), u"Tavrin's browser does not run while Tavrin runs as root."_s);
     auto* offer = sheet->findChild<TitledButton*>(u"browserAgain"_s);

@@ -9,8 +9,8 @@
 #include "support/web_engine_tests.h"
 #include "ui/font_faces.h"
 #include "ui/look_scope.h"
-#include "web/browser_sheet.h"
 #include "web/outside_links.h"
+#include "web/web_modal.h"
 #include "web/web_page.h"
 
 #include <QApplication>
@@ -40,7 +40,8 @@ int main(int argc, char** argv)
     window.setGeometry(0, 0, 1000, 760);
     LookScope::set(&window, galleryLook(Theme::light, 1.0));
     OutsideLinks outside{AddressOpener([](const QUrl&) {}, [](const QUrl&) { return false; })};
-    BrowserSheet sheet(QUrl(QString::fromLocal8Bit(argv[1])), outside, [] {}, &window);
+    WebModal sheet(
+        QUrl(QString::fromLocal8Bit(argv[1])), outside, [] {}, &window);
     window.show();
     sheet.show();
     QTimer::singleShot(0, &sheet, [&sheet] {

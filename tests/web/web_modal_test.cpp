@@ -4,15 +4,15 @@
 #include "ui/look_scope.h"
 #include "ui/styled_label.h"
 #include "ui/titled_button.h"
-#include "web/browser_sheet.h"
-#include "web/web_engine.h"
 #include "web/outside_links.h"
+#include "web/web_engine.h"
+#include "web/web_modal.h"
 #include "web/web_page.h"
 #include "web_sites.h"
 
 #include <QApplication>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 
 #include <QClipboard>
@@ -25,13 +25,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A window of 1,000 by 700 with the sheet over it, as a bench window holds it.
-class BrowserSheetTest : public testing::Test {
+class WebModalTest : public testing::Test {
 protected:
     void open(const QUrl& url)
     {
         window.resize(1000, 700);
         LookScope::set(&window, galleryLook(Theme::dark, 1.0));
-        sheet = new BrowserSheet(url, outside, [this] { ++closed; }, &window);
+        sheet = new WebModal(
+            url, outside, [this] { ++closed; }, &window);
         window.show();
         sheet->show();
         QCoreApplication::processEvents();
@@ -39,11 +40,7 @@ protected:
 
     WebPage& page() const { return *sheet->page(); }
 
-    template <typename T = QWidget>
-    T* child(const QString& name) const
-    {
-        return sheet->findChild<T*>(name);
-    }
+    template <typename T = QWidget> T* child(const QString& name) const { return sheet->findChild<T*>(name); }
 
     // The engine paints in a process of its own: the page is on screen once a
     // grab of it holds its ink.
@@ -116,7 +113,7 @@ protected:
     QByteArray m_path = qgetenv("PATH");
     int closed = 0;
     QWidget window;
-    BrowserSheet* sheet = nullptr;
+    WebModal* sheet = nullptr;
 };
 
 LoopbackHttpServer::Handler pages()
@@ -128,14 +125,13 @@ LoopbackHttpServer::Handler pages()
                 "<a href='/older' style='display:block;position:fixed;top:0;left:0;width:100%;height:100%'></a>",
                 "Release notes"));
         if (request.path() == "/bare")
-            return std::optional(LoopbackHttpServer::Answer{.status = 200,
-                                                            .headers = {{"Content-Type", "text/html"}},
-                                                            .body = "<p>No title here.</p>"});
+            return std::optional(LoopbackHttpServer::Answer{
+                .status = 200, .headers = {{"Content-Type", "text/html"}}, .body = "<p>No title here.</p>"});
         return std::optional(WebSites::html("<p>Older notes</p>", "Older notes"));
     };
 }
 
-TEST_F(BrowserSheetTest, ShowsThePagesHostTitleAndAddressAndFollowsItsHistory)
+TEST_F(WebModalTest, ShowsThePagesHostTitleAndAddressAndFollowsItsHistory)
 {
     WebSites::serve(pages());
     const QUrl notes = WebSites::local(u"/notes"_s);
@@ -168,7 +164,7 @@ TEST_F(BrowserSheetTest, ShowsThePagesHostTitleAndAddressAndFollowsItsHistory)
 // the other way round to the footer; Escape closes the sheet even from inside
 // the page, and Return does what the control with the keyboard does, else
 // Done.
-TEST_F(BrowserSheetTest, TheKeyboardReachesEveryControlAndReturnOrEscapeCloses)
+TEST_F(WebModalTest, TheKeyboardReachesEveryControlAndReturnOrEscapeCloses)
 {
     WebSites::serve(pages());
     open(WebSites::local(u"/notes"_s));
@@ -206,7 +202,7 @@ TEST_F(BrowserSheetTest, TheKeyboardReachesEveryControlAndReturnOrEscapeCloses)
     EXPECT_EQ(closed, 3);
 }
 
-TEST_F(BrowserSheetTest, AFailedLoadCoversThePageUntilTryAgainLoadsIt)
+TEST_F(WebModalTest, AFailedLoadCoversThePageUntilTryAgainLoadsIt)
 {
     bool failing = true;
     WebSites::serve([&](const LoopbackHttpServer::Request& request) {
@@ -230,14 +226,14 @@ TEST_F(BrowserSheetTest, AFailedLoadCoversThePageUntilTryAgainLoadsIt)
     EXPECT_FALSE(child(u"browserFailure"_s)->isVisible());
 }
 
-TEST_F(BrowserSheetTest, ASignedInPageSentElsewhereGivesWayToAFreshPageOfThatSite)
+TEST_F(WebModalTest, ASignedInPageSentElsewhereGivesWayToAFreshPageOfThatSite)
 {
     WebSites::serve([](const LoopbackHttpServer::Request& request) {
         if (request.headers.value("host") == "github.com")
-            return std::optional(WebSites::html(
-                "<a href='https://elsewhere.test/story' "
-                "style='display:block;position:fixed;top:0;left:0;width:100%;height:100%'>away</a>",
-                "Signed in"));
+            return std::optional(
+                WebSites::html("<a href='https://elsewhere.test/story' "
+                               "style='display:block;position:fixed;top:0;left:0;width:100%;height:100%'>away</a>",
+                               "Signed in"));
         return std::optional(WebSites::html("<p>Elsewhere</p>", "Elsewhere"));
     });
     open(QUrl(u"https://github.com/settings"_s));
@@ -256,7 +252,7 @@ TEST_F(BrowserSheetTest, ASignedInPageSentElsewhereGivesWayToAFreshPageOfThatSit
 
 // The sheet spans the window less its margins, and the page takes the height
 // the frame leaves, so the frame's body never needs a scroll bar.
-TEST_F(BrowserSheetTest, FillsTheWindowWithoutScrollingItsFrame)
+TEST_F(WebModalTest, FillsTheWindowWithoutScrollingItsFrame)
 {
     WebSites::serve(pages());
     open(WebSites::local(u"/notes"_s));
@@ -274,7 +270,7 @@ TEST_F(BrowserSheetTest, FillsTheWindowWithoutScrollingItsFrame)
     }
 }
 
-TEST_F(BrowserSheetTest, Screens)
+TEST_F(WebModalTest, Screens)
 {
     WebSites::serve(pages());
     open(WebSites::local(u"/notes"_s));
@@ -283,7 +279,7 @@ TEST_F(BrowserSheetTest, Screens)
     renderScreens(*sheet, u"web"_s, u"browser"_s, &window);
 }
 
-TEST_F(BrowserSheetTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
+TEST_F(WebModalTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
 {
     WebEngine::setRunsAsRoot([] { return true; });
     const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
@@ -301,7 +297,7 @@ TEST_F(BrowserSheetTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
 
 // When the desktop's opener finds no browser, or there is none, Open in
 // Browser says so, keeps the sheet and offers the address to copy.
-TEST_F(BrowserSheetTest, WithNoBrowserToAnswerTheSheetSaysSoAndCopiesTheAddress)
+TEST_F(WebModalTest, WithNoBrowserToAnswerTheSheetSaysSoAndCopiesTheAddress)
 {
     WebEngine::setRunsAsRoot([] { return true; });
     const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
@@ -326,7 +322,7 @@ TEST_F(BrowserSheetTest, WithNoBrowserToAnswerTheSheetSaysSoAndCopiesTheAddress)
     }
 }
 
-TEST_F(BrowserSheetTest, AnUntitledPageShowsOnlyItsAddress)
+TEST_F(WebModalTest, AnUntitledPageShowsOnlyItsAddress)
 {
     WebSites::serve(pages());
     open(WebSites::local(u"/bare"_s));

@@ -22,7 +22,7 @@ class WebPage;
 // browser took it, or, when none did, says so and offers to copy the address. Where the
 // engine may not start, the sheet says why and offers Open in Browser where Try
 // again would be.
-class BrowserSheet : public ModalShell {
+class WebModal : public ModalShell {
     Q_OBJECT
 public:
     // The sheet's room around the card, each side, before the text scale.
@@ -33,8 +33,8 @@ public:
     static constexpr double chromeHeight = 260;
     static constexpr double lowestPage = 240;
 
-    BrowserSheet(const QUrl& url, OutsideLinks& outside, std::function<void()> close, QWidget* parent = nullptr);
-    ~BrowserSheet() override;
+    WebModal(const QUrl& url, OutsideLinks& outside, std::function<void()> close, QWidget* parent = nullptr);
+    ~WebModal() override;
 
     WebPage* page() const { return m_page.get(); }
     // The card's width and the page's height for the room the sheet has.

@@ -1,4 +1,4 @@
-#include "web/browser_sheet.h"
+#include "web/web_modal.h"
 
 #include "platform/desktop_opening.h"
 #include "ui/accent_button.h"
@@ -30,8 +30,10 @@ constexpr QChar reloadGlyph(0xF01E);
 
 } // namespace
 
-BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, std::function<void()> close, QWidget* parent)
-    : ModalShell(QString(), narrowest, [this] { m_close(); }, parent), m_outside(outside), m_close(std::move(close))
+WebModal::WebModal(const QUrl& url, OutsideLinks& outside, std::function<void()> close, QWidget* parent)
+    : ModalShell(
+          QString(), narrowest, [this] { m_close(); }, parent),
+      m_outside(outside), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("browserSheet"));
     auto* content = new QWidget;
@@ -66,7 +68,7 @@ BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, std::function
     footer()->addStretch(1);
     auto* openOutside = new QuietButton(QStringLiteral("Open in Browser"), GSFont::small);
     openOutside->setObjectName(QStringLiteral("openInBrowser"));
-    connect(openOutside, &KitButton::clicked, this, &BrowserSheet::openInBrowser);
+    connect(openOutside, &KitButton::clicked, this, &WebModal::openInBrowser);
     footer()->addWidget(openOutside);
     auto* done = new AccentButton(QStringLiteral("Done"), GSFont::button, 14, 6, 6);
     done->setObjectName(QStringLiteral("browserDone"));
@@ -84,19 +86,19 @@ BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, std::function
     makePage(url);
 }
 
-BrowserSheet::~BrowserSheet() = default;
+WebModal::~WebModal() = default;
 
-double BrowserSheet::cardWidthFor(double available, double scale)
+double WebModal::cardWidthFor(double available, double scale)
 {
     return std::max((available - 2 * sideRoom) / scale, narrowest);
 }
 
-double BrowserSheet::pageHeightFor(double available, double scale)
+double WebModal::pageHeightFor(double available, double scale)
 {
     return std::max(available - chromeHeight * scale, lowestPage);
 }
 
-QWidget* BrowserSheet::makeToolbar()
+QWidget* WebModal::makeToolbar()
 {
     auto* bar = new PaletteGround(&Palette::col);
     bar->setObjectName(QStringLiteral("browserToolbar"));
@@ -130,15 +132,15 @@ QWidget* BrowserSheet::makeToolbar()
     return bar;
 }
 
-QWidget* BrowserSheet::makeFailurePanel()
+QWidget* WebModal::makeFailurePanel()
 {
     auto* panel = new PaletteGround(&Palette::sunk);
     panel->setObjectName(QStringLiteral("browserFailure"));
     auto* column = new QVBoxLayout(panel);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(8);
-    auto* heading = new StyledLabel(QStringLiteral("This page didn't load"), GSFont::strong,
-                                    StyledLabel::role(&Palette::ink));
+    auto* heading =
+        new StyledLabel(QStringLiteral("This page didn't load"), GSFont::strong, StyledLabel::role(&Palette::ink));
     heading->setAlignment(Qt::AlignCenter);
     m_problem = new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::dim));
     m_problem->setAlignment(Qt::AlignCenter);
@@ -161,7 +163,7 @@ QWidget* BrowserSheet::makeFailurePanel()
     return panel;
 }
 
-void BrowserSheet::makePage(const QUrl& url)
+void WebModal::makePage(const QUrl& url)
 {
     // The page that gives way is still in its own call when it does.
     if (m_page) {
@@ -172,7 +174,7 @@ void BrowserSheet::makePage(const QUrl& url)
     // A signed-in page sent elsewhere gives way to a fresh page, whose
     // history starts with the other site.
     m_page->setLeave([this](const QUrl& elsewhere) { makePage(elsewhere); });
-    connect(m_page.get(), &WebPage::changed, this, &BrowserSheet::follow);
+    connect(m_page.get(), &WebPage::changed, this, &WebModal::follow);
     if (QWidget* view = m_page->view()) {
         static_cast<QGridLayout*>(m_area->layout())->addWidget(view, 0, 0);
         m_failure->raise();
@@ -180,7 +182,7 @@ void BrowserSheet::makePage(const QUrl& url)
     follow();
 }
 
-void BrowserSheet::follow()
+void WebModal::follow()
 {
     const WebPage& page = *m_page;
     setTitle(page.url().host(QUrl::FullyEncoded));
@@ -195,7 +197,7 @@ void BrowserSheet::follow()
     m_failure->setVisible(page.problem().has_value());
 }
 
-bool BrowserSheet::event(QEvent* event)
+bool WebModal::event(QEvent* event)
 {
     // The width and the page's height follow the text scale.
     if (event->type() == LookScope::changeEventType())
@@ -203,20 +205,20 @@ bool BrowserSheet::event(QEvent* event)
     return ModalShell::event(event);
 }
 
-void BrowserSheet::resizeEvent(QResizeEvent* event)
+void WebModal::resizeEvent(QResizeEvent* event)
 {
     ModalShell::resizeEvent(event);
     fit();
 }
 
-void BrowserSheet::fit()
+void WebModal::fit()
 {
     const double scale = look().textScale;
     setCardWidth(cardWidthFor(width(), scale));
     m_area->setFixedHeight(int(pageHeightFor(height(), scale)));
 }
 
-void BrowserSheet::keyPressEvent(QKeyEvent* event)
+void WebModal::keyPressEvent(QKeyEvent* event)
 {
     // Return is Done wherever the page did not take it.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -227,7 +229,7 @@ void BrowserSheet::keyPressEvent(QKeyEvent* event)
     ModalShell::keyPressEvent(event);
 }
 
-void BrowserSheet::openInBrowser()
+void WebModal::openInBrowser()
 {
     const QUrl url = m_page->url();
     if (url.isEmpty()) {
