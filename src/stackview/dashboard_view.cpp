@@ -11,7 +11,7 @@
 #include "model/tavrin_project_ref.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "stackview/add_package_sheet.h"
+#include "stackview/add_package.h"
 #include "stackview/expanded_package.h"
 #include "stackview/expanded_service.h"
 #include "stackview/package_group_list.h"
@@ -384,7 +384,7 @@ void DashboardView::showOverlay()
         break;
     case DashboardState::Overlay::adding:
         // The add outlives the sheet, and may end after this view is gone.
-        m_overlay = new AddPackageSheet(
+        m_overlay = new AddPackage(
             m_services.account, m_services.search,
             [view = QPointer(this)] {
                 if (view)

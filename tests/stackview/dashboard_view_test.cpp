@@ -3,9 +3,7 @@
 #include "model/tavrin_analysis.h"
 #include "model/tavrin_package.h"
 #include "platform/defaults_keys.h"
-#include "stackview/add_package_sheet.h"
-#include "support/log_lines.h"
-#include "support/stand_in_registry.h"
+#include "stackview/add_package.h"
 #include "stackview/dashboard_view.h"
 #include "stackview/expanded_package.h"
 #include "stackview/group_header.h"
@@ -17,8 +15,10 @@
 #include "stackview/tavrin_services_view.h"
 #include "stackview/tavrin_tabs.h"
 #include "stackview/tool_button.h"
-#include "ui/outline_button.h"
+#include "support/log_lines.h"
+#include "support/stand_in_registry.h"
 #include "ui/kit_button.h"
+#include "ui/outline_button.h"
 #include "ui/palette_ground.h"
 #include "ui/styled_label.h"
 
@@ -324,8 +324,8 @@ TEST_F(DashboardViewTest, APackageJustAddedShowsWhateverTheFilter)
     auto view = open();
     ASSERT_EQ(view->state().filter(), PackageFilter::outdated);
     view->state().setAdding(true);
-    AddPackageSheet* sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<AddPackageSheet*>(view->overlay())) != nullptr; }));
+    AddPackage* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<AddPackage*>(view->overlay())) != nullptr; }));
     auto* name = sheet->findChild<QLineEdit*>(u"addPackageName"_s);
     name->setFocus();
     QTest::keyClicks(name, u"tiny-lib"_s);

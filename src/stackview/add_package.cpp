@@ -1,4 +1,4 @@
-#include "stackview/add_package_sheet.h"
+#include "stackview/add_package.h"
 
 #include "stack/registry_search.h"
 #include "stackview/sheet_list.h"
@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-AddPackageSheet::AddPackageSheet(AccountEnvironment environment, AddPackageState::Search search,
-                                 std::function<void()> onDismiss, std::function<void()> onAdded, QWidget* parent)
+AddPackage::AddPackage(AccountEnvironment environment, AddPackageState::Search search, std::function<void()> onDismiss,
+                       std::function<void()> onAdded, QWidget* parent)
     : ModalShell(QStringLiteral("Watch a package"), 520, onDismiss, parent),
       m_state(std::move(environment), search, [onDismiss, onAdded = std::move(onAdded)] {
           onAdded();
@@ -31,25 +31,25 @@ AddPackageSheet::AddPackageSheet(AccountEnvironment environment, AddPackageState
     OutlineButton* cancel = SheetParts::button(QStringLiteral("Cancel"));
     connect(cancel, &KitButton::clicked, this, &ModalShell::dismiss);
     footer()->addWidget(cancel);
-    connect(&m_state, &AddPackageState::changed, this, &AddPackageSheet::showState);
+    connect(&m_state, &AddPackageState::changed, this, &AddPackage::showState);
     showState();
     applyLook();
 }
 
-bool AddPackageSheet::event(QEvent* event)
+bool AddPackage::event(QEvent* event)
 {
     if (event->type() == LookScope::changeEventType())
         applyLook();
     return ModalShell::event(event);
 }
 
-void AddPackageSheet::applyLook()
+void AddPackage::applyLook()
 {
     m_registry->setFont(styled(SheetParts::entryStyle).font());
     m_registry->setFixedWidth(int(130 * look().textScale));
 }
 
-QWidget* AddPackageSheet::makeContent()
+QWidget* AddPackage::makeContent()
 {
     auto* content = new QWidget;
     auto* column = SheetParts::column(content);
@@ -81,7 +81,7 @@ QWidget* AddPackageSheet::makeContent()
     return content;
 }
 
-void AddPackageSheet::showState()
+void AddPackage::showState()
 {
     m_status->setText(m_state.statusText());
     m_status->setVisible(m_state.status() != AddPackageState::Status::none);
@@ -93,7 +93,7 @@ void AddPackageSheet::showState()
     m_add->setEnabled(!m_state.add().working());
 }
 
-void AddPackageSheet::showHits()
+void AddPackage::showHits()
 {
     m_hits->setVisible(!m_state.hits().isEmpty());
     if (m_state.hits() != m_shownHits) {

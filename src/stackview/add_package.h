@@ -13,11 +13,11 @@ class SunkField;
 // field, the status of the search, the hits to pick from, the failure of the
 // last add, and the add and Cancel buttons. Return in the field adds the name
 // as typed. An add that went through calls `onAdded`, then `onDismiss`.
-class AddPackageSheet : public ModalShell {
+class AddPackage : public ModalShell {
     Q_OBJECT
 public:
-    AddPackageSheet(AccountEnvironment environment, AddPackageState::Search search, std::function<void()> onDismiss,
-                    std::function<void()> onAdded, QWidget* parent = nullptr);
+    AddPackage(AccountEnvironment environment, AddPackageState::Search search, std::function<void()> onDismiss,
+               std::function<void()> onAdded, QWidget* parent = nullptr);
 
     AddPackageState& state() { return m_state; }
 

@@ -2,7 +2,7 @@
 
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
-#include "stackview/add_package_sheet.h"
+#include "stackview/add_package.h"
 #include "stackview/sheet_list.h"
 #include "stackview/sunk_row.h"
 #include "support/stand_in_registry.h"
@@ -21,7 +21,7 @@ namespace {
 const QByteArray npmHits =
     R"({"objects":[{"package":{"name":"left-pad","description":"String left pad"}},{"package":{"name":"left-pad-cli"}}]})";
 
-class AddPackageSheetTest : public SheetFixture {
+class AddPackageTest : public SheetFixture {
 protected:
     void SetUp() override
     {
@@ -36,7 +36,7 @@ protected:
 
     void open()
     {
-        sheet = std::make_unique<AddPackageSheet>(
+        sheet = std::make_unique<AddPackage>(
             environment(), AddPackageState::Search{.transport = &transport, .defaults = &defaults}, dismisser(), [] {},
             &window);
         window.show();
@@ -69,12 +69,12 @@ protected:
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_s)};
     StandInRegistry registry;
-    std::unique_ptr<AddPackageSheet> sheet;
+    std::unique_ptr<AddPackage> sheet;
 };
 
 } // namespace
 
-TEST_F(AddPackageSheetTest, SearchesOnceTheNameHasTwoCharactersAndAddsThePickedHit)
+TEST_F(AddPackageTest, SearchesOnceTheNameHasTwoCharactersAndAddsThePickedHit)
 {
     EXPECT_EQ(picker()->currentText(), u"NPM"_s);
     EXPECT_FALSE(status()->isVisible());
@@ -108,7 +108,7 @@ TEST_F(AddPackageSheetTest, SearchesOnceTheNameHasTwoCharactersAndAddsThePickedH
 
 // A registry that does not answer is not a registry without the package: the
 // sheet says which it was, and Return still adds the name as typed.
-TEST_F(AddPackageSheetTest, ARegistryThatDoesNotAnswerIsToldApartFromOneWithoutHits)
+TEST_F(AddPackageTest, ARegistryThatDoesNotAnswerIsToldApartFromOneWithoutHits)
 {
     struct Case {
         const char* what;
@@ -138,7 +138,7 @@ TEST_F(AddPackageSheetTest, ARegistryThatDoesNotAnswerIsToldApartFromOneWithoutH
     EXPECT_EQ(rowsOf(u"tavrin_packages"_s).size(), 1);
 }
 
-TEST_F(AddPackageSheetTest, ARegistryWithoutSearchTakesTheExactNameOnReturn)
+TEST_F(AddPackageTest, ARegistryWithoutSearchTakesTheExactNameOnReturn)
 {
     type(u"left"_s);
     ASSERT_TRUE(waitUntil([&] { return !hitRows().isEmpty(); }));
@@ -170,7 +170,7 @@ TEST_F(AddPackageSheetTest, ARegistryWithoutSearchTakesTheExactNameOnReturn)
     EXPECT_EQ(registry.targets.size(), 2);
 }
 
-TEST_F(AddPackageSheetTest, HitsStayWhileTheNextRegistrySearchesAndAddUnderIt)
+TEST_F(AddPackageTest, HitsStayWhileTheNextRegistrySearchesAndAddUnderIt)
 {
     type(u"left"_s);
     ASSERT_TRUE(waitUntil([&] { return !hitRows().isEmpty(); }));
@@ -196,7 +196,7 @@ TEST_F(AddPackageSheetTest, HitsStayWhileTheNextRegistrySearchesAndAddUnderIt)
     EXPECT_EQ(rows.first()["registry"_L1].toString(), u"cargo"_s);
 }
 
-TEST_F(AddPackageSheetTest, ABlankNameOffersNoAddAndReturnDoesNothing)
+TEST_F(AddPackageTest, ABlankNameOffersNoAddAndReturnDoesNothing)
 {
     type(u"   "_s);
     EXPECT_FALSE(addButton()->isVisible());
@@ -206,7 +206,7 @@ TEST_F(AddPackageSheetTest, ABlankNameOffersNoAddAndReturnDoesNothing)
     EXPECT_EQ(tableWrites("tavrin_packages"), 0);
 }
 
-TEST_F(AddPackageSheetTest, WithNobodySignedInNothingIsSent)
+TEST_F(AddPackageTest, WithNobodySignedInNothingIsSent)
 {
     auth->signOut();
     type(u"left-pad"_s);
@@ -219,7 +219,7 @@ TEST_F(AddPackageSheetTest, WithNobodySignedInNothingIsSent)
     EXPECT_EQ(dismissals, 0);
 }
 
-TEST_F(AddPackageSheetTest, APackageAlreadyWatchedClosesTheSheetAsAFirstAddDoes)
+TEST_F(AddPackageTest, APackageAlreadyWatchedClosesTheSheetAsAFirstAddDoes)
 {
     ASSERT_TRUE(standIn->insertRows(userID, "tavrin_packages",
                                     {QJsonObject{{"package_name"_L1, u"left-pad"_s}, {"registry"_L1, u"npm"_s}}}));
@@ -230,7 +230,7 @@ TEST_F(AddPackageSheetTest, APackageAlreadyWatchedClosesTheSheetAsAFirstAddDoes)
     EXPECT_EQ(tableWrites("tavrin_packages"), 1);
 }
 
-TEST_F(AddPackageSheetTest, AFailedWriteStaysOpenAndTheMessageOutlivesTheNextTry)
+TEST_F(AddPackageTest, AFailedWriteStaysOpenAndTheMessageOutlivesTheNextTry)
 {
     standIn->inject("/rest/v1/tavrin_packages", AccountStandIn::Fault::serverError);
     type(u"left-pad"_s);
@@ -257,7 +257,7 @@ TEST_F(AddPackageSheetTest, AFailedWriteStaysOpenAndTheMessageOutlivesTheNextTry
     EXPECT_EQ(dismissals, 0);
 }
 
-TEST_F(AddPackageSheetTest, AnAddOutlivesTheSheetItCameFrom)
+TEST_F(AddPackageTest, AnAddOutlivesTheSheetItCameFrom)
 {
     type(u"left-pad"_s);
     QTest::keyClick(name(), Qt::Key_Return);
