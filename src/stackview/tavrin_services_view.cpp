@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "platform/calendar.h"
-#include "stackview/add_service_sheet.h"
+#include "stackview/add_service.h"
 #include "stackview/service_card.h"
 #include "stackview/service_card_grid.h"
 #include "stackview/signed_out_stack.h"
@@ -183,7 +183,7 @@ void TavrinServicesView::showOverlay()
                 *platform, m_state.stateOf(*platform), [this] { m_state.closeOpened(); }, this);
         break;
     case TavrinServicesState::Overlay::adding:
-        m_overlay = new AddServiceSheet(
+        m_overlay = new AddService(
             m_state.environment(), m_state.unwatched(), [this] { m_state.setAdding(false); }, this);
         break;
     case TavrinServicesState::Overlay::none:

@@ -6,7 +6,7 @@
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "stackview/add_service_sheet.h"
+#include "stackview/add_service.h"
 #include "stackview/service_card.h"
 #include "stackview/signed_out_stack.h"
 #include "stackview/tavrin_services_view.h"
@@ -15,8 +15,8 @@
 #include "ui/accent_button.h"
 #include "ui/colour_dot.h"
 #include "ui/kit_button.h"
-#include "ui/styled_label.h"
 #include "ui/outline_button.h"
+#include "ui/styled_label.h"
 
 #include "support/status_feed_documents.h"
 #include "support/status_feed_stand_in.h"
@@ -163,8 +163,8 @@ TEST_F(TavrinServicesViewTest, WithNothingWatchedTheEmptyStateOffersTheFirstPlat
     // The keyboard alone opens the add sheet from the empty state.
     first->setFocus(Qt::TabFocusReason);
     QTest::keyClick(first, Qt::Key_Return);
-    ASSERT_TRUE(qobject_cast<AddServiceSheet*>(view->overlay()));
-    EXPECT_EQ(qobject_cast<AddServiceSheet*>(view->overlay())->state().filtered().size(), 26);
+    ASSERT_TRUE(qobject_cast<AddService*>(view->overlay()));
+    EXPECT_EQ(qobject_cast<AddService*>(view->overlay())->state().filtered().size(), 26);
     EXPECT_TRUE(view->addButton()->isActive());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !view->overlay(); }));
@@ -357,7 +357,7 @@ TEST_F(TavrinServicesViewTest, APlatformsOverlayWinsOverTheAddSheetAndGivesItBac
     QTest::keyClick(card(u"GitHub"_s), Qt::Key_Tab);
     ASSERT_TRUE(waitUntil([&] { return card(u"AWS"_s)->hasFocus(); }));
     QTest::mouseClick(view->addButton(), Qt::LeftButton);
-    auto* sheet = qobject_cast<AddServiceSheet*>(view->overlay());
+    auto* sheet = qobject_cast<AddService*>(view->overlay());
     ASSERT_TRUE(sheet);
     const QList<ServiceDef> offered = sheet->state().filtered();
     EXPECT_EQ(offered.size(), 24);
@@ -377,7 +377,7 @@ TEST_F(TavrinServicesViewTest, APlatformsOverlayWinsOverTheAddSheetAndGivesItBac
     ASSERT_TRUE(openedStates[0]);
     EXPECT_EQ(openedStates[0]->indicator, ServiceIndicator::major);
     dismissOverlay();
-    ASSERT_TRUE(qobject_cast<AddServiceSheet*>(view->overlay()));
+    ASSERT_TRUE(qobject_cast<AddService*>(view->overlay()));
 }
 
 TEST_F(TavrinServicesViewTest, ADragWritesTheNewOrderOnceOnTheDrop)

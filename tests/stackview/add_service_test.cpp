@@ -1,6 +1,6 @@
 #include "sheet_fixture.h"
 
-#include "stackview/add_service_sheet.h"
+#include "stackview/add_service.h"
 #include "stackview/sheet_list.h"
 #include "stackview/sunk_row.h"
 #include "ui/styled_label.h"
@@ -22,11 +22,11 @@ const QList<ServiceDef> someCatalog{
     {u"relay10"_s, u"Relay 10"_s, u"https://status.relay10.example"_s},
 };
 
-class AddServiceSheetTest : public SheetFixture {
+class AddServiceTest : public SheetFixture {
 protected:
     void open(QList<ServiceDef> catalog = someCatalog)
     {
-        sheet = std::make_unique<AddServiceSheet>(environment(), std::move(catalog), dismisser(), &window);
+        sheet = std::make_unique<AddService>(environment(), std::move(catalog), dismisser(), &window);
         sheet->show();
         window.show();
         ASSERT_TRUE(waitUntil([&] { return filter()->hasFocus(); }));
@@ -57,12 +57,12 @@ protected:
         });
     }
 
-    std::unique_ptr<AddServiceSheet> sheet;
+    std::unique_ptr<AddService> sheet;
 };
 
 } // namespace
 
-TEST_F(AddServiceSheetTest, TheFilterKeepsNamesAndIdsHoldingTheTrimmedQuery)
+TEST_F(AddServiceTest, TheFilterKeepsNamesAndIdsHoldingTheTrimmedQuery)
 {
     open();
     struct Case {
@@ -98,7 +98,7 @@ TEST_F(AddServiceSheetTest, TheFilterKeepsNamesAndIdsHoldingTheTrimmedQuery)
     render(*sheet, u"add-service-results"_s);
 }
 
-TEST_F(AddServiceSheetTest, AClickedPlatformIsWatchedAndTheSheetCloses)
+TEST_F(AddServiceTest, AClickedPlatformIsWatchedAndTheSheetCloses)
 {
     open();
     render(*sheet, u"add-service-empty"_s);
@@ -120,7 +120,7 @@ TEST_F(AddServiceSheetTest, AClickedPlatformIsWatchedAndTheSheetCloses)
 // The one platform a filter leaves is added from the keyboard: Return in the
 // field, or Down to its row and Return; several rows leave Return in the field
 // doing nothing.
-TEST_F(AddServiceSheetTest, TheOnePlatformLeftIsAddedWithReturnOrDownAndReturn)
+TEST_F(AddServiceTest, TheOnePlatformLeftIsAddedWithReturnOrDownAndReturn)
 {
     const struct {
         const char* name;
@@ -150,7 +150,7 @@ TEST_F(AddServiceSheetTest, TheOnePlatformLeftIsAddedWithReturnOrDownAndReturn)
     }
 }
 
-TEST_F(AddServiceSheetTest, ADuplicateIsShownAsAFailureAndTheSheetStays)
+TEST_F(AddServiceTest, ADuplicateIsShownAsAFailureAndTheSheetStays)
 {
     ASSERT_TRUE(standIn->insertRows(userID, "tavrin_services", {QJsonObject{{"service_id"_L1, u"npm"_s}}}));
     open();
@@ -165,7 +165,7 @@ TEST_F(AddServiceSheetTest, ADuplicateIsShownAsAFailureAndTheSheetStays)
     render(*sheet, u"add-service-duplicate"_s);
 }
 
-TEST_F(AddServiceSheetTest, WhileAnAddRunsTheRowsWaitAndTheOldMessageStays)
+TEST_F(AddServiceTest, WhileAnAddRunsTheRowsWaitAndTheOldMessageStays)
 {
     auth->signOut();
     open();
@@ -194,7 +194,7 @@ TEST_F(AddServiceSheetTest, WhileAnAddRunsTheRowsWaitAndTheOldMessageStays)
 
 // A start restores the session from the keychain, and it learns its user only
 // with its first token: an add right after the start still goes through.
-TEST_F(AddServiceSheetTest, ASessionRestoredAtTheStartAddsBeforeItHasAToken)
+TEST_F(AddServiceTest, ASessionRestoredAtTheStartAddsBeforeItHasAToken)
 {
     auth = makeAuth(u"ada@example.com"_s);
     ASSERT_TRUE(waitUntil([&] { return auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));
@@ -206,7 +206,7 @@ TEST_F(AddServiceSheetTest, ASessionRestoredAtTheStartAddsBeforeItHasAToken)
     EXPECT_EQ(refreshes, 1);
 }
 
-TEST_F(AddServiceSheetTest, WithEveryPlatformWatchedOnlyTheNoteShows)
+TEST_F(AddServiceTest, WithEveryPlatformWatchedOnlyTheNoteShows)
 {
     open({});
     EXPECT_TRUE(rows().isEmpty());

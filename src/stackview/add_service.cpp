@@ -1,4 +1,4 @@
-#include "stackview/add_service_sheet.h"
+#include "stackview/add_service.h"
 
 #include "stackview/sheet_list.h"
 #include "stackview/sheet_parts.h"
@@ -10,8 +10,8 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 
-AddServiceSheet::AddServiceSheet(AccountEnvironment environment, QList<ServiceDef> catalog,
-                                 std::function<void()> onDismiss, QWidget* parent)
+AddService::AddService(AccountEnvironment environment, QList<ServiceDef> catalog, std::function<void()> onDismiss,
+                       QWidget* parent)
     : ModalShell(QStringLiteral("Watch a platform"), 480, onDismiss, parent),
       m_state(std::move(environment), std::move(catalog), onDismiss)
 {
@@ -21,11 +21,11 @@ AddServiceSheet::AddServiceSheet(AccountEnvironment environment, QList<ServiceDe
     OutlineButton* cancel = SheetParts::button(QStringLiteral("Cancel"));
     connect(cancel, &KitButton::clicked, this, &ModalShell::dismiss);
     footer()->addWidget(cancel);
-    connect(&m_state, &AddServiceState::changed, this, &AddServiceSheet::showState);
+    connect(&m_state, &AddServiceState::changed, this, &AddService::showState);
     showState();
 }
 
-QWidget* AddServiceSheet::makeContent()
+QWidget* AddService::makeContent()
 {
     auto* content = new QWidget;
     auto* column = SheetParts::column(content);
@@ -47,7 +47,7 @@ QWidget* AddServiceSheet::makeContent()
     return content;
 }
 
-void AddServiceSheet::showState()
+void AddService::showState()
 {
     const QList<ServiceDef> platforms = m_state.filtered();
     m_platforms->setVisible(!platforms.isEmpty());

@@ -11,11 +11,11 @@ class SunkField;
 // the platforms it leaves (or the note that none is left), the failure of the
 // last add and Cancel. A click on a platform adds it, and so does Return in
 // the field when the filter leaves one; Down goes from the field to the rows.
-class AddServiceSheet : public ModalShell {
+class AddService : public ModalShell {
     Q_OBJECT
 public:
-    AddServiceSheet(AccountEnvironment environment, QList<ServiceDef> catalog, std::function<void()> onDismiss,
-                    QWidget* parent = nullptr);
+    AddService(AccountEnvironment environment, QList<ServiceDef> catalog, std::function<void()> onDismiss,
+               QWidget* parent = nullptr);
 
     AddServiceState& state() { return m_state; }
 
