@@ -5,7 +5,7 @@
 #include "settings/body_control.h"
 #include "settings/section_heading.h"
 #include "settings/settings_text.h"
-#include "settings/support_sheet.h"
+#include "settings/tavrin_support_sheet.h"
 #include "stack/stack_color.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
@@ -234,8 +234,8 @@ void ProfileSection::openSupport()
     if (m_sheet)
         return;
     QWidget* host = window();
-    m_sheet = new SupportSheet(m_profile ? m_profile->email : QString(), *m_account, host);
-    connect(m_sheet, &SupportSheet::finished, this, [this] { m_sheet = nullptr; });
+    m_sheet = new TavrinSupportSheet(m_profile ? m_profile->email : QString(), *m_account, host);
+    connect(m_sheet, &TavrinSupportSheet::finished, this, [this] { m_sheet = nullptr; });
     m_sheet->show();
 }
 

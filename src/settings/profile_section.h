@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/support_sheet.h"
+#include "settings/tavrin_support_sheet.h"
 #include "stack/tavrin_profile.h"
 
 #include <QPointer>
@@ -12,7 +12,7 @@ class QCheckBox;
 class QuietButton;
 class StyledLabel;
 class SupabaseAuth;
-class SupportSheet;
+class TavrinSupportSheet;
 class TavrinClient;
 class TitledButton;
 
@@ -32,7 +32,7 @@ public:
 
     const std::optional<TavrinProfile>& profile() const { return m_profile; }
     // The support sheet while it is open.
-    SupportSheet* supportSheet() const { return m_sheet; }
+    TavrinSupportSheet* supportSheet() const { return m_sheet; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,7 +60,7 @@ private:
     std::optional<QString> m_problem;
     // Whether the sign-in was last seen signed in; a read follows each flip.
     std::optional<bool> m_readSignedIn;
-    QPointer<SupportSheet> m_sheet;
+    QPointer<TavrinSupportSheet> m_sheet;
 
     StyledLabel* m_line;
     QWidget* m_groups;

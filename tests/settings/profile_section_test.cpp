@@ -4,7 +4,7 @@
 #include "app/app_wide.h"
 #include "app/tavrin_scene_root.h"
 #include "platform/defaults.h"
-#include "settings/support_sheet.h"
+#include "settings/tavrin_support_sheet.h"
 #include "settings_fixture.h"
 #include "ui/accent_button.h"
 #include "ui/look_scope.h"
@@ -226,7 +226,7 @@ TEST_F(ProfileSectionTest, TheSupportSheetSendsWhatWasTypedAndNamesTheReplyAddre
     open();
     ASSERT_TRUE(waitUntil([&] { return shown(u"support"_s); }));
     QTest::keyClick(find<OutlineButton>(u"support"_s), Qt::Key_Space);
-    SupportSheet* sheet = section->supportSheet();
+    TavrinSupportSheet* sheet = section->supportSheet();
     ASSERT_NE(sheet, nullptr);
     auto* send = sheet->findChild<AccentButton*>(u"send"_s);
     auto* message = sheet->findChild<SunkTextEdit*>(u"message"_s);
@@ -276,7 +276,7 @@ TEST_F(ProfileSectionTest, ARefusedMessageKeepsTheFormAndCancelDoesNotStopOneOnI
     };
     // Cancel while sending closes the sheet at once, and the settings window
     // may close too: the message still arrives.
-    SupportSheet* sheet = openSheet();
+    TavrinSupportSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     QTest::keyClicks(sheet->findChild<SunkTextEdit*>(u"message"_s), u"first"_s);
     QTest::keyClick(sheet->findChild<AccentButton*>(u"send"_s), Qt::Key_Space);

@@ -1,4 +1,4 @@
-#include "settings/support_sheet.h"
+#include "settings/tavrin_support_sheet.h"
 
 #include "account/tavrin_client.h"
 #include "settings/body_control.h"
@@ -21,7 +21,7 @@ constexpr int messageHeight = 180;
 
 } // namespace
 
-const QList<SupportSheet::Topic>& SupportSheet::topics()
+const QList<TavrinSupportSheet::Topic>& TavrinSupportSheet::topics()
 {
     static const QList<Topic> list{
         {QStringLiteral("general"), QStringLiteral("General")},
@@ -35,9 +35,10 @@ const QList<SupportSheet::Topic>& SupportSheet::topics()
     return list;
 }
 
-SupportSheet::SupportSheet(QString email, SupabaseAuth& account, QWidget* parent)
-    : ModalShell(QStringLiteral("Support"), sheetWidth, [this] { finish(); }, parent), m_email(std::move(email)),
-      m_account(account), m_leave(new QuietButton(QStringLiteral("Cancel"), GSFont::small)),
+TavrinSupportSheet::TavrinSupportSheet(QString email, SupabaseAuth& account, QWidget* parent)
+    : ModalShell(
+          QStringLiteral("Support"), sheetWidth, [this] { finish(); }, parent),
+      m_email(std::move(email)), m_account(account), m_leave(new QuietButton(QStringLiteral("Cancel"), GSFont::small)),
       m_form(new QWidget), m_topic(new BodyControl<QComboBox>), m_message(new SunkTextEdit),
       m_problemLine(SettingsText::note({}, StyledLabel::role(&Palette::danger))),
       m_sentLine(new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::ink))),
@@ -58,8 +59,8 @@ SupportSheet::SupportSheet(QString email, SupabaseAuth& account, QWidget* parent
     m_problemLine->setObjectName(QStringLiteral("support-problem"));
     m_sentLine->setObjectName(QStringLiteral("sent"));
     m_sentLine->setWrapping(0);
-    connect(m_message, &QPlainTextEdit::textChanged, this, &SupportSheet::refresh);
-    connect(m_send, &AccentButton::clicked, this, &SupportSheet::send);
+    connect(m_message, &QPlainTextEdit::textChanged, this, &TavrinSupportSheet::refresh);
+    connect(m_send, &AccentButton::clicked, this, &TavrinSupportSheet::send);
 
     auto* sendRow = new QHBoxLayout;
     sendRow->addStretch(1);
@@ -82,14 +83,14 @@ SupportSheet::SupportSheet(QString email, SupabaseAuth& account, QWidget* parent
     refresh();
 }
 
-void SupportSheet::finish()
+void TavrinSupportSheet::finish()
 {
     hide();
     deleteLater();
     Q_EMIT finished();
 }
 
-void SupportSheet::send()
+void TavrinSupportSheet::send()
 {
     if (m_sending || m_message->toPlainText().trimmed().isEmpty())
         return;
@@ -109,14 +110,13 @@ void SupportSheet::send()
                          sheet->m_sent = true;
                          // The form is gone; the keyboard goes to the way out.
                          sheet->m_leave->setFocus(Qt::OtherFocusReason);
-                     }
-                     else
+                     } else
                          sheet->m_problem = sheet->m_account.explain(taken.error());
                      sheet->refresh();
                  });
 }
 
-void SupportSheet::refresh()
+void TavrinSupportSheet::refresh()
 {
     m_leave->setTitle(m_sent ? QStringLiteral("Done") : QStringLiteral("Cancel"));
     m_form->setVisible(!m_sent);

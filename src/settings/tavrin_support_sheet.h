@@ -17,7 +17,7 @@ class SupabaseAuth;
 // sheet; a failure leaves the form as it was for another try. The sheet closes
 // itself (Cancel, Done, Escape, the backdrop); a message on its way still
 // arrives, since the request belongs to the sign-in, not to the sheet.
-class SupportSheet : public ModalShell {
+class TavrinSupportSheet : public ModalShell {
     Q_OBJECT
 public:
     struct Topic {
@@ -27,7 +27,7 @@ public:
     static const QList<Topic>& topics();
     static constexpr double sheetWidth = 480;
 
-    SupportSheet(QString email, SupabaseAuth& account, QWidget* parent);
+    TavrinSupportSheet(QString email, SupabaseAuth& account, QWidget* parent);
 
     bool sent() const { return m_sent; }
 
