@@ -12,11 +12,11 @@
 #include "settings/files_section.h"
 #include "settings/gate_section.h"
 #include "settings/phone_section.h"
-#include "settings/profile_section.h"
 #include "settings/sample_projects_section.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
 #include "settings/sync_section.h"
+#include "settings/tavrin_profile_section.h"
 #include "settings/time_import_section.h"
 #include "settings/unbuilt_section.h"
 #include "ui/hairline.h"
@@ -79,7 +79,7 @@ QList<PageMaker> pageMakers()
              page.addRule();
              page.addSection(new PhoneSection(environment.wide.defaults(), environment.wide.account(),
                                               MacLink::RelayDevices::shared()));
-             page.addSection(new ProfileSection(environment.wide.account()));
+             page.addSection(new TavrinProfileSection(environment.wide.account()));
          }},
         {{QStringLiteral("AI Access"), u'\ue2ca'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {

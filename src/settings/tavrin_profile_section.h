@@ -23,12 +23,12 @@ class TitledButton;
 // sign-in changes and keeps only what it last read. One read and one write
 // run at a time; a failure stands in a line of its own until a read succeeds
 // or another write starts.
-class ProfileSection : public QWidget {
+class TavrinProfileSection : public QWidget {
     Q_OBJECT
 public:
     // `account` may be none: the app has no hosted account, and the section
     // shows nothing.
-    explicit ProfileSection(SupabaseAuth* account, QWidget* parent = nullptr);
+    explicit TavrinProfileSection(SupabaseAuth* account, QWidget* parent = nullptr);
 
     const std::optional<TavrinProfile>& profile() const { return m_profile; }
     // The support sheet while it is open.
@@ -44,8 +44,9 @@ private:
     void load();
     // Runs one write with the working flag and the problem line; dropped
     // while another write runs.
-    void perform(std::function<void(const TavrinClient&, const QObject* context,
-                                    std::function<void(std::optional<QString>)>)> write);
+    void perform(
+        std::function<void(const TavrinClient&, const QObject* context, std::function<void(std::optional<QString>)>)>
+            write);
     void savePrerelease(bool include);
     void confirmDeletion();
     void setConfirming(bool confirming);

@@ -1,4 +1,4 @@
-#include "settings/profile_section.h"
+#include "settings/tavrin_profile_section.h"
 
 #include "account/supabase_auth.h"
 #include "account/tavrin_client.h"
@@ -57,7 +57,7 @@ QWidget* profileRow(QWidget* lead, const QList<QWidget*>& trailing)
 
 } // namespace
 
-ProfileSection::ProfileSection(SupabaseAuth* account, QWidget* parent)
+TavrinProfileSection::TavrinProfileSection(SupabaseAuth* account, QWidget* parent)
     : QWidget(parent), m_account(account),
       m_line(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))), m_groups(new QWidget),
       m_prerelease(new SettingsCheck), m_confirm(new ConfirmDeletionButton),
@@ -71,13 +71,13 @@ ProfileSection::ProfileSection(SupabaseAuth* account, QWidget* parent)
 
     auto* support = new OutlineButton(QStringLiteral("Support"), GSFont::buttonSmall, 12, 6, 5);
     support->setObjectName(QStringLiteral("support"));
-    connect(support, &OutlineButton::clicked, this, &ProfileSection::openSupport);
+    connect(support, &OutlineButton::clicked, this, &TavrinProfileSection::openSupport);
     QWidget* supportRow =
         profileRow(SettingsText::note(QStringLiteral("Something wrong, or something you would like?")), {support});
 
     m_prerelease->setObjectName(QStringLiteral("include-prerelease"));
     m_prerelease->setAccessibleName(QStringLiteral("Include pre-releases"));
-    connect(m_prerelease, &QCheckBox::toggled, this, &ProfileSection::savePrerelease);
+    connect(m_prerelease, &QCheckBox::toggled, this, &TavrinProfileSection::savePrerelease);
     auto* prereleaseWords = SettingsText::column(
         {new StyledLabel(QStringLiteral("Include pre-releases"), GSFont::body, StyledLabel::role(&Palette::ink)),
          SettingsText::note(QStringLiteral("Show alpha, beta, and RC versions"))},
@@ -85,10 +85,10 @@ ProfileSection::ProfileSection(SupabaseAuth* account, QWidget* parent)
 
     m_delete->setObjectName(QStringLiteral("delete-account"));
     connect(m_delete, &QuietButton::clicked, this, [this] { setConfirming(true); });
-    m_idleRow = profileRow(SettingsText::note(QStringLiteral("Permanently delete your account and all associated data.")),
-                           {m_delete});
+    m_idleRow = profileRow(
+        SettingsText::note(QStringLiteral("Permanently delete your account and all associated data.")), {m_delete});
     m_confirm->setObjectName(QStringLiteral("confirm-delete"));
-    connect(m_confirm, &TitledButton::clicked, this, &ProfileSection::confirmDeletion);
+    connect(m_confirm, &TitledButton::clicked, this, &TavrinProfileSection::confirmDeletion);
     auto* cancel = new QuietButton(QStringLiteral("Cancel"), GSFont::small);
     cancel->setObjectName(QStringLiteral("cancel-delete"));
     connect(cancel, &QuietButton::clicked, this, [this] { setConfirming(false); });
@@ -111,28 +111,28 @@ ProfileSection::ProfileSection(SupabaseAuth* account, QWidget* parent)
     column->addWidget(m_groups);
 
     if (m_account)
-        connect(m_account, &SupabaseAuth::phaseChanged, this, &ProfileSection::followSignIn);
+        connect(m_account, &SupabaseAuth::phaseChanged, this, &TavrinProfileSection::followSignIn);
     refresh();
 }
 
-void ProfileSection::showEvent(QShowEvent* event)
+void TavrinProfileSection::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_readSignedIn = signedIn();
     load();
 }
 
-bool ProfileSection::signedIn() const
+bool TavrinProfileSection::signedIn() const
 {
     return m_account && m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
 }
 
-TavrinClient ProfileSection::client() const
+TavrinClient TavrinProfileSection::client() const
 {
     return TavrinClient(*m_account, m_account->transport());
 }
 
-void ProfileSection::followSignIn()
+void TavrinProfileSection::followSignIn()
 {
     // Another account may have signed in: its row is read anew. A section
     // not shown reads when it is.
@@ -143,7 +143,7 @@ void ProfileSection::followSignIn()
     refresh();
 }
 
-void ProfileSection::load()
+void TavrinProfileSection::load()
 {
     if (!signedIn() || m_loading)
         return;
@@ -158,16 +158,15 @@ void ProfileSection::load()
             // A row that does not decode is only reported: what was read
             // before stays, and nothing is written back. The line sits at the
             // foot of the page, below the phone's, so it says what it is about.
-            m_problem = QStringLiteral("Your account's profile could not be read: %1")
-                            .arg(m_account->explain(read.error()));
+            m_problem =
+                QStringLiteral("Your account's profile could not be read: %1").arg(m_account->explain(read.error()));
         }
         refresh();
     });
 }
 
-void ProfileSection::perform(std::function<void(const TavrinClient&, const QObject* context,
-                                                std::function<void(std::optional<QString>)>)>
-                                 write)
+void TavrinProfileSection::perform(
+    std::function<void(const TavrinClient&, const QObject* context, std::function<void(std::optional<QString>)>)> write)
 {
     if (m_working)
         return;
@@ -186,13 +185,13 @@ void ProfileSection::perform(std::function<void(const TavrinClient&, const QObje
     });
 }
 
-void ProfileSection::savePrerelease(bool include)
+void TavrinProfileSection::savePrerelease(bool include)
 {
     if (!m_profile)
         return;
     const QUuid id = m_profile->id;
-    perform([section = QPointer(this), account = m_account, include, id](const TavrinClient& client, const QObject* context,
-                                                                     auto finish) {
+    perform([section = QPointer(this), account = m_account, include, id](const TavrinClient& client,
+                                                                         const QObject* context, auto finish) {
         client.setIncludePrerelease(include, id, context,
                                     [section, account, include, finish](std::expected<void, SupabaseError> written) {
                                         if (!written)
@@ -206,7 +205,7 @@ void ProfileSection::savePrerelease(bool include)
     refresh();
 }
 
-void ProfileSection::confirmDeletion()
+void TavrinProfileSection::confirmDeletion()
 {
     perform([account = m_account](const TavrinClient& client, const QObject* context, auto finish) {
         client.deleteAccount(context, [account, finish](std::expected<void, SupabaseError> deleted) {
@@ -218,7 +217,7 @@ void ProfileSection::confirmDeletion()
     });
 }
 
-void ProfileSection::setConfirming(bool confirming)
+void TavrinProfileSection::setConfirming(bool confirming)
 {
     m_confirmingDelete = confirming;
     refresh();
@@ -229,7 +228,7 @@ void ProfileSection::setConfirming(bool confirming)
         m_delete->setFocus(Qt::TabFocusReason);
 }
 
-void ProfileSection::openSupport()
+void TavrinProfileSection::openSupport()
 {
     if (m_sheet)
         return;
@@ -239,7 +238,7 @@ void ProfileSection::openSupport()
     m_sheet->show();
 }
 
-void ProfileSection::refresh()
+void TavrinProfileSection::refresh()
 {
     // Signed out, both parts hide; the section itself stays, so it knows
     // when its page is shown.

@@ -1,4 +1,4 @@
-#include "settings/profile_section.h"
+#include "settings/tavrin_profile_section.h"
 
 #include "account/account_fixture.h"
 #include "app/app_wide.h"
@@ -28,7 +28,7 @@ using Kind = SupabaseAuth::Phase::Kind;
 
 // The profile section over a signed-in session of the stand-in backend, in a
 // window that takes the app-wide look as the settings window does.
-class ProfileSectionTest : public SignedInAccount {
+class TavrinProfileSectionTest : public SignedInAccount {
 protected:
     void SetUp() override
     {
@@ -47,9 +47,9 @@ protected:
                                                      {u"include_prerelease"_s, includePrerelease}}}));
     }
 
-    ProfileSection* open()
+    TavrinProfileSection* open()
     {
-        section = new ProfileSection(auth.get());
+        section = new TavrinProfileSection(auth.get());
         window.layout()->addWidget(section);
         static_cast<QVBoxLayout*>(window.layout())->addStretch(1);
         window.show();
@@ -81,10 +81,10 @@ protected:
     AppWide wide{defaults};
     QWidget window;
     TavrinSceneRoot root{window, wide};
-    ProfileSection* section = nullptr;
+    TavrinProfileSection* section = nullptr;
 };
 
-TEST_F(ProfileSectionTest, ReadsTheProfileAndHidesWhenSignedOut)
+TEST_F(TavrinProfileSectionTest, ReadsTheProfileAndHidesWhenSignedOut)
 {
     seedProfile(false);
     open();
@@ -119,13 +119,14 @@ void PrintTo(const ProfileReadCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ProfileReadTest : public ProfileSectionTest, public testing::WithParamInterface<ProfileReadCase> {};
+class ProfileReadTest : public TavrinProfileSectionTest, public testing::WithParamInterface<ProfileReadCase> {};
 
 TEST_P(ProfileReadTest, AReadThatGivesNoProfileSaysSoPlainlyAndWritesNothing)
 {
     GetParam().arrange(*standIn, userID);
     open();
-    ASSERT_TRUE(waitUntil([&] { return shown(u"profile-line"_s) && line()->text() != u"Reading your account\u2026"_s; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shown(u"profile-line"_s) && line()->text() != u"Reading your account\u2026"_s; }));
     EXPECT_FALSE(shown(u"support"_s));
     const Palette palette = LookScope::of(line()).palette;
     EXPECT_EQ(line()->colour(), GetParam().expected ? palette.dim : palette.danger) << line()->text().toStdString();
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                         std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<ProfileReadCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ProfileSectionTest, ThePreReleaseSwitchShowsANewValueOnlyOnceTheBackendTookIt)
+TEST_F(TavrinProfileSectionTest, ThePreReleaseSwitchShowsANewValueOnlyOnceTheBackendTookIt)
 {
     seedProfile(false);
     open();
@@ -183,7 +184,7 @@ TEST_F(ProfileSectionTest, ThePreReleaseSwitchShowsANewValueOnlyOnceTheBackendTo
     EXPECT_EQ(storedPrerelease(), QByteArray("true"));
 }
 
-TEST_F(ProfileSectionTest, DeletingTheAccountAsksFirstThenSignsOut)
+TEST_F(TavrinProfileSectionTest, DeletingTheAccountAsksFirstThenSignsOut)
 {
     seedProfile(false);
     open();
@@ -220,7 +221,7 @@ TEST_F(ProfileSectionTest, DeletingTheAccountAsksFirstThenSignsOut)
     EXPECT_EQ(*users, QByteArray("0"));
 }
 
-TEST_F(ProfileSectionTest, TheSupportSheetSendsWhatWasTypedAndNamesTheReplyAddress)
+TEST_F(TavrinProfileSectionTest, TheSupportSheetSendsWhatWasTypedAndNamesTheReplyAddress)
 {
     seedProfile(false);
     open();
@@ -265,7 +266,7 @@ TEST_F(ProfileSectionTest, TheSupportSheetSendsWhatWasTypedAndNamesTheReplyAddre
     ASSERT_TRUE(waitUntil([&] { return section->supportSheet() == nullptr; }));
 }
 
-TEST_F(ProfileSectionTest, ARefusedMessageKeepsTheFormAndCancelDoesNotStopOneOnItsWay)
+TEST_F(TavrinProfileSectionTest, ARefusedMessageKeepsTheFormAndCancelDoesNotStopOneOnItsWay)
 {
     seedProfile(false);
     open();
