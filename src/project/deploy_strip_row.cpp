@@ -25,9 +25,9 @@ constexpr int popoverPadding = 16;
 
 // The small close button of a panel header: "✕" in a 22-pixel square, ink
 // under the pointer and dim otherwise.
-class StripCloseButton : public KitButton {
+class PanelCloseButton : public KitButton {
 public:
-    explicit StripCloseButton(QWidget* parent) : KitButton(parent)
+    explicit PanelCloseButton(QWidget* parent) : KitButton(parent)
     {
         setObjectName(QStringLiteral("stripClose"));
         setFixedSize(22, 22);
@@ -144,7 +144,7 @@ void DeployStripRow::rebuild()
         connect(details, &KitButton::clicked, this, &DeployStripRow::toggleDetails);
         layout->addWidget(details);
     }
-    auto* close = new StripCloseButton(this);
+    auto* close = new PanelCloseButton(this);
     close->setToolTip(m_watch.isWatching() ? QStringLiteral("Stop watching ") + m_watch.ref
                                            : QStringLiteral("Dismiss"));
     connect(close, &KitButton::clicked, this, [this] { m_dismiss(); });
