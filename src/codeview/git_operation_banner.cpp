@@ -53,7 +53,7 @@ GitOperationBanner::GitOperationBanner(QWidget* parent)
     restyle();
 }
 
-void GitOperationBanner::showOperation(const GitOperation& operation, qsizetype conflicts, bool busy)
+void GitOperationBanner::showOperation(const GitOperation& operation, qsizetype conflicts, Busy busy)
 {
     m_conflicts = conflicts;
     m_title->setText(GitPanelTexts::bannerTitle(operation.kind));
@@ -65,9 +65,9 @@ void GitOperationBanner::showOperation(const GitOperation& operation, qsizetype 
     // A bisect has no step to continue, only its end.
     const bool bisecting = operation.kind == GitOperation::Kind::bisect;
     m_abort->setTitle(bisecting ? QStringLiteral("End") : QStringLiteral("Abort"));
-    m_abort->setEnabled(!busy);
+    m_abort->setEnabled(busy == Busy::no);
     m_continue->setVisible(!bisecting);
-    m_continue->setEnabled(conflicts == 0 && !busy);
+    m_continue->setEnabled(conflicts == 0 && busy == Busy::no);
     m_continue->setToolTip(conflicts > 0
                                ? QStringLiteral("Resolve every conflict first")
                                : QStringLiteral("Finish the ") + GitPanelTexts::operationWord(operation.kind));

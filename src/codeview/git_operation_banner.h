@@ -16,9 +16,12 @@ class GitOperationBanner : public KitWidget {
     Q_OBJECT
 
 public:
+    // Whether a git command runs, so that neither button may start another.
+    enum class Busy { no, yes };
+
     explicit GitOperationBanner(QWidget* parent = nullptr);
 
-    void showOperation(const GitOperation& operation, qsizetype conflicts, bool busy);
+    void showOperation(const GitOperation& operation, qsizetype conflicts, Busy busy);
 
     QuietButton& abortButton() { return *m_abort; }
     AccentButton& continueButton() { return *m_continue; }

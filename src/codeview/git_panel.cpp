@@ -256,8 +256,10 @@ void GitPanel::refresh()
     m_banner->setVisible(state->operation.has_value());
     m_bannerRule->setVisible(state->operation.has_value());
     if (state->operation)
-        m_banner->showOperation(*state->operation, state->conflicted.size(), busy);
-    m_sync->showState(*state, m_defaultBranch, git.busy(), git.canStop());
+        m_banner->showOperation(*state->operation, state->conflicted.size(),
+                                busy ? GitOperationBanner::Busy::yes : GitOperationBanner::Busy::no);
+    m_sync->showState(*state, m_defaultBranch, git.busy(),
+                      git.canStop() ? GitSyncBlock::Stoppable::yes : GitSyncBlock::Stoppable::no);
 
     m_commit->showMessage(git.message());
     const bool merging = state->operation && state->operation->kind == GitOperation::Kind::merge;

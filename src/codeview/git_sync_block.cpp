@@ -61,7 +61,7 @@ GitSyncBlock::GitSyncBlock(QWidget* parent)
 }
 
 void GitSyncBlock::showState(const GitState& state, const std::optional<QString>& defaultBranch,
-                             const std::optional<QString>& busy, bool stoppable)
+                             const std::optional<QString>& busy, Stoppable stoppable)
 {
     m_branch->setText(state.branch.value_or(QStringLiteral("detached HEAD")));
     m_branch->setToolTip(m_branch->text());
@@ -73,7 +73,7 @@ void GitSyncBlock::showState(const GitState& state, const std::optional<QString>
         QStringLiteral("%1 behind and %2 ahead of %3").arg(state.behind).arg(state.ahead).arg(upstream));
     m_busy->setText(busy.value_or(QString()));
     m_busy->setVisible(busy.has_value());
-    m_stop->setVisible(busy && stoppable);
+    m_stop->setVisible(busy && stoppable == Stoppable::yes);
 
     const bool onBranch = state.branch.has_value();
     const bool tracks = onBranch && state.upstream.has_value();

@@ -16,11 +16,13 @@ class GitSyncBlock : public KitWidget {
     Q_OBJECT
 
 public:
+    // Whether the command running can be stopped, so Stop shows.
+    enum class Stoppable { no, yes };
+
     explicit GitSyncBlock(QWidget* parent = nullptr);
 
-    // `stoppable`: the command running can be stopped, so Stop shows.
     void showState(const GitState& state, const std::optional<QString>& defaultBranch,
-                   const std::optional<QString>& busy, bool stoppable);
+                   const std::optional<QString>& busy, Stoppable stoppable);
 
     StyledLabel& branchLabel() { return *m_branch; }
     StyledLabel& distanceLabel() { return *m_distance; }
