@@ -52,11 +52,11 @@ qsizetype CaretMotion::verticalStep(qsizetype position, int rows) const
 }
 
 // Past the gap before the word beside the caret, then over the word.
-qsizetype CaretMotion::wordStep(qsizetype position, bool left) const
+qsizetype CaretMotion::wordStep(qsizetype position, Side side) const
 {
     const QStringView text = m_reads.buffer.text();
     qsizetype at = position;
-    if (left) {
+    if (side == Side::left) {
         while (at > 0 && !wordRange(text, at - 1, Hyphens::split))
             --at;
         while (at > 0 && wordRange(text, at - 1, Hyphens::split))
@@ -94,7 +94,7 @@ bool CaretMotion::handleKey(const QKeyEvent& event, int pageRows)
             return true;
         }
         if (word) {
-            moveTo(wordStep(position, left), anchor);
+            moveTo(wordStep(position, left ? Side::left : Side::right), anchor);
             return true;
         }
         if (left && position == start && block > 0) {

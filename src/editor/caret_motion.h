@@ -36,8 +36,10 @@ public:
     void release() { m_wordAnchor.reset(); }
 
 private:
+    enum class Side { left, right };
+
     qsizetype verticalStep(qsizetype position, int rows) const;
-    qsizetype wordStep(qsizetype position, bool left) const;
+    qsizetype wordStep(qsizetype position, Side side) const;
     Hyphens hyphens() const;
 
     TextEditing::Reads m_reads;
