@@ -112,17 +112,18 @@ void GateSideActions::removeCheck(const QString& item)
 
 void GateSideActions::startMarkReady()
 {
-    start(m_state.actions().onMarkReady, m_state.isMerging(), &GateViewState::setMerging);
+    start(m_state.actions().onMarkReady, &GateViewState::isMerging, &GateViewState::setMerging);
 }
 
 void GateSideActions::startPush()
 {
-    start(m_state.actions().onPush, m_state.isPushing(), &GateViewState::setPushing);
+    start(m_state.actions().onPush, &GateViewState::isPushing, &GateViewState::setPushing);
 }
 
-void GateSideActions::start(const GateViewState::Action& action, bool running, void (GateViewState::*setRunning)(bool))
+void GateSideActions::start(const GateViewState::Action& action, bool (GateViewState::*isRunning)() const,
+                            void (GateViewState::*setRunning)(bool))
 {
-    if (running || !action)
+    if ((m_state.*isRunning)() || !action)
         return;
     (m_state.*setRunning)(true);
     // The answer may come after the screen is gone.

@@ -40,7 +40,8 @@ public:
 private:
     // Runs an action of the loader unless it runs already; its answer
     // becomes the problem shown.
-    void start(const GateViewState::Action& action, bool running, void (GateViewState::*setRunning)(bool));
+    void start(const GateViewState::Action& action, bool (GateViewState::*isRunning)() const,
+               void (GateViewState::*setRunning)(bool));
     void closeNoteField();
     void closeCheckField();
 
