@@ -55,7 +55,7 @@ BenchBackground::~BenchBackground()
         m_wide.setIsReading(false);
 }
 
-void BenchBackground::setAccount(std::optional<StackReader> signedIn, bool waitsForCode)
+void BenchBackground::setAccount(std::optional<StackReader> signedIn, WaitsForCode waitsForCode)
 {
     m_reader = std::move(signedIn);
     m_waitsForCode = waitsForCode;
@@ -271,7 +271,7 @@ QString BenchBackground::syncSummary(qint64 pulled, qint64 removed)
 void BenchBackground::readPackages()
 {
     if (!m_reader) {
-        m_wide.setPackagesNote(m_waitsForCode ? enterCodeFirst : signInFirst);
+        m_wide.setPackagesNote(m_waitsForCode == WaitsForCode::yes ? enterCodeFirst : signInFirst);
         return;
     }
     if (m_wide.isReadingPackages()) {

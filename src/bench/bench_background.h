@@ -69,10 +69,12 @@ public:
     BenchBackground(AppWide& wide, ModelContext& context, QObject* parent = nullptr);
     ~BenchBackground() override;
 
+    // Whether a signed-out session only waits for its authenticator code.
+    enum class WaitsForCode { no, yes };
+
     void setAfter(After after) { m_after = std::move(after); }
-    // The hosted account: a stack reader while signed in, none while not, and
-    // whether a signed-out session only waits for its authenticator code.
-    void setAccount(std::optional<StackReader> signedIn, bool waitsForCode = false);
+    // The hosted account: a stack reader while signed in, none while not.
+    void setAccount(std::optional<StackReader> signedIn, WaitsForCode waitsForCode = WaitsForCode::no);
     // The change feed: a maker while signed in, none while not. Each change
     // of the sign-in stops the feed; a sign-in starts a new one, whose state
     // is copied every minute into the app-wide flag, asking for a sync on
@@ -140,7 +142,7 @@ private:
     quint64 m_feedGeneration = 0;
     std::optional<StackReader> m_reader;
     std::optional<CloudRound> m_cloudRound;
-    bool m_waitsForCode = false;
+    WaitsForCode m_waitsForCode = WaitsForCode::no;
     int m_badge = -1;
     // The forge read whose end is reported; it goes with this instance.
     QPointer<QObject> m_forgeRead;

@@ -318,7 +318,9 @@ void BenchWindowGroup::followAccount()
     const SupabaseAuth::Phase::Kind phase = m_account->phase().kind;
     if (phase != SupabaseAuth::Phase::Kind::signedIn) {
         m_background->setChangeFeed(std::nullopt);
-        m_background->setAccount(std::nullopt, phase == SupabaseAuth::Phase::Kind::needsCode);
+        m_background->setAccount(std::nullopt, phase == SupabaseAuth::Phase::Kind::needsCode
+                                                   ? BenchBackground::WaitsForCode::yes
+                                                   : BenchBackground::WaitsForCode::no);
         m_background->setCloudSync(std::nullopt);
         return;
     }

@@ -178,8 +178,9 @@ TEST_F(BenchBackgroundTest, TheBatchUpgradeTasksFollowEachSuccessfulRead)
 TEST_F(BenchBackgroundTest, SignedOutAReadOnlyLeavesANote)
 {
     for (const auto& [waitsForCode, note] :
-         {std::pair{false, QStringLiteral("Sign in under Settings \u2192 Account first.")},
-          {true, QStringLiteral("Enter your authenticator code under Settings \u2192 Account first.")}}) {
+         {std::pair{BenchBackground::WaitsForCode::no, QStringLiteral("Sign in under Settings \u2192 Account first.")},
+          {BenchBackground::WaitsForCode::yes,
+           QStringLiteral("Enter your authenticator code under Settings \u2192 Account first.")}}) {
         auto background = makeBackground(false);
         background->setAccount(std::nullopt, waitsForCode);
         askForRead();
