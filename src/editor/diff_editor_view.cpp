@@ -109,11 +109,6 @@ void DiffEditorView::setWraps(bool wraps)
 {
     if (wraps == m_model.rows.wraps())
         return;
-    applyWrapping(wraps);
-}
-
-void DiffEditorView::applyWrapping(bool wraps)
-{
     m_text->setWrapping(wraps);
     refreshDiff();
     m_text->ensureVisible(m_model.buffer.selection().position);

@@ -144,7 +144,6 @@ private:
     void contextMenuAt(QPoint global) override;
 
     void layoutChildren();
-    void applyWrapping(bool wraps);
     void scrollToY(double y);
     double visibleHeight() const;
     void reportHunks();
