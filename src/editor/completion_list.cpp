@@ -80,7 +80,8 @@ void CompletionList::request(const std::optional<QString>& trigger, Asked asked)
                     if (!guard->m_request.isCurrent(generation))
                         return;
                     guard->m_asked.list = std::move(answered);
-                    guard->adopt(std::move(prepared), start, isIncomplete);
+                    prepared.isIncomplete = isIncomplete;
+                    guard->adopt(std::move(prepared), start);
                     guard->refilter(asked);
                 });
         }));
@@ -94,7 +95,7 @@ CompletionList::Prepared CompletionList::prepare(QList<CompletionItem> items, QS
         std::move(items), std::move(keys), {std::move(prefix), std::move(ranking.matches), std::move(ranking.order)}};
 }
 
-void CompletionList::adopt(Prepared prepared, qsizetype start, bool isIncomplete)
+void CompletionList::adopt(Prepared prepared, qsizetype start)
 {
     // The list it replaces may be as long; it is let go of on the pool.
     dropInBackground(std::exchange(m_shown, {}));
@@ -102,7 +103,7 @@ void CompletionList::adopt(Prepared prepared, qsizetype start, bool isIncomplete
     m_shown.keys = std::move(prepared.keys);
     m_shown.ranked = {std::move(prepared.ranked)};
     m_shown.start = start;
-    m_shown.isIncomplete = isIncomplete;
+    m_shown.isIncomplete = prepared.isIncomplete;
     m_resolving.resolved.clear();
 }
 

@@ -88,16 +88,18 @@ private:
     };
     // A list that came, made ready on the thread pool: its keys and its
     // ranking for the prefix typed as it came, which for a server's list of
-    // a hundred thousand names would hold the interface thread.
+    // a hundred thousand names would hold the interface thread. The server
+    // may say that the list is not complete, so that typing on asks again.
     struct Prepared {
         QList<CompletionItem> items;
         CompletionRanking::Keys keys;
         Ranked ranked;
+        bool isIncomplete = false;
     };
     static Prepared prepare(QList<CompletionItem> items, QString prefix);
     // The prefix typed since `start`, or none when the caret is before it.
     std::optional<QString> typedPrefix(qsizetype start) const;
-    void adopt(Prepared prepared, qsizetype start, bool isIncomplete);
+    void adopt(Prepared prepared, qsizetype start);
     // The document each set of server ranges belongs to, with the changes
     // since: of the request being asked, of the list shown, and of an
     // accepted item waiting for its details.
