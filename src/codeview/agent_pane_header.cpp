@@ -50,8 +50,9 @@ AgentPaneHeader::AgentPaneHeader(QWidget* parent)
     connect(m_close, &GlyphButton::clicked, this, &AgentPaneHeader::closeAsked);
 }
 
-void AgentPaneHeader::show(CodingAgent agent, bool prefersChat)
+void AgentPaneHeader::show(CodingAgent agent, Face face)
 {
+    const bool prefersChat = face == Face::chat;
     m_agent->setTitle(codingAgentName(agent).toUpper() + u" \u25BE"_s);
     m_agent->setAccessibleName(codingAgentName(agent));
     m_chat->setVisible(agent == CodingAgent::claude);

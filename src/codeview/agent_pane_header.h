@@ -20,10 +20,13 @@ class AgentPaneHeader : public KitWidget {
     Q_OBJECT
 
 public:
+    // Which of Claude Code's two faces is on screen.
+    enum class Face { terminal, chat };
+
     explicit AgentPaneHeader(QWidget* parent = nullptr);
 
     // The agent shown, and whether its chat or its terminal is on screen.
-    void show(CodingAgent agent, bool prefersChat);
+    void show(CodingAgent agent, Face face);
     // The branch or folder the agent works on, told only while the code
     // section shows another checkout; none hides it.
     struct Place {

@@ -183,7 +183,7 @@ void ClaudePane::follow()
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
     const AgentPaneRules now = rules();
-    m_header->show(now.currentAgent, prefersChat());
+    m_header->show(now.currentAgent, prefersChat() ? AgentPaneHeader::Face::chat : AgentPaneHeader::Face::terminal);
     m_header->chatToggle().setVisible(now.currentAgent == CodingAgent::claude && m_app.chats);
     m_header->showPlace(now.currentAgent, checkout && showsOtherCheckout(*checkout)
                                               ? std::optional(AgentPaneHeader::Place{branchOf(*checkout),
