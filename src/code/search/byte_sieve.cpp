@@ -35,19 +35,19 @@ bool hasNonAscii(QByteArrayView bytes)
 
 } // namespace
 
-std::optional<ByteSieve> ByteSieve::make(const QString& required, bool matchCase)
+std::optional<ByteSieve> ByteSieve::make(const QString& required, LetterCase letters)
 {
     if (required.isEmpty() || required.contains(u'\n') || required.contains(u'\r'))
         return std::nullopt;
-    if (!matchCase && !isAscii(required))
+    if (letters == LetterCase::ignored && !isAscii(required))
         return std::nullopt;
-    return ByteSieve(required, matchCase);
+    return ByteSieve(required, letters);
 }
 
-ByteSieve::ByteSieve(const QString& required, bool matchCase)
-    : m_matchCase(matchCase), m_utf8(required.toUtf8()), m_lower(required.toLatin1().toLower())
+ByteSieve::ByteSieve(const QString& required, LetterCase letters)
+    : m_matchCase(letters == LetterCase::matched), m_utf8(required.toUtf8()), m_lower(required.toLatin1().toLower())
 {
-    if (matchCase && !isAscii(required) &&
+    if (m_matchCase && !isAscii(required) &&
         std::ranges::all_of(required, [](QChar unit) { return unit.unicode() <= 0xFF; }))
         m_latin1.emplace(required.toLatin1());
     const qsizetype length = m_lower.size();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "code/search/search_options.h"
+
 #include <QByteArray>
 #include <QByteArrayMatcher>
 #include <QByteArrayView>
@@ -21,13 +23,13 @@ class ByteSieve {
 public:
     // None where `required` is empty, holds a line break, or ignores case
     // and is not ASCII.
-    static std::optional<ByteSieve> make(const QString& required, bool matchCase);
+    static std::optional<ByteSieve> make(const QString& required, LetterCase letters);
 
     // Whether the text decoded from `bytes` may hold the run.
     bool mayHold(QByteArrayView bytes) const;
 
 private:
-    ByteSieve(const QString& required, bool matchCase);
+    ByteSieve(const QString& required, LetterCase letters);
 
     bool holdsFolded(QByteArrayView bytes) const;
 

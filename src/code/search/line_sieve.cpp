@@ -27,17 +27,19 @@ qsizetype findNonAscii(QStringView text, qsizetype from)
 
 } // namespace
 
-std::optional<LineSieve> LineSieve::make(const QString& required, bool matchCase)
+std::optional<LineSieve> LineSieve::make(const QString& required, LetterCase letters)
 {
     if (required.isEmpty())
         return std::nullopt;
-    if (!matchCase && std::ranges::any_of(required, [](QChar unit) { return unit.unicode() >= 0x80; }))
+    if (letters == LetterCase::ignored &&
+        std::ranges::any_of(required, [](QChar unit) { return unit.unicode() >= 0x80; }))
         return std::nullopt;
-    return LineSieve(required, matchCase);
+    return LineSieve(required, letters);
 }
 
-LineSieve::LineSieve(QString required, bool matchCase)
-    : m_required(matchCase ? std::move(required) : required.toLower()), m_matchCase(matchCase)
+LineSieve::LineSieve(QString required, LetterCase letters)
+    : m_required(letters == LetterCase::matched ? std::move(required) : required.toLower()),
+      m_matchCase(letters == LetterCase::matched)
 {
     const qsizetype length = m_required.size();
     m_moves.fill(length);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "code/search/search_options.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -15,7 +17,7 @@
 class LineSieve {
 public:
     // None where `required` is empty, or ignores case and is not ASCII.
-    static std::optional<LineSieve> make(const QString& required, bool matchCase);
+    static std::optional<LineSieve> make(const QString& required, LetterCase letters);
 
     // One pass through a text, from its start to its end.
     class Walk {
@@ -35,7 +37,7 @@ public:
     };
 
 private:
-    LineSieve(QString required, bool matchCase);
+    LineSieve(QString required, LetterCase letters);
 
     // Where the run is next at or after `from`; the text's size when never.
     qsizetype findRun(QStringView text, qsizetype from) const;

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// Whether letters match only in their own case or in either.
+enum class LetterCase { ignored, matched };
+
 // What the search across a checkout's files looks for.
 struct SearchOptions {
     // The text or pattern, as typed (never trimmed).

@@ -165,8 +165,9 @@ std::expected<TextSearch::Pattern, TextSearch::Failure> TextSearch::makePattern(
     if (options.wholeWord)
         pattern = QStringLiteral("\\b(?:") + pattern + QStringLiteral(")\\b");
     const QString required = options.regex ? requiredLiteral(options.query) : options.query;
+    const LetterCase letters = options.matchCase ? LetterCase::matched : LetterCase::ignored;
     return compile(pattern, options.matchCase ? 0 : UREGEX_CASE_INSENSITIVE,
-                   {LineSieve::make(required, options.matchCase), ByteSieve::make(required, options.matchCase)});
+                   {LineSieve::make(required, letters), ByteSieve::make(required, letters)});
 }
 
 bool TextSearch::mayMatch(const Pattern& pattern, QByteArrayView bytes)
