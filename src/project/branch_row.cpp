@@ -15,8 +15,8 @@ constexpr double branchPadY = 9;
 constexpr double branchLineGap = 3;
 } // namespace
 
-BranchRow::BranchRow(BranchSummary branch, bool isSelected, QWidget* parent)
-    : KitButton(parent), m_branch(std::move(branch)), m_isSelected(isSelected)
+BranchRow::BranchRow(BranchSummary branch, Choice choice, QWidget* parent)
+    : KitButton(parent), m_branch(std::move(branch)), m_isSelected(choice == Choice::chosen)
 {
     setObjectName(QStringLiteral("branchRow"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

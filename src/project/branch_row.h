@@ -8,7 +8,10 @@
 class BranchRow : public KitButton {
     Q_OBJECT
 public:
-    BranchRow(BranchSummary branch, bool isSelected, QWidget* parent = nullptr);
+    // Whether the branch is the list's choice.
+    enum class Choice { other, chosen };
+
+    BranchRow(BranchSummary branch, Choice choice, QWidget* parent = nullptr);
 
     const BranchSummary& branch() const { return m_branch; }
     bool isSelected() const { return m_isSelected; }

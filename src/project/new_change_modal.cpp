@@ -313,7 +313,8 @@ void NewChangeModal::fillBranchList(QVBoxLayout* list, const QList<BranchSummary
 {
     clearRows(list);
     for (const BranchSummary& branch : branches) {
-        auto* row = new BranchRow(branch, branch.name == selected);
+        auto* row =
+            new BranchRow(branch, branch.name == selected ? BranchRow::Choice::chosen : BranchRow::Choice::other);
         connect(row, &KitButton::clicked, m_state.get(), [this, branch, end] {
             if (end == End::base)
                 m_state->pickBase(branch);
