@@ -153,7 +153,9 @@ void ChangesView::fillList()
             return addStatus(QStringLiteral("Nothing open. The button in the header will start one."));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (PullRequestCache* request : open) {
-            auto* row = new OpenChangeRow(*request, m_model->isUnread(*request), now);
+            auto* row = new OpenChangeRow(
+                *request, m_model->isUnread(*request) ? OpenChangeRow::Reading::unread : OpenChangeRow::Reading::read,
+                now);
             connect(row, &KitButton::clicked, m_model, [this, request] { m_model->open(*request); });
             m_list->addWidget(row);
         }

@@ -16,9 +16,10 @@ const GSFont openRowTitleStyle = GSFontStyles::semiStyle(15, Rel::body);
 constexpr int numberColumn = 46;
 } // namespace
 
-OpenChangeRow::OpenChangeRow(const PullRequestCache& request, bool isUnread, const QDateTime& now, QWidget* parent)
+OpenChangeRow::OpenChangeRow(const PullRequestCache& request, Reading reading, const QDateTime& now, QWidget* parent)
     : ChangeRowFrame(parent)
 {
+    const bool isUnread = reading == Reading::unread;
     setObjectName(QStringLiteral("openChangeRow"));
     const Provider provider = request.isGitLab() ? Provider::gitlab : Provider::github;
     auto* number = new StyledLabel(changeNumberText(provider, request.number()), GSFont::mono,

@@ -12,5 +12,7 @@ class PullRequestCache;
 class OpenChangeRow : public ChangeRowFrame {
     Q_OBJECT
 public:
-    OpenChangeRow(const PullRequestCache& request, bool isUnread, const QDateTime& now, QWidget* parent = nullptr);
+    enum class Reading { read, unread };
+
+    OpenChangeRow(const PullRequestCache& request, Reading reading, const QDateTime& now, QWidget* parent = nullptr);
 };
