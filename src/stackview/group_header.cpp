@@ -26,14 +26,14 @@ const GSFont headerNoteStyle = GSFont::small;
 
 } // namespace
 
-GroupHeader::GroupHeader(const PackageGroup& group, QString count, bool folded, QWidget* parent)
+GroupHeader::GroupHeader(const PackageGroup& group, QString count, Fold fold, QWidget* parent)
     : KitButton(parent), m_id(group.id), m_title(group.title.toUpper()), m_subtitle(group.subtitle), m_hue(group.hue),
-      m_count(std::move(count)), m_folded(folded)
+      m_count(std::move(count)), m_folded(fold == Fold::folded)
 {
     setObjectName(QStringLiteral("groupHeader"));
     setAccessibleName(group.title);
-    setToolTip(folded ? QStringLiteral("Show ") + group.title : QStringLiteral("Fold ") + group.title +
-                                                                    QStringLiteral(" away"));
+    setToolTip(m_folded ? QStringLiteral("Show ") + group.title
+                        : QStringLiteral("Fold ") + group.title + QStringLiteral(" away"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (group.adoptable) {
         m_putOnBench = new QuietButton(QStringLiteral("Put on the bench"), headerNoteStyle, std::nullopt, this);

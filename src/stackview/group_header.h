@@ -13,7 +13,9 @@ class QuietButton;
 class GroupHeader : public KitButton {
     Q_OBJECT
 public:
-    GroupHeader(const PackageGroup& group, QString count, bool folded, QWidget* parent = nullptr);
+    enum class Fold { open, folded };
+
+    GroupHeader(const PackageGroup& group, QString count, Fold fold, QWidget* parent = nullptr);
 
     const QString& groupID() const { return m_id; }
     bool isFolded() const { return m_folded; }

@@ -80,7 +80,8 @@ void PackageGroupList::more()
         const bool folded = m_collapsed.contains(group.id);
         const int at = m_column->count() - 1;
         if (m_nextPackage == 0) {
-            auto* header = new GroupHeader(group, countOf(group, m_filter), folded, m_content);
+            auto* header = new GroupHeader(group, countOf(group, m_filter),
+                                           folded ? GroupHeader::Fold::folded : GroupHeader::Fold::open, m_content);
             const QString id = group.id;
             // Folding makes the list again, this heading included: it runs
             // once the click is over.
