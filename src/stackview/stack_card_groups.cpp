@@ -174,17 +174,17 @@ StackCardGroups::StackCardGroups(const UpgradeSplit& split, const std::optional<
         std::optional<QString> lead;
         const QList<CardPackage>* cards;
         RowMaker row;
-        bool readyGroup;
+        Group kind;
         QString caption;
     } groups[] = {
-        {u"Ready to upgrade"_s, split.ready.size(), batch, &otherReady, readyRow, true,
+        {u"Ready to upgrade"_s, split.ready.size(), batch, &otherReady, readyRow, Group::ready,
          u"Checked together — no two of these conflict once both move."_s},
-        {u"Ready, one at a time"_s, split.readySeparately.size(), std::nullopt, &split.readySeparately, readyRow, true,
-         u"Clear on their own, but they conflict with the batch above."_s},
-        {u"Blocked"_s, split.blocked.size(), std::nullopt, &split.blocked, verdictRow, false, QString()},
-        {u"Needs a manual check"_s, split.needsCheck.size(), std::nullopt, &split.needsCheck, verdictRow, false,
+        {u"Ready, one at a time"_s, split.readySeparately.size(), std::nullopt, &split.readySeparately, readyRow,
+         Group::ready, u"Clear on their own, but they conflict with the batch above."_s},
+        {u"Blocked"_s, split.blocked.size(), std::nullopt, &split.blocked, verdictRow, Group::other, QString()},
+        {u"Needs a manual check"_s, split.needsCheck.size(), std::nullopt, &split.needsCheck, verdictRow, Group::other,
          QString()},
-        {u"Behind"_s, split.behind.size(), std::nullopt, &split.behind, behindRow, false, QString()},
+        {u"Behind"_s, split.behind.size(), std::nullopt, &split.behind, behindRow, Group::other, QString()},
     };
     for (const auto& each : groups) {
         if (!each.lead && each.cards->isEmpty())
@@ -193,7 +193,7 @@ StackCardGroups::StackCardGroups(const UpgradeSplit& split, const std::optional<
         QWidget* group = groupBox(each.title, each.count, this, content);
         if (each.lead)
             content->addWidget(new CommandBlock(*each.lead, {.repo = repo, .openInTerminal = openInTerminal}, group));
-        const qsizetype shown = std::min<qsizetype>(each.cards->size(), rowLimit(reach, each.readyGroup));
+        const qsizetype shown = std::min<qsizetype>(each.cards->size(), rowLimit(reach, each.kind));
         for (qsizetype i = 0; i < shown; ++i)
             content->addWidget(each.row(each.cards->at(i), group));
         if (each.cards->size() > shown) {
@@ -210,11 +210,11 @@ StackCardGroups::StackCardGroups(const UpgradeSplit& split, const std::optional<
     m_empty = column->isEmpty();
 }
 
-int StackCardGroups::rowLimit(Reach reach, bool readyGroup)
+int StackCardGroups::rowLimit(Reach reach, Group group)
 {
     if (reach == Reach::single)
         return 12;
-    return readyGroup ? 4 : 3;
+    return group == Group::ready ? 4 : 3;
 }
 
 QString StackCardGroups::prerequisite(const CardPackage& card)

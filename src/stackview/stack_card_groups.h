@@ -16,12 +16,14 @@ class StackCardGroups : public KitWidget {
     Q_OBJECT
 public:
     enum class Reach { grid, single };
+    // The ready groups show a row more than the others on the grid.
+    enum class Group { ready, other };
 
     StackCardGroups(const UpgradeSplit& split, const std::optional<QString>& repo, Reach reach,
                     CommandBlock::OpenInTerminal openInTerminal, QWidget* parent = nullptr);
 
     // How many rows a group of each kind shows.
-    static int rowLimit(Reach reach, bool readyGroup);
+    static int rowLimit(Reach reach, Group group);
     // "Move react to 18.2.0 first, then react-dom." or "…, then 3 more."
     static QString prerequisite(const CardPackage& card);
     // Whether any group is shown.
