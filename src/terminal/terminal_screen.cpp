@@ -544,14 +544,14 @@ void TerminalScreen::pushLine(int row)
     m_damaged = true;
 }
 
-TerminalCell TerminalScreen::shownCell(const ScrolledLine& line, int column, bool reverse) const
+TerminalCell TerminalScreen::shownCell(const ScrolledLine& line, int column, Video video) const
 {
     if (column < 0 || column >= int(line.cells.size()))
         return {};
     const PackedCell& packed = line.cells[std::size_t(column)];
     TerminalCell result{.width = int(packed.width), .style = m_styles->at(packed.style)};
     // An erased cell takes only its background, in reverse video too.
-    if (reverse && (packed.character || packed.width == 0))
+    if (video == Video::reverse && (packed.character || packed.width == 0))
         result.style.flags ^= TerminalStyle::reverse;
     if (packed.combined) {
         const std::u32string& cluster = m_grid->clusters().at(packed.character);
@@ -579,7 +579,8 @@ const ScrolledLine* TerminalScreen::shownLine(int line) const
 TerminalCell TerminalScreen::cell(int line, int column) const
 {
     const ScrolledLine* shown = shownLine(line);
-    return shown ? shownCell(*shown, column, line >= 0 && m_grid->reverse()) : TerminalCell{};
+    const Video video = line >= 0 && m_grid->reverse() ? Video::reverse : Video::normal;
+    return shown ? shownCell(*shown, column, video) : TerminalCell{};
 }
 
 QString TerminalScreen::lineText(int line) const
@@ -609,7 +610,7 @@ TerminalScreen::ShownText TerminalScreen::shownText(int line) const
             shown.columns.push_back(column);
             continue;
         }
-        const QString piece = shownCell(*kept, column, false).text;
+        const QString piece = shownCell(*kept, column, Video::normal).text;
         shown.text += piece.isEmpty() ? QStringLiteral(" ") : piece;
         shown.columns.insert(shown.columns.end(), std::size_t(std::max(piece.size(), qsizetype(1))), column);
     }

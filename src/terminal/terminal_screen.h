@@ -114,8 +114,10 @@ private:
     // Frees the styles and the characters with marks that no cell uses any
     // more, for new ones.
     void collectUnused();
+    // Whether the screen is in reverse video, which only the grid's rows take.
+    enum class Video : std::uint8_t { normal, reverse };
     // A cell of a row of the grid or of a scrolled line as it is shown.
-    TerminalCell shownCell(const ScrolledLine& line, int column, bool reverse) const;
+    TerminalCell shownCell(const ScrolledLine& line, int column, Video video) const;
     // A line of the grid or of the scrollback; none past either's end.
     const ScrolledLine* shownLine(int line) const;
     enum class LineEnd : std::uint8_t { broken, runsOn };
