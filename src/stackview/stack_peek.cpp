@@ -227,7 +227,7 @@ bool StackPeek::eventFilter(QObject* watched, QEvent* event)
 
 bool StackPeek::focusNextPrevChild(bool next)
 {
-    TabCycle::move(TabCycle::stopsWithin(*this), next);
+    TabCycle::move(TabCycle::stopsWithin(*this), next ? TabCycle::Step::next : TabCycle::Step::previous);
     return true;
 }
 

@@ -328,7 +328,7 @@ QList<QWidget*> ModalShell::tabStops() const
 bool ModalShell::focusNextPrevChild(bool next)
 {
     // What lies under the backdrop is out of reach while the modal shows.
-    TabCycle::move(tabStops(), next);
+    TabCycle::move(tabStops(), next ? TabCycle::Step::next : TabCycle::Step::previous);
     return true;
 }
 

@@ -17,10 +17,11 @@ QList<QWidget*> TabCycle::stopsWithin(const QWidget& root)
     return stops;
 }
 
-void TabCycle::move(const QList<QWidget*>& stops, bool next)
+void TabCycle::move(const QList<QWidget*>& stops, Step step)
 {
     if (stops.isEmpty())
         return;
+    const bool next = step == Step::next;
     const qsizetype at = stops.indexOf(QApplication::focusWidget());
     const qsizetype count = stops.size();
     const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
