@@ -165,8 +165,9 @@ private:
     void saveAnswered();
     void writeAnswered();
     const Device* deviceWithID(const QString& id) const;
+    enum class Answer { refused, allowed };
     // The user's answer about `allowed`, made at the reveal's time.
-    void finishReveal(const Device& allowed, bool allowedByUser, const std::function<void(SealKeyResult)>& done);
+    void finishReveal(const Device& allowed, Answer answer, const std::function<void(SealKeyResult)>& done);
 
     Defaults& m_defaults;
     DeviceVault m_vault;

@@ -160,16 +160,15 @@ void RelayDevices::handlePairReveal(const Message& parts, const QDateTime& now, 
     };
     m_confirm(ask, [self = QPointer(this), allowed, done](bool allowedByUser) {
         if (self)
-            self->finishReveal(allowed, allowedByUser, done);
+            self->finishReveal(allowed, allowedByUser ? Answer::allowed : Answer::refused, done);
     });
 }
 
-void RelayDevices::finishReveal(const Device& allowed, bool allowedByUser,
-                                const std::function<void(SealKeyResult)>& done)
+void RelayDevices::finishReveal(const Device& allowed, Answer answer, const std::function<void(SealKeyResult)>& done)
 {
     const QString& from = allowed.id;
     m_asking = false;
-    if (!allowedByUser) {
+    if (answer == Answer::refused) {
         m_declined.insert(from, allowed.added);
         return done(std::unexpected(refusal("Not allowed on this computer.")));
     }
