@@ -21,7 +21,8 @@ constexpr double checklistBoxBorder = 2;
 // the accent and a tick.
 class ChecklistBox : public KitWidget {
 public:
-    ChecklistBox(bool ticked, QWidget* parent) : KitWidget(parent), m_ticked(ticked)
+    ChecklistBox(ChecklistRow::Tick tick, QWidget* parent)
+        : KitWidget(parent), m_ticked(tick == ChecklistRow::Tick::ticked)
     {
         setFixedSize(checklistBoxSize, checklistBoxSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -65,7 +66,7 @@ ChecklistRow::ChecklistRow(QString item, Tick tick, QWidget* parent)
     auto* inner = new QHBoxLayout(itemButton());
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(9);
-    inner->addWidget(new ChecklistBox(m_isTicked, itemButton()), 0, Qt::AlignTop);
+    inner->addWidget(new ChecklistBox(tick, itemButton()), 0, Qt::AlignTop);
     inner->addWidget(text, 1, Qt::AlignTop);
     connect(itemButton(), &KitButton::clicked, this, &ChecklistRow::toggled);
 }
