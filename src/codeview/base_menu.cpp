@@ -11,9 +11,10 @@ namespace {
 
 constexpr char16_t baseGlyph = 0xF1DA;
 
-QString baseMenuItem(const QString& text, bool marked)
+// The item of `item`, ticked while it is the base in use.
+QString baseMenuItem(const QString& text, const CodeBase& item, const CodeBase& current)
 {
-    return marked ? text + QStringLiteral("  \u2713") : text;
+    return item == current ? text + QStringLiteral("  \u2713") : text;
 }
 
 } // namespace
@@ -43,11 +44,11 @@ QMenu* BaseMenu::makeMenu()
     const QString defaultBranch =
         m_workspace.checkout() ? m_workspace.defaultBranch().value_or(QStringLiteral("main")) : QStringLiteral("main");
     CheckoutScan& scan = m_workspace.checkoutScan();
-    menu->addAction(baseMenuItem(QStringLiteral("Since the Last Commit"), base == CodeBase::lastCommit()), this,
+    menu->addAction(baseMenuItem(QStringLiteral("Since the Last Commit"), CodeBase::lastCommit(), base), this,
                     [&scan] { scan.setBase(CodeBase::lastCommit()); });
-    menu->addAction(baseMenuItem(QStringLiteral("Since This Branch Left ") + defaultBranch,
-                                 base == CodeBase::branchPoint()),
-                    this, [&scan] { scan.setBase(CodeBase::branchPoint()); });
+    menu->addAction(
+        baseMenuItem(QStringLiteral("Since This Branch Left ") + defaultBranch, CodeBase::branchPoint(), base), this,
+        [&scan] { scan.setBase(CodeBase::branchPoint()); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Since a Commit\u2026"), this,
                     [this] { m_workspace.setSidebarMode(CodeWorkspace::SidebarMode::log); });
