@@ -48,8 +48,12 @@ constexpr std::chrono::milliseconds viewEchoTime{30};
 // How long the bell's wash shows.
 constexpr std::chrono::milliseconds viewBellTime{120};
 
-QColor viewCellColour(const TerminalStyle& style, bool foreground, const TerminalView::Style& viewStyle)
+// Which of a cell's two colours: its text's or its ground's.
+enum class ViewLayer { foreground, background };
+
+QColor viewCellColour(const TerminalStyle& style, ViewLayer layer, const TerminalView::Style& viewStyle)
 {
+    const bool foreground = layer == ViewLayer::foreground;
     const auto flag = foreground ? TerminalStyle::defaultForeground : TerminalStyle::defaultBackground;
     if (style.has(flag))
         return foreground ? viewStyle.foreground : viewStyle.background;
@@ -364,7 +368,8 @@ void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int
         font.setUnderline(runStyle.has(TerminalStyle::underline));
         font.setStrikeOut(runStyle.has(TerminalStyle::strike));
         painter.setFont(font);
-        painter.setPen(viewCellColour(runStyle, !runStyle.has(TerminalStyle::reverse), style));
+        painter.setPen(viewCellColour(
+            runStyle, runStyle.has(TerminalStyle::reverse) ? ViewLayer::background : ViewLayer::foreground, style));
         painter.drawText(QPointF(runStart * cell.width(), top + metrics.ascent()), run);
         run.clear();
     };
@@ -373,7 +378,8 @@ void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int
         if (item.width == 0)
             continue;
         const bool reverse = item.style.has(TerminalStyle::reverse);
-        const QColor background = viewCellColour(item.style, reverse, style);
+        const QColor background =
+            viewCellColour(item.style, reverse ? ViewLayer::foreground : ViewLayer::background, style);
         const QRectF box(column * cell.width(), top, cell.width() * std::max(item.width, 1), cell.height());
         if (background != style.background)
             painter.fillRect(box, background);
