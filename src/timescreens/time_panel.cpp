@@ -44,11 +44,6 @@ const GSFont panelButtonStyle = GSFont::buttonSmall;
 constexpr double panelWidth = 320;
 constexpr double projectRowHeight = 30;
 
-QColor entryTimeColour(const Look& look, bool running)
-{
-    return running ? look.palette.ink : look.palette.dim;
-}
-
 // One project to start or stop the clock on: dot, name and its figure.
 class TimeProjectRow : public KitButton {
 public:
@@ -308,7 +303,7 @@ void TimePanel::fillStatus(QVBoxLayout* column)
     header->addSpacing(8);
     auto* time = new StyledLabel(
         TimeKeeper::formatClock(current->seconds(m_clock.now())), panelTimeStyle,
-        [runs](const Look& look) { return entryTimeColour(look, runs); }, owner);
+        [runs](const Look& look) { return runs ? look.palette.ink : look.palette.dim; }, owner);
     time->setObjectName(QStringLiteral("timePanelFigureEntry"));
     header->addWidget(time, 0, Qt::AlignBaseline);
     column->addLayout(header);
