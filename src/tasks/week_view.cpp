@@ -44,10 +44,12 @@ constexpr double poolWidth = 250, labelWidth = 150;
 // in the accent colour while an item waits for the user.
 class AgentToggle : public KitButton {
 public:
-    void show(const QString& summary, bool urgent)
+    enum class Urgency { calm, waitsForUser };
+
+    void show(const QString& summary, Urgency urgency)
     {
         m_summary = summary;
-        m_urgent = urgent;
+        m_urgent = urgency == Urgency::waitsForUser;
         updateGeometry();
         update();
     }
@@ -186,7 +188,9 @@ void WeekView::refresh()
                                      m_state.wide().agents().sessions());
     const std::optional<QString> summary = AgentWork::summary(m_items);
     auto* toggle = static_cast<AgentToggle*>(m_toggle);
-    toggle->show(summary.value_or(QString()), std::ranges::any_of(m_items, AgentWork::needsUser));
+    toggle->show(summary.value_or(QString()), std::ranges::any_of(m_items, AgentWork::needsUser)
+                                                  ? AgentToggle::Urgency::waitsForUser
+                                                  : AgentToggle::Urgency::calm);
     toggle->setVisible(summary.has_value());
     if (!summary)
         setShowsAgentWork(false);
