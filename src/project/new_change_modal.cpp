@@ -51,10 +51,13 @@ public:
         setToolTip(QStringLiteral("Which branch this merges into"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    void show(const QString& base, bool open)
+    // Whether the list of bases is open under the chip.
+    enum class List { closed, open };
+
+    void show(const QString& base, List list)
     {
         m_base = base;
-        m_mark = open ? QStringLiteral("⌃") : QStringLiteral("⌄");
+        m_mark = list == List::open ? QStringLiteral("⌃") : QStringLiteral("⌄");
         updateGeometry();
         update();
     }
@@ -275,7 +278,8 @@ void NewChangeModal::showState()
         const QString head = m_state->head() ? m_state->head()->name : QString();
         fillBranchList(m_fromList, m_state->fromOffer(), head, End::head);
         fitList(m_fromScroll, m_fromList, fromListHeight);
-        static_cast<IntoChip*>(m_intoChip)->show(m_state->base(), m_state->isChoosingBase());
+        static_cast<IntoChip*>(m_intoChip)
+            ->show(m_state->base(), m_state->isChoosingBase() ? IntoChip::List::open : IntoChip::List::closed);
         m_intoScroll->setVisible(m_state->isChoosingBase());
         if (m_state->isChoosingBase()) {
             fillBranchList(m_intoList, m_state->intoOffer(), m_state->base(), End::base);
