@@ -31,10 +31,11 @@ QMimeType typeByName(const QString& path)
 // The text with its first `textCharacters` characters, and whether any was
 // left out: cut here, or already cut from the file, whose last character read
 // may then be only the start of one.
-void putText(AgentAPI::AttachmentReadDTO& record, const QString& text, bool cutBefore)
+void putText(AgentAPI::AttachmentReadDTO& record, const AttachmentReader::FileText& read)
 {
+    const QString& text = read.text;
     AgentText::Cut kept = AgentText::cutAfter(text, AttachmentReader::textCharacters);
-    if (cutBefore && !kept.cut)
+    if (read.cut && !kept.cut)
         kept = {AgentText::firstCharacters(text, std::max<qsizetype>(0, AgentText::characterCount(text) - 1)), true};
     record.text = kept.text;
     if (kept.cut)
@@ -42,7 +43,7 @@ void putText(AgentAPI::AttachmentReadDTO& record, const QString& text, bool cutB
 }
 
 // The text of every page, up to `textBytes` units.
-std::pair<QString, bool> documentText(const Poppler::Document& document)
+AttachmentReader::FileText documentText(const Poppler::Document& document)
 {
     QString text;
     for (int index = 0; index < document.numPages(); ++index) {
@@ -65,10 +66,10 @@ bool readPdf(AgentAPI::AttachmentReadDTO& record, const QString& source)
     if (!document || document->isLocked())
         return false;
     record.pages = document->numPages();
-    auto [text, cut] = documentText(*document);
-    text = text.trimmed();
-    if (!text.isEmpty()) {
-        putText(record, text, cut);
+    AttachmentReader::FileText read = documentText(*document);
+    read.text = read.text.trimmed();
+    if (!read.text.isEmpty()) {
+        putText(record, read);
         return true;
     }
     QList<AgentAPI::AttachmentReadDTO::Picture> pictures;
@@ -141,7 +142,7 @@ AgentAPI::AttachmentReadDTO AttachmentReader::read(AgentAPI::AttachmentReadDTO r
     if (readPdf(record, source))
         return record;
     if (const std::optional<FileText> text = fileText(source)) {
-        putText(record, text->text, text->cut);
+        putText(record, *text);
         return record;
     }
     record.note = u"Not text, a picture or a PDF, so it isn't shown here. It's on this computer at its path."_s;
