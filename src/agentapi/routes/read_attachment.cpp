@@ -33,9 +33,12 @@ HTTPResponse notHereYet(const QString& name)
 // that is not one plain file name never leads to a file, and neither does a
 // copy that links out of the attachments folder. Either stays so whatever a
 // download does, so neither is asked to wait. Reads the disk.
-std::optional<HTTPResponse> refusal(const QString& name, const QString& path, bool nameUsable)
+// Whether a synced name is one plain file name here.
+enum class AttachmentName { unusable, usable };
+
+std::optional<HTTPResponse> refusal(const QString& name, const QString& path, AttachmentName attachmentName)
 {
-    if (!nameUsable)
+    if (attachmentName == AttachmentName::unusable)
         return HTTPResponse::error(AgentText::quoted(name) +
                                        u" has a name that can't be a file's name here, so it isn't read."_s,
                                    403);
@@ -77,13 +80,13 @@ HTTPResponse AgentRoutes::readAttachment(AgentAPI& api, const AgentAPI::Call& ca
     }
 
     const QString path = TaskAttachments::path(*file);
-    const bool nameUsable = TaskAttachments::location(*file).has_value();
+    const AttachmentName nameUse = TaskAttachments::location(*file) ? AttachmentName::usable : AttachmentName::unusable;
     AgentAPI::AttachmentReadDTO heading{
         .task = task.title(), .name = QFileInfo(path).fileName(), .path = path, .bytes = file->bytes()};
     // The file is read on the pool; the bench is not touched there.
     HTTPResponse reading;
-    reading.later = [heading = std::move(heading), name = file->name(), nameUsable]() {
-        if (auto refused = refusal(name, heading.path, nameUsable))
+    reading.later = [heading = std::move(heading), name = file->name(), nameUse]() {
+        if (auto refused = refusal(name, heading.path, nameUse))
             return *refused;
         const std::optional<QString> source = TaskAttachments::contained(heading.path);
         if (!source)
