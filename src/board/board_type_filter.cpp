@@ -7,8 +7,10 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QUuid>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -16,9 +18,11 @@ const QString filterGlyph = QString(QChar(0xF0B0));
 const GSFont filterNameStyle = GSFont::sectionLabel;
 constexpr double filterGlyphSize = 13, filterSpacing = 6, filterMinimum = 22;
 
-QString ticked(const QString& title, bool chosen)
+// The item of the category `item` (none: every type), ticked while it is the
+// one shown.
+QString ticked(const QString& title, std::optional<QUuid> item, std::optional<QUuid> shown)
 {
-    return chosen ? title + QStringLiteral("  ✓") : title;
+    return item == shown ? title + QStringLiteral("  ✓") : title;
 }
 
 } // namespace
@@ -55,12 +59,13 @@ QMenu* BoardTypeFilter::makeMenu()
 {
     auto* menu = new QMenu(this);
     const Category* current = chosen();
-    connect(menu->addAction(ticked(QStringLiteral("All Types"), !current)), &QAction::triggered, this,
+    const std::optional<QUuid> shown = current ? std::optional(current->id()) : std::nullopt;
+    connect(menu->addAction(ticked(QStringLiteral("All Types"), std::nullopt, shown)), &QAction::triggered, this,
             [this] { m_state.place().setBoardCategoryID(std::nullopt); });
     menu->addSeparator();
     for (const Category* category : std::as_const(m_categories)) {
         const QUuid id = category->id();
-        connect(menu->addAction(ticked(category->name(), current && current->id() == id)), &QAction::triggered, this,
+        connect(menu->addAction(ticked(category->name(), id, shown)), &QAction::triggered, this,
                 [this, id] { m_state.place().setBoardCategoryID(id); });
     }
     return menu;
