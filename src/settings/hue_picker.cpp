@@ -13,7 +13,8 @@ constexpr int swatchSide = 26;
 
 class HueSwatch : public KitButton {
 public:
-    HueSwatch(const CategoryHue& hue, bool selected) : m_colour(hue.border), m_selected(selected)
+    // `selected`: the id of the hue in use.
+    HueSwatch(const CategoryHue& hue, int selected) : m_colour(hue.border), m_selected(hue.id == selected)
     {
         setFixedSize(swatchSide, swatchSide);
         setToolTip(hue.name);
@@ -49,7 +50,7 @@ HuePicker::HuePicker(int selected, std::function<void(int hueId)> pick, QWidget*
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setSpacing(6);
     for (const CategoryHue& hue : categoryHues()) {
-        auto* swatch = new HueSwatch(hue, hue.id == selected);
+        auto* swatch = new HueSwatch(hue, selected);
         connect(swatch, &KitButton::clicked, this, [this, pick, id = hue.id] {
             pick(id);
             close();
