@@ -47,27 +47,31 @@ private:
 // The chevron of a package row: right while closed, down while open.
 class PackageRowChevron : public KitWidget {
 public:
-    PackageRowChevron(bool open, QWidget* parent) : KitWidget(parent), m_open(open) { setFixedWidth(10); }
+    PackageRowChevron(KitPainting::ChevronPoint point, QWidget* parent) : KitWidget(parent), m_point(point)
+    {
+        setFixedWidth(10);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        KitPainting::drawChevron(painter, rect(),
-                                 m_open ? KitPainting::ChevronPoint::down : KitPainting::ChevronPoint::right,
-                                 look().palette.ink);
+        KitPainting::drawChevron(painter, rect(), m_point, look().palette.ink);
     }
 
 private:
-    bool m_open;
+    KitPainting::ChevronPoint m_point;
 };
 
 // The control that takes a package off the project: a cross in a ring, and
 // "sure?" on red once pressed.
 class PackageRemoveControl : public KitButton {
 public:
-    PackageRemoveControl(bool confirming, QWidget* parent) : KitButton(parent), m_confirming(confirming) {}
+    // Whether the press that takes the package off waits for the second one.
+    enum class Press { first, confirming };
+
+    PackageRemoveControl(Press press, QWidget* parent) : KitButton(parent), m_confirming(press == Press::confirming) {}
 
     QSize sizeHint() const override
     {
@@ -222,7 +226,8 @@ QWidget* ExpandedProject::packageRow(const CardPackage& card, QWidget* parent)
     toggle->setAccessibleName(card.name);
     toggle->setToolTip(ExpandedProjectLists::isExpandable(card) ? u"The command and what it breaks"_s
                                                                 : u"What is on this project"_s);
-    toggle->items()->addWidget(new PackageRowChevron(open, toggle));
+    toggle->items()->addWidget(
+        new PackageRowChevron(open ? KitPainting::ChevronPoint::down : KitPainting::ChevronPoint::right, toggle));
     auto* name = new StyledLabel(card.name, GSFont::subheading, StyledLabel::role(&Palette::ink), toggle);
     name->setElide(Qt::ElideMiddle);
     toggle->items()->addWidget(name, 1);
@@ -234,7 +239,10 @@ QWidget* ExpandedProject::packageRow(const CardPackage& card, QWidget* parent)
     connect(toggle, &KitButton::clicked, this, [this, id = card.id] { togglePackage(id); });
     header->addWidget(toggle, 1);
     if (!open) {
-        auto* remove = new PackageRemoveControl(m_addingPackage.confirming == card.id, row);
+        auto* remove =
+            new PackageRemoveControl(m_addingPackage.confirming == card.id ? PackageRemoveControl::Press::confirming
+                                                                           : PackageRemoveControl::Press::first,
+                                     row);
         remove->setObjectName(u"packageRemove:"_s + idText(card.id));
         remove->setAccessibleName(u"Remove "_s + card.name);
         remove->setToolTip(u"Remove "_s + card.name + u" from "_s + m_opening.projectName);
