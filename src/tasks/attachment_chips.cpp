@@ -25,13 +25,15 @@ QFont chipIconFont(double size)
     return GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), size);
 }
 
-// The file's name, cut in the middle to at most 220 times the text scale.
+// The file's name, cut in the middle to at most 220 times the text scale;
+// it opens the file only while the file is here.
 class ChipName : public KitButton {
 public:
-    ChipName(QString name, bool isHere, QWidget* parent) : KitButton(parent), m_name(std::move(name)), m_here(isHere)
+    ChipName(const TaskAttachments::File& file, QWidget* parent)
+        : KitButton(parent), m_name(QFileInfo(file.path).fileName()), m_here(file.isHere)
     {
         setObjectName(QStringLiteral("chipName"));
-        setEnabled(isHere);
+        setEnabled(m_here);
     }
     QString shownText() const
     {
@@ -108,7 +110,7 @@ public:
         row->setContentsMargins(9, 4, 9, 4);
         row->setSpacing(6);
         const QString name = QFileInfo(file.path).fileName();
-        auto* open = new ChipName(name, file.isHere, this);
+        auto* open = new ChipName(file, this);
         connect(open, &KitButton::clicked, this, [this] { m_owner.open(m_file); });
         row->addWidget(open);
         auto* remove = new ChipGlyph(QChar(0xF00D), 9, QSize(), &Palette::dim, this);
