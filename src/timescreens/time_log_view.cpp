@@ -3,6 +3,7 @@
 #include "model/project.h"
 #include "model/time_entry.h"
 #include "platform/store/model_context.h"
+#include "time/log_range.h"
 #include "time/time_keeper.h"
 #include "time/time_log.h"
 #include "timescreens/note_chooser.h"
@@ -41,11 +42,12 @@ constexpr int logFilterWidth = 190;
 
 constexpr int rowsPerBatch = 60;
 
-// A range button: its label in capitals, ink on a card ground when current.
+// A range button: its label in capitals, ink on a card ground while its range
+// is the one shown.
 class RangeButton : public KitButton {
 public:
-    RangeButton(QString label, bool current, QWidget* parent)
-        : KitButton(parent), m_label(std::move(label)), m_current(current)
+    RangeButton(LogRange range, LogRange shown, QWidget* parent)
+        : KitButton(parent), m_label(logRangeLabel(range).toUpper()), m_current(range == shown)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -260,7 +262,7 @@ void TimeLogView::rebuildHeader(const QList<TimeEntry*>& shown)
 
     clearLayout(m_ranges->layout());
     for (const LogRange range : allLogRanges) {
-        auto* button = new RangeButton(logRangeLabel(range).toUpper(), range == m_log->range(), m_ranges);
+        auto* button = new RangeButton(range, m_log->range(), m_ranges);
         button->setObjectName(QStringLiteral("timeLogRange"));
         connect(button, &KitButton::clicked, m_log.get(), [this, range] { m_log->setRange(range); });
         m_ranges->layout()->addWidget(button);
