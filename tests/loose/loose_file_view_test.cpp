@@ -116,8 +116,7 @@ TEST_F(LooseViewTest, TheStatusLineCountsChangesAndTheOneSteppedTo)
     const QKeyCombination next = CommandKeys::keys(CommandKeys::Command::nextChange)[0];
     QTest::keyClick(window, next.key(), next.keyboardModifiers());
     QTest::keyClick(window, next.key(), next.keyboardModifiers());
-    EXPECT_EQ(window->view().header().status().text(),
-              u"not in a repository · 3 changes since saved, on 2 · edited"_s);
+    EXPECT_EQ(window->view().header().status().text(), u"not in a repository · change 2 of 3 since saved · edited"_s);
 }
 
 TEST_F(LooseViewTest, ANoticeShowsForAChangeOnDiskAndItsButtonsSettleIt)
