@@ -49,6 +49,13 @@ QColor entryTimeColour(const Look& look, bool running)
     return running ? look.palette.ink : look.palette.dim;
 }
 
+bool runsOn(TimeKeeper& clock, const Project& project)
+{
+    const TimeSession* running = clock.runningSession();
+    return running && running->entry() && running->entry()->project() &&
+           running->entry()->project()->id() == project.id();
+}
+
 // One project to start or stop the clock on: dot, name and its figure.
 class TimeProjectRow : public KitButton {
 public:
@@ -61,12 +68,7 @@ public:
                                : QStringLiteral("Start the clock on ") + project.name());
     }
 
-    bool isRunning() const
-    {
-        const TimeSession* running = m_clock.runningSession();
-        return running && running->entry() && running->entry()->project() &&
-               running->entry()->project()->id() == m_project.id();
-    }
+    bool isRunning() const { return runsOn(m_clock, m_project); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -83,12 +85,7 @@ protected:
         painter.drawEllipse(QRectF(x, (height() - 7) / 2.0, 7, 7));
         x += 7 + 8;
 
-        QString figure;
-        if (running) {
-            figure = TimeKeeper::formatClock(m_clock.runningSeconds());
-        } else if (const double today = m_clock.todayTotal(&m_project); today > 0) {
-            figure = TimeKeeper::formatHoursMinutes(today);
-        }
+        const QString figure = TimePanel::projectFigure(m_clock, m_project);
         const QFont figureFont = styled(panelFigureStyle).font();
         const double figureWidth = figure.isEmpty() ? 0 : KitPainting::textSize(figure, figureFont).width();
         const double right = width() - 9 - figureWidth;
@@ -187,6 +184,14 @@ TimePanel::TimePanel(TimeKeeper& clock, Actions actions, QWidget* parent)
     });
     followCurrentEntry();
     rebuild();
+}
+
+QString TimePanel::projectFigure(TimeKeeper& clock, const Project& project)
+{
+    if (runsOn(clock, project))
+        return TimeKeeper::formatClock(clock.runningSeconds());
+    const double today = clock.todayTotal(&project);
+    return today > 0 ? TimeKeeper::formatClock(today) : QString();
 }
 
 double TimePanel::listHeight(qsizetype rows, std::optional<double> screenHeight)
