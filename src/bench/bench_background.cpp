@@ -12,6 +12,7 @@
 #include "model/project.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
+#include "stack/packages_note.h"
 #include "stack/upgrade_report.h"
 
 #include <QGuiApplication>
@@ -318,7 +319,7 @@ void BenchBackground::noteRead(AppWide& wide, const ReadResult& result)
     const StackCounts& counts = *result;
     wide.setPackagesNote(
         counts.packages == 0
-            ? QStringLiteral("Nothing watched in Tavrin yet.")
+            ? nothingWatchedNote()
             : QStringLiteral("Read %1, %2, %3, %4, %5.")
                   .arg(countedText(counts.packages, QStringLiteral("package"), QStringLiteral("packages")),
                        countedText(counts.projects, QStringLiteral("project"), QStringLiteral("projects")),

@@ -141,6 +141,10 @@ void RootView::refresh()
     // back row below shows it.
     m_locations.settle();
     ModalSlots::clearVanished(m_state, m_projects, codeRepository);
+    // A page whose project is gone, deleted here or by another computer's
+    // sync, gives way; a sync moves the window from nowhere else.
+    if (m_state.place().openProjectID() && !SectionChoice::projectFor(m_state.place().openProjectID(), m_projects))
+        m_state.place().setOpenProjectID(std::nullopt);
 
     m_header->refresh(m_projects, readCategories());
     const bool page = SectionChoice::projectFor(m_state.place().openProjectID(), m_projects) != nullptr;

@@ -2,6 +2,7 @@
 
 #include "code/workspace/code_workspace.h"
 #include "codeview/render_toggle.h"
+#include "platform/counted_text.h"
 #include "screenkit/change_stepper.h"
 #include "screenkit/file_notes.h"
 #include "screenkit/issue_status_button.h"
@@ -60,10 +61,7 @@ QString CodeFileHeader::changeSummary(const CodeWorkspace& workspace, const Open
         if (count == 0 && tab->document().status == FileStatus::modified) {
             parts.append(u"only the line endings or the final newline differ"_s);
         } else if (count > 0) {
-            QString changes = count == 1 ? u"1 change"_s : QString::number(count) + u" changes"_s;
-            if (tab->currentHunk())
-                changes += u", on "_s + QString::number(*tab->currentHunk() + 1);
-            parts.append(changes);
+            parts.append(countedPlace(count, tab->currentHunk(), u"change", u"changes"));
         }
     }
     if (tab && tab->document().isDirty)
@@ -73,7 +71,7 @@ QString CodeFileHeader::changeSummary(const CodeWorkspace& workspace, const Open
 
 QString CodeFileHeader::conflictText(int count)
 {
-    return count == 1 ? u"1 conflict"_s : QString::number(count) + u" conflicts"_s;
+    return countedText(count, u"conflict", u"conflicts");
 }
 
 CodeFileHeader::CodeFileHeader(CodeWorkspace& workspace, QWidget* parent)

@@ -66,7 +66,8 @@ ClientError ClientError::signedOut(const std::expected<std::optional<QString>, K
 {
     ClientError error = of(Kind::notAuthenticated);
     if (!token)
-        error.detail = QStringLiteral("Tavrin could not read the saved sign-in from the keychain. ") + token.error().message();
+        error.detail =
+            QStringLiteral("Tavrin could not read the saved sign-in from the keyring. ") + token.error().message();
     return error;
 }
 

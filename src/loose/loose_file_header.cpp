@@ -1,6 +1,7 @@
 #include "loose/loose_file_header.h"
 
 #include "loose/loose_file.h"
+#include "platform/counted_text.h"
 #include "platform/home_shortened.h"
 #include "screenkit/change_step_button.h"
 #include "screenkit/change_stepper.h"
@@ -28,11 +29,8 @@ QString LooseFileHeader::statusLine(const LooseFile& file)
         return place;
     QStringList items{place};
     if (file.hunkCount() > 0) {
-        QString changes = file.hunkCount() == 1 ? QStringLiteral("1 change since saved")
-                                                : QString::number(file.hunkCount()) + QStringLiteral(" changes since saved");
-        if (file.currentHunk())
-            changes += QStringLiteral(", on ") + QString::number(*file.currentHunk() + 1);
-        items.append(changes);
+        items.append(countedPlace(file.hunkCount(), file.currentHunk(), u"change", u"changes") +
+                     QStringLiteral(" since saved"));
     }
     if (file.isDirty())
         items.append(QStringLiteral("edited"));

@@ -20,7 +20,7 @@ class LooseFileHeader : public FileHeaderFrame {
 public:
     LooseFileHeader(LooseFile& file, QWidget* parent = nullptr);
 
-    // "not in a repository · 3 changes since saved, on 2 · edited".
+    // "not in a repository · change 2 of 3 since saved · edited".
     static QString statusLine(const LooseFile& file);
     // The file's folder with the home folder as "~".
     static QString folderLine(const LooseFile& file);

@@ -1,5 +1,6 @@
 #include "platform/keychain.h"
 
+#include "platform/keyring_default.h"
 #include "platform/log.h"
 #include "platform/test_host.h"
 
@@ -54,12 +55,20 @@ QThread& keychainThread()
 
 using Outcome = std::expected<QByteArray, KeychainError>;
 
+// What a job needs of the Secret Service before it starts.
+enum class JobNeeds {
+    nothing,
+    // A write goes into the default collection, the login keyring.
+    defaultCollection,
+};
+
 // Runs `job` to its end on the keychain's thread and hands what `payload`
 // takes from it then to `done` on `context`'s thread. Once started, the job
 // deletes itself when finished, so a context that goes first only drops the
-// answer.
+// answer. A job that needs the default collection where there is none fails
+// at once, in its turn among the others, without starting.
 void startKeychainJob(std::unique_ptr<QKeychain::Job> job, const std::function<QByteArray(QKeychain::Job&)>& payload,
-                      const QObject* context, Keychain::Done<QByteArray> done)
+                      JobNeeds needs, const QObject* context, Keychain::Done<QByteArray> done)
 {
     // Every keychain on Linux is reached over the session bus. Without one the
     // job would fail in words of its own; this says plainly what is missing,
@@ -72,27 +81,19 @@ void startKeychainJob(std::unique_ptr<QKeychain::Job> job, const std::function<Q
     struct Answer {
         std::mutex lock;
         std::optional<Outcome> outcome;
+        void set(Outcome given)
+        {
+            const std::scoped_lock held(lock);
+            outcome = std::move(given);
+        }
     };
     const auto answer = std::make_shared<Answer>();
-    QKeychain::Job* running = job.release();
-    running->setAutoDelete(true);
-    running->setInsecureFallback(false);
-    running->moveToThread(&keychainThread());
-    // Read on the keychain's thread, before the job deletes itself there.
+    // Goes on the keychain's thread once the outcome is set, which hands the
+    // outcome to the context's thread.
+    auto* handOver = new QObject;
+    handOver->moveToThread(&keychainThread());
     QObject::connect(
-        running, &QKeychain::Job::finished, running,
-        [answer, payload](QKeychain::Job* finished) {
-            if (finished->error() != QKeychain::NoError && finished->error() != QKeychain::EntryNotFound)
-                qCWarning(lcKeychain).noquote() << "The keyring answered:" << finished->errorString();
-            Outcome outcome = finished->error() == QKeychain::NoError
-                                  ? Outcome(payload(*finished))
-                                  : std::unexpected(KeychainError(keychainErrorKind(finished->error()), QString()));
-            const std::scoped_lock held(answer->lock);
-            answer->outcome = std::move(outcome);
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        running, &QKeychain::Job::finished, context,
+        handOver, &QObject::destroyed, context,
         [answer, done = std::move(done)] {
             std::optional<Outcome> outcome;
             {
@@ -102,7 +103,34 @@ void startKeychainJob(std::unique_ptr<QKeychain::Job> job, const std::function<Q
             done(*std::move(outcome));
         },
         Qt::QueuedConnection);
-    QMetaObject::invokeMethod(running, [running] { running->start(); }, Qt::QueuedConnection);
+    QKeychain::Job* running = job.release();
+    running->setAutoDelete(true);
+    running->setInsecureFallback(false);
+    running->moveToThread(&keychainThread());
+    // Read on the keychain's thread, before the job deletes itself there.
+    QObject::connect(
+        running, &QKeychain::Job::finished, running,
+        [answer, payload, handOver](QKeychain::Job* finished) {
+            if (finished->error() != QKeychain::NoError && finished->error() != QKeychain::EntryNotFound)
+                qCWarning(lcKeychain).noquote() << "The keyring answered:" << finished->errorString();
+            answer->set(finished->error() == QKeychain::NoError
+                            ? Outcome(payload(*finished))
+                            : std::unexpected(KeychainError(keychainErrorKind(finished->error()), QString())));
+            delete handOver;
+        },
+        Qt::DirectConnection);
+    QMetaObject::invokeMethod(
+        running,
+        [running, needs, answer, handOver] {
+            if (needs == JobNeeds::defaultCollection && KeyringDefault::find() == KeyringDefault::Found::missing) {
+                answer->set(std::unexpected(KeychainError(KeychainError::Kind::noLoginKeyring, QString())));
+                delete handOver;
+                delete running;
+                return;
+            }
+            running->start();
+        },
+        Qt::QueuedConnection);
 }
 
 QByteArray noKeychainPayload(QKeychain::Job&)
@@ -152,7 +180,7 @@ void Keychain::read(const QString& name, const QObject* context, Done<QByteArray
     startKeychainJob(
         std::move(job),
         [](QKeychain::Job& finished) { return static_cast<QKeychain::ReadPasswordJob&>(finished).binaryData(); },
-        context, std::move(done));
+        JobNeeds::nothing, context, std::move(done));
 }
 
 void Keychain::write(const QString& name, const QByteArray& secret, const QObject* context, Done<void> done) const
@@ -160,12 +188,13 @@ void Keychain::write(const QString& name, const QByteArray& secret, const QObjec
     auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
     job->setKey(name);
     job->setBinaryData(secret);
-    startKeychainJob(std::move(job), noKeychainPayload, context, withoutPayload(std::move(done)));
+    startKeychainJob(std::move(job), noKeychainPayload, JobNeeds::defaultCollection, context,
+                     withoutPayload(std::move(done)));
 }
 
 void Keychain::remove(const QString& name, const QObject* context, Done<void> done) const
 {
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_service);
     job->setKey(name);
-    startKeychainJob(std::move(job), noKeychainPayload, context, withoutPayload(std::move(done)));
+    startKeychainJob(std::move(job), noKeychainPayload, JobNeeds::nothing, context, withoutPayload(std::move(done)));
 }

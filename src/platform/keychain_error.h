@@ -10,10 +10,11 @@
 class KeychainError {
 public:
     enum class Kind {
-        notFound,    // the service holds no item under that name
-        unreachable, // no keychain answered: no session bus, no backend, or no answer in time
-        denied,      // the keychain refused, or the user declined to unlock it
-        failed,      // anything else the keychain reported
+        notFound,       // the service holds no item under that name
+        unreachable,    // no keychain answered: no session bus, no backend, or no answer in time
+        denied,         // the keychain refused, or the user declined to unlock it
+        noLoginKeyring, // the Secret Service has no default collection for a new item
+        failed,         // anything else the keychain reported
     };
 
     KeychainError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}

@@ -137,7 +137,7 @@ QWidget* AccountSignIn::signInBlock(const std::optional<QString>& failure)
         parts.append(new ProblemBox(*failure));
     parts.append(signIn);
     parts.append(SettingsText::note(QStringLiteral("The password is used once to get a session and is never stored. "
-                                                   "What is kept is a refresh token, in the keychain, the same place "
+                                                   "What is kept is a refresh token, in the keyring, the same place "
                                                    "your GitHub token lives.")));
     return SettingsText::column(parts, 10);
 }

@@ -96,7 +96,7 @@ void PhoneSection::refresh()
     const bool failed = m_devices.vault() == MacLink::RelayDevices::Vault::failed;
     m_vaultProblem->setVisible(failed);
     m_vaultProblem->setText(failed ? QStringLiteral("The phone link is off: its paired devices could not be read from "
-                                                    "the keychain. %1")
+                                                    "the keyring. %1")
                                          .arg(m_devices.vaultProblem())
                                    : QString());
 }

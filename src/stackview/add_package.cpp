@@ -3,14 +3,13 @@
 #include "stack/registry_search.h"
 #include "stackview/sheet_list.h"
 #include "stackview/sheet_parts.h"
+#include "stackview/sunk_choice.h"
 #include "stackview/sunk_field.h"
 #include "stackview/sunk_row.h"
-#include "ui/look_scope.h"
 #include "ui/outline_button.h"
 #include "ui/styled_label.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QLineEdit>
 
 AddPackage::AddPackage(AccountEnvironment environment, AddPackageState::Search search, std::function<void()> onDismiss,
@@ -33,20 +32,6 @@ AddPackage::AddPackage(AccountEnvironment environment, AddPackageState::Search s
     footer()->addWidget(cancel);
     connect(&m_state, &AddPackageState::changed, this, &AddPackage::showState);
     showState();
-    applyLook();
-}
-
-bool AddPackage::event(QEvent* event)
-{
-    if (event->type() == LookScope::changeEventType())
-        applyLook();
-    return ModalShell::event(event);
-}
-
-void AddPackage::applyLook()
-{
-    m_registry->setFont(styled(SheetParts::entryStyle).font());
-    m_registry->setFixedWidth(int(130 * look().textScale));
 }
 
 QWidget* AddPackage::makeContent()
@@ -55,13 +40,13 @@ QWidget* AddPackage::makeContent()
     auto* column = SheetParts::column(content);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    m_registry = new QComboBox(content);
+    QStringList titles;
+    for (const QString& key : RegistrySearch::registries)
+        titles.append(key.toUpper());
+    m_registry = new SunkChoice(RegistrySearch::registries, titles, content);
     m_registry->setObjectName(QStringLiteral("addPackageRegistry"));
     m_registry->setAccessibleName(QStringLiteral("Registry"));
-    for (const QString& key : RegistrySearch::registries)
-        m_registry->addItem(key.toUpper(), key);
-    connect(m_registry, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_state.setRegistry(m_registry->itemData(index).toString()); });
+    connect(m_registry, &SunkChoice::chosen, this, [this](const QString& key) { m_state.setRegistry(key); });
     row->addWidget(m_registry);
     m_name = new SunkField(QStringLiteral("Package name"), content);
     m_name->field()->setObjectName(QStringLiteral("addPackageName"));

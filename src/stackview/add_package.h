@@ -4,9 +4,9 @@
 #include "ui/modal_shell.h"
 
 class OutlineButton;
-class QComboBox;
 class SheetList;
 class StyledLabel;
+class SunkChoice;
 class SunkField;
 
 // The sheet that starts watching a package: a registry picker and a name
@@ -21,17 +21,13 @@ public:
 
     AddPackageState& state() { return m_state; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     QWidget* makeContent();
-    void applyLook();
     void showState();
     void showHits();
 
     AddPackageState m_state;
-    QComboBox* m_registry = nullptr;
+    SunkChoice* m_registry = nullptr;
     SunkField* m_name = nullptr;
     StyledLabel* m_status = nullptr;
     SheetList* m_hits = nullptr;

@@ -9,8 +9,10 @@
 #include "model/tavrin_analysis.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_project_ref.h"
+#include "platform/counted_text.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
+#include "stack/packages_note.h"
 #include "stackview/add_package.h"
 #include "stackview/expanded_package.h"
 #include "stackview/expanded_service.h"
@@ -264,8 +266,14 @@ void DashboardView::refreshHeader()
 {
     if (!m_count)
         return;
-    m_count->setText(readStack().countLine);
-    const std::optional<QString> note = m_state.wide().packagesNote();
+    // Each tab counts what it shows; the read's note of no package belongs to
+    // the packages tab.
+    const bool projects = m_state.place().tavrinTab() == TavrinTab::projects;
+    m_count->setText(projects ? countedText(TavrinProjectsView::cards(m_context).size(), u"project", u"projects")
+                              : readStack().countLine);
+    std::optional<QString> note = m_state.wide().packagesNote();
+    if (projects && note == nothingWatchedNote())
+        note.reset();
     m_note->setText(note.value_or(QString()));
     m_note->setToolTip(note.value_or(QString()));
     m_note->setVisible(note.has_value());

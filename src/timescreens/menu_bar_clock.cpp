@@ -61,7 +61,7 @@ MenuBarClock::MenuBarClock(TimeKeeper& clock, TimePanel::Actions actions, std::f
 
 void MenuBarClock::setDesktopTheme(Theme theme)
 {
-    m_tray->setIcon(TrayGlyph::icon(TrayGlyph::colour(theme, qEnvironmentVariable("XDG_CURRENT_DESKTOP"))));
+    m_tray->setIcon(TrayGlyph::icon(TrayGlyph::panel(theme, qEnvironmentVariable("XDG_CURRENT_DESKTOP"))));
 }
 
 MenuBarClock::~MenuBarClock()

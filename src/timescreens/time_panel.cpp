@@ -44,6 +44,13 @@ const GSFont panelButtonStyle = GSFont::buttonSmall;
 constexpr double panelWidth = 320;
 constexpr double projectRowHeight = 30;
 
+bool runsOn(TimeKeeper& clock, const Project& project)
+{
+    const TimeSession* running = clock.runningSession();
+    return running && running->entry() && running->entry()->project() &&
+           running->entry()->project()->id() == project.id();
+}
+
 // One project to start or stop the clock on: dot, name and its figure.
 class TimeProjectRow : public KitButton {
 public:
@@ -56,12 +63,7 @@ public:
                                : QStringLiteral("Start the clock on ") + project.name());
     }
 
-    bool isRunning() const
-    {
-        const TimeSession* running = m_clock.runningSession();
-        return running && running->entry() && running->entry()->project() &&
-               running->entry()->project()->id() == m_project.id();
-    }
+    bool isRunning() const { return runsOn(m_clock, m_project); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -78,12 +80,7 @@ protected:
         painter.drawEllipse(QRectF(x, (height() - 7) / 2.0, 7, 7));
         x += 7 + 8;
 
-        QString figure;
-        if (running) {
-            figure = TimeKeeper::formatClock(m_clock.runningSeconds());
-        } else if (const double today = m_clock.todayTotal(&m_project); today > 0) {
-            figure = TimeKeeper::formatHoursMinutes(today);
-        }
+        const QString figure = TimePanel::projectFigure(m_clock, m_project);
         const QFont figureFont = styled(panelFigureStyle).font();
         const double figureWidth = figure.isEmpty() ? 0 : KitPainting::textSize(figure, figureFont).width();
         const double right = width() - 9 - figureWidth;
@@ -182,6 +179,14 @@ TimePanel::TimePanel(TimeKeeper& clock, Actions actions, QWidget* parent)
     });
     followCurrentEntry();
     rebuild();
+}
+
+QString TimePanel::projectFigure(TimeKeeper& clock, const Project& project)
+{
+    if (runsOn(clock, project))
+        return TimeKeeper::formatClock(clock.runningSeconds());
+    const double today = clock.todayTotal(&project);
+    return today > 0 ? TimeKeeper::formatClock(today) : QString();
 }
 
 double TimePanel::listHeight(qsizetype rows, std::optional<double> screenHeight)

@@ -32,6 +32,10 @@ public:
     // The project list's height for n rows: eight rows at most, held between
     // 90 and the screen's visible height less 300 (none: no screen).
     static double listHeight(qsizetype rows, std::optional<double> screenHeight);
+    // What a project's row reads: the running clock on the running project,
+    // else the project's total today, in the one format the panel gives a
+    // time (as the entry and TODAY do); empty when nothing is logged today.
+    static QString projectFigure(TimeKeeper& clock, const Project& project);
 
     // Writes the note draft into the current entry and ends the note edit.
     void commitNote();

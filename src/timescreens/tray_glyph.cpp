@@ -12,17 +12,17 @@
 
 namespace TrayGlyph {
 
-QColor colour(Theme desktopTheme, QStringView desktop)
+Panel panel(Theme desktopTheme, QStringView desktop)
 {
     const QList<QStringView> desktops = desktop.split(u':');
     const bool darkPanel =
         desktopTheme == Theme::dark || std::ranges::any_of(desktops, [](QStringView name) {
             return name.compare(u"GNOME", Qt::CaseInsensitive) == 0;
         });
-    return darkPanel ? QColor(0xC8, 0xCC, 0xCC) : QColor(0x2E, 0x33, 0x33);
+    return darkPanel ? Panel::dark : Panel::light;
 }
 
-QIcon icon(const QColor& colour)
+QIcon icon(Panel panel)
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
@@ -37,11 +37,14 @@ QIcon icon(const QColor& colour)
     path.addText(0, 0, font, glyph);
     path.translate(QRectF(pixmap.rect()).center() - path.boundingRect().center());
     // The desktop's scheme does not always say what the panel is (a tinted or
-    // themed panel, a tray that ignores the scheme): an edge in the other tone
-    // keeps the stopwatch readable on a light and on a dark panel alike.
-    const QColor edge = colour.lightness() > 127 ? QColor(0x1A, 0x1E, 0x1E) : QColor(0xF2, 0xF4, 0xF4);
-    painter.strokePath(path, QPen(edge, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.fillPath(path, colour);
+    // themed panel, a tray that ignores the scheme). The body is the one grey
+    // that reads at 3:1 on a white, a light grey, a near-black, a black and a
+    // dark blue panel alike; the rim, in the panel's opposite tone, outlines
+    // it sharply on the panel the scheme names.
+    const QColor body(0x84, 0x87, 0x87);
+    const QColor rim = panel == Panel::dark ? QColor(0xF2, 0xF4, 0xF4) : QColor(0x1A, 0x1E, 0x1E);
+    painter.strokePath(path, QPen(rim, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(path, body);
     return QIcon(pixmap);
 }
 

@@ -419,11 +419,11 @@ TEST_F(BenchWindowGroupTest, TheTrayClockComesOnceTheFirstWindowHasPainted)
     EXPECT_TRUE(waitUntil([&] { return started.menuBarClock() != nullptr; }));
 }
 
-// The tray's stopwatch reads on the desktop's panel: dark on the light panel
-// of a desktop in its light scheme, light on a dark one, and light on GNOME
-// Shell's top bar, which is dark in either scheme. A panel need not follow
-// the scheme, so whichever it is drawn for, it reads at 3:1 on a light and
-// on a dark panel.
+// The tray's stopwatch follows the desktop's panel: a dark rim on the light
+// panel of a desktop in its light scheme, a light one on a dark panel, and a
+// light one on GNOME Shell's top bar, which is dark in either scheme. A panel
+// need not follow the scheme, so whichever it is drawn for, it reads at 3:1
+// on a light and on a dark panel.
 TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
 {
     const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
@@ -431,18 +431,15 @@ TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
         qputenv("XDG_CURRENT_DESKTOP", desktop);
         app.wide().setShowsMenuBarClock(false);
     });
-    const auto glyphIsLight = [this] {
+    const auto rimIsLight = [this] {
         const QImage image = app.menuBarClock()->trayIcon().icon().pixmap(64, 64).toImage();
-        double lightness = 0;
-        int inked = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > 200) {
-                    lightness += pixel.lightnessF();
-                    ++inked;
-                }
-        EXPECT_GT(inked, 0) << "the glyph is drawn";
-        return inked > 0 && lightness / inked > 0.5;
+        // The first opaque pixel from the side, across the middle, is the rim's.
+        const int y = image.height() / 2;
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() == 255)
+                return pixel.lightnessF() > 0.5;
+        ADD_FAILURE() << "the glyph is drawn";
+        return false;
     };
     app.wide().setShowsMenuBarClock(true);
     ASSERT_NE(app.menuBarClock(), nullptr);
@@ -463,7 +460,7 @@ TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
         // Each step changes the scheme, as the desktop's portal tells the app.
         app.wide().setSystemTheme(c.scheme == Theme::dark ? Theme::light : Theme::dark);
         app.wide().setSystemTheme(c.scheme);
-        EXPECT_EQ(glyphIsLight(), c.light);
+        EXPECT_EQ(rimIsLight(), c.light);
         const QImage glyph = app.menuBarClock()->trayIcon().icon().pixmap(64, 64).toImage();
         for (const QColor panel : {QColor(0xF2, 0xF2, 0xF2), QColor(0x1F, 0x1F, 0x1F), QColor(0x2E, 0x3A, 0x4A)}) {
             QImage onPanel(glyph.size(), QImage::Format_RGB32);

@@ -107,14 +107,14 @@ TEST_F(CodeFileHeaderTest, TheStatusLineCountsChangesAndFollowsTheStepper)
     EXPECT_EQ(m_header->word().colour(), themeGreen(Theme::dark));
     ASSERT_TRUE(waitUntil([&] { return tab->hunkCount() == 2; }));
     // The editor opens on the first change.
-    EXPECT_EQ(m_header->summary().text().toStdString(), (since + u" · 2 changes, on 1"_s).toStdString());
+    EXPECT_EQ(m_header->summary().text().toStdString(), (since + u" · change 1 of 2"_s).toStdString());
     press(Qt::Key_Down);
-    EXPECT_EQ(m_header->summary().text().toStdString(), (since + u" · 2 changes, on 2"_s).toStdString());
+    EXPECT_EQ(m_header->summary().text().toStdString(), (since + u" · change 2 of 2"_s).toStdString());
     press(Qt::Key_Down);
     // The last change is as far as it goes.
-    EXPECT_EQ(m_header->summary().text().toStdString(), (since + u" · 2 changes, on 2"_s).toStdString());
+    EXPECT_EQ(m_header->summary().text().toStdString(), (since + u" · change 2 of 2"_s).toStdString());
     QTest::mouseClick(&m_header->stepper().previous(), Qt::LeftButton);
-    EXPECT_EQ(m_header->summary().text().toStdString(), (since + u" · 2 changes, on 1"_s).toStdString());
+    EXPECT_EQ(m_header->summary().text().toStdString(), (since + u" · change 1 of 2"_s).toStdString());
 
     tab->editor().edit(u"// top\nint main(void)\n{\n    return 2;\n}\n"_s);
     EXPECT_TRUE(m_header->summary().text().endsWith(u" · edited"_s)) << m_header->summary().text().toStdString();
@@ -147,8 +147,7 @@ TEST_F(CodeFileHeaderTest, UnsavedEditsToAnUnchangedFileReadAsOneSentence)
     tab->editor().edit(tab->editor().text().value_or(QString()) + u"One more line\n"_s);
     ASSERT_TRUE(waitUntil([&] { return tab->hunkCount() == 1; }));
     EXPECT_EQ(m_header->word().text(), u"Changed"_s);
-    EXPECT_TRUE(m_header->summary().text().endsWith(u" · 1 change, on 1 · edited"_s) ||
-                m_header->summary().text().endsWith(u" · 1 change · edited"_s))
+    EXPECT_TRUE(m_header->summary().text().endsWith(u" · 1 change · edited"_s))
         << m_header->summary().text().toStdString();
 }
 

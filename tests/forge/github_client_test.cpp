@@ -64,7 +64,7 @@ TEST_F(GitHubClientTest, AKeychainThatCannotBeReadIsNamedAndNothingIsSent)
     const ClientError error = login().error();
     EXPECT_EQ(error.kind, ClientError::Kind::notAuthenticated);
     EXPECT_EQ(error.message(),
-              QStringLiteral("Tavrin could not read the saved sign-in from the keychain. ") + locked.message());
+              QStringLiteral("Tavrin could not read the saved sign-in from the keyring. ") + locked.message());
     EXPECT_TRUE(github.requests().isEmpty());
 }
 

@@ -154,7 +154,7 @@ TEST_F(TokenStoreTest, AKeychainThatDoesNotAnswerIsTheSignInsTroubleAndAMissingI
     const ProbeResult probe = runProbe(QStringLiteral("ForgeSignInWithoutKeychain"), environment);
     ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
     EXPECT_TRUE(probe.out.contains(
-        QStringLiteral("trouble: Tavrin could not read the saved sign-in from the keychain. No keychain answered.")))
+        QStringLiteral("trouble: Tavrin could not read the saved sign-in from the keyring. No keyring answered.")))
         << probe.out.toStdString();
 }
 

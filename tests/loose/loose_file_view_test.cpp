@@ -116,8 +116,7 @@ TEST_F(LooseViewTest, TheStatusLineCountsChangesAndTheOneSteppedTo)
     const QKeyCombination next = CommandKeys::keys(CommandKeys::Command::nextChange)[0];
     QTest::keyClick(window, next.key(), next.keyboardModifiers());
     QTest::keyClick(window, next.key(), next.keyboardModifiers());
-    EXPECT_EQ(window->view().header().status().text(),
-              u"not in a repository · 3 changes since saved, on 2 · edited"_s);
+    EXPECT_EQ(window->view().header().status().text(), u"not in a repository · change 2 of 3 since saved · edited"_s);
 }
 
 TEST_F(LooseViewTest, ANoticeShowsForAChangeOnDiskAndItsButtonsSettleIt)
@@ -293,9 +292,10 @@ TEST(LooseViewKeychainTest, RunThemWithoutAKeychainSaysWhyAndTheQuestionStays)
     environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/bus"_s);
     const ProbeResult probe = runProbe(u"LanguageToolsAnsweredWithoutKeychain"_s, environment);
     ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
-    EXPECT_TRUE(probe.out.contains(u"asks=1\nshown=1\nproblem=Language tools stay off, as the answer could not be "
-                                   u"kept: No keychain answered. There is no session bus. Tavrin keeps its secrets in the desktop's "
-                                   u"keyring; start one (GNOME Keyring or KWallet, for example), then try again."_s))
+    EXPECT_TRUE(probe.out.contains(
+        u"asks=1\nshown=1\nproblem=Language tools stay off, as the answer could not be "
+        u"kept: No keyring answered. There is no session bus. Tavrin keeps its secrets in the desktop's "
+        u"keyring; start one (GNOME Keyring or KWallet, for example), then try again."_s))
         << probe.out.toStdString();
 }
 

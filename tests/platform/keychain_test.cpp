@@ -1,11 +1,13 @@
 #include "platform/keychain.h"
 
-#include "support/self_probe.h"
+#include "support/secret_service_session.h"
 #include "support/secret_service_test.h"
+#include "support/self_probe.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +53,51 @@ TEST(Probe, KeychainService)
                 read ? "" : qPrintable(read.error().message()));
 }
 
+// Writes, reads and removes an item on this process's bus and prints how each
+// went.
+TEST(Probe, KeychainCalls)
+{
+    if (!runningAsProbe())
+        GTEST_SKIP() << "runs only as a child of KeychainServiceTest";
+    const Keychain keychain(u"com.brindlecove.Tavrin.probe"_s);
+    const auto said = [](const char* call, const std::optional<KeychainError>& error) {
+        std::printf("%s=%s\n", call,
+                    error ? qPrintable(QString::number(int(error->kind())) + u' ' + error->message()) : "ok");
+    };
+    const auto written = keychain.write(u"token"_s, "secret");
+    said("write", written ? std::nullopt : std::optional(written.error()));
+    const auto read = keychain.read(u"token"_s);
+    said("read", read ? std::nullopt : std::optional(read.error()));
+    const auto removed = keychain.remove(u"token"_s);
+    said("remove", removed ? std::nullopt : std::optional(removed.error()));
+}
+
+// A desktop without a login keyring: a write fails at once saying so and what
+// to do, in the desktop's word for it, instead of waiting out a prompt that
+// is never shown; a read finds nothing and a remove has nothing to remove.
+TEST(KeychainServiceTest, WithoutALoginKeyringAWriteSaysSoAtOnce)
+{
+    const SecretServiceSession session(SecretServiceSession::Login::none);
+    ASSERT_FALSE(session.busAddress().isEmpty()) << "no Secret Service session";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, session.busAddress());
+    const ProbeResult probe = runProbe(u"KeychainCalls"_s, environment);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
+    const QString missing = QString::number(int(KeychainError::Kind::noLoginKeyring)) +
+                            u" There is no login keyring for Tavrin to keep its secrets in. Create one in the "
+                            u"desktop's keyring tool, or make another keyring the default there, then try again."_s;
+    EXPECT_TRUE(probe.out.contains(u"write="_s + missing + u'\n')) << probe.out.toStdString();
+    EXPECT_TRUE(probe.out.contains(u"read=%1 "_s.arg(int(KeychainError::Kind::notFound)))) << probe.out.toStdString();
+    EXPECT_TRUE(probe.out.contains(u"remove=ok\n"_s)) << probe.out.toStdString();
+    for (const QString& line : probe.out.split(u'\n')) {
+        if (line.startsWith(u"write="_s) || line.startsWith(u"read="_s)) {
+            EXPECT_FALSE(line.contains(u"keychain"_s, Qt::CaseInsensitive)) << "the desktop calls it a keyring";
+        }
+    }
+    EXPECT_TRUE(probe.err.contains(u"com.brindlecove.Tavrin.keychain: The Secret Service has no default collection"_s))
+        << probe.err.toStdString();
+}
+
 // The probe's environment: a bus address where no bus is, with or without the test host.
 QProcessEnvironment withoutABus(bool testHost)
 {
@@ -78,7 +125,7 @@ TEST(KeychainServiceTest, WithoutASessionBusACallFailsAsUnreachableAndSaysWhy)
     ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
     EXPECT_TRUE(probe.out.contains(u"unreachable=1\n"_s)) << probe.out.toStdString();
     // The bus's own words go to the log; the user reads what to do.
-    EXPECT_TRUE(probe.out.contains(u"message=No keychain answered. There is no session bus. Tavrin keeps its secrets in "
+    EXPECT_TRUE(probe.out.contains(u"message=No keyring answered. There is no session bus. Tavrin keeps its secrets in "
                                    u"the desktop's keyring; start one (GNOME Keyring or KWallet, for example), then "
                                    u"try again.\n"_s))
         << probe.out.toStdString();

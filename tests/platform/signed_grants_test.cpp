@@ -121,7 +121,7 @@ TEST_F(SignedGrantsTest, AGrantEditedBehindOurBackIsNotTrustedAndTheReasonIsLogg
 TEST_F(SignedGrantsTest, WithoutAUsableSigningKeyNoGrantIsTrustedAndTheNextWriteMakesANewKey)
 {
     const QString name = SignedGrants::signingKeyName.toString();
-    const QString noKey = u"The stored probeGrants is not trusted: The keychain holds no such item."_s;
+    const QString noKey = u"The stored probeGrants is not trusted: The keyring holds no such item."_s;
     const struct {
         const char* name;
         std::function<void()> spoil;
@@ -189,11 +189,11 @@ TEST_F(SignedGrantsTest, WhenNoKeychainAnswersAGrantIsNotTrustedAndTheNextWriteR
     ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
     EXPECT_TRUE(probe.out.contains(u"trusted=0\nwritten=0\nunreachable=1\n"_s)) << probe.out.toStdString();
     EXPECT_TRUE(probe.err.contains(u"com.brindlecove.Tavrin.keychain: The stored probeGrants is not trusted: "
-                                   u"No keychain answered. There is no session bus. "_s))
+                                   u"No keyring answered. There is no session bus. "_s))
         << probe.err.toStdString();
     EXPECT_TRUE(probe.err.contains(
         u"com.brindlecove.Tavrin.keychain: The stored probeGrants is removed, as it cannot be signed: "
-        u"No keychain answered."_s))
+        u"No keyring answered."_s))
         << probe.err.toStdString();
 
     // The earlier grant is gone with its signature, not left to be trusted again later.

@@ -132,7 +132,7 @@ TEST_F(PhoneSectionTest, AKeychainThatDidNotAnswerSaysWhatToDo)
     ASSERT_NE(problem, nullptr);
     EXPECT_TRUE(problem->isVisibleTo(&window));
     EXPECT_EQ(problem->text(), QStringLiteral("The phone link is off: its paired devices could not be read from the "
-                                              "keychain. No keychain answered. There is no session bus. Tavrin keeps "
+                                              "keyring. No keyring answered. There is no session bus. Tavrin keeps "
                                               "its secrets in the desktop's keyring; start one (GNOME Keyring or "
                                               "KWallet, for example), then try again."));
     renderPhone(QStringLiteral("keychain-unreachable"));

@@ -2,15 +2,19 @@
 
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "stack/registry_search.h"
 #include "stackview/add_package.h"
 #include "stackview/sheet_list.h"
+#include "stackview/sunk_choice.h"
+#include "stackview/sunk_field.h"
 #include "stackview/sunk_row.h"
 #include "support/stand_in_registry.h"
+#include "ui/look_scope.h"
 #include "ui/outline_button.h"
 #include "ui/styled_label.h"
 
-#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,7 +48,7 @@ protected:
     }
 
     QLineEdit* name() const { return sheet->findChild<QLineEdit*>(u"addPackageName"_s); }
-    QComboBox* picker() const { return sheet->findChild<QComboBox*>(u"addPackageRegistry"_s); }
+    SunkChoice* picker() const { return sheet->findChild<SunkChoice*>(u"addPackageRegistry"_s); }
     OutlineButton* addButton() const { return sheet->findChild<OutlineButton*>(u"addPackageAdd"_s); }
     StyledLabel* status() const { return sheet->findChild<StyledLabel*>(u"addPackageStatus"_s); }
     StyledLabel* failure() const { return sheet->findChild<StyledLabel*>(u"sheetFailure"_s); }
@@ -66,6 +70,24 @@ protected:
 
     void type(const QString& text) { QTest::keyClicks(name(), text); }
 
+    // The keyboard alone: Space on the picker opens its menu, the arrows walk
+    // it to the title and Return takes it.
+    void chooseRegistry(const QString& title)
+    {
+        picker()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker(), Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return picker()->menu() && picker()->menu()->isVisible(); }));
+        QMenu* menu = picker()->menu();
+        for (qsizetype step = 0; step <= menu->actions().size(); ++step) {
+            if (menu->activeAction() && menu->activeAction()->text() == title)
+                break;
+            QTest::keyClick(menu, Qt::Key_Down);
+        }
+        ASSERT_EQ(menu->activeAction()->text(), title);
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return picker()->menu() == nullptr; }));
+    }
+
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_s)};
     StandInRegistry registry;
@@ -76,7 +98,7 @@ protected:
 
 TEST_F(AddPackageTest, SearchesOnceTheNameHasTwoCharactersAndAddsThePickedHit)
 {
-    EXPECT_EQ(picker()->currentText(), u"NPM"_s);
+    EXPECT_EQ(picker()->currentTitle(), u"NPM"_s);
     EXPECT_FALSE(status()->isVisible());
     EXPECT_TRUE(hitRows().isEmpty());
     EXPECT_FALSE(addButton()->isVisible());
@@ -152,7 +174,8 @@ TEST_F(AddPackageTest, ARegistryWithoutSearchTakesTheExactNameOnReturn)
     const QList<std::pair<QString, QString>> cases{{u"pypi"_s, u"PYPI"_s}, {u"go"_s, u"GO"_s}};
     for (const auto& [key, label] : cases) {
         SCOPED_TRACE(key.toStdString());
-        picker()->setCurrentIndex(picker()->findData(key));
+        chooseRegistry(label);
+        EXPECT_EQ(sheet->state().registry(), key);
         EXPECT_TRUE(hitRows().isEmpty());
         EXPECT_EQ(status()->text(), label + u" has no search endpoint. Type the exact name and press return."_s);
     }
@@ -178,7 +201,7 @@ TEST_F(AddPackageTest, HitsStayWhileTheNextRegistrySearchesAndAddUnderIt)
     // The keyboard alone: Shift+Tab from the field to the picker, then down to CARGO.
     QTest::keyClick(name(), Qt::Key_Backtab);
     ASSERT_TRUE(waitUntil([&] { return picker()->hasFocus(); }));
-    while (picker()->currentData().toString() != u"cargo"_s && picker()->currentIndex() < picker()->count() - 1)
+    for (qsizetype step = 0; step < RegistrySearch::registries.size() && picker()->currentKey() != u"cargo"_s; ++step)
         QTest::keyClick(picker(), Qt::Key_Down);
     ASSERT_EQ(sheet->state().registry(), u"cargo"_s);
     ASSERT_TRUE(waitUntil([&] { return status()->text() == u"Searching cargo…"_s; }));
@@ -194,6 +217,30 @@ TEST_F(AddPackageTest, HitsStayWhileTheNextRegistrySearchesAndAddUnderIt)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()["package_name"_L1].toString(), u"left-pad-cli"_s);
     EXPECT_EQ(rows.first()["registry"_L1].toString(), u"cargo"_s);
+}
+
+// The registry picker is the sheets' own control: on the field's sunk ground,
+// exactly as tall as the field beside it in either look and at any text
+// scale, and its title never cut.
+TEST_F(AddPackageTest, TheRegistryPickerStandsAsTallAsTheFieldBesideIt)
+{
+    auto* field = sheet->findChild<SunkField*>();
+    ASSERT_NE(field, nullptr);
+    for (const double scale : {1.0, 1.6}) {
+        for (const Theme theme : {Theme::dark, Theme::light}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (theme == Theme::dark ? " dark" : " light"));
+            LookScope::set(&window, galleryLook(theme, scale));
+            ASSERT_TRUE(waitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                return picker()->height() == field->height() && picker()->width() >= picker()->sizeHint().width();
+            })) << picker()->height()
+                << " beside " << field->height();
+            EXPECT_EQ(picker()->geometry().top(), field->geometry().top());
+            const QImage shown = picker()->grab().toImage();
+            const QColor ground = shown.pixelColor(shown.width() / 2, 2);
+            EXPECT_EQ(ground, galleryLook(theme, scale).palette.sunk);
+        }
+    }
 }
 
 TEST_F(AddPackageTest, ABlankNameOffersNoAddAndReturnDoesNothing)

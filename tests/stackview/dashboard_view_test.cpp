@@ -3,6 +3,7 @@
 #include "model/tavrin_analysis.h"
 #include "model/tavrin_package.h"
 #include "platform/defaults_keys.h"
+#include "stack/packages_note.h"
 #include "stackview/add_package.h"
 #include "stackview/dashboard_view.h"
 #include "stackview/expanded_package.h"
@@ -350,12 +351,25 @@ TEST_F(DashboardViewTest, AnEmptyProjectsTabLeadsToTheScanAndGivesWayToTheProjec
     ground.resize(window.size());
     ground.lower();
     state->place().setTavrinTab(TavrinTab::projects);
+    // What a read of an empty account notes.
+    wide.setPackagesNote(nothingWatchedNote());
     auto view = open();
     auto* empty = view->findChild<QWidget*>(u"projectsEmpty"_s);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(view->findChild<StyledLabel*>(u"projectsEmptyTitle"_s)->text(), u"No projects in Tavrin yet."_s);
+    // Each tab's header in its own words: the projects tab counts projects
+    // and leaves the packages' note to the packages tab.
+    const auto header = [&] {
+        const auto* note = view->findChild<StyledLabel*>(u"dashboardNote"_s);
+        return std::pair(view->findChild<StyledLabel*>(u"dashboardCount"_s)->text(),
+                         note->isHidden() ? QString() : note->text());
+    };
+    EXPECT_EQ(header(), std::pair(u"0 projects"_s, QString()));
     renderScreens(window, u"stack"_s, u"dashboard-projects-empty"_s, &window);
+    state->place().setTavrinTab(TavrinTab::packages);
+    EXPECT_EQ(header(), std::pair(u"0 watched"_s, nothingWatchedNote()));
+    state->place().setTavrinTab(TavrinTab::projects);
     auto* scan = view->findChild<KitButton*>(u"scanFirst"_s);
     scan->setFocus(Qt::TabFocusReason);
     QTest::keyClick(scan, Qt::Key_Space);
@@ -365,6 +379,7 @@ TEST_F(DashboardViewTest, AnEmptyProjectsTabLeadsToTheScanAndGivesWayToTheProjec
     fillStack();
     ASSERT_TRUE(waitUntil([&] { return view->findChild<TavrinProjectsView*>() != nullptr; }));
     EXPECT_EQ(view->findChild<QWidget*>(u"projectsEmpty"_s), nullptr);
+    EXPECT_EQ(header().first, u"2 projects"_s);
 }
 
 TEST_F(DashboardViewTest, Screens)

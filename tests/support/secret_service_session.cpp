@@ -78,9 +78,17 @@ QVariant itemProperty(const QDBusConnection& bus, const QString& path, const QSt
 
 } // namespace
 
-SecretServiceSession::SecretServiceSession()
+SecretServiceSession::SecretServiceSession(Login login)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    switch (login) {
+    case Login::unlocked:
+        environment.remove(QStringLiteral("TAVRIN_SECRET_SERVICE_LOGIN"));
+        break;
+    case Login::none:
+        environment.insert(QStringLiteral("TAVRIN_SECRET_SERVICE_LOGIN"), QStringLiteral("none"));
+        break;
+    }
     // The script starts a session of its own only outside one.
     environment.remove(QStringLiteral("TAVRIN_SECRET_SERVICE_SESSION"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));

@@ -8,7 +8,11 @@
 // apart from the test's session and from each other's people.
 class SecretServiceSession {
 public:
-    SecretServiceSession();
+    // Whether the service starts with its login keyring made and unlocked, or
+    // with none, as on a desktop where it was never made.
+    enum class Login { unlocked, none };
+
+    explicit SecretServiceSession(Login login = Login::unlocked);
     ~SecretServiceSession();
     SecretServiceSession(const SecretServiceSession&) = delete;
     SecretServiceSession& operator=(const SecretServiceSession&) = delete;

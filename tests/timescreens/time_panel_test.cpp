@@ -4,6 +4,7 @@
 #include "support/wait_until.h"
 #include "timescreens/menu_bar_clock.h"
 #include "timescreens/time_panel.h"
+#include "ui/styled_label.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -137,6 +138,48 @@ TEST_F(TimePanelTest, AFiledTaskIsTrimmedAndGoesAfterTheLastToDo)
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(field->placeholderText(), u"Filed: Order cones"_s);
 }
+
+struct FigureCase {
+    std::string name;
+    double seconds;
+    QString shown;
+};
+
+class PanelFigures : public TimePanelTest, public testing::WithParamInterface<FigureCase> {};
+
+// Paused, the entry, TODAY and the project's row give the same time in one
+// format, so a short entry does not read as nothing logged on its row; with
+// nothing logged, TODAY reads nought in that format and no row has a time.
+TEST_P(PanelFigures, TheEntryTodayAndTheRowReadTheSameTimeAlike)
+{
+    auto panel = showPanel();
+    const bool logs = GetParam().seconds > 0;
+    if (logs) {
+        QTest::mouseClick(projectRow(*panel, *kiln), Qt::LeftButton);
+        ASSERT_NE(keeper->runningSession(), nullptr);
+        advance(GetParam().seconds);
+        keeper->setNow(clock);
+        EXPECT_EQ(TimePanel::projectFigure(*keeper, *kiln), GetParam().shown) << "running";
+        click(*panel, u"timePanelPause"_s);
+        ASSERT_EQ(keeper->runningSession(), nullptr);
+        const StyledLabel* entry = find<StyledLabel>(*panel, u"timePanelFigureEntry"_s);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(), GetParam().shown);
+    }
+    const StyledLabel* today = find<StyledLabel>(*panel, u"timePanelFigureToday"_s);
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(today->text(), GetParam().shown);
+    EXPECT_EQ(TimePanel::projectFigure(*keeper, *kiln), logs ? GetParam().shown : QString());
+    EXPECT_EQ(TimePanel::projectFigure(*keeper, *loom), QString()) << "nothing logged on it today";
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, PanelFigures,
+                         testing::Values(FigureCase{"Nothing", 0, u"00:00:00"_s},
+                                         FigureCase{"FortySevenSeconds", 47, u"00:00:47"_s},
+                                         FigureCase{"JustUnderAnHour", 3599, u"00:59:59"_s},
+                                         FigureCase{"AnHour", 3600, u"01:00:00"_s},
+                                         FigureCase{"OverTenHours", 37241, u"10:20:41"_s}),
+                         CaseName{});
 
 struct HeightCase {
     std::string name;

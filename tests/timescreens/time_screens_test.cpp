@@ -137,6 +137,9 @@ TEST_F(TimeScreensTest, RendersTheClockPanel)
     frame.setParent(&host);
     frame.show();
     renderEveryLook(frame, u"clock-panel"_s);
+    // Paused, the entry, TODAY and the rows give their times in one format.
+    keeper->stop(clock);
+    renderEveryLook(frame, u"clock-panel-paused"_s);
 }
 
 } // namespace
