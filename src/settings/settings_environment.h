@@ -7,12 +7,17 @@
 
 class AppWide;
 class ModelContext;
+namespace MacLink {
+class RelayDevices;
+}
 
 // What the settings pages work on: the app-wide settings and services (the
 // forges' and the hosted account's sign-ins among them), the bench's store,
-// and where the local agent API listens (none while it does not).
+// where the local agent API listens (none while it does not), and the
+// devices the phone link admits.
 struct SettingsEnvironment {
     AppWide& wide;
     ModelContext& context;
     std::function<std::optional<AgentEndpoint>()> agentEndpoint;
+    MacLink::RelayDevices& devices;
 };

@@ -78,7 +78,7 @@ QList<PageMaker> pageMakers()
                                                    }));
              page.addRule();
              page.addSection(new PhoneSection(environment.wide.defaults(), environment.wide.account(),
-                                              MacLink::RelayDevices::shared()));
+                                              environment.devices));
              page.addSection(new ProfileSection(environment.wide.account()));
          }},
         {{QStringLiteral("AI Access"), u'\ue2ca'},

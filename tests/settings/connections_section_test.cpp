@@ -59,11 +59,9 @@ protected:
                              github.baseAddress()))
                        : std::shared_ptr<const Forge>(std::make_shared<GitLabClient>(
                              transport, GitLabClient::savedToken(tokens), gitlab.baseAddress(), tokens));
-        });
-        AuthController::revokeGitHubToken = [this](const QString& token) { revoked.append(token); };
+        }, AuthController::SignOutHooks{.revokeGitHubToken = [this](const QString& token) { revoked.append(token); },
+                                        .forgetWebSignIn = {}});
     }
-
-    void TearDown() override { AuthController::revokeGitHubToken = nullptr; }
 
     ConnectionsSection* section()
     {
