@@ -79,7 +79,7 @@ ClientError renewalFailure(const SupabaseError& error, const SupabaseAuth* accou
 
 BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch,
                                    WebEngine::RootCheck runsAsRoot, QObject* parent)
-    : QObject(parent), m_app(app), m_windows(windows), m_launch(launch),
+    : QObject(parent), m_app(app), m_windows(windows), m_launch(launch), m_runsAsRoot(std::move(runsAsRoot)),
       m_forges(new ForgeServices(app.wide().defaults(), app.wide().transport(), TokenStore::standard(),
                                  accountLinks())),
       m_transport(app.wide().transport()),
@@ -93,7 +93,6 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     app.wide().setForges(m_forges.get());
     app.wide().setAccount(m_account.get());
     app.wide().serviceWatch().setRecord(serviceAlertRecord(*m_account, m_transport));
-    WebEngine::setRunsAsRoot(std::move(runsAsRoot));
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     m_phoneAlerts =
         std::make_unique<PhoneAlerts>(m_account.get(), m_transport, app.context(), ClaudeSessions::shared());
@@ -149,7 +148,6 @@ BenchWindowGroup::~BenchWindowGroup()
     m_app.wide().setForges(nullptr);
     m_app.wide().setAccount(nullptr);
     m_app.wide().serviceWatch().setRecord(nullptr);
-    WebEngine::setRunsAsRoot({});
 }
 
 ForgeServices::AccountLinks BenchWindowGroup::accountLinks()
@@ -167,13 +165,13 @@ ForgeServices::AccountLinks BenchWindowGroup::accountLinks()
                             .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
                     },
                 .forgetWebSignIn =
-                    [](Provider provider) {
-                        if (const std::optional<QString> why = WebEngine::refusal()) {
+                    [this](Provider provider) {
+                        if (const std::optional<QString> why = WebEngine::refusal(m_runsAsRoot)) {
                             qCInfo(lcAuth, "The browser's sign-in to %s stays: %s",
                                    qPrintable(LinkPolicy::forgeHost(provider)), qPrintable(*why));
                             return;
                         }
-                        WebEngine::forgetSites({LinkPolicy::forgeHost(provider)}, [] {});
+                        WebEngine::forgetSites(m_runsAsRoot, {LinkPolicy::forgeHost(provider)}, [] {});
                     },
             },
         // A GitLab token that stopped working is replaced once by the one the
@@ -243,7 +241,8 @@ SettingsWindow* BenchWindowGroup::openSettings()
             return new SettingsWindow(SettingsEnvironment{.wide = m_app.wide(),
                                                           .context = m_app.context(),
                                                           .agentEndpoint = [this] { return m_app.agentEndpoint(); },
-                                                          .devices = relayDevices()});
+                                                          .devices = relayDevices(),
+                                                          .runsAsRoot = m_runsAsRoot});
         },
         QStringLiteral("Settings"), QSize(int(SettingsWindow::pageWidth), int(SettingsWindow::pageHeight)),
         m_app.wide());
@@ -260,7 +259,8 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.openConnectionsSettings = [this] { openSettings()->showPage(SettingsWindow::connectionsPage); };
     actions.exportBench = [this](QWidget* over) { m_benchFile->exportBench(over); };
     actions.importBench = [this](QWidget* over) { m_benchFile->importBench(over); };
-    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);
+    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions,
+                                     m_runsAsRoot);
     root->banners().showAgentProblem(m_app.agentProblem());
     connect(&m_app, &TavrinApp::agentProblemChanged, root,
             [this, root] { root->banners().showAgentProblem(m_app.agentProblem()); });

@@ -92,6 +92,9 @@ private:
     bool m_painted = false;
     // Still atLogin until the first window is shown.
     Launch m_launch;
+    // Whether the web engine may not start, for every page the group's
+    // windows and settings open.
+    WebEngine::RootCheck m_runsAsRoot;
     QPointer<BenchBackground> m_background;
     // The lead's badge count, which every window's title shows.
     int m_badge = 0;

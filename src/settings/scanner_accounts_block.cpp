@@ -57,8 +57,9 @@ QString footnote(Provider provider)
 } // namespace
 
 ScannerAccountsBlock::ScannerAccountsBlock(Provider provider, ForgeAuth& forges, SupabaseAuth* account,
-                                           QUrl githubWeb, QWidget* parent)
+                                           QUrl githubWeb, WebEngine::RootCheck runsAsRoot, QWidget* parent)
     : QWidget(parent), m_provider(provider), m_forges(forges), m_account(account), m_githubWeb(std::move(githubWeb)),
+      m_runsAsRoot(std::move(runsAsRoot)),
       m_dot(new ColourDot(6, [](const Look& look) { return look.palette.rule; })),
       m_header(new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::ink))),
       m_spinner(new BusySpinner), m_signedInPart(new QWidget), m_rows(new QVBoxLayout),
@@ -364,7 +365,7 @@ void ScannerAccountsBlock::openSheet(const QUrl& page)
     m_sheet = new WebSheet(
         QStringLiteral("Install Tavrin on ") + forgeDisplayName(m_provider), page,
         [this](const QUrl& url) { return isAccountSite(url); }, [this] { finishInstall(); },
-        [](const QUrl& url) { QDesktopServices::openUrl(url); }, host);
+        [](const QUrl& url) { QDesktopServices::openUrl(url); }, m_runsAsRoot, host);
     host->show();
     m_sheet->show();
 }

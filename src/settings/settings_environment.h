@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentapi/agent_endpoint.h"
+#include "web/web_engine.h"
 
 #include <functional>
 #include <optional>
@@ -13,11 +14,12 @@ class RelayDevices;
 
 // What the settings pages work on: the app-wide settings and services (the
 // forges' and the hosted account's sign-ins among them), the bench's store,
-// where the local agent API listens (none while it does not), and the
-// devices the phone link admits.
+// where the local agent API listens (none while it does not), the devices
+// the phone link admits, and whether the app's browser may start.
 struct SettingsEnvironment {
     AppWide& wide;
     ModelContext& context;
     std::function<std::optional<AgentEndpoint>()> agentEndpoint;
     MacLink::RelayDevices& devices;
+    WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot;
 };

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 WebSheet::WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
-                   AddressOpener::Launch toDesktop, QWidget* parent)
+                   AddressOpener::Launch toDesktop, const WebEngine::RootCheck& runsAsRoot, QWidget* parent)
     : ModalShell(title, sheetWidth, [this] { finish(); }, parent), m_isDone(std::move(isDone)),
       m_onFinish(std::move(onFinish))
 {
@@ -44,7 +44,7 @@ WebSheet::WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::
             },
         .started = {},
         .failed = {}};
-    auto made = WebEngine::make(WebEngineView::Store::own, std::move(hooks));
+    auto made = WebEngine::make(runsAsRoot, WebEngineView::Store::own, std::move(hooks));
     if (!made) {
         auto* problem = new StyledLabel(made.error(), GSFont::body, StyledLabel::role(&Palette::dim));
         problem->setWrapping(0);

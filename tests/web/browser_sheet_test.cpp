@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <QClipboard>
@@ -31,7 +30,7 @@ protected:
     {
         window.resize(1000, 700);
         LookScope::set(&window, galleryLook(Theme::dark, 1.0));
-        sheet = new BrowserSheet(url, outside, [this] { ++closed; }, &window);
+        sheet = new BrowserSheet(url, outside, [this] { ++closed; }, runsAsRoot, &window);
         window.show();
         sheet->show();
         QCoreApplication::processEvents();
@@ -115,6 +114,8 @@ protected:
     StubPrograms stubs;
     QByteArray m_path = qgetenv("PATH");
     int closed = 0;
+    // Whether the pages opened from here on run as root.
+    WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot;
     QWidget window;
     BrowserSheet* sheet = nullptr;
 };
@@ -285,8 +286,7 @@ TEST_F(BrowserSheetTest, Screens)
 
 TEST_F(BrowserSheetTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
 {
-    WebEngine::setRunsAsRoot([] { return true; });
-    const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
+    runsAsRoot = [] { return true; };
     open(WebSites::local(u"/notes"_s));
     EXPECT_EQ(page().view(), nullptr);
     EXPECT_EQ(page().problem(), u"Tavrin's browser does not run while Tavrin runs as root."_s);
@@ -303,8 +303,7 @@ TEST_F(BrowserSheetTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
 // Browser says so, keeps the sheet and offers the address to copy.
 TEST_F(BrowserSheetTest, WithNoBrowserToAnswerTheSheetSaysSoAndCopiesTheAddress)
 {
-    WebEngine::setRunsAsRoot([] { return true; });
-    const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
+    runsAsRoot = [] { return true; };
     for (const Opener opener : {Opener::findsNoBrowser, Opener::missing}) {
         setOpener(opener);
         open(WebSites::local(u"/notes"_s));
