@@ -4,6 +4,7 @@
 #include "account/tavrin_client.h"
 #include "forge/forge_app.h"
 #include "forge/forge_auth.h"
+#include "platform/step_recipe.h"
 #include "settings/settings_text.h"
 #include "stack/stack_color.h"
 #include "ui/busy_spinner.h"
@@ -240,32 +241,72 @@ void ScannerAccountsBlock::handOver(const QString& token, const std::optional<QS
         });
 }
 
+// Adding an installation and finishing one begin alike, as a recipe of named
+// steps: whether this computer's GitHub sign-in still holds, then its saved
+// token. Adding then registers the token and offers the installation page;
+// finishing hands the further logins over, then the main one. Adding shows
+// the block working until it ends; finishing shows nothing until the
+// hand-over.
+class ScannerAccountsBlock::InstallationSteps : public StepRecipe<InstallationSteps> {
+public:
+    enum class Aim { add, finish };
+
+    void recheck() { m_block.recheckForge(next(&InstallationSteps::rechecked)); }
+
+private:
+    friend StepRecipe;
+
+    InstallationSteps(ScannerAccountsBlock& block, Aim aim) : StepRecipe(&block), m_block(block), m_aim(aim) {}
+
+    void rechecked(bool holds)
+    {
+        if (!holds)
+            return stop();
+        m_block.savedGitHubToken(next(&InstallationSteps::tokenRead));
+    }
+    void tokenRead(const std::optional<QString>& token)
+    {
+        if (!token)
+            return stop();
+        m_token = *token;
+        switch (m_aim) {
+        case Aim::add:
+            return m_block.client().registerGitHub(m_token, m_block.m_account, next(&InstallationSteps::registered));
+        case Aim::finish:
+            // Each login sees what it can: the further logins go first, so the
+            // main hand-over's answer is read with everything they reach.
+            return m_block.handOverLogins(m_block.m_forges.controller(Provider::github).otherLogins(),
+                                          next(&InstallationSteps::loginsHandedOver));
+        }
+    }
+    void registered(const std::expected<WebReplies::GitHubRegistration, SupabaseError>& registered)
+    {
+        if (!registered)
+            return m_block.fail(m_block.m_account->explain(registered.error()));
+        // The page is offered whatever is installed already: the user is
+        // adding one more.
+        if (const std::optional<QUrl> page = m_block.installAddress(registered->slug))
+            m_block.openSheet(*page);
+        else
+            m_block.m_problem = noAddressWords;
+        m_block.setWorking(false);
+    }
+    void loginsHandedOver() { m_block.handOver(m_token, std::nullopt, Install::offered); }
+    void stop()
+    {
+        if (m_aim == Aim::add)
+            m_block.setWorking(false);
+    }
+
+    ScannerAccountsBlock& m_block;
+    Aim m_aim;
+    QString m_token;
+};
+
 void ScannerAccountsBlock::addInstallation()
 {
     setWorking(true);
-    recheckForge([this](bool holds) {
-        if (!holds)
-            return setWorking(false);
-        savedGitHubToken([this](const std::optional<QString>& token) {
-            if (!token)
-                return setWorking(false);
-            client().registerGitHub(
-                *token, m_account,
-                [self = QPointer(this)](std::expected<WebReplies::GitHubRegistration, SupabaseError> registered) {
-                    if (!self)
-                        return;
-                    if (!registered)
-                        return self->fail(self->m_account->explain(registered.error()));
-                    // The page is offered whatever is installed already: the
-                    // user is adding one more.
-                    if (const std::optional<QUrl> page = self->installAddress(registered->slug))
-                        self->openSheet(*page);
-                    else
-                        self->m_problem = noAddressWords;
-                    self->setWorking(false);
-                });
-        });
-    });
+    InstallationSteps::begin(&InstallationSteps::recheck, *this, InstallationSteps::Aim::add);
 }
 
 void ScannerAccountsBlock::finishInstall()
@@ -275,21 +316,7 @@ void ScannerAccountsBlock::finishInstall()
     m_sheet = nullptr;
     if (m_provider == Provider::gitlab)
         return;
-    recheckForge([this](bool holds) {
-        if (!holds)
-            return;
-        savedGitHubToken([this](const std::optional<QString>& token) {
-            if (!token)
-                return;
-            // Each login sees what it can: the further logins go first, so the
-            // main hand-over's answer is read with everything they reach.
-            handOverLogins(m_forges.controller(Provider::github).otherLogins(),
-                           [self = QPointer(this), token = *token] {
-                               if (self)
-                                   self->handOver(token, std::nullopt, Install::offered);
-                           });
-        });
-    });
+    InstallationSteps::begin(&InstallationSteps::recheck, *this, InstallationSteps::Aim::finish);
 }
 
 void ScannerAccountsBlock::handOverLogins(QStringList logins, std::function<void()> then)

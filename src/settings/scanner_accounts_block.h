@@ -51,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class InstallationSteps;
+
     bool signedIn() const;
     TavrinClient client() const;
     QList<TavrinLinkedAccount> shownAccounts() const;
