@@ -215,6 +215,7 @@ public:
 private:
     struct PagedRead;
     struct ScanJobs;
+    class LinkedAccountsRead;
     // Whether a read asks the backend to count the table's rows.
     enum class Count { exact, none };
 
