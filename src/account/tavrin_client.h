@@ -216,6 +216,7 @@ private:
     struct PagedRead;
     struct ScanJobs;
     class LinkedAccountsRead;
+    class ProjectRemoval;
     // Whether a read asks the backend to count the table's rows.
     enum class Count { exact, none };
 
