@@ -217,6 +217,7 @@ private:
     struct ScanJobs;
     class LinkedAccountsRead;
     class ProjectRemoval;
+    class ProjectSave;
     // Whether a read asks the backend to count the table's rows.
     enum class Count { exact, none };
 
