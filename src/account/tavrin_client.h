@@ -218,6 +218,8 @@ private:
     class LinkedAccountsRead;
     class ProjectRemoval;
     class ProjectSave;
+    // The account's project rows, read with the session's token.
+    void projectRows(const QObject* context, Done<QList<AccountRows::Project>> done) const;
     // Whether a read asks the backend to count the table's rows.
     enum class Count { exact, none };
 

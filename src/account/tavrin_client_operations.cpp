@@ -38,11 +38,11 @@ void TavrinClient::revokeGitHubToken(const QString& token, const QObject* contex
 }
 
 // A project's removal by its repository's key, as a recipe of named steps:
-// the session's token, the project rows, then the project's deletion or,
-// without a project, the key taken out of the scanned repositories.
+// the project rows, then the project's deletion or, without a project, the
+// key taken out of the scanned repositories.
 class TavrinClient::ProjectRemoval : public StepRecipe<ProjectRemoval> {
 public:
-    void askToken() { m_client.m_auth->bearerToken(context(), next(&ProjectRemoval::readProjects)); }
+    void readProjects() { m_client.projectRows(context(), next(&ProjectRemoval::projectsRead)); }
 
 private:
     friend StepRecipe;
@@ -53,13 +53,6 @@ private:
 
     bool sameKey(const QString& other) const { return other.compare(m_key, Qt::CaseInsensitive) == 0; }
 
-    void readProjects(const std::expected<QString, SupabaseError>& token)
-    {
-        if (!token)
-            return m_done(std::unexpected(token.error()));
-        m_client.fetchRows<AccountRows::Project>(u"tavrin_projects"_s, *token, context(),
-                                                 next(&ProjectRemoval::projectsRead));
-    }
     void projectsRead(const std::expected<QList<AccountRows::Project>, SupabaseError>& rows)
     {
         if (!rows)
@@ -91,5 +84,5 @@ private:
 
 void TavrinClient::deleteProject(const QString& key, const QObject* context, Done<void> done) const
 {
-    ProjectRemoval::begin(&ProjectRemoval::askToken, *this, key, context, std::move(done));
+    ProjectRemoval::begin(&ProjectRemoval::readProjects, *this, key, context, std::move(done));
 }

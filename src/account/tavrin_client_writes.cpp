@@ -141,13 +141,23 @@ void TavrinClient::setServiceOrder(const QList<ServiceSnapshot>& services, const
     writeInTurn(writes, context, std::move(done));
 }
 
+void TavrinClient::projectRows(const QObject* context, Done<QList<AccountRows::Project>> done) const
+{
+    const TavrinClient client = *this;
+    m_auth->bearerToken(context, [client, context, done = std::move(done)](std::expected<QString, SupabaseError> token) {
+        if (!token)
+            return done(std::unexpected(token.error()));
+        client.fetchRows<AccountRows::Project>(u"tavrin_projects"_s, *token, context, done);
+    });
+}
+
 // A project saved for a repository's key, as a recipe of named steps: the
-// session's token, the project rows, the row written (its repository set on
-// the project of its name, or a new project) unless one holds the key
-// already, then the key added to the scanned repositories unless it is there.
+// project rows, the row written (its repository set on the project of its
+// name, or a new project) unless one holds the key already, then the key
+// added to the scanned repositories unless it is there.
 class TavrinClient::ProjectSave : public StepRecipe<ProjectSave> {
 public:
-    void askToken() { m_client.m_auth->bearerToken(context(), next(&ProjectSave::readProjects)); }
+    void readProjects() { m_client.projectRows(context(), next(&ProjectSave::projectsRead)); }
 
 private:
     friend StepRecipe;
@@ -159,13 +169,6 @@ private:
 
     bool sameKey(const QString& other) const { return other.compare(m_key, Qt::CaseInsensitive) == 0; }
 
-    void readProjects(const std::expected<QString, SupabaseError>& token)
-    {
-        if (!token)
-            return m_done(std::unexpected(token.error()));
-        m_client.fetchRows<AccountRows::Project>(u"tavrin_projects"_s, *token, context(),
-                                                 next(&ProjectSave::projectsRead));
-    }
     void projectsRead(const std::expected<QList<AccountRows::Project>, SupabaseError>& rows)
     {
         if (!rows)
@@ -213,7 +216,7 @@ private:
 void TavrinClient::saveProject(const QString& key, const QUuid& accountID, const QObject* context,
                                Done<void> done) const
 {
-    ProjectSave::begin(&ProjectSave::askToken, *this, key, accountID, context, std::move(done));
+    ProjectSave::begin(&ProjectSave::readProjects, *this, key, accountID, context, std::move(done));
 }
 
 void TavrinClient::addPackage(const QString& name, const QString& registry, const QUuid& userID,
