@@ -439,7 +439,7 @@ private:
             return m_done(std::unexpected(unreadable(challenge.error())));
         m_auth.request({.path = QStringLiteral("factors/%1/verify").arg(m_factor),
                         .body = QList<std::pair<QString, QString>>{{QStringLiteral("challenge_id"), challenge->id},
-                                                                  {QStringLiteral("code"), m_digits}},
+                                                                   {QStringLiteral("code"), m_digits}},
                         .bearer = m_token},
                        next(&CodeVerification::verified));
     }

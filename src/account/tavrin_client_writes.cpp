@@ -144,11 +144,12 @@ void TavrinClient::setServiceOrder(const QList<ServiceSnapshot>& services, const
 void TavrinClient::projectRows(const QObject* context, Done<QList<AccountRows::Project>> done) const
 {
     const TavrinClient client = *this;
-    m_auth->bearerToken(context, [client, context, done = std::move(done)](std::expected<QString, SupabaseError> token) {
-        if (!token)
-            return done(std::unexpected(token.error()));
-        client.fetchRows<AccountRows::Project>(u"tavrin_projects"_s, *token, context, done);
-    });
+    m_auth->bearerToken(context,
+                        [client, context, done = std::move(done)](std::expected<QString, SupabaseError> token) {
+                            if (!token)
+                                return done(std::unexpected(token.error()));
+                            client.fetchRows<AccountRows::Project>(u"tavrin_projects"_s, *token, context, done);
+                        });
 }
 
 // A project saved for a repository's key, as a recipe of named steps: the
