@@ -3,6 +3,7 @@
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
 #include "platform/log.h"
+#include "platform/step_recipe.h"
 
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -381,57 +382,94 @@ void SupabaseAuth::verifyCode(const QString& typed, const QObject* context, Done
     });
 }
 
-void SupabaseAuth::verifyWithToken(const QString& digits, const QString& token, Done<void> done)
-{
-    if (m_phase.kind != Phase::Kind::needsCode)
-        return done({});
-    const auto codeFailure = [](const SupabaseError& error) {
+// A typed code checked with the session's token, as a recipe of named steps:
+// the user's factor, read first when it is not known, its challenge, the
+// code against the challenge, then the session that the verification gives.
+// A refusal of the code reads as a rejected code.
+class SupabaseAuth::CodeVerification : public StepRecipe<CodeVerification> {
+public:
+    void start()
+    {
+        if (m_auth.m_phase.kind != Phase::Kind::needsCode)
+            return m_done({});
+        if (!m_auth.m_factorID)
+            return m_auth.request({.path = QStringLiteral("user"), .method = "GET", .bearer = m_token},
+                                  next(&CodeVerification::userRead));
+        m_factor = *m_auth.m_factorID;
+        m_auth.request({.path = QStringLiteral("factors/%1/challenge").arg(m_factor),
+                        .body = QList<std::pair<QString, QString>>{},
+                        .bearer = m_token},
+                       next(&CodeVerification::challenged));
+    }
+
+private:
+    friend StepRecipe;
+
+    CodeVerification(SupabaseAuth& auth, QString digits, QString token, Done<void> done)
+        : StepRecipe(&auth), m_auth(auth), m_digits(std::move(digits)), m_token(std::move(token)),
+          m_done(std::move(done))
+    {}
+
+    static SupabaseError codeFailure(const SupabaseError& error)
+    {
         const bool refused = error.kind == SupabaseError::Kind::rejected && (error.status == 400 || error.status == 422);
         return refused ? SupabaseError::of(SupabaseError::Kind::codeRejected) : error;
-    };
-    if (!m_factorID) {
-        return request({.path = QStringLiteral("user"), .method = "GET", .bearer = token},
-                       [this, digits, token, done](std::expected<QByteArray, SupabaseError> body) {
-                           if (!body)
-                               return done(std::unexpected(body.error()));
-                           const auto user = AuthRecords::readUser(*body);
-                           if (!user)
-                               return done(std::unexpected(unreadable(user.error())));
-                           m_factorID = factorNeedingCode(token, user->factors);
-                           if (!m_factorID) {
-                               setPhase(Phase{.kind = Phase::Kind::signedIn, .email = phaseEmail()});
-                               return done({});
-                           }
-                           verifyWithToken(digits, token, done);
-                       });
     }
-    const QString factor = *m_factorID;
-    request({.path = QStringLiteral("factors/%1/challenge").arg(factor), .body = QList<std::pair<QString, QString>>{},
-             .bearer = token},
-            [this, digits, token, factor, codeFailure, done](std::expected<QByteArray, SupabaseError> body) {
-                if (!body)
-                    return done(std::unexpected(codeFailure(body.error())));
-                const auto challenge = AuthRecords::readChallenge(*body);
-                if (!challenge)
-                    return done(std::unexpected(unreadable(challenge.error())));
-                request({.path = QStringLiteral("factors/%1/verify").arg(factor),
-                         .body = QList<std::pair<QString, QString>>{{QStringLiteral("challenge_id"), challenge->id},
-                                                                   {QStringLiteral("code"), digits}},
-                         .bearer = token},
-                        [this, codeFailure, done](std::expected<QByteArray, SupabaseError> verified) {
-                            if (!verified)
-                                return done(std::unexpected(codeFailure(verified.error())));
-                            const auto session = AuthRecords::readSession(*verified);
-                            if (!session)
-                                return done(std::unexpected(unreadable(session.error())));
-                            adopt(*session, [this, codeFailure, done](const std::expected<void, SupabaseError>& adopted) {
-                                if (!adopted)
-                                    return done(std::unexpected(codeFailure(adopted.error())));
-                                if (m_factorID)
-                                    return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
-                                setPhase(Phase{.kind = Phase::Kind::signedIn, .email = phaseEmail()});
-                                done({});
-                            });
-                        });
-            });
+
+    void userRead(const std::expected<QByteArray, SupabaseError>& body)
+    {
+        if (!body)
+            return m_done(std::unexpected(body.error()));
+        const auto user = AuthRecords::readUser(*body);
+        if (!user)
+            return m_done(std::unexpected(unreadable(user.error())));
+        m_auth.m_factorID = factorNeedingCode(m_token, user->factors);
+        if (!m_auth.m_factorID) {
+            m_auth.setPhase(Phase{.kind = Phase::Kind::signedIn, .email = m_auth.phaseEmail()});
+            return m_done({});
+        }
+        start();
+    }
+    void challenged(const std::expected<QByteArray, SupabaseError>& body)
+    {
+        if (!body)
+            return m_done(std::unexpected(codeFailure(body.error())));
+        const auto challenge = AuthRecords::readChallenge(*body);
+        if (!challenge)
+            return m_done(std::unexpected(unreadable(challenge.error())));
+        m_auth.request({.path = QStringLiteral("factors/%1/verify").arg(m_factor),
+                        .body = QList<std::pair<QString, QString>>{{QStringLiteral("challenge_id"), challenge->id},
+                                                                   {QStringLiteral("code"), m_digits}},
+                        .bearer = m_token},
+                       next(&CodeVerification::verified));
+    }
+    void verified(const std::expected<QByteArray, SupabaseError>& verified)
+    {
+        if (!verified)
+            return m_done(std::unexpected(codeFailure(verified.error())));
+        const auto session = AuthRecords::readSession(*verified);
+        if (!session)
+            return m_done(std::unexpected(unreadable(session.error())));
+        m_auth.adopt(*session, next(&CodeVerification::adopted));
+    }
+    void adopted(const std::expected<void, SupabaseError>& adopted)
+    {
+        if (!adopted)
+            return m_done(std::unexpected(codeFailure(adopted.error())));
+        if (m_auth.m_factorID)
+            return m_done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
+        m_auth.setPhase(Phase{.kind = Phase::Kind::signedIn, .email = m_auth.phaseEmail()});
+        m_done({});
+    }
+
+    SupabaseAuth& m_auth;
+    QString m_digits;
+    QString m_token;
+    Done<void> m_done;
+    QString m_factor;
+};
+
+void SupabaseAuth::verifyWithToken(const QString& digits, const QString& token, Done<void> done)
+{
+    CodeVerification::begin(&CodeVerification::start, *this, digits, token, std::move(done));
 }

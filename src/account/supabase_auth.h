@@ -100,6 +100,8 @@ Q_SIGNALS:
     void isVerifyingChanged();
 
 private:
+    class CodeVerification;
+
     struct AuthRequest {
         QString path;
         QByteArray method = "POST";

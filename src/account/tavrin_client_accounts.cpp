@@ -1,6 +1,7 @@
 #include "account/tavrin_client.h"
 
 #include "account/paired_requests.h"
+#include "platform/step_recipe.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,30 +54,53 @@ void TavrinClient::registerGitLab(const QString& accessToken, const std::optiona
          std::chrono::seconds(30), context, bodyIgnored(std::move(done)));
 }
 
+// The linked accounts as a recipe of named steps: the session's token, then
+// the GitHub accounts' rows, then GitLab's; the first failure is the answer.
+class TavrinClient::LinkedAccountsRead : public StepRecipe<LinkedAccountsRead> {
+public:
+    void askToken() { m_client.m_auth->bearerToken(context(), next(&LinkedAccountsRead::readGitHub)); }
+
+private:
+    friend StepRecipe;
+    using Rows = std::expected<QList<AccountRows::Account>, SupabaseError>;
+
+    LinkedAccountsRead(const TavrinClient& client, const QObject* context, Done<QList<TavrinLinkedAccount>> done)
+        : StepRecipe(context), m_client(client), m_done(std::move(done))
+    {}
+
+    void readGitHub(const std::expected<QString, SupabaseError>& token)
+    {
+        if (!token)
+            return m_done(std::unexpected(token.error()));
+        m_token = *token;
+        m_client.fetchRows<AccountRows::Account>(accountTable(TavrinLinkedAccount::Provider::github), m_token,
+                                                 context(), next(&LinkedAccountsRead::readGitLab));
+    }
+    void readGitLab(const Rows& github)
+    {
+        if (!github)
+            return m_done(std::unexpected(github.error()));
+        appendAccounts(m_accounts, *github, TavrinLinkedAccount::Provider::github);
+        m_client.fetchRows<AccountRows::Account>(accountTable(TavrinLinkedAccount::Provider::gitlab), m_token,
+                                                 context(), next(&LinkedAccountsRead::gitLabRead));
+    }
+    void gitLabRead(const Rows& gitlab)
+    {
+        if (!gitlab)
+            return m_done(std::unexpected(gitlab.error()));
+        appendAccounts(m_accounts, *gitlab, TavrinLinkedAccount::Provider::gitlab);
+        m_done(m_accounts);
+    }
+
+    TavrinClient m_client;
+    Done<QList<TavrinLinkedAccount>> m_done;
+    QString m_token;
+    QList<TavrinLinkedAccount> m_accounts;
+};
+
 void TavrinClient::linkedAccounts(const QObject* context, Done<QList<TavrinLinkedAccount>> done) const
 {
-    const TavrinClient client = *this;
-    m_auth->bearerToken(context, [client, context, done = std::move(done)](std::expected<QString, SupabaseError> token) {
-        if (!token)
-            return done(std::unexpected(token.error()));
-        using Rows = std::expected<QList<AccountRows::Account>, SupabaseError>;
-        client.fetchRows<AccountRows::Account>(
-            accountTable(TavrinLinkedAccount::Provider::github), *token, context,
-            [client, token = *token, context, done](Rows github) {
-                if (!github)
-                    return done(std::unexpected(github.error()));
-                client.fetchRows<AccountRows::Account>(
-                    accountTable(TavrinLinkedAccount::Provider::gitlab), token, context,
-                    [github = *github, done](Rows gitlab) {
-                        if (!gitlab)
-                            return done(std::unexpected(gitlab.error()));
-                        QList<TavrinLinkedAccount> accounts;
-                        appendAccounts(accounts, github, TavrinLinkedAccount::Provider::github);
-                        appendAccounts(accounts, *gitlab, TavrinLinkedAccount::Provider::gitlab);
-                        done(accounts);
-                    });
-            });
-    });
+    LinkedAccountsRead::begin(&LinkedAccountsRead::askToken, *this, context, std::move(done));
 }
 
 void TavrinClient::unlinkAccount(const TavrinLinkedAccount& account, const QObject* context, Done<void> done) const

@@ -1,5 +1,7 @@
 #include "account/tavrin_client.h"
 
+#include "platform/step_recipe.h"
+
 using namespace Qt::StringLiterals;
 
 SupabaseError TavrinClient::bodyRefusal(const WebReply& reply)
@@ -35,35 +37,52 @@ void TavrinClient::revokeGitHubToken(const QString& token, const QObject* contex
          bodyIgnored(std::move(done)));
 }
 
+// A project's removal by its repository's key, as a recipe of named steps:
+// the project rows, then the project's deletion or, without a project, the
+// key taken out of the scanned repositories.
+class TavrinClient::ProjectRemoval : public StepRecipe<ProjectRemoval> {
+public:
+    void readProjects() { m_client.projectRows(context(), next(&ProjectRemoval::projectsRead)); }
+
+private:
+    friend StepRecipe;
+
+    ProjectRemoval(const TavrinClient& client, QString key, const QObject* context, Done<void> done)
+        : StepRecipe(context), m_client(client), m_key(std::move(key)), m_done(std::move(done))
+    {}
+
+    bool sameKey(const QString& other) const { return other.compare(m_key, Qt::CaseInsensitive) == 0; }
+
+    void projectsRead(const std::expected<QList<AccountRows::Project>, SupabaseError>& rows)
+    {
+        if (!rows)
+            return m_done(std::unexpected(rows.error()));
+        const auto found = std::ranges::find_if(
+            *rows, [&](const AccountRows::Project& row) { return row.repo && sameKey(*row.repo); });
+        // Without a project the repository may still be among the scanned ones.
+        if (found == rows->end())
+            return m_client.profile(context(), next(&ProjectRemoval::unscan));
+        m_client.post(u"api/projects/delete"_s, {{u"name"_s, found->name}}, std::chrono::seconds(30), context(),
+                      bodyIgnored(m_done));
+    }
+    void unscan(const std::expected<std::optional<TavrinProfile>, SupabaseError>& profile)
+    {
+        if (!profile)
+            return m_done(std::unexpected(profile.error()));
+        const auto matches = [this](const QString& other) { return sameKey(other); };
+        if (!*profile || !(*profile)->scan_repos || !std::ranges::any_of(*(*profile)->scan_repos, matches))
+            return m_done({});
+        QStringList kept = *(*profile)->scan_repos;
+        kept.removeIf(matches);
+        m_client.setScanRepos(kept, (*profile)->id, context(), m_done);
+    }
+
+    TavrinClient m_client;
+    QString m_key;
+    Done<void> m_done;
+};
+
 void TavrinClient::deleteProject(const QString& key, const QObject* context, Done<void> done) const
 {
-    const TavrinClient client = *this;
-    const auto sameKey = [key](const QString& other) { return other.compare(key, Qt::CaseInsensitive) == 0; };
-    // Without a project the repository may still be among the scanned ones.
-    const auto unscan = [client, sameKey, context, done] {
-        client.profile(context, [client, sameKey, context, done](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
-            if (!profile)
-                return done(std::unexpected(profile.error()));
-            if (!*profile || !(*profile)->scan_repos || !std::ranges::any_of(*(*profile)->scan_repos, sameKey))
-                return done({});
-            QStringList kept = *(*profile)->scan_repos;
-            kept.removeIf(sameKey);
-            client.setScanRepos(kept, (*profile)->id, context, done);
-        });
-    };
-    m_auth->bearerToken(context, [client, sameKey, unscan, context, done = std::move(done)](std::expected<QString, SupabaseError> token) {
-        if (!token)
-            return done(std::unexpected(token.error()));
-        client.fetchRows<AccountRows::Project>(
-            u"tavrin_projects"_s, *token, context,
-            [client, sameKey, unscan, context, done](std::expected<QList<AccountRows::Project>, SupabaseError> rows) {
-                if (!rows)
-                    return done(std::unexpected(rows.error()));
-                const auto found = std::ranges::find_if(*rows, [&](const AccountRows::Project& row) { return row.repo && sameKey(*row.repo); });
-                if (found == rows->end())
-                    return unscan();
-                client.post(u"api/projects/delete"_s, {{u"name"_s, found->name}}, std::chrono::seconds(30), context,
-                            bodyIgnored(done));
-            });
-    });
+    ProjectRemoval::begin(&ProjectRemoval::readProjects, *this, key, context, std::move(done));
 }

@@ -1,5 +1,6 @@
 #include "account/tavrin_client.h"
 
+#include "platform/step_recipe.h"
 #include "stack/service_snapshot.h"
 
 using namespace Qt::StringLiterals;
@@ -140,54 +141,83 @@ void TavrinClient::setServiceOrder(const QList<ServiceSnapshot>& services, const
     writeInTurn(writes, context, std::move(done));
 }
 
+void TavrinClient::projectRows(const QObject* context, Done<QList<AccountRows::Project>> done) const
+{
+    const TavrinClient client = *this;
+    m_auth->bearerToken(context,
+                        [client, context, done = std::move(done)](std::expected<QString, SupabaseError> token) {
+                            if (!token)
+                                return done(std::unexpected(token.error()));
+                            client.fetchRows<AccountRows::Project>(u"tavrin_projects"_s, *token, context, done);
+                        });
+}
+
+// A project saved for a repository's key, as a recipe of named steps: the
+// project rows, the row written (its repository set on the project of its
+// name, or a new project) unless one holds the key already, then the key
+// added to the scanned repositories unless it is there.
+class TavrinClient::ProjectSave : public StepRecipe<ProjectSave> {
+public:
+    void readProjects() { m_client.projectRows(context(), next(&ProjectSave::projectsRead)); }
+
+private:
+    friend StepRecipe;
+
+    ProjectSave(const TavrinClient& client, QString key, const QUuid& accountID, const QObject* context,
+                Done<void> done)
+        : StepRecipe(context), m_client(client), m_key(std::move(key)), m_accountID(accountID), m_done(std::move(done))
+    {}
+
+    bool sameKey(const QString& other) const { return other.compare(m_key, Qt::CaseInsensitive) == 0; }
+
+    void projectsRead(const std::expected<QList<AccountRows::Project>, SupabaseError>& rows)
+    {
+        if (!rows)
+            return m_done(std::unexpected(rows.error()));
+        if (std::ranges::any_of(*rows, [&](const AccountRows::Project& row) { return row.repo && sameKey(*row.repo); }))
+            return readProfile();
+        const QString name = shortName(m_key);
+        const auto named =
+            std::ranges::find_if(*rows, [&](const AccountRows::Project& row) { return row.name == name; });
+        if (named != rows->end()) {
+            if (named->repo)
+                return m_done(std::unexpected(SupabaseError::of(TavrinError::Kind::nameTaken, name, *named->repo)));
+            return m_client.writeRows("PATCH", u"tavrin_projects"_s, named->id, QJsonObject{{u"repo"_s, m_key}},
+                                      context(), next(&ProjectSave::written));
+        }
+        m_client.writeRows("POST", u"tavrin_projects"_s, std::nullopt,
+                           QJsonObject{{u"user_id"_s, bodyID(m_accountID)}, {u"name"_s, name}, {u"repo"_s, m_key}},
+                           context(), next(&ProjectSave::written));
+    }
+    void written(const std::expected<void, SupabaseError>& result)
+    {
+        if (!result)
+            return m_done(result);
+        readProfile();
+    }
+    // The repository joins the scanned ones unless it is there already.
+    void readProfile() { m_client.profile(context(), next(&ProjectSave::scan)); }
+    void scan(const std::expected<std::optional<TavrinProfile>, SupabaseError>& profile)
+    {
+        if (!profile)
+            return m_done(std::unexpected(profile.error()));
+        QStringList repos = profile->value_or(TavrinProfile{}).scan_repos.value_or(QStringList());
+        if (std::ranges::any_of(repos, [this](const QString& repo) { return sameKey(repo); }))
+            return m_done({});
+        repos.append(m_key);
+        m_client.setScanRepos(repos, m_accountID, context(), m_done);
+    }
+
+    TavrinClient m_client;
+    QString m_key;
+    QUuid m_accountID;
+    Done<void> m_done;
+};
+
 void TavrinClient::saveProject(const QString& key, const QUuid& accountID, const QObject* context,
                                Done<void> done) const
 {
-    const TavrinClient client = *this;
-    // The repository joins the scanned ones unless it is there already.
-    const auto scanned = [client, key, accountID, context, done] {
-        client.profile(context, [client, key, accountID, context, done](
-                                    std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
-            if (!profile)
-                return done(std::unexpected(profile.error()));
-            QStringList repos = profile->value_or(TavrinProfile{}).scan_repos.value_or(QStringList());
-            if (std::ranges::any_of(repos, [&](const QString& repo) { return repo.compare(key, Qt::CaseInsensitive) == 0; }))
-                return done({});
-            repos.append(key);
-            client.setScanRepos(repos, accountID, context, done);
-        });
-    };
-    m_auth->bearerToken(context, [client, key, accountID, context, scanned,
-                                  done](std::expected<QString, SupabaseError> token) {
-        if (!token)
-            return done(std::unexpected(token.error()));
-        client.fetchRows<AccountRows::Project>(
-            u"tavrin_projects"_s, *token, context,
-            [client, key, accountID, context, scanned, done](std::expected<QList<AccountRows::Project>, SupabaseError> rows) {
-                if (!rows)
-                    return done(std::unexpected(rows.error()));
-                const auto written = [scanned, done](std::expected<void, SupabaseError> result) {
-                    if (!result)
-                        return done(result);
-                    scanned();
-                };
-                if (std::ranges::any_of(*rows, [&](const AccountRows::Project& row) {
-                        return row.repo && row.repo->compare(key, Qt::CaseInsensitive) == 0;
-                    }))
-                    return scanned();
-                const QString name = shortName(key);
-                const auto named = std::ranges::find_if(*rows, [&](const AccountRows::Project& row) { return row.name == name; });
-                if (named != rows->end()) {
-                    if (named->repo)
-                        return done(std::unexpected(SupabaseError::of(TavrinError::Kind::nameTaken, name, *named->repo)));
-                    return client.writeRows("PATCH", u"tavrin_projects"_s, named->id, QJsonObject{{u"repo"_s, key}},
-                                            context, written);
-                }
-                client.writeRows("POST", u"tavrin_projects"_s, std::nullopt,
-                                 QJsonObject{{u"user_id"_s, bodyID(accountID)}, {u"name"_s, name}, {u"repo"_s, key}},
-                                 context, written);
-            });
-    });
+    ProjectSave::begin(&ProjectSave::readProjects, *this, key, accountID, context, std::move(done));
 }
 
 void TavrinClient::addPackage(const QString& name, const QString& registry, const QUuid& userID,

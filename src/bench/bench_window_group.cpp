@@ -27,7 +27,6 @@
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/language_trust_key.h"
 #include "forge/forge_services.h"
-#include "forge/gitlab_client.h"
 #include "lsp/language_trust.h"
 #include "platform/defaults.h"
 #include "platform/device_id.h"
@@ -80,8 +79,10 @@ ClientError renewalFailure(const SupabaseError& error, const SupabaseAuth* accou
 
 BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch,
                                    WebEngine::RootCheck runsAsRoot, QObject* parent)
-    : QObject(parent), m_app(app), m_windows(windows), m_launch(launch),
-      m_forges(new ForgeServices(app.wide().defaults(), app.wide().transport())), m_transport(app.wide().transport()),
+    : QObject(parent), m_app(app), m_windows(windows), m_launch(launch), m_runsAsRoot(std::move(runsAsRoot)),
+      m_forges(new ForgeServices(app.wide().defaults(), app.wide().transport(), TokenStore::standard(),
+                                 accountLinks())),
+      m_transport(app.wide().transport()),
       // Signed in once the keychain says it holds a refresh token.
       m_account(new SupabaseAuth(BackendConfig::fromSettings(app.wide().defaults()), TokenStore::standard(),
                                  m_transport, app.wide().syncEmail())),
@@ -92,36 +93,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     app.wide().setForges(m_forges.get());
     app.wide().setAccount(m_account.get());
     app.wide().serviceWatch().setRecord(serviceAlertRecord(*m_account, m_transport));
-    // A dropped GitHub sign-in is revoked at GitHub through the account, as
-    // far as that goes: a token the account could not revoke is gone from
-    // this computer all the same, so no failure is shown.
-    AuthController::revokeGitHubToken = [this](const QString& token) {
-        TavrinClient(*m_account, m_transport)
-            .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
-    };
-    WebEngine::setRunsAsRoot(std::move(runsAsRoot));
-    // A GitLab token that stopped working is replaced once by the one the
-    // account holds for the user.
-    GitLabClient::tokenRenewal = [this](const QObject* context, Forge::Done<QString> done) {
-        TavrinClient(*m_account, m_transport)
-            .gitLabToken(context, [account = QPointer(m_account.get()),
-                                   done = std::move(done)](std::expected<QString, SupabaseError> token) {
-                if (!token)
-                    return done(std::unexpected(renewalFailure(token.error(), account)));
-                done(*token);
-            });
-    };
-    AuthController::forgetWebSignIn = [](Provider provider) {
-        if (const std::optional<QString> why = WebEngine::refusal()) {
-            qCInfo(lcAuth, "The browser's sign-in to %s stays: %s", qPrintable(LinkPolicy::forgeHost(provider)),
-                   qPrintable(*why));
-            return;
-        }
-        WebEngine::forgetSites({LinkPolicy::forgeHost(provider)}, [] {});
-    };
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
-    MacLink::RelayDevices::setSharedConfirm(
-        [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
     m_phoneAlerts =
         std::make_unique<PhoneAlerts>(m_account.get(), m_transport, app.context(), ClaudeSessions::shared());
     app.setTellPhone(m_phoneAlerts->handIns());
@@ -129,7 +101,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         Defaults& defaults = app.wide().defaults();
         m_phoneRelay = std::make_unique<MacLink::PhoneRelay>(MacLink::PhoneRelay::Setup{
             .defaults = defaults,
-            .devices = MacLink::RelayDevices::shared(),
+            .devices = relayDevices(),
             .checkouts = [&defaults] { return MacLink::offeredCheckouts(defaults); },
             .name = QSysInfo::machineHostName(),
         });
@@ -176,10 +148,55 @@ BenchWindowGroup::~BenchWindowGroup()
     m_app.wide().setForges(nullptr);
     m_app.wide().setAccount(nullptr);
     m_app.wide().serviceWatch().setRecord(nullptr);
-    AuthController::revokeGitHubToken = nullptr;
-    AuthController::forgetWebSignIn = nullptr;
-    WebEngine::setRunsAsRoot({});
-    GitLabClient::tokenRenewal = nullptr;
+}
+
+ForgeServices::AccountLinks BenchWindowGroup::accountLinks()
+{
+    return {
+        .signOut =
+            {
+                // A dropped GitHub sign-in is revoked at GitHub through the
+                // account, as far as that goes: a token the account could not
+                // revoke is gone from this computer all the same, so no
+                // failure is shown.
+                .revokeGitHubToken =
+                    [this](const QString& token) {
+                        TavrinClient(*m_account, m_transport)
+                            .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
+                    },
+                .forgetWebSignIn =
+                    [this](Provider provider) {
+                        if (const std::optional<QString> why = WebEngine::refusal(m_runsAsRoot)) {
+                            qCInfo(lcAuth, "The browser's sign-in to %s stays: %s",
+                                   qPrintable(LinkPolicy::forgeHost(provider)), qPrintable(*why));
+                            return;
+                        }
+                        WebEngine::forgetSites(m_runsAsRoot, {LinkPolicy::forgeHost(provider)}, [] {});
+                    },
+            },
+        // A GitLab token that stopped working is replaced once by the one the
+        // account holds for the user.
+        .gitLabRenewal =
+            [this](const QObject* context, Forge::Done<QString> done) {
+                TavrinClient(*m_account, m_transport)
+                    .gitLabToken(context, [account = QPointer(m_account.get()),
+                                           done = std::move(done)](std::expected<QString, SupabaseError> token) {
+                        if (!token)
+                            return done(std::unexpected(renewalFailure(token.error(), account)));
+                        done(*token);
+                    });
+            },
+    };
+}
+
+MacLink::RelayDevices& BenchWindowGroup::relayDevices()
+{
+    if (!m_devices)
+        m_devices = MacLink::RelayDevices::standard(
+            [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) {
+                PhoneApproval::ask(ask, std::move(answer));
+            });
+    return *m_devices;
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()
@@ -223,7 +240,9 @@ SettingsWindow* BenchWindowGroup::openSettings()
         [this] {
             return new SettingsWindow(SettingsEnvironment{.wide = m_app.wide(),
                                                           .context = m_app.context(),
-                                                          .agentEndpoint = [this] { return m_app.agentEndpoint(); }});
+                                                          .agentEndpoint = [this] { return m_app.agentEndpoint(); },
+                                                          .devices = relayDevices(),
+                                                          .runsAsRoot = m_runsAsRoot});
         },
         QStringLiteral("Settings"), QSize(int(SettingsWindow::pageWidth), int(SettingsWindow::pageHeight)),
         m_app.wide());
@@ -240,7 +259,8 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.openConnectionsSettings = [this] { openSettings()->showPage(SettingsWindow::connectionsPage); };
     actions.exportBench = [this](QWidget* over) { m_benchFile->exportBench(over); };
     actions.importBench = [this](QWidget* over) { m_benchFile->importBench(over); };
-    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);
+    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions,
+                                     m_runsAsRoot);
     root->banners().showAgentProblem(m_app.agentProblem());
     connect(&m_app, &TavrinApp::agentProblemChanged, root,
             [this, root] { root->banners().showAgentProblem(m_app.agentProblem()); });

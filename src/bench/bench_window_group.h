@@ -2,6 +2,7 @@
 
 #include "app/bench_window.h"
 #include "app/tavrin_app.h"
+#include "forge/forge_services.h"
 #include "web/web_engine.h"
 
 #include <QByteArray>
@@ -18,13 +19,13 @@ class BenchWindowRoot;
 class BenchWindows;
 class ContactClient;
 class Defaults;
-class ForgeServices;
 class HTTPTransport;
 class PhoneAgentLink;
 class PhoneAlerts;
 class SettingsWindow;
 class SupabaseAuth;
 namespace MacLink {
+class RelayDevices;
 class PhoneFiles;
 class PhoneRelay;
 class PhoneServers;
@@ -70,6 +71,12 @@ public:
     SettingsWindow* openSettings();
 
 private:
+    // What the forges reach the account and the browser through, for this
+    // group's services.
+    ForgeServices::AccountLinks accountLinks();
+    // The devices the phone link admits, asking the user through the app's
+    // prompt; made on first use, since it reads this computer's relay id.
+    MacLink::RelayDevices& relayDevices();
     bool mayClose();
     void closeAfterLoginLaunch(BenchWindowRoot* root);
     // The bench's background work goes with the lead window.
@@ -85,6 +92,9 @@ private:
     bool m_painted = false;
     // Still atLogin until the first window is shown.
     Launch m_launch;
+    // Whether the web engine may not start, for every page the group's
+    // windows and settings open.
+    WebEngine::RootCheck m_runsAsRoot;
     QPointer<BenchBackground> m_background;
     // The lead's badge count, which every window's title shows.
     int m_badge = 0;
@@ -95,6 +105,8 @@ private:
     std::unique_ptr<ForgeServices> m_forges;
     HTTPTransport& m_transport;
     std::unique_ptr<SupabaseAuth> m_account;
+    // Outlives the relay and the settings window that reach it.
+    std::unique_ptr<MacLink::RelayDevices> m_devices;
     // The dev servers the phone runs; they outlive the relay that reaches them.
     std::unique_ptr<MacLink::PhoneServers> m_phoneServers;
     // The phone's way in, on the account's channel; none under the test host.

@@ -15,7 +15,7 @@
 
 BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context,
                                  TimeKeeper& clock, DeployWatch& deploys, const MenuCommands::Actions& actions,
-                                 QWidget* parent)
+                                 WebEngine::RootCheck runsAsRoot, QWidget* parent)
     : QMainWindow(parent), m_value(window), m_windows(windows), m_entry(windows.entryFor(window))
 {
     showBadge(0);
@@ -29,7 +29,7 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_banners = new StoreBanners(state.wide());
-    m_rootView = new RootView(state, context, clock, windows, deploys, window.id);
+    m_rootView = new RootView(state, context, clock, windows, deploys, window.id, std::move(runsAsRoot));
     m_rootView->sectionArea()->setOpenSettings(actions.openAccountSettings);
     m_rootView->sectionArea()->setOpenConnections(actions.openConnectionsSettings);
     column->addWidget(m_banners);

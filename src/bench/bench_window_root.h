@@ -2,6 +2,7 @@
 
 #include "app/bench_window.h"
 #include "bench/bench_windows.h"
+#include "web/web_engine.h"
 
 #include <QMainWindow>
 
@@ -29,8 +30,10 @@ public:
     // The smallest a bench window gets.
     static constexpr QSize minimumWindowSize{900, 600};
 
+    // `runsAsRoot` says whether the window's web pages may start the engine.
     BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context, TimeKeeper& clock,
-                    DeployWatch& deploys, const MenuCommands::Actions& actions, QWidget* parent = nullptr);
+                    DeployWatch& deploys, const MenuCommands::Actions& actions,
+                    WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot, QWidget* parent = nullptr);
     ~BenchWindowRoot() override;
 
     const BenchWindow& value() const { return m_value; }

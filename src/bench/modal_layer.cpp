@@ -97,9 +97,9 @@ QString repositoryTitle(const CodeWorkspace& workspace, const QString& otherwise
 } // namespace
 
 ModalLayer::ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, BenchCodeSection& code,
-                       StackRollups& rollups, QWidget* parent)
+                       StackRollups& rollups, WebEngine::RootCheck runsAsRoot, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_code(code), m_rollups(rollups),
-      m_outside(AddressOpener(LinkRouting::launcher(state)))
+      m_outside(AddressOpener(LinkRouting::launcher(state))), m_runsAsRoot(std::move(runsAsRoot))
 {
     setObjectName(QStringLiteral("modalLayer"));
     hide();
@@ -235,7 +235,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     case Slot::browser: {
         auto* sheet = new WebModal(
             m_state.looks().webPage().value_or(QUrl()), m_outside, [this] { m_state.looks().setWebPage(std::nullopt); },
-            this);
+            m_runsAsRoot, this);
         sheet->show();
         return sheet;
     }

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "bench/modal_slots.h"
 #include "web/outside_links.h"
+#include "web/web_engine.h"
 
 #include <QList>
 #include <QUrl>
@@ -29,8 +30,10 @@ class ModalLayer : public QWidget {
 public:
     // `code` is the window's code section, whose repository the branch and
     // worktree dialogs work on; the quick look shows `rollups`' stack icons.
+    // `runsAsRoot` says whether the window's web pages may start the engine.
     ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, BenchCodeSection& code,
-               StackRollups& rollups, QWidget* parent = nullptr);
+               StackRollups& rollups, WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot,
+               QWidget* parent = nullptr);
 
     void show(const QList<ModalSlots::Shown>& shown);
     // The modal in a slot, none when the slot is empty.
@@ -67,5 +70,6 @@ private:
     StackRollups& m_rollups;
     // The window's links that are no web page, asked about one at a time.
     OutsideLinks m_outside;
+    WebEngine::RootCheck m_runsAsRoot;
     QList<Held> m_held;
 };

@@ -41,12 +41,13 @@ ProjectLinksMenu::OpenWindow newWindowOpener(const BenchWindows& windows)
 } // namespace
 
 RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, BenchWindows& windows,
-                   DeployWatch& deploys, const QUuid& windowID, QWidget* parent)
+                   DeployWatch& deploys, const QUuid& windowID, WebEngine::RootCheck runsAsRoot, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID), m_locations(state),
       m_content(new QWidget(this)), m_header(new RootHeader(state)), m_backRow(new QWidget),
       m_back(new BackButton(state.navigation().backTitle())),
       m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))),
-      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), m_sectionArea->rollups(), this)),
+      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), m_sectionArea->rollups(),
+                                  std::move(runsAsRoot), this)),
       m_cover(new HandoffCover(this))
 {
     setObjectName(QStringLiteral("rootView"));

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/location_watch.h"
+#include "web/web_engine.h"
 
 #include <QList>
 #include <QUuid>
@@ -35,7 +36,8 @@ class RootView : public QWidget {
 
 public:
     RootView(AppState& state, ModelContext& context, TimeKeeper& clock, BenchWindows& windows, DeployWatch& deploys,
-             const QUuid& windowID, QWidget* parent = nullptr);
+             const QUuid& windowID, WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot,
+             QWidget* parent = nullptr);
 
     AppState& state() const { return m_state; }
     QUuid windowID() const { return m_windowID; }

@@ -21,10 +21,10 @@ void AuthController::sleepOnTimer(DeviceFlow::Seconds wait, QObject* context, st
 
 AuthController::AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
                                HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
-                               Timing timing, QObject* parent)
+                               SignOutHooks signOut, Timing timing, QObject* parent)
     : QObject(parent), m_provider(provider), m_forge(std::move(forge)),
       m_flow(transport, ForgeApp::of(provider, defaults)), m_defaults(defaults), m_store(std::move(store)),
-      m_client(std::move(client)), m_reach(defaults), m_timing(std::move(timing))
+      m_client(std::move(client)), m_signOut(std::move(signOut)), m_reach(defaults), m_timing(std::move(timing))
 {
     readSavedState(std::move(login));
 }
@@ -294,16 +294,13 @@ void AuthController::cancelSignIn()
 
 void AuthController::revokeLater(const std::optional<QString>& token)
 {
-    if (m_provider == Provider::github && revokeGitHubToken && token)
-        QTimer::singleShot(0, this, [token = *token] {
-            if (revokeGitHubToken)
-                revokeGitHubToken(token);
-        });
+    if (m_provider == Provider::github && m_signOut.revokeGitHubToken && token)
+        QTimer::singleShot(0, this, [this, token = *token] { m_signOut.revokeGitHubToken(token); });
 }
 
 void AuthController::revokeSaved(const QString& account)
 {
-    if (m_provider != Provider::github || !revokeGitHubToken)
+    if (m_provider != Provider::github || !m_signOut.revokeGitHubToken)
         return;
     // The keychain answers in the order it is asked, so this read comes
     // before a removal asked for after it.
@@ -323,11 +320,8 @@ void AuthController::disconnect()
     setPhase(Disconnected{});
     promoteNextLogin();
     // Signed out here, signed out in the app's browser too.
-    if (forgetWebSignIn)
-        QTimer::singleShot(0, this, [provider = m_provider] {
-            if (forgetWebSignIn)
-                forgetWebSignIn(provider);
-        });
+    if (m_signOut.forgetWebSignIn)
+        QTimer::singleShot(0, this, [this] { m_signOut.forgetWebSignIn(m_provider); });
 }
 
 void AuthController::promoteNextLogin()

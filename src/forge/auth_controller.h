@@ -76,25 +76,28 @@ public:
         Clock clock = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
-    // Revokes a GitHub token at the hosted account; set once at start-up.
-    // Unset, no token is revoked anywhere.
-    static inline std::function<void(const QString& token)> revokeGitHubToken;
-    // Signs the in-app browser out of the forge's web site; set once at
-    // start-up. Unset, the browser's sign-in stays.
-    static inline std::function<void(Provider provider)> forgetWebSignIn;
+    // What a sign-in that goes takes with it beyond this computer's keychain.
+    struct SignOutHooks {
+        // Revokes a GitHub token at the hosted account. Unset, no token is
+        // revoked anywhere.
+        std::function<void(const QString& token)> revokeGitHubToken;
+        // Signs the in-app browser out of the forge's web site. Unset, the
+        // browser's sign-in stays.
+        std::function<void(Provider provider)> forgetWebSignIn;
+    };
 
     // `forge` answers whose the saved token is and reads the keychain at every
     // call; `client` makes the forges of further GitHub logins. The saved
     // token and the further logins are asked for here and come later: the
     // phase is `ReadingToken` until the keychain answers.
     AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
-                   HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client, Timing timing,
-                   QObject* parent = nullptr);
+                   HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
+                   SignOutHooks signOut, Timing timing, QObject* parent = nullptr);
     AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
                    HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
-                   QObject* parent = nullptr)
+                   SignOutHooks signOut, QObject* parent = nullptr)
         : AuthController(provider, std::move(login), std::move(forge), transport, defaults, std::move(store),
-                         std::move(client), Timing{}, parent)
+                         std::move(client), std::move(signOut), Timing{}, parent)
     {}
     ~AuthController() override;
 
@@ -166,6 +169,7 @@ private:
     Defaults& m_defaults;
     TokenStore m_store;
     ClientMaker m_client;
+    SignOutHooks m_signOut;
     GitHubReach m_reach;
     Timing m_timing;
     Phase m_phase = ReadingToken{};

@@ -33,14 +33,14 @@ void AuthorizedRequest::send(const QString& token,
 
 void AuthorizedRequest::firstAnswer(Forge::Result<HTTPTransport::Response> answer)
 {
-    if (answer && answer->status == 401 && m_recipe.renewal && *m_recipe.renewal)
+    if (answer && answer->status == 401 && m_recipe.renewal)
         return renew();
     finish(std::move(answer));
 }
 
 void AuthorizedRequest::renew()
 {
-    (*m_recipe.renewal)(context(), next(&AuthorizedRequest::renewed));
+    m_recipe.renewal(context(), next(&AuthorizedRequest::renewed));
 }
 
 void AuthorizedRequest::renewed(Forge::Result<QString> fresh)

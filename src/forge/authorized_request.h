@@ -30,9 +30,8 @@ public:
         Judge judge;
         // The forge a missing sign-in is named for; none names no forge.
         std::optional<Provider> forge;
-        // The renewal in force when a 401 comes, read then; a 401 is judged as
-        // it came without one.
-        const Renewal* renewal = nullptr;
+        // Met by a 401; without one, a 401 is judged as it came.
+        Renewal renewal;
         // Keeps a renewed token for the forge's later requests.
         std::optional<TokenStore> store;
     };

@@ -9,9 +9,9 @@
 #include <memory>
 
 ForgeAuth::ForgeAuth(HTTPTransport& transport, Defaults& defaults, TokenStore tokens, ForgeMaker forge,
-                     QObject* parent)
+                     AuthController::SignOutHooks signOut, QObject* parent)
     : QObject(parent), m_transport(transport), m_defaults(defaults), m_tokens(std::move(tokens)),
-      m_forge(std::move(forge))
+      m_forge(std::move(forge)), m_signOut(std::move(signOut))
 {
 }
 
@@ -30,7 +30,7 @@ AuthController& ForgeAuth::controller(Provider provider)
     const std::optional<QString> login =
         provider == Provider::github ? m_defaults.stringValue(DefaultsKeys::githubLogin) : std::nullopt;
     slot = std::make_unique<AuthController>(provider, login, m_forge(provider), m_transport, m_defaults, m_tokens,
-                                            std::move(client));
+                                            std::move(client), m_signOut);
     connect(slot.get(), &AuthController::changed, this, [this, provider] { Q_EMIT changed(provider); });
     return *slot;
 }

@@ -23,8 +23,9 @@ public:
     // The forge a controller asks whom its saved token belongs to.
     using ForgeMaker = std::function<std::shared_ptr<const Forge>(Provider)>;
 
+    // Every controller hands a sign-in that goes to `signOut`.
     ForgeAuth(HTTPTransport& transport, Defaults& defaults, TokenStore tokens, ForgeMaker forge,
-              QObject* parent = nullptr);
+              AuthController::SignOutHooks signOut, QObject* parent = nullptr);
     ~ForgeAuth() override;
 
     AuthController& controller(Provider provider);
@@ -47,6 +48,7 @@ private:
     Defaults& m_defaults;
     TokenStore m_tokens;
     ForgeMaker m_forge;
+    AuthController::SignOutHooks m_signOut;
     std::unique_ptr<AuthController> m_github;
     std::unique_ptr<AuthController> m_gitlab;
 };

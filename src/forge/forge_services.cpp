@@ -6,10 +6,11 @@
 #include "forge/github_router.h"
 #include "model/remote_source.h"
 
-ForgeServices::ForgeServices(Defaults& defaults, HTTPTransport& transport, TokenStore tokens, QObject* parent)
+ForgeServices::ForgeServices(Defaults& defaults, HTTPTransport& transport, TokenStore tokens, AccountLinks links,
+                             QObject* parent)
     : QObject(parent), m_defaults(defaults), m_tokens(std::move(tokens)),
-      m_forge(SyncService::defaultForge(transport, m_defaults, m_tokens)),
-      m_auth(new ForgeAuth(transport, m_defaults, m_tokens, m_forge, this)),
+      m_forge(SyncService::defaultForge(transport, m_defaults, m_tokens, std::move(links.gitLabRenewal))),
+      m_auth(new ForgeAuth(transport, m_defaults, m_tokens, m_forge, std::move(links.signOut), this)),
       m_deploys(new DeployWatch(m_defaults, DeployWatch::readThrough(m_forge), this))
 {
 }

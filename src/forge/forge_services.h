@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forge/auth_controller.h"
+#include "forge/authorized_request.h"
 #include "forge/forge.h"
 #include "forge/sync_service.h"
 #include "forge/token_store.h"
@@ -24,9 +26,18 @@ class ForgeServices : public QObject {
     Q_OBJECT
 
 public:
+    // What the forges ask of the hosted account and of the app's browser,
+    // handed to each sign-in and each GitLab client these services make.
+    // Unset, a sign-in that goes stays at its site and in the browser, and a
+    // refused GitLab token fails at once.
+    struct AccountLinks {
+        AuthController::SignOutHooks signOut;
+        AuthorizedRequest::Renewal gitLabRenewal;
+    };
+
     // `transport` must outlive the services.
     ForgeServices(Defaults& defaults, HTTPTransport& transport, TokenStore tokens = TokenStore::standard(),
-                  QObject* parent = nullptr);
+                  AccountLinks links = {}, QObject* parent = nullptr);
     ~ForgeServices() override;
 
     ForgeAuth& auth() const { return *m_auth; }

@@ -102,7 +102,7 @@ void GitHubClient::authorized(std::function<HTTPTransport::Request(const QString
                               .build = std::move(build),
                               .judge = checkStatus,
                               .forge = std::nullopt,
-                              .renewal = nullptr,
+                              .renewal = {},
                               .store = std::nullopt},
                              context, std::move(done));
 }

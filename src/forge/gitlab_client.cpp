@@ -175,8 +175,9 @@ struct GitLabClient::FactsRead : std::enable_shared_from_this<FactsRead> {
     }
 };
 
-GitLabClient::GitLabClient(HTTPTransport& transport, TokenSource token, QUrl host, TokenStore store)
-    : m_transport(transport), m_token(std::move(token)), m_host(std::move(host)), m_store(std::move(store))
+GitLabClient::GitLabClient(HTTPTransport& transport, TokenSource token, QUrl host, TokenStore store, Renewal renewal)
+    : m_transport(transport), m_token(std::move(token)), m_host(std::move(host)), m_store(std::move(store)),
+      m_renewal(std::move(renewal))
 {}
 
 QUrl GitLabClient::hostAddress(const Defaults& defaults)
@@ -260,7 +261,7 @@ void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& t
             .build = std::move(build),
             .judge = checkStatus,
             .forge = Provider::gitlab,
-            .renewal = &tokenRenewal,
+            .renewal = m_renewal,
             .store = m_store,
         },
         context, [done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) {

@@ -28,7 +28,7 @@ template <typename T> inline constexpr bool isQList<QList<T>> = true;
 
 // The forge of a GitLab service over its REST API, version 4. It asks its
 // token source at the start of every request; a 401 is met once by asking
-// Tavrin's account for a fresh token through `tokenRenewal`, which is saved
+// Tavrin's account for a fresh token through its renewal, which is saved
 // and the request sent again. Writes go as form-encoded bodies. Reads that
 // take several requests send them one after another. Nothing is cached,
 // retried otherwise or logged.
@@ -38,9 +38,6 @@ public:
     using Form = QList<std::pair<QString, QString>>;
     // Gives a fresh GitLab token from Tavrin's account.
     using Renewal = AuthorizedRequest::Renewal;
-
-    // Set once at start-up; unset, a 401 fails at once.
-    static inline Renewal tokenRenewal;
 
     static constexpr std::chrono::seconds requestTimeout{60};
     // The reads bound their cost by page sizes instead of paging on.
@@ -53,8 +50,9 @@ public:
     static constexpr int commitsPerMergeRequest = 50;
     static constexpr int pipelinesPerRepository = 100;
 
-    // `store` keeps a renewed token; `host` has no path.
-    GitLabClient(HTTPTransport& transport, TokenSource token, QUrl host, TokenStore store);
+    // `store` keeps a renewed token; `host` has no path. Without `renewal`, a
+    // 401 fails at once.
+    GitLabClient(HTTPTransport& transport, TokenSource token, QUrl host, TokenStore store, Renewal renewal = {});
 
     // The GitLab service from the settings.
     static QUrl hostAddress(const Defaults& defaults);
@@ -169,4 +167,5 @@ private:
     TokenSource m_token;
     QUrl m_host;
     TokenStore m_store;
+    Renewal m_renewal;
 };

@@ -7,9 +7,11 @@
 #include "forge/token_store.h"
 #include "platform/defaults.h"
 
-SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, Defaults& defaults, TokenStore tokens)
+SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, Defaults& defaults, TokenStore tokens,
+                                                    AuthorizedRequest::Renewal gitLabRenewal)
 {
-    return [&transport, &defaults, tokens = std::move(tokens)](Provider provider) -> std::shared_ptr<const Forge> {
+    return [&transport, &defaults, tokens = std::move(tokens),
+            gitLabRenewal = std::move(gitLabRenewal)](Provider provider) -> std::shared_ptr<const Forge> {
         switch (provider) {
         case Provider::github:
             return std::make_shared<GitHubRouter>(
@@ -20,7 +22,7 @@ SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, De
                 GitHubReach(defaults));
         case Provider::gitlab:
             return std::make_shared<GitLabClient>(transport, GitLabClient::savedToken(tokens),
-                                                  GitLabClient::hostAddress(defaults), tokens);
+                                                  GitLabClient::hostAddress(defaults), tokens, gitLabRenewal);
         }
         return nullptr;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forge/authorized_request.h"
 #include "forge/forge.h"
 #include "forge/rate_limit.h"
 #include "forge/repo_slug.h"
@@ -81,9 +82,11 @@ public:
 
     // The factory every caller passes: GitLab's client on the configured host
     // with its saved token, or GitHub's router across the saved logins, both
-    // over `transport` and the tokens of `tokens`. `transport` and `defaults`
-    // must outlive the factory and what it makes.
-    static ForgeFactory defaultForge(HTTPTransport& transport, Defaults& defaults, TokenStore tokens);
+    // over `transport` and the tokens of `tokens`; GitLab's renews a refused
+    // token through `gitLabRenewal`. `transport` and `defaults` must outlive
+    // the factory and what it makes.
+    static ForgeFactory defaultForge(HTTPTransport& transport, Defaults& defaults, TokenStore tokens,
+                                     AuthorizedRequest::Renewal gitLabRenewal = {});
 
     // Reads every linked project's repository and answers through `done` while
     // `receiver` lives. A read that fails marks its projects' links failed and

@@ -3,6 +3,7 @@
 #include "forge/secret_service_accounts.h"
 
 #include "platform/log.h"
+#include "platform/step_recipe.h"
 #include "platform/test_host.h"
 
 #include <QStringDecoder>
@@ -70,35 +71,60 @@ TokenStore::Source TokenStore::known(const QString& token)
     return [token](const QObject*, const LookupDone& done) { done(token); };
 }
 
-void TokenStore::moveFromFormerService(const QString& account, const QObject* context, LookupDone done) const
-{
-    if (!m_former)
-        return done(std::nullopt);
-    m_former->read(account, context, [store = *this, account, context, done = std::move(done)](
-                                         const std::expected<QByteArray, KeychainError>& data) {
+// An account's token moved from the former service, as a recipe of named
+// steps: read it there, save it under the current service, then remove it
+// there. The token is answered once it is read and saved, or read and not
+// saved: a failed save leaves the former item, so the next read tries again.
+// The removal's outcome is only logged.
+class TokenStore::FormerMove : public StepRecipe<FormerMove> {
+public:
+    void read() { m_store.m_former->read(m_account, context(), next(&FormerMove::formerRead)); }
+
+private:
+    friend StepRecipe;
+
+    FormerMove(TokenStore store, QString account, const QObject* context, LookupDone done)
+        : StepRecipe(context), m_store(std::move(store)), m_account(std::move(account)), m_done(std::move(done))
+    {}
+
+    void formerRead(const std::expected<QByteArray, KeychainError>& data)
+    {
         const Lookup former = secretOf(data);
         if (!former)
             qCWarning(lcKeychain) << "Could not read the former service's token:" << former.error().message();
         if (!former || !*former)
-            return done(std::nullopt);
-        const QString secret = **former;
-        // A failed move leaves the former item, so the next read tries again.
-        store.save(secret, account, context,
-                               [store, account, context, secret, done](const std::expected<void, KeychainError>& saved) {
-                                   if (!saved) {
-                                       qCWarning(lcKeychain) << "Could not move" << account << ":" << saved.error().message();
-                                       return done(secret);
-                                   }
-                                   store.m_former->remove(account, context, [account](const std::expected<void, KeychainError>& removed) {
-                                       if (!removed)
-                                           qCWarning(lcKeychain) << "Could not remove the moved" << account << ":"
-                                                                 << removed.error().message();
-                                       else
-                                           qCInfo(lcKeychain) << "Moved" << account << "from the former service";
-                                   });
-                                   done(secret);
-                               });
-    });
+            return m_done(std::nullopt);
+        m_secret = **former;
+        m_store.save(m_secret, m_account, context(), next(&FormerMove::saved));
+    }
+    void saved(const std::expected<void, KeychainError>& saved)
+    {
+        if (!saved) {
+            qCWarning(lcKeychain) << "Could not move" << m_account << ":" << saved.error().message();
+            return m_done(m_secret);
+        }
+        m_store.m_former->remove(m_account, context(), next(&FormerMove::removed));
+        m_done(m_secret);
+    }
+    void removed(const std::expected<void, KeychainError>& removed)
+    {
+        if (!removed)
+            qCWarning(lcKeychain) << "Could not remove the moved" << m_account << ":" << removed.error().message();
+        else
+            qCInfo(lcKeychain) << "Moved" << m_account << "from the former service";
+    }
+
+    TokenStore m_store;
+    QString m_account;
+    LookupDone m_done;
+    QString m_secret;
+};
+
+void TokenStore::moveFromFormerService(const QString& account, const QObject* context, LookupDone done) const
+{
+    if (!m_former)
+        return done(std::nullopt);
+    FormerMove::begin(&FormerMove::read, *this, account, context, std::move(done));
 }
 
 void TokenStore::removeAccount(const QString& account, const QObject* context) const

@@ -57,6 +57,8 @@ public:
     void extraLogins(const QObject* context, std::function<void(QStringList)> done) const;
 
 private:
+    class FormerMove;
+
     static Lookup secretOf(const std::expected<QByteArray, KeychainError>& data);
     void moveFromFormerService(const QString& account, const QObject* context, LookupDone done) const;
 

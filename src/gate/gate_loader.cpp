@@ -12,6 +12,7 @@
 #include "model/remote_source.h"
 #include "model/review_record.h"
 #include "platform/background_work.h"
+#include "platform/step_recipe.h"
 #include "platform/store/model_context.h"
 
 using namespace Qt::StringLiterals;
@@ -348,26 +349,51 @@ void GateLoader::retarget(const QString& base, Done done)
                      });
 }
 
+// The branch pushed from its checkout, as a recipe of named steps: the
+// tokens the push may send, the push off the interface thread, then the
+// forge asked again whether the branch merges now.
+class GateLoader::BranchPush : public StepRecipe<BranchPush> {
+public:
+    void askTokens() { m_loader.m_window.pushTokens(context(), next(&BranchPush::push)); }
+
+private:
+    friend StepRecipe;
+
+    BranchPush(GateLoader& loader, QString folder, Done done)
+        : StepRecipe(&loader), m_loader(loader), m_folder(std::move(folder)), m_done(std::move(done))
+    {}
+
+    void push(const QStringList& tokens)
+    {
+        runInBackground(
+            &m_loader,
+            [branch = m_loader.m_subject.headRefName, folder = m_folder, tokens] {
+                return GitBranches::push(branch, folder, tokens);
+            },
+            next(&BranchPush::pushed));
+    }
+    void pushed(std::optional<QString> problem)
+    {
+        if (problem)
+            return m_done(std::move(problem));
+        m_loader.m_window.showStatus(u"Pushed "_s + m_loader.m_subject.headRefName + u". Asking "_s +
+                                     m_loader.forgeName() + u" whether it merges now\u2026"_s);
+        m_loader.refreshLocalBranch(next(&BranchPush::refreshed));
+    }
+    void refreshed() { m_done(std::nullopt); }
+
+    GateLoader& m_loader;
+    QString m_folder;
+    Done m_done;
+};
+
 void GateLoader::push(Done done)
 {
     if (!m_checkout) {
         done(m_subject.headRefName + u" isn't checked out on this computer."_s);
         return;
     }
-    m_window.pushTokens(this, [this, folder = *m_checkout, done = std::move(done)](const QStringList& tokens) {
-        runInBackground(
-            this,
-            [branch = m_subject.headRefName, folder, tokens] { return GitBranches::push(branch, folder, tokens); },
-            [this, done](std::optional<QString> problem) {
-                if (problem) {
-                    done(std::move(problem));
-                    return;
-                }
-                m_window.showStatus(u"Pushed "_s + m_subject.headRefName + u". Asking "_s + forgeName() +
-                                    u" whether it merges now\u2026"_s);
-                refreshLocalBranch([done] { done(std::nullopt); });
-            });
-    });
+    BranchPush::begin(&BranchPush::askTokens, *this, *m_checkout, std::move(done));
 }
 
 void GateLoader::openInCode()

@@ -115,6 +115,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    class BranchPush;
+
     std::expected<SyncService::Repository, ClientError> repository() const;
     void readPipeline(std::function<void()> then);
     void readFiles(int generation);

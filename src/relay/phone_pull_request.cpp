@@ -11,6 +11,7 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "platform/background_work.h"
+#include "platform/step_recipe.h"
 #include "platform/store/model_context.h"
 
 #include <algorithm>
@@ -53,6 +54,118 @@ Project* projectWithID(ModelContext* context, const QUuid& id)
     return projects && !projects->isEmpty() ? projects->front() : nullptr;
 }
 
+// One ask from the phone as a recipe of named steps: read the checkout's
+// facts off the interface thread, look up the push's tokens, push off the
+// interface thread, then name the project's request for the branch or open
+// one. Every refusal is the reply; the owner's going ends it unanswered.
+class PullRequestOpening : public StepRecipe<PullRequestOpening> {
+public:
+    void readFacts()
+    {
+        runInBackground(&m_owner, [checkout = m_checkout] { return CheckoutGitFacts::read(checkout); },
+                        next(&PullRequestOpening::factsRead), PoolPriority::userInitiated);
+    }
+
+private:
+    friend StepRecipe;
+
+    PullRequestOpening(PhonePullRequest& owner, const PhonePullRequest::Setup& setup, QString checkout,
+                       PhonePullRequest::Reply reply)
+        : StepRecipe(&owner), m_owner(owner), m_setup(setup), m_checkout(std::move(checkout)), m_reply(std::move(reply))
+    {}
+
+    void factsRead(const CheckoutGitFacts& facts)
+    {
+        if (!facts.branch)
+            return refuse(QStringLiteral(
+                "This checkout isn't on a branch, so there's nothing to open a pull request from."));
+        if (facts.defaultBranch == facts.branch)
+            return refuse(QStringLiteral("This checkout is on ") + *facts.branch +
+                          QStringLiteral(", the default branch. A pull request comes from a branch of its own."));
+        Project* project = projectOf(m_setup.context, facts.origin);
+        if (!project)
+            return m_reply(std::unexpected(notConnected(facts.origin)));
+        m_facts = facts;
+        m_projectID = project->id();
+        m_setup.pushTokens(project->remote(), context(), next(&PullRequestOpening::push));
+    }
+    void push(const QStringList& tokens)
+    {
+        runInBackground(
+            &m_owner,
+            [checkout = m_checkout, branch = *m_facts.branch, tokens] {
+                return GitBranches::push(branch, checkout, tokens);
+            },
+            next(&PullRequestOpening::pushed), PoolPriority::userInitiated);
+    }
+    // After the push: the project's request for the branch, or a new one.
+    void pushed(const std::optional<QString>& problem)
+    {
+        if (problem)
+            return refuse(*problem);
+        // The project may have gone while git pushed.
+        Project* project = projectWithID(m_setup.context, m_projectID);
+        const RemoteSource* remote = project ? project->remote() : nullptr;
+        if (!remote)
+            return m_reply(std::unexpected(notConnected(m_facts.origin)));
+        const QString branch = *m_facts.branch;
+        QList<PullRequestCache*> cached = project->livePullRequests();
+        std::ranges::sort(cached, {}, &PullRequestCache::createdAt);
+        const auto existing =
+            std::ranges::find_if(cached, [&](const PullRequestCache* pull) { return pull->headRefName() == branch; });
+        if (existing != cached.end()) {
+            const std::optional<QUrl> url = remote->changeURL((*existing)->number());
+            return m_reply(encodeRecord(PullRequest{.number = (*existing)->number(),
+                                                    .url = url ? url->toString() : QString(),
+                                                    .branch = branch,
+                                                    .opened = false,
+                                                    .uncommitted = m_facts.uncommitted}));
+        }
+        const QString title = BranchSummary{.name = branch, .isDefault = false, .headOid = {}, .subject = m_facts.subject,
+                                            .committedAt = std::nullopt}
+                                  .suggestedTitle();
+        const QString base = !remote->cachedDefaultBranch().isEmpty()
+                                 ? remote->cachedDefaultBranch()
+                                 : m_facts.defaultBranch.value_or(QStringLiteral("main"));
+        const auto repository = SyncService::repository(*project);
+        if (!repository)
+            return refuse(repository.error().message());
+        // Kept alive until its answer arrives.
+        m_forge = m_setup.forge(remote->provider());
+        m_forge->openChange(repository->slug, remote->nodeID(), branch, base, title, PhonePullRequest::body(),
+                            context(), next(&PullRequestOpening::opened));
+    }
+    void opened(const Forge::Result<OpenedChange>& opened)
+    {
+        if (!opened)
+            return refuse(opened.error().message());
+        Project* project = projectWithID(m_setup.context, m_projectID);
+        const RemoteSource* remote = project ? project->remote() : nullptr;
+        std::optional<QUrl> url = opened->url;
+        if (!url && remote)
+            url = remote->changeURL(opened->number);
+        // The bench's cached requests pick the new one up; the answer does
+        // not wait for that.
+        if (project)
+            SyncService(m_setup.forge).sync({project}, *m_setup.context, QDateTime::currentDateTimeUtc(), &m_owner,
+                                            [](const std::expected<SyncService::Outcome, ClientError>&) {});
+        m_reply(encodeRecord(PullRequest{.number = opened->number,
+                                         .url = url ? url->toString() : QString(),
+                                         .branch = *m_facts.branch,
+                                         .opened = true,
+                                         .uncommitted = m_facts.uncommitted}));
+    }
+    void refuse(const QString& sentence) { m_reply(std::unexpected(pullRequestRefusal(sentence))); }
+
+    PhonePullRequest& m_owner;
+    const PhonePullRequest::Setup& m_setup;
+    QString m_checkout;
+    PhonePullRequest::Reply m_reply;
+    CheckoutGitFacts m_facts;
+    QUuid m_projectID;
+    std::shared_ptr<const Forge> m_forge;
+};
+
 } // namespace
 
 PhonePullRequest::PhonePullRequest(Setup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup)) {}
@@ -64,89 +177,7 @@ QString PhonePullRequest::body()
 
 void PhonePullRequest::open(const QString& checkout, const Reply& reply)
 {
-    runInBackground(this, [checkout] { return CheckoutGitFacts::read(checkout); },
-                    [this, checkout, reply](const CheckoutGitFacts& facts) {
-                        if (!facts.branch)
-                            return reply(std::unexpected(pullRequestRefusal(QStringLiteral(
-                                "This checkout isn't on a branch, so there's nothing to open a pull request from."))));
-                        if (facts.defaultBranch == facts.branch)
-                            return reply(std::unexpected(
-                                pullRequestRefusal(QStringLiteral("This checkout is on ") + *facts.branch +
-                                        QStringLiteral(", the default branch. A pull request comes from a branch "
-                                                       "of its own."))));
-                        Project* project = projectOf(m_setup.context, facts.origin);
-                        if (!project)
-                            return reply(std::unexpected(notConnected(facts.origin)));
-                        const QUuid id = project->id();
-                        m_setup.pushTokens(project->remote(), this, [this, checkout, facts, id,
-                                                                     reply](const QStringList& tokens) {
-                            runInBackground(
-                                this,
-                                [checkout, branch = *facts.branch, tokens] {
-                                    return GitBranches::push(branch, checkout, tokens);
-                                },
-                                [this, facts, id, reply](std::optional<QString> problem) {
-                                    pushed(facts, id, std::move(problem), reply);
-                                },
-                                PoolPriority::userInitiated);
-                        });
-                    },
-                    PoolPriority::userInitiated);
-}
-
-void PhonePullRequest::pushed(const CheckoutGitFacts& facts, const QUuid& projectID, std::optional<QString> problem,
-                              const Reply& reply)
-{
-    if (problem)
-        return reply(std::unexpected(pullRequestRefusal(*problem)));
-    // The project may have gone while git pushed.
-    Project* project = projectWithID(m_setup.context, projectID);
-    const RemoteSource* remote = project ? project->remote() : nullptr;
-    if (!remote)
-        return reply(std::unexpected(notConnected(facts.origin)));
-    const QString branch = *facts.branch;
-    QList<PullRequestCache*> cached = project->livePullRequests();
-    std::ranges::sort(cached, {}, &PullRequestCache::createdAt);
-    const auto existing =
-        std::ranges::find_if(cached, [&](const PullRequestCache* pull) { return pull->headRefName() == branch; });
-    if (existing != cached.end()) {
-        const std::optional<QUrl> url = remote->changeURL((*existing)->number());
-        return reply(encodeRecord(PullRequest{.number = (*existing)->number(),
-                                              .url = url ? url->toString() : QString(),
-                                              .branch = branch,
-                                              .opened = false,
-                                              .uncommitted = facts.uncommitted}));
-    }
-    const QString title = BranchSummary{.name = branch, .isDefault = false, .headOid = {}, .subject = facts.subject,
-                                        .committedAt = std::nullopt}
-                              .suggestedTitle();
-    const QString base = !remote->cachedDefaultBranch().isEmpty() ? remote->cachedDefaultBranch()
-                                                                   : facts.defaultBranch.value_or(QStringLiteral("main"));
-    const auto repository = SyncService::repository(*project);
-    if (!repository)
-        return reply(std::unexpected(pullRequestRefusal(repository.error().message())));
-    const std::shared_ptr<const Forge> forge = m_setup.forge(remote->provider());
-    forge->openChange(
-        repository->slug, remote->nodeID(), branch, base, title, body(), this,
-        [this, forge, projectID, branch, uncommitted = facts.uncommitted, reply](Forge::Result<OpenedChange> opened) {
-            if (!opened)
-                return reply(std::unexpected(pullRequestRefusal(opened.error().message())));
-            Project* project = projectWithID(m_setup.context, projectID);
-            const RemoteSource* remote = project ? project->remote() : nullptr;
-            std::optional<QUrl> url = opened->url;
-            if (!url && remote)
-                url = remote->changeURL(opened->number);
-            // The bench's cached requests pick the new one up; the answer
-            // does not wait for that.
-            if (project)
-                SyncService(m_setup.forge).sync({project}, *m_setup.context, QDateTime::currentDateTimeUtc(), this,
-                                                [](const std::expected<SyncService::Outcome, ClientError>&) {});
-            reply(encodeRecord(PullRequest{.number = opened->number,
-                                           .url = url ? url->toString() : QString(),
-                                           .branch = branch,
-                                           .opened = true,
-                                           .uncommitted = uncommitted}));
-        });
+    PullRequestOpening::begin(&PullRequestOpening::readFacts, *this, m_setup, checkout, reply);
 }
 
 } // namespace MacLink

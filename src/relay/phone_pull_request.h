@@ -17,8 +17,6 @@ class RemoteSource;
 
 namespace MacLink {
 
-struct CheckoutGitFacts;
-
 // The pull or merge request of the branch a checkout is on, asked for from
 // the phone: the branch is pushed to origin, then the bench project's request
 // for it is named, or a new one is opened ready for review. Git runs off the
@@ -48,10 +46,6 @@ public:
     static QString body();
 
 private:
-    // After the push: the project's request for the branch, or a new one.
-    void pushed(const CheckoutGitFacts& facts, const QUuid& project, std::optional<QString> problem,
-                const Reply& reply);
-
     Setup m_setup;
 };
 

@@ -49,12 +49,6 @@ QHash<QString, qint64> answeredFrom(Defaults& defaults)
     return answered;
 }
 
-RelayDevices::Confirm& sharedConfirm()
-{
-    static RelayDevices::Confirm confirm;
-    return confirm;
-}
-
 } // namespace
 
 RelayDevices::RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, QString macID, QObject* parent)
@@ -113,26 +107,13 @@ void RelayDevices::opened(std::expected<VaultContents, KeychainError> contents)
     Q_EMIT vaultChanged();
 }
 
-RelayDevices& RelayDevices::shared()
+std::unique_ptr<RelayDevices> RelayDevices::standard(Confirm confirm)
 {
-    static RelayDevices* registry = [] {
-        const Keychain keychain;
-        return new RelayDevices(
-            Defaults::standard(), DeviceVault::inKeychain(keychain),
-            [](const ApprovalAsk& ask, std::function<void(bool)> answer) {
-                if (sharedConfirm())
-                    sharedConfirm()(ask, std::move(answer));
-                else
-                    answer(false);
-            },
-            deviceID(Defaults::standard()));
-    }();
-    return *registry;
-}
-
-void RelayDevices::setSharedConfirm(Confirm confirm)
-{
-    sharedConfirm() = std::move(confirm);
+    if (!confirm)
+        confirm = [](const ApprovalAsk&, std::function<void(bool)> answer) { answer(false); };
+    const Keychain keychain;
+    return std::make_unique<RelayDevices>(Defaults::standard(), DeviceVault::inKeychain(keychain), std::move(confirm),
+                                          deviceID(Defaults::standard()));
 }
 
 void RelayDevices::setDevices(QList<Device> devices)

@@ -16,6 +16,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Defaults;
@@ -95,12 +96,9 @@ public:
     // Keeps the answered requests not yet written.
     ~RelayDevices() override;
 
-    // The app's registry, made on first use: the standard defaults, the
-    // app's keychain and this computer's relay id. It asks through the
-    // prompt installed with `setSharedConfirm`; without one it declines.
-    static RelayDevices& shared();
-    // Installs the app's prompt without making the registry.
-    static void setSharedConfirm(Confirm confirm);
+    // The app's registry: the standard defaults, the app's keychain and this
+    // computer's relay id. It asks through `confirm`; without one it declines.
+    static std::unique_ptr<RelayDevices> standard(Confirm confirm);
 
     // Reads the vault on the pool unless it is open or being read; a vault
     // that failed is read again. Then the device list is the vault's (a list

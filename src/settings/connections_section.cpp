@@ -19,8 +19,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSection::Opener open, QWidget* parent)
-    : QWidget(parent)
+ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, WebEngine::RootCheck runsAsRoot,
+                                       AccountSection::Opener open, QWidget* parent)
+    : QWidget(parent), m_runsAsRoot(std::move(runsAsRoot))
 {
     setObjectName(QStringLiteral("connections-section"));
     auto* column = new QVBoxLayout(this);
@@ -33,7 +34,8 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
         blockColumn->setSpacing(14);
         blockColumn->addWidget(new SectionHeading(forgeDisplayName(provider).toUpper()));
         auto* scanner = new TavrinAccountsBlock(provider, auth, wide.account(),
-                                                ForgePage::webAddress(wide.defaults(), Provider::github));
+                                                 ForgePage::webAddress(wide.defaults(), Provider::github),
+                                                 m_runsAsRoot);
         auto* signIn = new AccountSection(
             auth, provider, wide,
             [&auth, provider, scanner] {
@@ -100,13 +102,13 @@ void ConnectionsSection::signOutOfSites()
 {
     // Where the engine may not start there is no store to clear: the line
     // says why instead of claiming a sign-out.
-    if (const std::optional<QString> why = WebEngine::refusal()) {
+    if (const std::optional<QString> why = WebEngine::refusal(m_runsAsRoot)) {
         m_browserLine->setText(*why);
         return;
     }
     // The button stays live until the engine is done, so a second press only
     // asks again.
-    WebEngine::forgetSites(LinkPolicy::signedInHosts(), [section = QPointer(this)] {
+    WebEngine::forgetSites(m_runsAsRoot, LinkPolicy::signedInHosts(), [section = QPointer(this)] {
         if (!section)
             return;
         section->m_browserLine->setText(

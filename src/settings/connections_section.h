@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/account_section.h"
+#include "web/web_engine.h"
 
 #include <QHash>
 #include <QWidget>
@@ -23,7 +24,10 @@ class StyledLabel;
 class ConnectionsSection : public QWidget {
     Q_OBJECT
 public:
-    ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSection::Opener open = {}, QWidget* parent = nullptr);
+    // `runsAsRoot` says whether the app's browser may start, for its sign-out
+    // and the pages the section opens.
+    ConnectionsSection(ForgeAuth& auth, AppWide& wide, WebEngine::RootCheck runsAsRoot,
+                       AccountSection::Opener open = {}, QWidget* parent = nullptr);
 
     AccountSection& signIn(Provider provider) const { return *m_signIns.value(provider); }
     TavrinAccountsBlock& scannerAccounts(Provider provider) const { return *m_scanners.value(provider); }
@@ -38,6 +42,7 @@ private:
     QHash<Provider, TavrinAccountsBlock*> m_scanners;
     StyledLabel* m_browserLine;
     QuietButton* m_signOut;
+    WebEngine::RootCheck m_runsAsRoot;
     QWidget* m_notificationsRule;
     QWidget* m_notificationsRow;
 };

@@ -56,7 +56,7 @@ QList<PageMaker> pageMakers()
         {{QStringLiteral("Connections"), u'\uf0c1'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              if (ForgeServices* forges = environment.wide.forges())
-                 page.addSection(new ConnectionsSection(forges->auth(), environment.wide));
+                 page.addSection(new ConnectionsSection(forges->auth(), environment.wide, environment.runsAsRoot));
              else
                  page.addSection(new UnbuiltSection(QStringLiteral("CONNECTIONS"), ForgeServices::absentMessage()));
          }},
@@ -78,7 +78,7 @@ QList<PageMaker> pageMakers()
                                                    }));
              page.addRule();
              page.addSection(new PhoneSection(environment.wide.defaults(), environment.wide.account(),
-                                              MacLink::RelayDevices::shared()));
+                                              environment.devices));
              page.addSection(new TavrinProfileSection(environment.wide.account()));
          }},
         {{QStringLiteral("AI Access"), u'\ue2ca'},

@@ -4,6 +4,7 @@
 #include "account/tavrin_client.h"
 #include "forge/forge_app.h"
 #include "forge/forge_auth.h"
+#include "platform/step_recipe.h"
 #include "settings/settings_text.h"
 #include "stack/stack_color.h"
 #include "ui/busy_spinner.h"
@@ -56,9 +57,10 @@ QString footnote(Provider provider)
 
 } // namespace
 
-TavrinAccountsBlock::TavrinAccountsBlock(Provider provider, ForgeAuth& forges, SupabaseAuth* account, QUrl githubWeb,
-                                         QWidget* parent)
+TavrinAccountsBlock::TavrinAccountsBlock(Provider provider, ForgeAuth& forges, SupabaseAuth* account,
+                                           QUrl githubWeb, WebEngine::RootCheck runsAsRoot, QWidget* parent)
     : QWidget(parent), m_provider(provider), m_forges(forges), m_account(account), m_githubWeb(std::move(githubWeb)),
+      m_runsAsRoot(std::move(runsAsRoot)),
       m_dot(new ColourDot(6, [](const Look& look) { return look.palette.rule; })),
       m_header(new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::ink))), m_spinner(new BusySpinner),
       m_signedInPart(new QWidget), m_rows(new QVBoxLayout),
@@ -238,32 +240,72 @@ void TavrinAccountsBlock::handOver(const QString& token, const std::optional<QSt
         });
 }
 
+// Adding an installation and finishing one begin alike, as a recipe of named
+// steps: whether this computer's GitHub sign-in still holds, then its saved
+// token. Adding then registers the token and offers the installation page;
+// finishing hands the further logins over, then the main one. Adding shows
+// the block working until it ends; finishing shows nothing until the
+// hand-over.
+class TavrinAccountsBlock::InstallationSteps : public StepRecipe<InstallationSteps> {
+public:
+    enum class Aim { add, finish };
+
+    void recheck() { m_block.recheckForge(next(&InstallationSteps::rechecked)); }
+
+private:
+    friend StepRecipe;
+
+    InstallationSteps(TavrinAccountsBlock& block, Aim aim) : StepRecipe(&block), m_block(block), m_aim(aim) {}
+
+    void rechecked(bool holds)
+    {
+        if (!holds)
+            return stop();
+        m_block.savedGitHubToken(next(&InstallationSteps::tokenRead));
+    }
+    void tokenRead(const std::optional<QString>& token)
+    {
+        if (!token)
+            return stop();
+        m_token = *token;
+        switch (m_aim) {
+        case Aim::add:
+            return m_block.client().registerGitHub(m_token, m_block.m_account, next(&InstallationSteps::registered));
+        case Aim::finish:
+            // Each login sees what it can: the further logins go first, so the
+            // main hand-over's answer is read with everything they reach.
+            return m_block.handOverLogins(m_block.m_forges.controller(Provider::github).otherLogins(),
+                                          next(&InstallationSteps::loginsHandedOver));
+        }
+    }
+    void registered(const std::expected<WebReplies::GitHubRegistration, SupabaseError>& registered)
+    {
+        if (!registered)
+            return m_block.fail(m_block.m_account->explain(registered.error()));
+        // The page is offered whatever is installed already: the user is
+        // adding one more.
+        if (const std::optional<QUrl> page = m_block.installAddress(registered->slug))
+            m_block.openSheet(*page);
+        else
+            m_block.m_problem = noAddressWords;
+        m_block.setWorking(false);
+    }
+    void loginsHandedOver() { m_block.handOver(m_token, std::nullopt, Install::offered); }
+    void stop()
+    {
+        if (m_aim == Aim::add)
+            m_block.setWorking(false);
+    }
+
+    TavrinAccountsBlock& m_block;
+    Aim m_aim;
+    QString m_token;
+};
+
 void TavrinAccountsBlock::addInstallation()
 {
     setWorking(true);
-    recheckForge([this](bool holds) {
-        if (!holds)
-            return setWorking(false);
-        savedGitHubToken([this](const std::optional<QString>& token) {
-            if (!token)
-                return setWorking(false);
-            client().registerGitHub(
-                *token, m_account,
-                [self = QPointer(this)](std::expected<WebReplies::GitHubRegistration, SupabaseError> registered) {
-                    if (!self)
-                        return;
-                    if (!registered)
-                        return self->fail(self->m_account->explain(registered.error()));
-                    // The page is offered whatever is installed already: the
-                    // user is adding one more.
-                    if (const std::optional<QUrl> page = self->installAddress(registered->slug))
-                        self->openSheet(*page);
-                    else
-                        self->m_problem = noAddressWords;
-                    self->setWorking(false);
-                });
-        });
-    });
+    InstallationSteps::begin(&InstallationSteps::recheck, *this, InstallationSteps::Aim::add);
 }
 
 void TavrinAccountsBlock::finishInstall()
@@ -273,21 +315,7 @@ void TavrinAccountsBlock::finishInstall()
     m_sheet = nullptr;
     if (m_provider == Provider::gitlab)
         return;
-    recheckForge([this](bool holds) {
-        if (!holds)
-            return;
-        savedGitHubToken([this](const std::optional<QString>& token) {
-            if (!token)
-                return;
-            // Each login sees what it can: the further logins go first, so the
-            // main hand-over's answer is read with everything they reach.
-            handOverLogins(m_forges.controller(Provider::github).otherLogins(),
-                           [self = QPointer(this), token = *token] {
-                               if (self)
-                                   self->handOver(token, std::nullopt, Install::offered);
-                           });
-        });
-    });
+    InstallationSteps::begin(&InstallationSteps::recheck, *this, InstallationSteps::Aim::finish);
 }
 
 void TavrinAccountsBlock::handOverLogins(QStringList logins, std::function<void()> then)
@@ -363,7 +391,7 @@ void TavrinAccountsBlock::openSheet(const QUrl& page)
     m_sheet = new TavrinWebSheet(
         QStringLiteral("Install Tavrin on ") + forgeDisplayName(m_provider), page,
         [this](const QUrl& url) { return isAccountSite(url); }, [this] { finishInstall(); },
-        [](const QUrl& url) { QDesktopServices::openUrl(url); }, host);
+        [](const QUrl& url) { QDesktopServices::openUrl(url); }, m_runsAsRoot, host);
     host->show();
     m_sheet->show();
 }

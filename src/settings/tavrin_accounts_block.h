@@ -2,6 +2,7 @@
 
 #include "forge/auth_controller.h"
 #include "stack/tavrin_linked_account.h"
+#include "web/web_engine.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -35,7 +36,7 @@ public:
     // reads as signed out. `githubWeb` is GitHub's web address, on which the
     // installation page is.
     TavrinAccountsBlock(Provider provider, ForgeAuth& forges, SupabaseAuth* account, QUrl githubWeb,
-                        QWidget* parent = nullptr);
+                         WebEngine::RootCheck runsAsRoot, QWidget* parent = nullptr);
     ~TavrinAccountsBlock() override;
 
     // A fresh sign-in of this provider: handed to the account when it is
@@ -50,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class InstallationSteps;
+
     bool signedIn() const;
     TavrinClient client() const;
     QList<TavrinLinkedAccount> shownAccounts() const;
@@ -89,6 +92,8 @@ private:
     ForgeAuth& m_forges;
     SupabaseAuth* m_account;
     QUrl m_githubWeb;
+    // Whether the install sheet's page may not start.
+    WebEngine::RootCheck m_runsAsRoot;
 
     QList<TavrinLinkedAccount> m_accounts;
     bool m_working = false;

@@ -6,6 +6,7 @@
 #include "platform/counted_text.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/step_recipe.h"
 #include "platform/store/model_context.h"
 #include "stackview/account_add.h"
 
@@ -116,6 +117,69 @@ QString DashboardState::countLine(const QList<TavrinPackage*>& live)
     return QStringLiteral("%1 watched").arg(live.size());
 }
 
+// The status refresh as a recipe of named steps: read the profile, scan the
+// repositories it names, write the versions found. It lives on the app-wide
+// state, not the section: its note and the new read reach the bench whether
+// or not the section still shows.
+class DashboardState::StatusRefresh : public StepRecipe<StatusRefresh> {
+public:
+    void readProfile() { m_client.profile(&m_wide, next(&StatusRefresh::profileRead)); }
+
+private:
+    friend StepRecipe;
+
+    explicit StatusRefresh(DashboardState& state)
+        : StepRecipe(&state.m_wide), m_self(&state), m_wide(state.m_wide), m_caches(state.m_caches),
+          m_environment(state.m_environment), m_client(*m_environment.auth, *m_environment.transport)
+    {}
+
+    void profileRead(const std::expected<std::optional<TavrinProfile>, SupabaseError>& profile)
+    {
+        if (!profile)
+            return failed(profile.error());
+        const QStringList keys = *profile ? (*profile)->scanRepoKeys() : QStringList();
+        if (keys.isEmpty()) {
+            if (m_self)
+                m_self->setConfiguring(true);
+            return finish(std::nullopt);
+        }
+        m_client.scan(keys, &m_wide, next(&StatusRefresh::scanned));
+    }
+    void scanned(const std::expected<ScanResult, SupabaseError>& result)
+    {
+        if (!result)
+            return failed(result.error());
+        QList<const TavrinPackage*> live;
+        for (const TavrinPackage* package : livePackages(m_caches))
+            live.append(package);
+        m_scanned = result->reposScanned;
+        m_client.updatePackageVersions(result->packages, result->stacks, live, &m_wide,
+                                       next(&StatusRefresh::written));
+    }
+    void written(const std::expected<void, SupabaseError>& written)
+    {
+        if (!written)
+            return failed(written.error());
+        finish(QStringLiteral("Scanned ") + countedText(m_scanned, u"repo", u"repos") +
+               QStringLiteral(". Analysis continues on the server."));
+        m_wide.askForPackageRead();
+    }
+    void failed(const SupabaseError& error) { finish(m_environment.problem(error)); }
+    void finish(std::optional<QString> note)
+    {
+        if (m_self)
+            return m_self->endRefresh(std::move(note));
+        m_wide.setPackagesNote(std::move(note));
+    }
+
+    QPointer<DashboardState> m_self;
+    AppWide& m_wide;
+    ModelContext& m_caches;
+    AccountEnvironment m_environment;
+    TavrinClient m_client;
+    qint64 m_scanned = 0;
+};
+
 void DashboardState::refreshStatus()
 {
     if (m_scanning)
@@ -125,47 +189,7 @@ void DashboardState::refreshStatus()
     Q_EMIT changed();
     if (!m_environment.auth || !m_environment.transport)
         return endRefresh(AccountAdd::signInFirst);
-    // The refresh outlives the section: its note and the new read reach the
-    // bench whether or not the section still shows.
-    const TavrinClient client(*m_environment.auth, *m_environment.transport);
-    QPointer<DashboardState> self(this);
-    AppWide* wide = &m_wide;
-    ModelContext* caches = &m_caches;
-    const auto finish = [self, wide](std::optional<QString> note) {
-        if (self)
-            return self->endRefresh(std::move(note));
-        wide->setPackagesNote(std::move(note));
-    };
-    const auto failed = [finish, environment = m_environment](const SupabaseError& error) {
-        finish(environment.problem(error));
-    };
-    client.profile(wide, [client, self, caches, wide, finish, failed](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
-        if (!profile)
-            return failed(profile.error());
-        const QStringList keys = *profile ? (*profile)->scanRepoKeys() : QStringList();
-        if (keys.isEmpty()) {
-            if (self)
-                self->setConfiguring(true);
-            return finish(std::nullopt);
-        }
-        client.scan(keys, wide, [client, caches, wide, finish, failed](std::expected<ScanResult, SupabaseError> result) {
-            if (!result)
-                return failed(result.error());
-            QList<const TavrinPackage*> live;
-            for (const TavrinPackage* package : livePackages(*caches))
-                live.append(package);
-            const qint64 scanned = result->reposScanned;
-            client.updatePackageVersions(
-                result->packages, result->stacks, live, wide,
-                [wide, finish, failed, scanned](std::expected<void, SupabaseError> written) {
-                    if (!written)
-                        return failed(written.error());
-                    finish(QStringLiteral("Scanned ") + countedText(scanned, u"repo", u"repos") +
-                           QStringLiteral(". Analysis continues on the server."));
-                    wide->askForPackageRead();
-                });
-        });
-    });
+    StatusRefresh::begin(&StatusRefresh::readProfile, *this);
 }
 
 void DashboardState::endRefresh(std::optional<QString> note)

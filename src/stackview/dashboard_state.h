@@ -67,6 +67,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    class StatusRefresh;
+
     void endRefresh(std::optional<QString> note);
 
     AccountEnvironment m_environment;

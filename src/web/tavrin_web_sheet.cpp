@@ -10,10 +10,9 @@
 #include <QVBoxLayout>
 
 TavrinWebSheet::TavrinWebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
-                               AddressOpener::Launch toDesktop, QWidget* parent)
-    : ModalShell(
-          title, sheetWidth, [this] { finish(); }, parent),
-      m_isDone(std::move(isDone)), m_onFinish(std::move(onFinish))
+                   AddressOpener::Launch toDesktop, const WebEngine::RootCheck& runsAsRoot, QWidget* parent)
+    : ModalShell(title, sheetWidth, [this] { finish(); }, parent), m_isDone(std::move(isDone)),
+      m_onFinish(std::move(onFinish))
 {
     setObjectName(QStringLiteral("webSheet"));
     auto* done = new QuietButton(QStringLiteral("Done"), GSFont::small);
@@ -29,23 +28,23 @@ TavrinWebSheet::TavrinWebSheet(const QString& title, const QUrl& start, IsDone i
     column->setContentsMargins(0, 0, 0, 0);
     setContent(area);
 
-    WebEngineView::Hooks hooks{.decide =
-                                   [this](const WebEngineView::Navigation& navigation) {
-                                       if (!m_isDone(navigation.url))
-                                           return WebEngineView::Verdict::allow;
-                                       // The engine is still asking: the sheet may go only after.
-                                       QMetaObject::invokeMethod(this, &TavrinWebSheet::finish, Qt::QueuedConnection);
-                                       return WebEngineView::Verdict::cancel;
-                                   },
-                               .changed =
-                                   [this] {
-                                       if (m_view && !m_view->state().url.isEmpty() && m_isDone(m_view->state().url))
-                                           QMetaObject::invokeMethod(this, &TavrinWebSheet::finish,
-                                                                     Qt::QueuedConnection);
-                                   },
-                               .started = {},
-                               .failed = {}};
-    auto made = WebEngine::make(WebEngineView::Store::own, std::move(hooks));
+    WebEngineView::Hooks hooks{
+        .decide =
+            [this](const WebEngineView::Navigation& navigation) {
+                if (!m_isDone(navigation.url))
+                    return WebEngineView::Verdict::allow;
+                // The engine is still asking: the sheet may go only after.
+                QMetaObject::invokeMethod(this, &TavrinWebSheet::finish, Qt::QueuedConnection);
+                return WebEngineView::Verdict::cancel;
+            },
+        .changed =
+            [this] {
+                if (m_view && !m_view->state().url.isEmpty() && m_isDone(m_view->state().url))
+                    QMetaObject::invokeMethod(this, &TavrinWebSheet::finish, Qt::QueuedConnection);
+            },
+        .started = {},
+        .failed = {}};
+    auto made = WebEngine::make(runsAsRoot, WebEngineView::Store::own, std::move(hooks));
     if (!made) {
         auto* problem = new StyledLabel(made.error(), GSFont::body, StyledLabel::role(&Palette::dim));
         problem->setWrapping(0);

@@ -2,6 +2,7 @@
 
 #include "screenkit/address_opener.h"
 #include "ui/modal_shell.h"
+#include "web/web_engine.h"
 
 #include <QUrl>
 
@@ -28,9 +29,10 @@ public:
 
     // `onFinish` closes the sheet: after Done, Escape, the backdrop, or an
     // address that `isDone` accepts; it runs once. `toDesktop` opens the
-    // start address in the desktop's browser when no page can show here.
+    // start address in the desktop's browser when no page can show here, as
+    // while `runsAsRoot` says the engine may not start.
     TavrinWebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
-                   AddressOpener::Launch toDesktop, QWidget* parent = nullptr);
+             AddressOpener::Launch toDesktop, const WebEngine::RootCheck& runsAsRoot, QWidget* parent = nullptr);
     ~TavrinWebSheet() override;
 
     // The page's view; none when the engine could not be loaded.

@@ -14,7 +14,6 @@ namespace {
 
 MakeWebEngineView g_make = nullptr;
 ForgetWebSites g_forget = nullptr;
-WebEngine::RootCheck g_runsAsRoot;
 
 // Next to the executable when installed; else where this build put it.
 QString modulePath()
@@ -53,31 +52,27 @@ bool processRunsAsRoot()
     return ::geteuid() == 0 && qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") != u"1";
 }
 
-void setRunsAsRoot(RootCheck check)
+std::optional<QString> refusal(const RootCheck& runsAsRoot)
 {
-    g_runsAsRoot = std::move(check);
-}
-
-std::optional<QString> refusal()
-{
-    if (g_runsAsRoot ? g_runsAsRoot() : processRunsAsRoot())
+    if (runsAsRoot ? runsAsRoot() : processRunsAsRoot())
         return QStringLiteral("Tavrin's browser does not run while Tavrin runs as root.");
     return std::nullopt;
 }
 
-std::expected<std::unique_ptr<WebEngineView>, QString> make(WebEngineView::Store store, WebEngineView::Hooks hooks)
+std::expected<std::unique_ptr<WebEngineView>, QString> make(const RootCheck& runsAsRoot, WebEngineView::Store store,
+                                                            WebEngineView::Hooks hooks)
 {
-    if (std::optional<QString> why = refusal())
+    if (std::optional<QString> why = refusal(runsAsRoot))
         return std::unexpected(std::move(*why));
     if (const std::optional<QString> failure = load())
         return std::unexpected(*failure);
     return std::unique_ptr<WebEngineView>(g_make(store, std::move(hooks)));
 }
 
-void forgetSites(const QStringList& hosts, std::function<void()> done)
+void forgetSites(const RootCheck& runsAsRoot, const QStringList& hosts, std::function<void()> done)
 {
     // Without the engine there is no store to clear, and nothing to wait for.
-    if (refusal() || load())
+    if (refusal(runsAsRoot) || load())
         return done();
     g_forget(hosts, std::move(done));
 }

@@ -21,19 +21,20 @@ namespace WebEngine {
 // running agents with it, and the app never turns the sandbox off itself: a
 // root that turned it off in the environment (QTWEBENGINE_DISABLE_SANDBOX)
 // is left to run it.
+// The app hands its check to whatever may start the engine; an unset one asks
+// the process's own.
 using RootCheck = std::function<bool()>;
 bool processRunsAsRoot();
-// Sets the check; the app sets it where it builds its windows. Unset, the
-// process's own is asked.
-void setRunsAsRoot(RootCheck check);
 
-// Why the engine may not start in this process, in one sentence; none when it
-// may. Nothing starts the engine while there is a reason.
-std::optional<QString> refusal();
+// Why the engine may not start in this process, by `runsAsRoot`, in one
+// sentence; none when it may. Nothing starts the engine while there is a
+// reason.
+std::optional<QString> refusal(const RootCheck& runsAsRoot);
 
 // A view of the engine, or why the engine could not be loaded or may not
 // start.
-std::expected<std::unique_ptr<WebEngineView>, QString> make(WebEngineView::Store store, WebEngineView::Hooks hooks);
+std::expected<std::unique_ptr<WebEngineView>, QString> make(const RootCheck& runsAsRoot, WebEngineView::Store store,
+                                                            WebEngineView::Hooks hooks);
 
 // Why the engine's module `module` could not be loaded, in the app's words;
 // the loader's own (which file was missing) go to the log.
@@ -44,7 +45,7 @@ QString loadFailure(const QLibrary& module);
 // calls `done` at once and removes nothing. The engine keeps a site's other
 // data (its local storage) where no call can name one site's, but a site's
 // sign-in is in its cookies.
-void forgetSites(const QStringList& hosts, std::function<void()> done);
+void forgetSites(const RootCheck& runsAsRoot, const QStringList& hosts, std::function<void()> done);
 
 // Whether make() has loaded the engine in this process.
 bool isLoaded();

@@ -30,10 +30,10 @@ constexpr QChar reloadGlyph(0xF01E);
 
 } // namespace
 
-WebModal::WebModal(const QUrl& url, OutsideLinks& outside, std::function<void()> close, QWidget* parent)
-    : ModalShell(
-          QString(), narrowest, [this] { m_close(); }, parent),
-      m_outside(outside), m_close(std::move(close))
+WebModal::WebModal(const QUrl& url, OutsideLinks& outside, std::function<void()> close,
+                           WebEngine::RootCheck runsAsRoot, QWidget* parent)
+    : ModalShell(QString(), narrowest, [this] { m_close(); }, parent), m_outside(outside), m_close(std::move(close)),
+      m_runsAsRoot(std::move(runsAsRoot))
 {
     setObjectName(QStringLiteral("browserSheet"));
     auto* content = new QWidget;
@@ -170,7 +170,7 @@ void WebModal::makePage(const QUrl& url)
         m_page->disconnect(this);
         m_page.release()->deleteLater();
     }
-    m_page = std::make_unique<WebPage>(url, m_outside);
+    m_page = std::make_unique<WebPage>(url, m_outside, m_runsAsRoot);
     // A signed-in page sent elsewhere gives way to a fresh page, whose
     // history starts with the other site.
     m_page->setLeave([this](const QUrl& elsewhere) { makePage(elsewhere); });

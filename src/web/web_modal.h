@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/modal_shell.h"
+#include "web/web_engine.h"
 
 #include <QUrl>
 
@@ -33,7 +34,8 @@ public:
     static constexpr double chromeHeight = 260;
     static constexpr double lowestPage = 240;
 
-    WebModal(const QUrl& url, OutsideLinks& outside, std::function<void()> close, QWidget* parent = nullptr);
+    WebModal(const QUrl& url, OutsideLinks& outside, std::function<void()> close,
+                 WebEngine::RootCheck runsAsRoot, QWidget* parent = nullptr);
     ~WebModal() override;
 
     WebPage* page() const { return m_page.get(); }
@@ -56,6 +58,7 @@ private:
 
     OutsideLinks& m_outside;
     std::function<void()> m_close;
+    WebEngine::RootCheck m_runsAsRoot;
     std::unique_ptr<WebPage> m_page;
     QWidget* m_back = nullptr;
     QWidget* m_forward = nullptr;

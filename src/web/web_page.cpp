@@ -6,7 +6,8 @@
 
 #include <QWidget>
 
-WebPage::WebPage(const QUrl& url, OutsideLinks& outside, std::chrono::milliseconds limit, QObject* parent)
+WebPage::WebPage(const QUrl& url, OutsideLinks& outside, const WebEngine::RootCheck& runsAsRoot,
+                 std::chrono::milliseconds limit, QObject* parent)
     : QObject(parent), m_outside(outside),
       m_signIn(LinkPolicy::isSignedInSite(url) ? LinkPolicy::SignIn::kept : LinkPolicy::SignIn::none), m_url(url)
 {
@@ -29,7 +30,7 @@ WebPage::WebPage(const QUrl& url, OutsideLinks& outside, std::chrono::millisecon
             },
         .failed = [this](const WebEngineView::Failure& failure) { setProblem(LoadFailureText::of(failure)); }};
     const auto store = m_signIn == LinkPolicy::SignIn::kept ? WebEngineView::Store::shared : WebEngineView::Store::own;
-    auto made = WebEngine::make(store, std::move(hooks));
+    auto made = WebEngine::make(runsAsRoot, store, std::move(hooks));
     if (!made) {
         m_problem = made.error();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "web/link_policy.h"
+#include "web/web_engine.h"
 #include "web/web_engine_view.h"
 
 #include <QObject>
@@ -24,8 +25,9 @@ public:
     // so.
     static constexpr std::chrono::seconds loadLimit{60};
 
-    WebPage(const QUrl& url, OutsideLinks& outside, std::chrono::milliseconds limit = loadLimit,
-            QObject* parent = nullptr);
+    // No view is made while `runsAsRoot` says the engine may not start.
+    WebPage(const QUrl& url, OutsideLinks& outside, const WebEngine::RootCheck& runsAsRoot,
+            std::chrono::milliseconds limit = loadLimit, QObject* parent = nullptr);
     ~WebPage() override;
 
     // The page's web view; none when the engine could not be loaded, and then

@@ -172,11 +172,11 @@ TEST_F(BenchWindowGroupTest, AsRootAWebLinkSaysWhyAndOpensInTheDesktopsBrowser)
     EXPECT_EQ(desktop.recorded(u"asked"_s), address.toString());
 
     // A forge disconnect leaves the browser's sign-in alone and says why.
-    ASSERT_TRUE(AuthController::forgetWebSignIn);
-    AuthController::forgetWebSignIn(Provider::github);
-    EXPECT_TRUE(LogLines::lines().contains(
-        u"The browser's sign-in to github.com stays: Tavrin's browser does not run while Tavrin runs as root."_s))
-        << LogLines::lines().join(u'\n').toStdString();
+    app.wide().forges()->auth().controller(Provider::github).disconnect();
+    EXPECT_TRUE(waitUntil([] {
+        return LogLines::lines().contains(
+            u"The browser's sign-in to github.com stays: Tavrin's browser does not run while Tavrin runs as root."_s);
+    })) << LogLines::lines().join(u'\n').toStdString();
 }
 
 TEST_F(BenchWindowGroupTest, WindowsComeBackWhereTheyWereAtTheNextStart)

@@ -9,6 +9,7 @@
 #include "forge/forge_auth.h"
 #include "forge/forge_services.h"
 #include "platform/defaults_keys.h"
+#include "relay/relay_devices.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
 #include "settings/settings_window.h"
@@ -44,8 +45,11 @@ SettingsSpots measureSettings(QSize size)
         }))
         return spots;
     {
-        auto* twin = new SettingsWindow(SettingsEnvironment{
-            .wide = wide, .context = **bench, .agentEndpoint = [] { return std::optional<AgentEndpoint>(); }});
+        const std::unique_ptr<MacLink::RelayDevices> devices = MacLink::RelayDevices::standard({});
+        auto* twin = new SettingsWindow(SettingsEnvironment{.wide = wide,
+                                                            .context = **bench,
+                                                            .agentEndpoint = [] { return std::optional<AgentEndpoint>(); },
+                                                            .devices = *devices});
         const std::unique_ptr<SettingsWindow> owned(twin);
         SingleWindow::prepare(*twin, u"Settings"_s, size, wide);
         twin->resize(size);

@@ -8,6 +8,7 @@
 #include "account/supabase_auth.h"
 #include "bench/single_window.h"
 #include "platform/defaults_keys.h"
+#include "relay/relay_devices.h"
 #include "settings/settings_tabs.h"
 #include "settings/settings_window.h"
 #include "support/account/account_stand_in.h"
@@ -36,8 +37,11 @@ inline SignInPlaces measureSignIn(QSize size, SupabaseAuth& session)
     auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema()}});
     if (!opened)
         return {};
-    auto* twin = new SettingsWindow(SettingsEnvironment{
-        .wide = wide, .context = **opened, .agentEndpoint = [] { return std::optional<AgentEndpoint>(); }});
+    const std::unique_ptr<MacLink::RelayDevices> devices = MacLink::RelayDevices::standard({});
+    auto* twin = new SettingsWindow(SettingsEnvironment{.wide = wide,
+                                                        .context = **opened,
+                                                        .agentEndpoint = [] { return std::optional<AgentEndpoint>(); },
+                                                        .devices = *devices});
     const std::unique_ptr<SettingsWindow> owned(twin);
     SingleWindow::prepare(*twin, u"Settings"_s, size, wide);
     twin->resize(size);

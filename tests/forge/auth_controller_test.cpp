@@ -13,7 +13,6 @@
 #include "support/wait_until.h"
 #include "support/waiting_tokens.h"
 
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,6 +59,7 @@ public:
         auto made = std::make_unique<AuthController>(
             Provider::github, std::move(login), clientOf(keys.source(TokenStore::accessTokenAccount(Provider::github))),
             transport, defaults, store, [this](const QString& token) { return clientOf(TokenStore::known(token)); },
+            signOut,
             AuthController::Timing{.sleep =
                                        [this](Seconds wait, QObject* context, std::function<void()> then) {
                                            waits.append(wait.count());
@@ -97,6 +97,8 @@ public:
     std::function<QDateTime()> clock = [] { return start; };
     QList<double> waits;
     std::function<void(qsizetype)> onWait;
+    // What the controllers made from here on hand a sign-in that goes to.
+    AuthController::SignOutHooks signOut;
 };
 
 TEST_F(AuthControllerTest, SignsInWaitingAsTheForgeAsksAndSavesTheToken)
@@ -226,11 +228,10 @@ TEST_F(AuthControllerTest, AddsFurtherLoginsInOrderAndRefusesTheMainOne)
 {
     ASSERT_TRUE(WaitingTokens::save(store, u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
     ASSERT_TRUE(WaitingTokens::save(store, u"t-old-bob"_qs, TokenStore::loginAccount(u"bob"_qs)));
+    QStringList revoked;
+    signOut.revokeGitHubToken = [&](const QString& token) { revoked.append(token); };
     const auto auth = controller();
     EXPECT_TRUE(waitUntil([&] { return auth->otherLogins() == QStringList{u"bob"_qs}; }));
-    QStringList revoked;
-    AuthController::revokeGitHubToken = [&](const QString& token) { revoked.append(token); };
-    const auto unhook = qScopeGuard([] { AuthController::revokeGitHubToken = {}; });
 
     for (const auto& [token, logins] : {std::pair{u"t-alice"_qs, QStringList{u"alice"_qs, u"bob"_qs}},
                                         std::pair{u"t-bob"_qs, QStringList{u"alice"_qs, u"bob"_qs}}}) {
@@ -263,10 +264,9 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
     ASSERT_TRUE(WaitingTokens::save(store, u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
     ASSERT_TRUE(WaitingTokens::save(store, u"t-bob"_qs, TokenStore::loginAccount(u"bob"_qs)));
     ASSERT_TRUE(WaitingTokens::save(store, u"t-alice"_qs, TokenStore::loginAccount(u"alice"_qs)));
-    const auto auth = controller(u"mona"_qs);
     QList<Provider> signedOutOfTheWeb;
-    AuthController::forgetWebSignIn = [&](Provider provider) { signedOutOfTheWeb.append(provider); };
-    const auto unhook = qScopeGuard([] { AuthController::forgetWebSignIn = {}; });
+    signOut.forgetWebSignIn = [&](Provider provider) { signedOutOfTheWeb.append(provider); };
+    const auto auth = controller(u"mona"_qs);
 
     ASSERT_TRUE(waitUntil([&] { return auth->otherLogins().size() == 2; }));
     auth->disconnect();

@@ -31,7 +31,7 @@ protected:
                  },
              .judge = GitLabClient::checkStatus,
              .forge = Provider::gitlab,
-             .renewal = &renewal,
+             .renewal = renewal,
              .store = store},
             &caller, [&answered](const Forge::Result<HTTPTransport::Response>&) { answered = true; });
     }

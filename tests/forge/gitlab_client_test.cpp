@@ -23,12 +23,12 @@ protected:
         });
     }
     // A renewal that answers on the next turn of the event loop.
-    void renewWith(Forge::Result<QString> fresh)
+    GitLabClient renewingWith(Forge::Result<QString> fresh)
     {
-        GitLabClient::tokenRenewal = [this, fresh](const QObject* context, Forge::Done<QString> done) {
+        return renewingClient([this, fresh](const QObject* context, Forge::Done<QString> done) {
             ++renewals;
             QTimer::singleShot(0, context, [fresh, done] { done(fresh); });
-        };
+        });
     }
 
     int renewals = 0;
@@ -174,8 +174,7 @@ TEST_F(GitLabClientTest, RenewsARefusedTokenOnceAndKeepsTheFreshOne)
 
     // Renewed: sent again with the fresh token, which the keychain now holds.
     gitlab.addToken(QStringLiteral("t-fresh"), QStringLiteral("octo"));
-    renewWith(QStringLiteral("t-fresh"));
-    EXPECT_EQ(login().value_or(std::nullopt), QStringLiteral("octo"));
+    EXPECT_EQ(login(renewingWith(QStringLiteral("t-fresh"))).value_or(std::nullopt), QStringLiteral("octo"));
     ASSERT_EQ(gitlab.requests().size(), 3);
     EXPECT_EQ(gitlab.requests()[1].headers.value("authorization"), "Bearer t-old");
     EXPECT_EQ(gitlab.requests()[2].headers.value("authorization"), "Bearer t-fresh");
@@ -183,15 +182,17 @@ TEST_F(GitLabClientTest, RenewsARefusedTokenOnceAndKeepsTheFreshOne)
     EXPECT_EQ(renewals, 1);
 
     // Refused again after the renewal: unauthorized, the fresh token kept.
-    renewWith(QStringLiteral("t-also-refused"));
-    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::unauthorized).from(Provider::gitlab));
+    EXPECT_EQ(login(renewingWith(QStringLiteral("t-also-refused"))).error(),
+              ClientError::of(ClientError::Kind::unauthorized).from(Provider::gitlab));
     EXPECT_EQ(gitlab.requests().size(), 5);
     EXPECT_EQ(renewals, 2);
     EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("t-also-refused"));
 
     // The account refuses: its error after one send, the keychain untouched.
-    renewWith(std::unexpected(ClientError::renewalRefused(403, QStringLiteral("GitLab link removed"))));
-    EXPECT_EQ(login().error(), ClientError::renewalRefused(403, QStringLiteral("GitLab link removed")));
+    EXPECT_EQ(
+        login(renewingWith(std::unexpected(ClientError::renewalRefused(403, QStringLiteral("GitLab link removed")))))
+            .error(),
+        ClientError::renewalRefused(403, QStringLiteral("GitLab link removed")));
     EXPECT_EQ(gitlab.requests().size(), 6);
     EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), QStringLiteral("t-also-refused"));
 }
@@ -203,17 +204,17 @@ TEST_F(GitLabClientTest, ACallerGoneDuringTheRenewalGetsNoAnswerAndNothingIsRese
     token = QStringLiteral("t-old");
     gitlab.addToken(QStringLiteral("t-fresh"), QStringLiteral("octo"));
     Forge::Done<QString> renewed;
-    GitLabClient::tokenRenewal = [&renewed](const QObject*, Forge::Done<QString> done) { renewed = std::move(done); };
+    const GitLabClient renewing =
+        renewingClient([&renewed](const QObject*, Forge::Done<QString> done) { renewed = std::move(done); });
     bool answered = false;
     auto caller = std::make_unique<QObject>();
-    client.login(caller.get(), [&answered](const Forge::Result<std::optional<QString>>&) { answered = true; });
+    renewing.login(caller.get(), [&answered](const Forge::Result<std::optional<QString>>&) { answered = true; });
     waitUntil([&] { return bool(renewed); });
     ASSERT_TRUE(renewed);
     caller.reset();
     renewed(QStringLiteral("t-fresh"));
 
     // A later call with the fresh token is answered, so the first had its turn.
-    GitLabClient::tokenRenewal = nullptr;
     token = QStringLiteral("t-fresh");
     EXPECT_EQ(login().value_or(std::nullopt), QStringLiteral("octo"));
     EXPECT_FALSE(answered);

@@ -14,15 +14,21 @@
 class GitLabFixture : public SecretServiceTest {
 protected:
     GitLabFixture() { gitlab.addToken(QStringLiteral("t-gl"), QStringLiteral("octo")); }
-    void TearDown() override { GitLabClient::tokenRenewal = nullptr; }
-
     template <typename T> Forge::Result<T> call(const std::function<void(const QObject*, Forge::Done<T>)>& operation)
     {
         return forgeCall<T>(operation);
     }
-    Forge::Result<std::optional<QString>> login()
+    Forge::Result<std::optional<QString>> login(const GitLabClient& through)
     {
-        return call<std::optional<QString>>([&](const QObject* c, auto done) { client.login(c, std::move(done)); });
+        return call<std::optional<QString>>([&](const QObject* c, auto done) { through.login(c, std::move(done)); });
+    }
+    Forge::Result<std::optional<QString>> login() { return login(client); }
+    // A client like `client` that meets a 401 with `renewal`.
+    GitLabClient renewingClient(GitLabClient::Renewal renewal)
+    {
+        return GitLabClient(
+            transport, [this](const QObject*, const TokenStore::LookupDone& done) { done(token); },
+            gitlab.baseAddress(), store, std::move(renewal));
     }
     // A project of the stand-in named by the slug.
     GitLabStandIn::Project& addProject(qint64 id, const RepoSlug& slug)
@@ -35,7 +41,6 @@ protected:
     HTTPTransport transport;
     std::optional<QString> token = QStringLiteral("t-gl");
     TokenStore store{keychain};
-    GitLabClient client{transport, [this](const QObject*, const TokenStore::LookupDone& done) { done(token); },
-                        gitlab.baseAddress(), store};
+    GitLabClient client = renewingClient({});
     const RepoSlug slug{QStringLiteral("acme"), QStringLiteral("web-app")};
 };

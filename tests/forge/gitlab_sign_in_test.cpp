@@ -1,9 +1,12 @@
 #include "forge/auth_controller.h"
+#include "forge/forge_auth.h"
+#include "forge/forge_services.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 
 #include "gitlab_fixture.h"
 #include "support/device_flow_stand_in.h"
+#include "support/wait_until.h"
 #include "support/waiting_tokens.h"
 
 #include <QTemporaryDir>
@@ -25,18 +28,15 @@ protected:
         defaults.setString(DefaultsKeys::gitlabClientID, QStringLiteral("gl-client"));
         defaults.setString(DefaultsKeys::gitlabBaseURL, flow.baseAddress().toString());
     }
-    void TearDown() override
-    {
-        AuthController::revokeGitHubToken = nullptr;
-        GitLabFixture::TearDown();
-    }
 
-    std::unique_ptr<AuthController> controller()
+    std::unique_ptr<AuthController> controller(GitLabClient::Renewal renewal = {},
+                                               AuthController::SignOutHooks signOut = {})
     {
         auto made = std::make_unique<AuthController>(
             Provider::gitlab, std::nullopt,
-            std::make_shared<GitLabClient>(transport, GitLabClient::savedToken(store), gitlab.baseAddress(), store),
-            transport, defaults, store, AuthController::ClientMaker{});
+            std::make_shared<GitLabClient>(transport, GitLabClient::savedToken(store), gitlab.baseAddress(), store,
+                                           std::move(renewal)),
+            transport, defaults, store, AuthController::ClientMaker{}, std::move(signOut));
         // The keychain answers later; the tests start from its answer.
         EXPECT_TRUE(waitUntil([&] { return !std::holds_alternative<AuthController::ReadingToken>(made->phase()); }));
         return made;
@@ -47,9 +47,9 @@ protected:
         auth.recheckSavedToken([&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }));
     }
-    void renewWith(Forge::Result<QString> fresh)
+    static GitLabClient::Renewal renewingWith(Forge::Result<QString> fresh)
     {
-        GitLabClient::tokenRenewal = [fresh](const QObject* context, Forge::Done<QString> done) {
+        return [fresh](const QObject* context, Forge::Done<QString> done) {
             QTimer::singleShot(0, context, [fresh, done] { done(fresh); });
         };
     }
@@ -62,8 +62,7 @@ protected:
 TEST_F(GitLabSignIn, SignsInByTheDeviceFlowAndDisconnectsWithoutRevoking)
 {
     int revoked = 0;
-    AuthController::revokeGitHubToken = [&](const QString&) { ++revoked; };
-    const auto auth = controller();
+    const auto auth = controller({}, {.revokeGitHubToken = [&](const QString&) { ++revoked; }, .forgetWebSignIn = {}});
     EXPECT_EQ(auth->phase(), GitLabPhase(AuthController::Disconnected{}));
 
     flow.approve(QStringLiteral("t-gl"));
@@ -111,13 +110,57 @@ TEST_F(GitLabSignIn, RecheckRenewsARefusedTokenAndDropsItOnlyWhenNothingCanRenew
     for (const auto& [name, renewal, phase, tokenAfter] : cases) {
         ASSERT_TRUE(
             WaitingTokens::save(store, QStringLiteral("t-expired"), TokenStore::accessTokenAccount(Provider::gitlab)));
-        GitLabClient::tokenRenewal = nullptr;
-        if (renewal)
-            renewWith(*renewal);
-        const auto auth = controller();
+        const auto auth = controller(renewal ? renewingWith(*renewal) : GitLabClient::Renewal{});
         recheck(*auth);
         EXPECT_EQ(auth->phase(), phase) << name;
         EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), tokenAfter) << name;
+    }
+}
+
+// Two owners of forge services in one process, as two app groups or a test
+// beside the app: each one's GitLab renewal and sign-out reach its own
+// account and browser, never the other's.
+TEST_F(GitLabSignIn, EachOwnersServicesRenewAndSignOutThroughTheirOwnLinks)
+{
+    defaults.setString(DefaultsKeys::gitlabBaseURL, gitlab.baseAddress().toString());
+    struct Owner {
+        QString fresh;
+        int renewals = 0;
+        QList<Provider> signedOut;
+    };
+    Owner owners[] = {{.fresh = QStringLiteral("t-first")}, {.fresh = QStringLiteral("t-second")}};
+    const auto linksOf = [](Owner& owner) {
+        return ForgeServices::AccountLinks{
+            .signOut = {.revokeGitHubToken = {},
+                        .forgetWebSignIn = [&owner](Provider provider) { owner.signedOut.append(provider); }},
+            .gitLabRenewal =
+                [&owner](const QObject* context, Forge::Done<QString> done) {
+                    ++owner.renewals;
+                    QTimer::singleShot(0, context, [fresh = owner.fresh, done] { done(fresh); });
+                },
+        };
+    };
+    ForgeServices first(defaults, transport, store, linksOf(owners[0]));
+    ForgeServices second(defaults, transport, store, linksOf(owners[1]));
+    ForgeServices* services[] = {&first, &second};
+
+    for (int at = 0; at < 2; ++at) {
+        gitlab.addToken(owners[at].fresh, QStringLiteral("octo"));
+        ASSERT_TRUE(
+            WaitingTokens::save(store, QStringLiteral("t-expired"), TokenStore::accessTokenAccount(Provider::gitlab)));
+        const auto login = call<std::optional<QString>>([&](const QObject* context, auto done) {
+            services[at]->forge(Provider::gitlab)->login(context, std::move(done));
+        });
+        EXPECT_EQ(login.value_or(std::nullopt), QStringLiteral("octo")) << at;
+        EXPECT_EQ(WaitingTokens::accessToken(store, Provider::gitlab), owners[at].fresh) << at;
+        EXPECT_EQ(owners[at].renewals, 1) << at;
+        EXPECT_EQ(owners[1 - at].renewals, at == 0 ? 0 : 1) << at;
+    }
+    for (int at = 0; at < 2; ++at) {
+        services[at]->auth().controller(Provider::gitlab).disconnect();
+        ASSERT_TRUE(waitUntil([&] { return !owners[at].signedOut.isEmpty(); })) << at;
+        EXPECT_EQ(owners[at].signedOut, QList<Provider>{Provider::gitlab}) << at;
+        EXPECT_EQ(owners[1 - at].signedOut.size(), at) << at;
     }
 }
 

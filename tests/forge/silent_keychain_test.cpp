@@ -78,10 +78,9 @@ TEST_F(SilentKeychain, ARenewedGitLabTokenIsUsedWithoutWaitingForItsSave)
 {
     GitLabStandIn gitlab;
     gitlab.addToken(u"glpat-fresh"_s, u"tanuki"_s);
-    GitLabClient::tokenRenewal = [](const QObject*, const Forge::Done<QString>& done) { done(u"glpat-fresh"_s); };
-    const auto unhook = qScopeGuard([] { GitLabClient::tokenRenewal = nullptr; });
     const GitLabClient client(transport, TokenStore::known(u"glpat-stale"_s), gitlab.baseAddress(),
-                              TokenStore::standard());
+                              TokenStore::standard(),
+                              [](const QObject*, const Forge::Done<QString>& done) { done(u"glpat-fresh"_s); });
     QObject context;
     std::optional<Forge::Result<std::optional<QString>>> login;
     client.login(&context, [&](Forge::Result<std::optional<QString>> answer) { login = std::move(answer); });

@@ -26,7 +26,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace {
@@ -59,15 +58,14 @@ protected:
                              github.baseAddress()))
                        : std::shared_ptr<const Forge>(std::make_shared<GitLabClient>(
                              transport, GitLabClient::savedToken(tokens), gitlab.baseAddress(), tokens));
-        });
-        AuthController::revokeGitHubToken = [this](const QString& token) { revoked.append(token); };
+        }, AuthController::SignOutHooks{.revokeGitHubToken = [this](const QString& token) { revoked.append(token); },
+                                        .forgetWebSignIn = {}});
     }
-
-    void TearDown() override { AuthController::revokeGitHubToken = nullptr; }
 
     ConnectionsSection* section()
     {
-        return place(new ConnectionsSection(*auth, wide, [this](const QUrl& url) { opened.append(url); }));
+        return place(
+            new ConnectionsSection(*auth, wide, runsAsRoot, [this](const QUrl& url) { opened.append(url); }));
     }
 
     template <class Button> Button* button(const QString& name)
@@ -117,6 +115,8 @@ protected:
     ConnectionsSection* connections = nullptr;
     QList<QUrl> opened;
     QStringList revoked;
+    // Whether the sections made from here on run as root.
+    WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot;
 };
 
 TEST(ForgePageRules, OnlyTheForgesOwnHttpsPageOpens)
@@ -211,8 +211,7 @@ TEST_F(ConnectionsTest, SignsTheAppsBrowserOutOfTheForgesWithOnePress)
 
 TEST_F(ConnectionsTest, AsRootSigningOutSaysWhyAndLeavesTheEngineUnstarted)
 {
-    WebEngine::setRunsAsRoot([] { return true; });
-    const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
+    runsAsRoot = [] { return true; };
     const bool loaded = WebEngine::isLoaded();
     connections = section();
     auto* signOut = button<QuietButton>(u"sign-out-of-sites"_qs);

@@ -5,6 +5,7 @@
 #include "model/bench_schema.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
+#include "relay/relay_devices.h"
 #include "settings/settings_environment.h"
 #include "support/render_screens.h"
 #include "support/scoped_home.h"
@@ -52,7 +53,12 @@ protected:
 
     SettingsEnvironment environment()
     {
-        return SettingsEnvironment{.wide = wide, .context = *bench, .agentEndpoint = [this] { return endpoint; }};
+        if (!relayDevices)
+            relayDevices = MacLink::RelayDevices::standard({});
+        return SettingsEnvironment{.wide = wide,
+                                   .context = *bench,
+                                   .agentEndpoint = [this] { return endpoint; },
+                                   .devices = *relayDevices};
     }
 
     // Places a section in the look-giving window, wide as a settings page and
@@ -109,6 +115,9 @@ protected:
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
     AppWide wide{defaults};
     std::optional<AgentEndpoint> endpoint;
+    // The app's registry of phone devices, declining every new one; made
+    // with the first environment.
+    std::unique_ptr<MacLink::RelayDevices> relayDevices;
     QWidget window;
     TavrinSceneRoot root{window, wide};
 };

@@ -10,6 +10,7 @@
 #include "platform/defaults_keys.h"
 #include "platform/transport_error.h"
 #include "platform/store/sqlite_database.h"
+#include "relay/relay_devices.h"
 #include "settings/account_sign_in.h"
 #include "settings/phone_section.h"
 #include "settings/problem_box.h"
@@ -292,9 +293,11 @@ TEST_F(SyncSectionTest, TheAccountPageShowsAFailedRoundBesideItsSync)
     wide.setLastCloudSyncAt(QDateTime::currentDateTimeUtc().addSecs(-100));
     wide.setSyncTrouble(failed);
     wide.setCloudStatus(failed, AppWide::Sticky::yes);
-    SettingsWindow settings(SettingsEnvironment{.wide = wide, .context = *bench, .agentEndpoint = [] {
-        return std::optional<AgentEndpoint>();
-    }});
+    const std::unique_ptr<MacLink::RelayDevices> devices = MacLink::RelayDevices::standard({});
+    SettingsWindow settings(SettingsEnvironment{.wide = wide,
+                                                .context = *bench,
+                                                .agentEndpoint = [] { return std::optional<AgentEndpoint>(); },
+                                                .devices = *devices});
     new TavrinSceneRoot(settings, wide);
     settings.resize(716, 760);
     settings.show();

@@ -14,6 +14,7 @@
 #include "support/waiting_tokens.h"
 #include "ui/colour_dot.h"
 #include "ui/look_scope.h"
+#include "web/web_engine.h"
 #include "ui/outline_button.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
@@ -63,7 +64,7 @@ protected:
 
     TavrinAccountsBlock* open(Provider provider, SupabaseAuth* account)
     {
-        block = new TavrinAccountsBlock(provider, forgeAuth(), account, githubWeb());
+        block = new TavrinAccountsBlock(provider, forgeAuth(), account, githubWeb(), WebEngine::processRunsAsRoot);
         window.layout()->addWidget(block);
         static_cast<QVBoxLayout*>(window.layout())->addStretch(1);
         window.show();
@@ -346,7 +347,7 @@ TEST_F(TavrinAccountsBlockTest, AGitHubSignInInTheConnectionsPageIsHandedToTheAc
     forges.github.addLogin(u"t-new1"_s, u"newcomer"_s);
     wide.setAccount(auth.get());
     AuthController& github = forgeAuth().controller(Provider::github);
-    auto* connections = new ConnectionsSection(forgeAuth(), wide);
+    auto* connections = new ConnectionsSection(forgeAuth(), wide, WebEngine::processRunsAsRoot);
     window.layout()->addWidget(connections);
     window.show();
     flow.approve(u"t-new1"_s);

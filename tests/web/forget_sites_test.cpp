@@ -38,7 +38,7 @@ TEST(ForgetSites, SignsTheBrowserOutOfTheHostAndItsSubdomainsOnly)
     }
 
     bool done = false;
-    WebEngine::forgetSites({u"github.com"_s}, [&done] { done = true; });
+    WebEngine::forgetSites(WebEngine::processRunsAsRoot, {u"github.com"_s}, [&done] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(visit("github.com", u"/check"_s), QByteArray());
     EXPECT_EQ(visit("docs.github.com", u"/check"_s), QByteArray());

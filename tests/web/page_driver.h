@@ -2,6 +2,7 @@
 
 #include "support/wait_until.h"
 #include "web/outside_links.h"
+#include "web/web_engine.h"
 #include "web/web_page.h"
 
 #include <QTest>
@@ -21,7 +22,7 @@ public:
                                       asked.append(link);
                                       return true;
                                   })),
-          m_page(url, m_outside, limit)
+          m_page(url, m_outside, WebEngine::processRunsAsRoot, limit)
     {
         m_page.setLeave([this](const QUrl& elsewhere) { left.append(elsewhere); });
         if (QWidget* view = m_page.view()) {

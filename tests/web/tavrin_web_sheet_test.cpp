@@ -30,7 +30,7 @@ protected:
         LookScope::set(&window, galleryLook(Theme::light, 1.0));
         auto sheet = std::make_unique<TavrinWebSheet>(
             u"Install Tavrin on GitHub"_s, WebSites::local(path), std::move(isDone), [this] { ++finished; },
-            [this](const QUrl& url) { outside.append(url); }, &window);
+            [this](const QUrl& url) { outside.append(url); }, runsAsRoot, &window);
         window.show();
         sheet->show();
         return sheet;
@@ -41,6 +41,8 @@ protected:
     QList<QByteArray> served;
     QList<QUrl> outside;
     int finished = 0;
+    // Whether the sheets opened from here on run as root.
+    WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot;
     QWidget window;
 };
 
@@ -117,9 +119,8 @@ TEST_F(TavrinWebSheetTest, AsRootNoPageLoadsAndTheDesktopsBrowserIsOffered)
         served.append(request.target);
         return std::optional(WebSites::html("<p>Install</p>"));
     });
-    WebEngine::setRunsAsRoot([] { return true; });
+    runsAsRoot = [] { return true; };
     const auto sheet = open(u"/install"_s, &isDonePage);
-    WebEngine::setRunsAsRoot({});
     EXPECT_EQ(sheet->view(), nullptr);
     auto* offer = sheet->findChild<KitButton*>(u"webSheetOutside"_s);
     ASSERT_NE(offer, nullptr);

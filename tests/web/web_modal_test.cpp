@@ -11,7 +11,6 @@
 #include "web_sites.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -31,8 +30,7 @@ protected:
     {
         window.resize(1000, 700);
         LookScope::set(&window, galleryLook(Theme::dark, 1.0));
-        sheet = new WebModal(
-            url, outside, [this] { ++closed; }, &window);
+        sheet = new WebModal(url, outside, [this] { ++closed; }, runsAsRoot, &window);
         window.show();
         sheet->show();
         QCoreApplication::processEvents();
@@ -112,6 +110,8 @@ protected:
     StubPrograms stubs;
     QByteArray m_path = qgetenv("PATH");
     int closed = 0;
+    // Whether the pages opened from here on run as root.
+    WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot;
     QWidget window;
     WebModal* sheet = nullptr;
 };
@@ -281,8 +281,7 @@ TEST_F(WebModalTest, Screens)
 
 TEST_F(WebModalTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
 {
-    WebEngine::setRunsAsRoot([] { return true; });
-    const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
+    runsAsRoot = [] { return true; };
     open(WebSites::local(u"/notes"_s));
     EXPECT_EQ(page().view(), nullptr);
     EXPECT_EQ(page().problem(), u"Tavrin's browser does not run while Tavrin runs as root."_s);
@@ -299,8 +298,7 @@ TEST_F(WebModalTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
 // Browser says so, keeps the sheet and offers the address to copy.
 TEST_F(WebModalTest, WithNoBrowserToAnswerTheSheetSaysSoAndCopiesTheAddress)
 {
-    WebEngine::setRunsAsRoot([] { return true; });
-    const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
+    runsAsRoot = [] { return true; };
     for (const Opener opener : {Opener::findsNoBrowser, Opener::missing}) {
         setOpener(opener);
         open(WebSites::local(u"/notes"_s));

@@ -9,6 +9,7 @@
 #include "support/web_engine_tests.h"
 #include "ui/font_faces.h"
 #include "ui/look_scope.h"
+#include "web/web_engine.h"
 #include "web/outside_links.h"
 #include "web/web_modal.h"
 #include "web/web_page.h"
@@ -40,8 +41,7 @@ int main(int argc, char** argv)
     window.setGeometry(0, 0, 1000, 760);
     LookScope::set(&window, galleryLook(Theme::light, 1.0));
     OutsideLinks outside{AddressOpener([](const QUrl&) {}, [](const QUrl&) { return false; })};
-    WebModal sheet(
-        QUrl(QString::fromLocal8Bit(argv[1])), outside, [] {}, &window);
+    WebModal sheet(QUrl(QString::fromLocal8Bit(argv[1])), outside, [] {}, WebEngine::processRunsAsRoot, &window);
     window.show();
     sheet.show();
     QTimer::singleShot(0, &sheet, [&sheet] {
