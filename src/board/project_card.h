@@ -3,9 +3,8 @@
 #include "model/project_rollup.h"
 #include "model/queue_line.h"
 #include "screenkit/card_layout.h"
-#include "screenkit/card_press.h"
+#include "screenkit/pressable_card.h"
 #include "ui/keyboard_reach.h"
-#include "ui/kit_widget.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -31,7 +30,7 @@ class UnseenDot;
 // a drag carries its id to a drop target. A card the search dims takes no Tab.
 // What it shows is read from the project by refresh(), so painting reads no
 // model object.
-class ProjectCard : public KitWidget {
+class ProjectCard : public PressableCard {
     Q_OBJECT
 public:
     // Untouched for longer than this, an unfinished project's strip fades.
@@ -88,9 +87,8 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragBegins() override;
+    bool clicked() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -131,7 +129,6 @@ private:
     bool m_unseen = false;
     bool m_matches = true;
     std::optional<QColor> m_dueColour;
-    CardPress m_press;
     DropTarget m_dropTarget;
     CardLayout<Layout> m_layout;
     KeyboardReach m_reach{*this};
