@@ -1,6 +1,7 @@
 #include "platform/defaults.h"
 
 #include "platform/defaults_file.h"
+#include "platform/finite_number.h"
 #include "platform/iso_date.h"
 #include "platform/test_host.h"
 
@@ -79,15 +80,6 @@ QThreadPool& defaultsWriter()
     return writer;
 }
 
-std::optional<double> number(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 Defaults::Defaults(const QString& filePath, QObject* parent) : QObject(parent)
@@ -144,7 +136,7 @@ std::optional<bool> Defaults::boolValue(QAnyStringView key) const
         return true;
     if (stored->compare(u"false", Qt::CaseInsensitive) == 0)
         return false;
-    if (const std::optional<double> value = number(*stored))
+    if (const std::optional<double> value = finiteNumber(*stored))
         return *value != 0;
     return std::nullopt;
 }
@@ -163,7 +155,7 @@ std::optional<int> Defaults::intValue(QAnyStringView key) const
 std::optional<double> Defaults::doubleValue(QAnyStringView key) const
 {
     const std::optional<QString> stored = text(key);
-    return stored ? number(*stored) : std::nullopt;
+    return stored ? finiteNumber(*stored) : std::nullopt;
 }
 
 std::optional<QString> Defaults::stringValue(QAnyStringView key) const
