@@ -20,7 +20,6 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -287,15 +286,12 @@ void ProjectCard::keyPressEvent(QKeyEvent* event)
 
 void ProjectCard::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasText() || !m_dropTarget.entered)
-        return;
-    m_dropTarget.entered();
-    event->acceptProposedAction();
+    m_dropTarget.enter(*event);
 }
 
 void ProjectCard::dropEvent(QDropEvent* event)
 {
-    event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData()));
+    m_dropTarget.drop(*event);
 }
 
 void ProjectCard::contextMenuEvent(QContextMenuEvent* event)

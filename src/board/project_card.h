@@ -2,6 +2,7 @@
 
 #include "model/project_rollup.h"
 #include "model/queue_line.h"
+#include "screenkit/card_drop_target.h"
 #include "screenkit/card_layout.h"
 #include "screenkit/pressable_card.h"
 #include "ui/keyboard_reach.h"
@@ -13,14 +14,13 @@
 #include <QRectF>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
+#include <utility>
 
 class AppState;
 class Project;
 struct ProjectFigures;
 struct ProjectTaskLeads;
-class QMimeData;
 class UnseenDot;
 
 // One project's card on the board: its name with the unseen and due marks and
@@ -36,12 +36,7 @@ public:
     // Untouched for longer than this, an unfinished project's strip fades.
     static constexpr double staleSeconds = 1814400;
 
-    // What the card's column does with a drag that enters the card and a drop
-    // on it; the drop says whether it was taken.
-    struct DropTarget {
-        std::function<void()> entered;
-        std::function<bool(const QMimeData&)> dropped;
-    };
+    using DropTarget = CardDropTarget;
 
     ProjectCard(AppState& state, Project& project, QWidget* parent = nullptr);
     void setDropTarget(DropTarget target) { m_dropTarget = std::move(target); }

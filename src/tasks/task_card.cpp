@@ -26,7 +26,6 @@
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -403,13 +402,10 @@ void TaskCard::contextMenuEvent(QContextMenuEvent* event)
 
 void TaskCard::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasText() || !m_dropTarget.entered)
-        return;
-    m_dropTarget.entered();
-    event->acceptProposedAction();
+    m_dropTarget.enter(*event);
 }
 
 void TaskCard::dropEvent(QDropEvent* event)
 {
-    event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData()));
+    m_dropTarget.drop(*event);
 }

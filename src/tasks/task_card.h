@@ -3,6 +3,7 @@
 #include "model/due_display.h"
 #include "model/next_kind.h"
 #include "model/priority.h"
+#include "screenkit/card_drop_target.h"
 #include "screenkit/card_layout.h"
 #include "screenkit/pressable_card.h"
 #include "ui/gs_font.h"
@@ -16,8 +17,8 @@
 #include <QRectF>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
+#include <utility>
 
 class AppState;
 class EditPencil;
@@ -25,7 +26,6 @@ class ModelContext;
 class Project;
 class ProjectTask;
 class QMenu;
-class QMimeData;
 class TimeKeeper;
 class UnseenDot;
 
@@ -40,12 +40,7 @@ class UnseenDot;
 class TaskCard : public PressableCard {
     Q_OBJECT
 public:
-    // What the card's column does with a drag entering the card and a drop on
-    // it; the drop says whether it was taken.
-    struct DropTarget {
-        std::function<void()> entered;
-        std::function<bool(const QMimeData&)> dropped;
-    };
+    using DropTarget = CardDropTarget;
 
     TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectTask& task, Project& project,
              QWidget* parent = nullptr);
