@@ -3,6 +3,7 @@
 #include "platform/defaults_file.h"
 #include "platform/finite_number.h"
 #include "platform/iso_date.h"
+#include "platform/serial_pool.h"
 #include "platform/test_host.h"
 
 #include <QFile>
@@ -72,11 +73,7 @@ void takeOverLeftLock(const QString& settingsFile)
 // each write syncs the file to the disk, which a busy disk makes slow.
 QThreadPool& defaultsWriter()
 {
-    static QThreadPool& writer = []() -> QThreadPool& {
-        static QThreadPool pool;
-        pool.setMaxThreadCount(1);
-        return pool;
-    }();
+    static SerialPool writer;
     return writer;
 }
 
