@@ -20,7 +20,6 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -49,7 +48,7 @@ QRectF wrapped(const QFont& font, const QString& text, double x, double y, doubl
 } // namespace
 
 ProjectCard::ProjectCard(AppState& state, Project& project, QWidget* parent)
-    : KitWidget(parent), m_state(state), m_project(project), m_id(project.id()),
+    : PressableCard(parent), m_state(state), m_project(project), m_id(project.id()),
       m_unseenDot(new UnseenDot(dotSize, this))
 {
     m_unseenDot->hide();
@@ -252,7 +251,7 @@ bool ProjectCard::event(QEvent* event)
     if (event->type() == QEvent::Resize || event->type() == LookScope::changeEventType())
         placeUnseenDot();
     if (event->type() != QEvent::ToolTip)
-        return KitWidget::event(event);
+        return PressableCard::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
     // An empty tooltip shows none.
     if (const QString tip = toolTipAt(help->pos()); tip.isEmpty())
@@ -262,29 +261,15 @@ bool ProjectCard::event(QEvent* event)
     return true;
 }
 
-void ProjectCard::mousePressEvent(QMouseEvent* event)
+void ProjectCard::dragBegins()
 {
-    m_press.pressed(*event);
-    KitWidget::mousePressEvent(event);
+    Q_EMIT dragStarted(this);
 }
 
-void ProjectCard::mouseMoveEvent(QMouseEvent* event)
+bool ProjectCard::clicked()
 {
-    if (m_press.startsDrag(*event)) {
-        Q_EMIT dragStarted(this);
-        return;
-    }
-    KitWidget::mouseMoveEvent(event);
-}
-
-void ProjectCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool clicked = m_press.released(*event, rect());
-    if (clicked) {
-        open();
-        return;
-    }
-    KitWidget::mouseReleaseEvent(event);
+    open();
+    return true;
 }
 
 void ProjectCard::open()
@@ -296,20 +281,17 @@ void ProjectCard::open()
 void ProjectCard::keyPressEvent(QKeyEvent* event)
 {
     if (!m_reach.pressed(*event, [this] { open(); }))
-        KitWidget::keyPressEvent(event);
+        PressableCard::keyPressEvent(event);
 }
 
 void ProjectCard::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasText() || !m_dropTarget.entered)
-        return;
-    m_dropTarget.entered();
-    event->acceptProposedAction();
+    m_dropTarget.enter(*event);
 }
 
 void ProjectCard::dropEvent(QDropEvent* event)
 {
-    event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData()));
+    m_dropTarget.drop(*event);
 }
 
 void ProjectCard::contextMenuEvent(QContextMenuEvent* event)

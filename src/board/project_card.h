@@ -2,10 +2,10 @@
 
 #include "model/project_rollup.h"
 #include "model/queue_line.h"
+#include "screenkit/card_drop_target.h"
 #include "screenkit/card_layout.h"
-#include "screenkit/card_press.h"
+#include "screenkit/pressable_card.h"
 #include "ui/keyboard_reach.h"
-#include "ui/kit_widget.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -14,14 +14,13 @@
 #include <QRectF>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
+#include <utility>
 
 class AppState;
 class Project;
 struct ProjectFigures;
 struct ProjectTaskLeads;
-class QMimeData;
 class UnseenDot;
 
 // One project's card on the board: its name with the unseen and due marks and
@@ -31,18 +30,13 @@ class UnseenDot;
 // a drag carries its id to a drop target. A card the search dims takes no Tab.
 // What it shows is read from the project by refresh(), so painting reads no
 // model object.
-class ProjectCard : public KitWidget {
+class ProjectCard : public PressableCard {
     Q_OBJECT
 public:
     // Untouched for longer than this, an unfinished project's strip fades.
     static constexpr double staleSeconds = 1814400;
 
-    // What the card's column does with a drag that enters the card and a drop
-    // on it; the drop says whether it was taken.
-    struct DropTarget {
-        std::function<void()> entered;
-        std::function<bool(const QMimeData&)> dropped;
-    };
+    using DropTarget = CardDropTarget;
 
     ProjectCard(AppState& state, Project& project, QWidget* parent = nullptr);
     void setDropTarget(DropTarget target) { m_dropTarget = std::move(target); }
@@ -88,9 +82,8 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragBegins() override;
+    bool clicked() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -131,7 +124,6 @@ private:
     bool m_unseen = false;
     bool m_matches = true;
     std::optional<QColor> m_dueColour;
-    CardPress m_press;
     DropTarget m_dropTarget;
     CardLayout<Layout> m_layout;
     KeyboardReach m_reach{*this};

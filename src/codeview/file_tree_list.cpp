@@ -1,5 +1,6 @@
 #include "codeview/file_tree_list.h"
 
+#include "codeview/list_walk.h"
 #include "codeview/naming_row.h"
 #include "codeview/sidebar_menus.h"
 #include "ui/gs_font.h"
@@ -15,7 +16,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QToolTip>
 
 namespace {
@@ -354,13 +354,9 @@ void FileTreeList::showKeyed()
                       ? std::optional(std::ranges::find_if_not(m_lines, &SidebarLine::isNaming)->id())
                       : std::nullopt;
     }
-    if (m_keyed) {
-        // The list is the content of the sidebar's scroll view.
-        if (auto* scroll = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-            const QRectF frame = lineRect(lineOf(*m_keyed));
-            scroll->ensureVisible(0, int(frame.center().y()), 0, int(frame.height()));
-        }
-    }
+    // The list is the content of the sidebar's scroll view.
+    if (m_keyed)
+        ListWalk::reveal(*this, lineRect(lineOf(*m_keyed)));
     update();
 }
 
@@ -369,13 +365,11 @@ void FileTreeList::keyPressEvent(QKeyEvent* event)
     freshen();
     const qsizetype keyed = m_keyed ? lineOf(*m_keyed) : -1;
     const FileTree::Row* row = keyed >= 0 ? &*m_lines[keyed].row : nullptr;
+    if (const std::optional<int> step = ListWalk::step(*event)) {
+        moveKeyed(*step);
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Up:
-        moveKeyed(-1);
-        return;
-    case Qt::Key_Down:
-        moveKeyed(1);
-        return;
     case Qt::Key_Right:
     case Qt::Key_Left:
         if (row && row->folder && m_workspace.isFolderOpen(*row->folder) == (event->key() == Qt::Key_Left))

@@ -1,5 +1,6 @@
 #include "codeview/git_change_list.h"
 
+#include "codeview/list_walk.h"
 #include "codeview/sidebar_row_painter.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollArea>
 
 #include <algorithm>
 
@@ -412,22 +412,17 @@ void GitChangeList::moveKeyed(int step)
     m_keyed = m_keyed < 0 ? 0 : std::clamp<qsizetype>(m_keyed + step, 0, m_lines.size() - 1);
     m_keyboardShown = true;
     // The list is the content of the panel's scroll view.
-    if (auto* scroll = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-        const QRectF frame = lineRect(m_keyed);
-        scroll->ensureVisible(0, int(frame.center().y()), 0, int(frame.height()));
-    }
+    ListWalk::reveal(*this, lineRect(m_keyed));
     update();
 }
 
 void GitChangeList::keyPressEvent(QKeyEvent* event)
 {
+    if (const std::optional<int> step = ListWalk::step(*event)) {
+        moveKeyed(*step);
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Up:
-        moveKeyed(-1);
-        return;
-    case Qt::Key_Down:
-        moveKeyed(1);
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:

@@ -65,14 +65,12 @@ public:
 
     const DiffEditorStyle& style() const { return m_style; }
     void setStyle(const DiffEditorStyle& style);
-    bool wraps() const { return m_model.rows.wraps(); }
     // Turns wrapping on or off on the live view: the rows are laid out anew
     // at once and the caret's line stays in view.
     void setWraps(bool wraps);
 
     UnifiedTextView& textView() const { return *m_text; }
     const TextLines& base() const { return m_model.base; }
-    const std::optional<SyntaxLanguage>& language() const { return m_model.language; }
 
     // The marks painted with the text; see `EditorMarks`.
     using Underline = EditorMarks::Underline;
@@ -101,8 +99,6 @@ public:
     void setFindString(std::optional<QString> find);
     // The ruler marks no more places than this.
     static constexpr qsizetype findMarkLimit = EditorMarks::findMarkLimit;
-    // The selection as lines, none for a caret or an empty text.
-    std::optional<LineSelection> currentSelection() const;
 
     // The syntax colours of the text's blocks and of the base's lines.
     const QList<Syntax::Token>& workingBlockTokens(qsizetype block) const
@@ -143,6 +139,8 @@ private:
     void rowsMoved() override;
     void contextMenuAt(QPoint global) override;
 
+    // The selection as lines, none for a caret or an empty text.
+    std::optional<LineSelection> currentSelection() const;
     void layoutChildren();
     void scrollToY(double y);
     double visibleHeight() const;

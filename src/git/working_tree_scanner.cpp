@@ -422,34 +422,17 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     result.baseCommit = chosen->commit;
     result.baseLabel = chosen->label;
 
-    std::shared_ptr<const GitIndex> staged = index(repository);
-    BaseFiles files;
-    if (chosen->commit) {
-        auto read = baseFilesOf(*chosen->commit, repository, staged.get());
-        if (!read)
-            return std::unexpected(read.error());
-        files = std::move(*read);
-    }
-    std::shared_ptr<const SparseFiles> sparse;
-    if (staged && !staged->sparseFolders().isEmpty()) {
-        auto read = sparseFiles(staged, repository);
-        if (!read)
-            return std::unexpected(read.error());
-        sparse = std::move(*read);
-    }
-    Sources sources{repository, files, std::move(staged), {}, Settings::of(config)};
-    if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
-        sources.attributes = GitAttributes::parseRules(*text, {});
-    if (letterCase == GitIgnore::Case::insensitive && sources.index)
-        for (const QString& path : sources.index->paths())
-            sources.foldedTracked.insert(FileNameBytes::bytes(path).toLower());
+    const auto staged = readStaged(chosen->commit, repository);
+    if (!staged)
+        return std::unexpected(staged.error());
+    const Sources sources = sourcesOf(repository, *staged, config, letterCase);
 
-    Walked walked = compare(walk, sources, sparse.get());
+    Walked walked = compare(walk, sources, staged->sparse.get());
     // A cut-short walk says nothing of the files it did not reach.
     if (!walked.truncated)
-        addUnwalked(walked, sources, sparse.get());
+        addUnwalked(walked, sources, staged->sparse.get());
     readWaiting(walked.entries, walked.waiting, sources);
-    walked.entries.append(changedSubmodules(files, sources.index.get(), config));
+    walked.entries.append(changedSubmodules(staged->base, sources.index.get(), config));
     result.files = checkLFS(pairRenames(std::move(walked.entries)), repository);
     sortForBrowsing(result.files);
     result.truncated = walked.truncated;
@@ -477,6 +460,37 @@ WorkingTreeWalk::Rules WorkingTreeScanner::walkRules(const GitRepository& reposi
         rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
     }
     return rules;
+}
+
+std::expected<WorkingTreeScanner::Staged, GitError>
+WorkingTreeScanner::readStaged(const std::optional<ObjectID>& commit, const GitRepository& repository)
+{
+    Staged staged{index(repository), {}, nullptr};
+    if (commit) {
+        auto read = baseFilesOf(*commit, repository, staged.index.get());
+        if (!read)
+            return std::unexpected(read.error());
+        staged.base = std::move(*read);
+    }
+    if (staged.index && !staged.index->sparseFolders().isEmpty()) {
+        auto read = sparseFiles(staged.index, repository);
+        if (!read)
+            return std::unexpected(read.error());
+        staged.sparse = std::move(*read);
+    }
+    return staged;
+}
+
+WorkingTreeScanner::Sources WorkingTreeScanner::sourcesOf(const GitRepository& repository, const Staged& staged,
+                                                          const GitConfig& config, GitIgnore::Case letterCase)
+{
+    Sources sources{repository, staged.base, staged.index, {}, Settings::of(config)};
+    if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
+        sources.attributes = GitAttributes::parseRules(*text, {});
+    if (letterCase == GitIgnore::Case::insensitive && sources.index)
+        for (const QString& path : sources.index->paths())
+            sources.foldedTracked.insert(FileNameBytes::bytes(path).toLower());
+    return sources;
 }
 
 std::expected<WorkingTreeScanner::BaseFiles, GitError>

@@ -182,11 +182,27 @@ private:
         std::vector<std::pair<qsizetype, WorkingTreeWalk::File>> waiting;
     };
 
-    // A scan's phases, in order: the rules the walk starts from; the files
-    // of the base commit, kept from the last scan while it stays the base;
-    // the walk, each file compared with the base and the index as it is
-    // found; the files the walk did not reach; the order they are shown in.
+    // The index with what the walked files are compared with beside it.
+    struct Staged {
+        // Nothing when the index is missing or cannot be read.
+        std::shared_ptr<const GitIndex> index;
+        // The base commit's files; none without a base commit.
+        BaseFiles base;
+        // The files of the folders a sparse index keeps as one entry; nothing
+        // for an index that keeps none so.
+        std::shared_ptr<const SparseFiles> sparse;
+    };
+
+    // A scan's phases, in order: the rules the walk starts from; the index
+    // read with the files of the base commit, kept from the last scan while
+    // it stays the base; the rest of what the walked files are compared
+    // with; the walk, each file compared with the base and the index as it
+    // is found; the files the walk did not reach; the order they are shown
+    // in.
     WorkingTreeWalk::Rules walkRules(const GitRepository& repository, const GitConfig& config) const;
+    std::expected<Staged, GitError> readStaged(const std::optional<ObjectID>& commit, const GitRepository& repository);
+    static Sources sourcesOf(const GitRepository& repository, const Staged& staged, const GitConfig& config,
+                             GitIgnore::Case letterCase);
     std::expected<BaseFiles, GitError> baseFilesOf(const ObjectID& commit, const GitRepository& repository,
                                                    const GitIndex* index);
     Walked compare(WorkingTreeWalk& walk, const Sources& sources, const SparseFiles* sparse);

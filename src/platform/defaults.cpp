@@ -1,7 +1,9 @@
 #include "platform/defaults.h"
 
 #include "platform/defaults_file.h"
+#include "platform/finite_number.h"
 #include "platform/iso_date.h"
+#include "platform/serial_pool.h"
 #include "platform/test_host.h"
 
 #include <QFile>
@@ -71,21 +73,8 @@ void takeOverLeftLock(const QString& settingsFile)
 // each write syncs the file to the disk, which a busy disk makes slow.
 QThreadPool& defaultsWriter()
 {
-    static QThreadPool& writer = []() -> QThreadPool& {
-        static QThreadPool pool;
-        pool.setMaxThreadCount(1);
-        return pool;
-    }();
+    static SerialPool writer;
     return writer;
-}
-
-std::optional<double> number(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -144,7 +133,7 @@ std::optional<bool> Defaults::boolValue(QAnyStringView key) const
         return true;
     if (stored->compare(u"false", Qt::CaseInsensitive) == 0)
         return false;
-    if (const std::optional<double> value = number(*stored))
+    if (const std::optional<double> value = finiteNumber(*stored))
         return *value != 0;
     return std::nullopt;
 }
@@ -163,7 +152,7 @@ std::optional<int> Defaults::intValue(QAnyStringView key) const
 std::optional<double> Defaults::doubleValue(QAnyStringView key) const
 {
     const std::optional<QString> stored = text(key);
-    return stored ? number(*stored) : std::nullopt;
+    return stored ? finiteNumber(*stored) : std::nullopt;
 }
 
 std::optional<QString> Defaults::stringValue(QAnyStringView key) const

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_write_batch.h"
 #include "platform/file_name_bytes.h"
+#include "platform/serial_pool.h"
 #include "platform/test_host.h"
 
 #include <QDir>
@@ -202,11 +203,7 @@ QString usedAgain(QString element, qsizetype tagLength, const QDateTime& now)
 // Changes of the list, one after another in the order asked.
 QThreadPool& listWriter()
 {
-    static QThreadPool& writer = []() -> QThreadPool& {
-        static QThreadPool pool;
-        pool.setMaxThreadCount(1);
-        return pool;
-    }();
+    static SerialPool writer;
     return writer;
 }
 

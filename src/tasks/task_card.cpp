@@ -26,7 +26,6 @@
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -64,7 +63,7 @@ double wrappedHeight(const GSFontModifier& style, const QString& text, double wi
 
 TaskCard::TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectTask& task, Project& project,
                    QWidget* parent)
-    : KitWidget(parent), m_state(state), m_context(context), m_clock(clock), m_task(task), m_project(project),
+    : PressableCard(parent), m_state(state), m_context(context), m_clock(clock), m_task(task), m_project(project),
       m_id(task.id())
 {
     // Made once every member is, as adding a child sends the card an event.
@@ -303,7 +302,7 @@ void TaskCard::resizeEvent(QResizeEvent* event)
 {
     if (m_pencil)
         m_pencil->move(width() - 6 - m_pencil->width(), 4);
-    KitWidget::resizeEvent(event);
+    PressableCard::resizeEvent(event);
 }
 
 bool TaskCard::event(QEvent* event)
@@ -311,7 +310,7 @@ bool TaskCard::event(QEvent* event)
     m_reach.follow(*event);
     if (event->type() == QEvent::Resize || event->type() == LookScope::changeEventType())
         placeUnseenDot();
-    const bool handled = KitWidget::event(event);
+    const bool handled = PressableCard::event(event);
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:
@@ -340,34 +339,18 @@ bool TaskCard::eventFilter(QObject* watched, QEvent* event)
     // The keyboard leaving the pencil for another card takes the pencil away.
     if (watched == m_pencil && event->type() == QEvent::FocusOut)
         followPencil();
-    return KitWidget::eventFilter(watched, event);
+    return PressableCard::eventFilter(watched, event);
 }
 
 void TaskCard::keyPressEvent(QKeyEvent* event)
 {
     if (!m_reach.pressed(*event, [this] { m_state.modals().setTaskModalID(m_id); }))
-        KitWidget::keyPressEvent(event);
+        PressableCard::keyPressEvent(event);
 }
 
-void TaskCard::mousePressEvent(QMouseEvent* event)
+void TaskCard::dragBegins()
 {
-    m_press.pressed(*event);
-    KitWidget::mousePressEvent(event);
-}
-
-void TaskCard::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_press.startsDrag(*event)) {
-        Q_EMIT dragStarted(this);
-        return;
-    }
-    KitWidget::mouseMoveEvent(event);
-}
-
-void TaskCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    (void)m_press.released(*event, rect());
-    KitWidget::mouseReleaseEvent(event);
+    Q_EMIT dragStarted(this);
 }
 
 void TaskCard::mouseDoubleClickEvent(QMouseEvent* event)
@@ -419,13 +402,10 @@ void TaskCard::contextMenuEvent(QContextMenuEvent* event)
 
 void TaskCard::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasText() || !m_dropTarget.entered)
-        return;
-    m_dropTarget.entered();
-    event->acceptProposedAction();
+    m_dropTarget.enter(*event);
 }
 
 void TaskCard::dropEvent(QDropEvent* event)
 {
-    event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData()));
+    m_dropTarget.drop(*event);
 }

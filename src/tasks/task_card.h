@@ -3,11 +3,11 @@
 #include "model/due_display.h"
 #include "model/next_kind.h"
 #include "model/priority.h"
+#include "screenkit/card_drop_target.h"
 #include "screenkit/card_layout.h"
-#include "screenkit/card_press.h"
+#include "screenkit/pressable_card.h"
 #include "ui/gs_font.h"
 #include "ui/keyboard_reach.h"
-#include "ui/kit_widget.h"
 #include "ui/look.h"
 
 #include <QColor>
@@ -17,8 +17,8 @@
 #include <QRectF>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
+#include <utility>
 
 class AppState;
 class EditPencil;
@@ -26,7 +26,6 @@ class ModelContext;
 class Project;
 class ProjectTask;
 class QMenu;
-class QMimeData;
 class TimeKeeper;
 class UnseenDot;
 
@@ -38,15 +37,10 @@ class UnseenDot;
 // Menu key or Shift+F10 too) the clock, the code section, the hand-over and
 // the move to another project. What it shows is read
 // from the task by refresh(), so painting reads no model object.
-class TaskCard : public KitWidget {
+class TaskCard : public PressableCard {
     Q_OBJECT
 public:
-    // What the card's column does with a drag entering the card and a drop on
-    // it; the drop says whether it was taken.
-    struct DropTarget {
-        std::function<void()> entered;
-        std::function<bool(const QMimeData&)> dropped;
-    };
+    using DropTarget = CardDropTarget;
 
     TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectTask& task, Project& project,
              QWidget* parent = nullptr);
@@ -95,9 +89,7 @@ protected:
     void placeUnseenDot();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragBegins() override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -151,7 +143,6 @@ private:
     DueUrgency m_dueUrgency = DueUrgency::normal;
     // The category's hue; none draws the rule's colour.
     std::optional<QColor> m_stripeHue;
-    CardPress m_press;
     DropTarget m_dropTarget;
     CardLayout<Layout> m_layout;
     KeyboardReach m_reach{*this};

@@ -15,7 +15,6 @@
 #include "ui/look_scope.h"
 #include "ui/status_colors.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
@@ -85,7 +84,7 @@ QString weekday(const QDateTime& day, const Calendar& calendar)
 
 WeekCard::WeekCard(AppState& state, ModelContext& context, ProjectTask& task, QDateTime weekStart,
                    std::optional<QDateTime> showingDay, Calendar calendar, QWidget* parent)
-    : KitWidget(parent), m_state(state), m_context(context), m_task(task), m_id(task.id()),
+    : PressableCard(parent), m_state(state), m_context(context), m_task(task), m_id(task.id()),
       m_weekStart(std::move(weekStart)), m_showingDay(std::move(showingDay)), m_calendar(std::move(calendar))
 {
     // The list a card stands in gives it the height its text needs at the
@@ -331,13 +330,13 @@ bool WeekCard::event(QEvent* event)
             tip = m_project + QStringLiteral(u" \u2014 double-click to open");
         setToolTip(tip);
     }
-    return KitWidget::event(event);
+    return PressableCard::event(event);
 }
 
 void WeekCard::keyPressEvent(QKeyEvent* event)
 {
     if (!m_reach.pressed(*event, [this] { m_state.modals().setTaskModalID(m_id); }))
-        KitWidget::keyPressEvent(event);
+        PressableCard::keyPressEvent(event);
 }
 
 void WeekCard::contextMenuEvent(QContextMenuEvent* event)
@@ -345,30 +344,16 @@ void WeekCard::contextMenuEvent(QContextMenuEvent* event)
     Q_EMIT menuRequested(this, event->globalPos());
 }
 
-void WeekCard::mousePressEvent(QMouseEvent* event)
+bool WeekCard::pressesAt(QPointF at) const
 {
-    if (event->button() == Qt::LeftButton && !doneButtonRect().contains(event->position()))
-        m_pressedAt = event->position().toPoint();
-    KitWidget::mousePressEvent(event);
-}
-
-void WeekCard::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressedAt &&
-        (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
-        m_pressedAt.reset();
-        startDrag();
-        return;
-    }
-    KitWidget::mouseMoveEvent(event);
+    return !doneButtonRect().contains(at);
 }
 
 void WeekCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_pressedAt.reset();
     if (event->button() == Qt::LeftButton && doneButtonRect().contains(event->position()))
         toggleDone();
-    KitWidget::mouseReleaseEvent(event);
+    PressableCard::mouseReleaseEvent(event);
 }
 
 void WeekCard::mouseDoubleClickEvent(QMouseEvent* event)
@@ -377,7 +362,7 @@ void WeekCard::mouseDoubleClickEvent(QMouseEvent* event)
         m_state.modals().setTaskModalID(m_id);
 }
 
-void WeekCard::startDrag()
+void WeekCard::dragBegins()
 {
     // The preview counts every planned day as past, shows no other days and
     // is taken before this card fades as the dragged one.

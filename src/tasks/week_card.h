@@ -5,8 +5,8 @@
 #include "model/next_kind.h"
 #include "platform/calendar.h"
 #include "screenkit/card_layout.h"
+#include "screenkit/pressable_card.h"
 #include "ui/keyboard_reach.h"
-#include "ui/kit_widget.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -31,7 +31,7 @@ class QMimeData;
 // carries the week drag payload, from the card's day (none in the pool); a
 // secondary click, the Menu key or Shift+F10 asks its list for the card's
 // menu. What it shows is read from the task by refresh().
-class WeekCard : public KitWidget {
+class WeekCard : public PressableCard {
     Q_OBJECT
 public:
     // What the card's column does with a drag entering the card and a drop on
@@ -88,8 +88,8 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    bool pressesAt(QPointF at) const override;
+    void dragBegins() override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -109,7 +109,6 @@ private:
     // The layout at `width`, measured again only when it or the look changed.
     const Layout& layoutFor(int width) const;
     Layout measure(int width) const;
-    void startDrag();
 
     AppState& m_state;
     ModelContext& m_context;
@@ -128,7 +127,6 @@ private:
     QList<QDateTime> m_otherDays;
     NextKind m_kind = NextKind::doIt;
     std::optional<QString> m_kindMark;
-    std::optional<QPoint> m_pressedAt;
     DropTarget m_dropTarget;
     CardLayout<Layout> m_layout;
     KeyboardReach m_reach{*this};

@@ -1,6 +1,7 @@
 #include "tasks/week_drag.h"
 
 #include "model/project_task.h"
+#include "platform/finite_number.h"
 #include "platform/reference_date.h"
 
 #include <QStringList>
@@ -27,11 +28,7 @@ std::optional<double> number(const QString& text)
 {
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return finiteNumber(text);
 }
 
 } // namespace

@@ -2,16 +2,15 @@
 #include "agents/stub_program.h"
 #include "app/menu_commands.h"
 #include "bench/bench_code_section.h"
-#include "bench/bench_fixture.h"
 #include "bench/bench_window_root.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
+#include "bench/stand_in_forge_fixture.h"
 #include "bench/turn_publishing.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/handoff_store.h"
 #include "support/git_fixture.h"
 #include "support/scoped_home.h"
-#include "support/stand_in_forges.h"
 
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -26,15 +25,13 @@ namespace {
 // repository cloned from a bare origin with a worktree handed to the agent
 // on "glaze", and a stub `claude` that commits in its folder and ends its
 // turn as the agent's stop hook does.
-class AgentTurnPublishTest : public BenchFixture {
+class AgentTurnPublishTest : public StandInForgeFixture {
 protected:
     void SetUp() override
     {
-        requireSecretService();
+        StandInForgeFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        forges = std::make_unique<StandInForges>(defaults);
-        wide.setForges(forges->services.get());
         forges->signIn(u"t-gh"_s, u"octo"_s);
         forges->github.addRepository({u"acme"_s, u"widgets"_s, {u"octo"_s}, false, u"2026-03-01T10:00:00Z"_s, 0});
         forges->github.answerOperation(
@@ -85,7 +82,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return stopped; }));
         window.reset();
         other.reset();
-        wide.setForges(nullptr);
+        StandInForgeFixture::TearDown();
     }
 
     std::unique_ptr<BenchWindowRoot> makeWindow()
@@ -104,7 +101,6 @@ protected:
     ScopedHome m_home;
     GitFixture m_git;
     StubPrograms m_stubs;
-    std::unique_ptr<StandInForges> forges;
     std::unique_ptr<BenchWindowRoot> window;
     // A second window, which hears of the same turn.
     std::unique_ptr<BenchWindowRoot> other;

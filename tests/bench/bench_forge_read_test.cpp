@@ -1,4 +1,4 @@
-#include "bench_fixture.h"
+#include "stand_in_forge_fixture.h"
 
 #include "app/menu_commands.h"
 #include "bench/bench_background.h"
@@ -9,7 +9,6 @@
 #include "project/changes_view.h"
 #include "project/changes_view_state.h"
 #include "support/log_lines.h"
-#include "support/stand_in_forges.h"
 #include "support/waiting_tokens.h"
 
 #include <QAction>
@@ -22,23 +21,19 @@ namespace {
 
 // The lead window's background work with the app's forge services against
 // the GitHub stand-in, and a bench window whose menu asks for the reads.
-class BenchForgeReadTest : public BenchFixture {
+class BenchForgeReadTest : public StandInForgeFixture {
 protected:
     void SetUp() override
     {
-        requireSecretService();
+        StandInForgeFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        forges = std::make_unique<StandInForges>(defaults);
-        wide.setForges(forges->services.get());
         background = std::make_unique<BenchBackground>(wide, *context);
         window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
                                                    windows, *context, clock, deploys,
                                                    MenuCommands::Actions{.quit = [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
     }
-
-    void TearDown() override { wide.setForges(nullptr); }
 
     QAction* readGitHub() const
     {
@@ -56,7 +51,6 @@ protected:
         return project;
     }
 
-    std::unique_ptr<StandInForges> forges;
     std::unique_ptr<BenchBackground> background;
     std::unique_ptr<BenchWindowRoot> window;
 };

@@ -1,4 +1,4 @@
-#include "bench_fixture.h"
+#include "stand_in_forge_fixture.h"
 
 #include "app/menu_commands.h"
 #include "bench/bench_window_root.h"
@@ -16,7 +16,6 @@
 #include "screenkit/back_button.h"
 #include "support/git_fixture.h"
 #include "support/origin_clone.h"
-#include "support/stand_in_forges.h"
 #include "ui/accent_button.h"
 
 #include <QTest>
@@ -29,17 +28,15 @@ const QString gateSectionHead = QString(40, u'c');
 
 // A bench window whose state names an open change #12 of acme/shop, with the
 // app's forges against the GitHub stand-in and the change's two files there.
-class GateSectionTest : public BenchFixture {
+class GateSectionTest : public StandInForgeFixture {
 protected:
     void SetUp() override
     {
-        requireSecretService();
+        StandInForgeFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        forges = std::make_unique<StandInForges>(defaults);
         forges->signIn(u"t"_s, u"mona"_s);
         forges->github.setFileCount(u"acme"_s, u"shop"_s, 12, 2);
-        wide.setForges(forges->services.get());
         project = addProject(u"Shop"_s);
         auto remote = ModelObject::make<RemoteSource>(u"acme"_s, u"shop"_s, u"R_shop"_s, Provider::github);
         remote->setProject(project);
@@ -60,11 +57,8 @@ protected:
         window->show();
     }
 
-    void TearDown() override { wide.setForges(nullptr); }
-
     GateView* gate() const { return window->findChild<GateView*>(); }
 
-    std::unique_ptr<StandInForges> forges;
     std::unique_ptr<BenchWindowRoot> window;
     Project* project = nullptr;
     PullRequestCache* change = nullptr;

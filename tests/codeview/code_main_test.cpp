@@ -346,9 +346,9 @@ TEST_F(CodeMainTest, AFileOpenedHereIsColouredByItsLanguage)
     open(u"src/main.c"_s);
     DiffEditorView* view = m_pane->editor().view();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->language().has_value());
     // "int" and "return" are keywords of C, so the first and third lines
-    // carry them as tokens of their own ink.
+    // carry them as tokens of their own ink; without the language there are
+    // no tokens.
     const auto keywordAt = [&](qsizetype block, TextRange range) {
         return std::ranges::find(view->workingBlockTokens(block), Syntax::Token{range, SyntaxKind::keyword}) !=
                view->workingBlockTokens(block).cend();

@@ -148,7 +148,9 @@ TEST(DiffEditorView, RemovedBlocksMakeRoomAtTheEdges)
     EXPECT_EQ(view.textView().blocks().lineTop(0), 8);
     EXPECT_EQ(view.textView().blocks().lineBottom(0), 8);
     EXPECT_EQ(view.textView().blocks().hunkFrames().at(0).removedTops.size(), 3);
-    EXPECT_EQ(view.currentSelection(), std::nullopt);
+    // Selecting all of nothing tells the handle of no lines.
+    editor.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor.selection, std::nullopt);
 }
 
 // Stepping through hunks holds at both ends and reports the current hunk; a

@@ -413,7 +413,6 @@ TEST(LineWrapping, TogglingAndResizingLayTheRowsOutAgain)
     // The caret's row at the top: fewer rows above would lift it out.
     text.scrollTo({0, text.topOfOffset(caret)});
     editor.slot.setEditor(editor.proxy, ShownEditor::style(), Wrapping::off);
-    EXPECT_FALSE(view.wraps());
     EXPECT_EQ(view.textView().blocks().lineTop(1) - view.textView().blocks().lineTop(0), lineHeight);
     EXPECT_GT(text.horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

@@ -1,22 +1,17 @@
 // A keychain that never answers, as one whose unlock prompt nobody answers:
 // the forges' calls return at once and wait for their tokens without holding
-// the thread that made them. The process's session bus is the silent one's,
-// so these tests run as an entry of their own (forge_silent_keychain) in a
-// session without a real Secret Service, which sets TAVRIN_SILENT_KEYCHAIN;
-// elsewhere they are skipped.
+// the thread that made them. These tests run as forge_silent_keychain.
 
 #include "forge/forge_services.h"
 #include "forge/gitlab_client.h"
 #include "forge/token_store.h"
 #include "model/remote_source.h"
-#include "platform/defaults.h"
 #include "platform/http_transport.h"
 #include "support/gitlab_stand_in.h"
-#include "support/silent_secret_service.h"
+#include "support/silent_keychain.h"
 #include "support/wait_until.h"
 
 #include <QScopeGuard>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,21 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SilentKeychain : public testing::Test {
+class SilentKeychain : public SilentKeychainTest {
 protected:
-    void SetUp() override
-    {
-        if (!qEnvironmentVariableIsSet("TAVRIN_SILENT_KEYCHAIN"))
-            GTEST_SKIP() << "runs as the forge_silent_keychain test";
-        // The test's session bus holds no other Secret Service.
-        const std::expected<SilentSecretService*, QString> bus = SilentSecretService::onSessionBus();
-        ASSERT_TRUE(bus) << bus.error().toStdString();
-        keychain = *bus;
-    }
-
-    SilentSecretService* keychain = nullptr;
-    QTemporaryDir dir;
-    Defaults defaults{dir.filePath(u"settings.ini"_s)};
     HTTPTransport transport;
 };
 

@@ -100,7 +100,6 @@ TEST_F(LooseViewTest, WrapLinesReachesTheEditorOnScreen)
     window->file().setWraps(false);
     EXPECT_EQ(editor.textView().blocks().lineTop(1) - editor.textView().blocks().lineTop(0), lineHeight);
     window->file().setWraps(true);
-    EXPECT_TRUE(editor.wraps());
     EXPECT_GT(editor.textView().blocks().lineTop(1) - editor.textView().blocks().lineTop(0), lineHeight);
     window->file().setWraps(false);
     EXPECT_EQ(editor.textView().blocks().lineTop(1) - editor.textView().blocks().lineTop(0), lineHeight);

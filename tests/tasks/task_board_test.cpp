@@ -20,6 +20,7 @@
 #include "ui/select_chip.h"
 #include "ui/unseen_dot.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDropEvent>
@@ -27,8 +28,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
 
@@ -325,6 +328,45 @@ TEST_F(TaskBoardTest, ADraggedCardMarksItsTaskUntilTheDragEnds)
     EXPECT_EQ(state.drag().draggingTaskID(), task->id());
     EXPECT_DOUBLE_EQ(dragged->opacity(), 0.35);
     EXPECT_TRUE(waitUntil([&] { return !state.drag().draggingTaskID(); }));
+}
+
+// A left press on a card drags it once the mouse has moved the platform's
+// drag distance from where it went down, and only then; a right press or a
+// move after the release drags nothing.
+TEST_F(TaskBoardTest, APressMovedTheDragDistanceDragsTheCard)
+{
+    keyed(QStringLiteral("Task"), TaskColumn::todo, 1);
+    TaskBoard* board = makeBoard();
+    const int distance = QApplication::startDragDistance();
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        int moved;
+        bool releasedFirst;
+        bool drags;
+    } cases[] = {
+        {"short of the distance", Qt::LeftButton, distance - 1, false, false},
+        {"the distance", Qt::LeftButton, distance, false, true},
+        {"a right press", Qt::RightButton, distance * 2, false, false},
+        {"after the release", Qt::LeftButton, distance * 2, true, false},
+    };
+    for (const auto& each : cases) {
+        TaskCard* dragged = card(*board, TaskColumn::todo, QStringLiteral("Task"));
+        ASSERT_NE(dragged, nullptr);
+        QSignalSpy drags(dragged, &TaskCard::dragStarted);
+        const QPoint at(20, dragged->height() / 2);
+        QTest::mousePress(dragged, each.button, {}, at);
+        if (each.releasedFirst)
+            QTest::mouseRelease(dragged, each.button, {}, at);
+        const QPoint to = at + QPoint(each.moved, 0);
+        QMouseEvent move(QEvent::MouseMove, to, dragged->mapToGlobal(to), Qt::NoButton,
+                         each.releasedFirst ? Qt::NoButton : each.button, Qt::NoModifier);
+        QCoreApplication::sendEvent(dragged, &move);
+        EXPECT_EQ(drags.count(), each.drags ? 1 : 0) << each.name;
+        if (!each.releasedFirst)
+            QTest::mouseRelease(dragged, each.button, {}, to);
+        EXPECT_TRUE(waitUntil([&] { return !state.drag().draggingTaskID(); })) << each.name;
+    }
 }
 
 TEST_F(TaskBoardTest, ACardShowsItsMarksBadgesAndMenuByTheTask)

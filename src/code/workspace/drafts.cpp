@@ -3,6 +3,7 @@
 #include "code/workspace/code_log.h"
 #include "platform/private_folder.h"
 #include "platform/reference_date.h"
+#include "platform/serial_pool.h"
 #include "text/private_copy.h"
 
 #include <QCryptographicHash>
@@ -21,11 +22,7 @@ const QString draftSuffix = QStringLiteral(".json");
 // process's end waits for the writes asked until then.
 QThreadPool& draftWriter()
 {
-    static QThreadPool& writer = []() -> QThreadPool& {
-        static QThreadPool pool;
-        pool.setMaxThreadCount(1);
-        return pool;
-    }();
+    static SerialPool writer;
     return writer;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,8 @@ struct EntityState {
     // another program writes such rows) refuses new ones instead of wrapping
     // around to numbers below the rest.
     qint64 nextRowId = 1;
+    // The number after `row`, or `row` itself at the largest.
+    static qint64 rowAfter(qint64 row) { return row < std::numeric_limits<qint64>::max() ? row + 1 : row; }
     // "rowid" and then every column, in the description's order.
     QString selectColumns;
     // Every inverse list of a freshly made object waits in the store.

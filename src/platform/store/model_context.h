@@ -275,6 +275,8 @@ private:
     EntityState* stateOf(const ModelObject& object) const;
     void forget(ModelObject& object);
 
+    // The row a reference column holds: none when the target is gone or elsewhere.
+    QVariant storedReference(const ModelObject* target) const;
     // What the next save writes to the store, and to every store.
     std::expected<StoreWrite, StoreError> prepareWrite(Store& store, StoreWrite::Values values);
     std::expected<std::vector<StoreWrite>, StoreError> prepareSave(StoreWrite::Values values);
