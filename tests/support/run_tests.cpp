@@ -13,11 +13,12 @@ namespace {
 // The self-probe children run only when their parent test starts this
 // executable again, and the public-registry install only when asked for, so a
 // whole run always skips them.
-constexpr std::array<std::string_view, 8> mayBeSkipped = {
+constexpr std::array<std::string_view, 9> mayBeSkipped = {
     "Probe.StandardDefaults",
     "Probe.LogRingChains",
     "Probe.TestHostAnswer",
     "Probe.KeychainService",
+    "Probe.KeychainCalls",
     "Probe.SignedGrantsWithoutKeychain",
     "Probe.ForgeSignInWithoutKeychain",
     "Probe.LanguageToolsAnsweredWithoutKeychain",
