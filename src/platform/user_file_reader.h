@@ -3,6 +3,7 @@
 #include "platform/user_file_error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 
 #include <expected>
@@ -21,5 +22,18 @@ namespace UserFileReader {
 std::expected<std::unique_ptr<QFile>, UserFileError> open(const QString& path);
 // The whole file, when it holds at most `limit` bytes.
 std::expected<QByteArray, UserFileError> read(const QString& path, qint64 limit);
+
+// A file read whole into a buffer of the caller's.
+struct Contents {
+    // At the buffer's start, valid until the buffer is used again.
+    QByteArrayView bytes;
+    // The opened file's modification time in nanoseconds since 1970, and its
+    // size, as they were when it was opened.
+    qint64 modified = 0;
+    qint64 size = 0;
+};
+// As `read`, into `buffer`, which grows as needed and is never shrunk, so
+// that one buffer serves many reads without allocating for each.
+std::expected<Contents, UserFileError> readInto(const QString& path, qint64 limit, QByteArray& buffer);
 
 } // namespace UserFileReader

@@ -1,4 +1,5 @@
 #include "code/search/code_search.h"
+#include "support/odd_files.h"
 #include "workspace_fixture.h"
 
 #include <QDirIterator>
@@ -103,6 +104,7 @@ protected:
 
     GitFixture m_git;
     TextCache m_cache;
+    QByteArray m_buffer;
 };
 
 TEST_F(CodeSearchTreeTest, FindsWhatRipgrepFindsWithinTheLimits)
@@ -162,14 +164,14 @@ TEST_F(CodeSearchTreeTest, AFileIsReadAgainOnlyWhenItsSizeOrTimeChanged)
         ASSERT_TRUE(touched.setFileTime(written, QFileDevice::FileModificationTime));
     };
     stamp();
-    ASSERT_TRUE(m_cache.readCachedText(file)->contains(u"foobar"_s));
+    ASSERT_TRUE(m_cache.readCachedText(file, m_buffer)->contains(u"foobar"_s));
     // Same size and time: the cached text stands.
     write(u"src/main.c"_s, "int zzz = 1;\r\nint zzzzzz = zzz.zzz();\n\tZZZ(zzzz);\n");
     stamp();
-    EXPECT_TRUE(m_cache.readCachedText(file)->contains(u"foobar"_s));
+    EXPECT_TRUE(m_cache.readCachedText(file, m_buffer)->contains(u"foobar"_s));
     write(u"src/main.c"_s, "changed\n");
-    EXPECT_EQ(m_cache.readCachedText(file), u"changed\n"_s);
-    EXPECT_EQ(m_cache.readCachedText(m_git.path(u"binary.bin"_s)), std::nullopt);
+    EXPECT_EQ(m_cache.readCachedText(file, m_buffer), u"changed\n"_s);
+    EXPECT_EQ(m_cache.readCachedText(m_git.path(u"binary.bin"_s), m_buffer), std::nullopt);
 }
 
 // Files a search still finds though their bytes are not their text: read as
@@ -216,7 +218,7 @@ TEST_F(CodeSearchTreeTest, TheCacheKeepsTextsOnlyUpToItsBudget)
     for (int index = 0; index < 200; ++index) {
         files.append(m_git.path(u"kept/%1.txt"_s.arg(index)));
         write(u"kept/%1.txt"_s.arg(index), QByteArray(2000, 'a' + char(index % 26)));
-        ASSERT_EQ(cache.readCachedText(files.last()), QString(2000, QChar(u'a' + index % 26)));
+        ASSERT_EQ(cache.readCachedText(files.last(), m_buffer), QString(2000, QChar(u'a' + index % 26)));
     }
     EXPECT_GT(cache.bytesKept(), budget / 2);
     EXPECT_LE(cache.bytesKept(), budget);
@@ -229,13 +231,128 @@ TEST_F(CodeSearchTreeTest, TheCacheKeepsTextsOnlyUpToItsBudget)
     };
     stamp();
     TextCache choosy(budget);
-    EXPECT_EQ(choosy.readCachedText(files.first(), [](QByteArrayView) { return false; }), std::nullopt);
+    EXPECT_EQ(choosy.readCachedText(files.first(), m_buffer, [](QByteArrayView) { return false; }), std::nullopt);
     EXPECT_EQ(choosy.bytesKept(), 0);
-    ASSERT_TRUE(choosy.readCachedText(files.first(), [](QByteArrayView) { return true; }));
+    ASSERT_TRUE(choosy.readCachedText(files.first(), m_buffer, [](QByteArrayView) { return true; }));
     EXPECT_GT(choosy.bytesKept(), 0);
     write(u"kept/0.txt"_s, QByteArray(2000, 'z'));
     stamp();
-    EXPECT_EQ(choosy.readCachedText(files.first()), QString(2000, u'a'));
+    EXPECT_EQ(choosy.readCachedText(files.first(), m_buffer), QString(2000, u'a'));
+}
+
+// A file the cache holds that then cannot be read, or is no file any more,
+// gives no text, not the one it held, and leaves nothing kept behind; once
+// it is a file again, its new text is read.
+TEST_F(CodeSearchTreeTest, AFileThatCannotBeReadAnyMoreGivesNoTextAndIsForgotten)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> replace;
+    };
+    const Case cases[] = {
+        {"link_loop", [](const QString& path) { return OddFiles::linkLoop(path); }},
+        {"folder", [](const QString& path) { return QDir().mkdir(path); }},
+        {"pipe", [](const QString& path) { return OddFiles::fifo(path); }},
+        {"missing", [](const QString&) { return true; }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        TextCache cache;
+        const QString relative = u"gone/%1.txt"_s.arg(QLatin1StringView(each.name));
+        const QString path = m_git.path(relative);
+        write(relative, "needle\n");
+        ASSERT_EQ(cache.readCachedText(path, m_buffer), u"needle\n"_s);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(each.replace(path));
+        EXPECT_EQ(cache.readCachedText(path, m_buffer), std::nullopt);
+        EXPECT_EQ(cache.bytesKept(), 0);
+        QDir().rmdir(path);
+        QFile::remove(path);
+        QFile::remove(path + u".other"_s);
+        write(relative, "");
+        EXPECT_EQ(cache.readCachedText(path, m_buffer), QString());
+        write(relative, "other\n");
+        EXPECT_EQ(cache.readCachedText(path, m_buffer), u"other\n"_s);
+    }
+}
+
+// Over many more files than there are workers, some slow to match, the
+// outcome is still the one a scan in path order gives: every file with
+// matches in order, up to the one that reaches the total or the one whose
+// matching fails.
+TEST_F(CodeSearchTreeTest, JoinsTheFilesInPathOrderUpToWhereTheScanStops)
+{
+    constexpr int fileCount = 2500;
+    constexpr int failing = 1700;
+    struct Case {
+        const char* name;
+        SearchOptions options;
+        // What file `index` holds and how many matches it gives.
+        std::function<QByteArray(int index)> bytes;
+        std::function<int(int index)> matches;
+        bool fails;
+    };
+    // Whether the scan is cut short at the total.
+    const auto reachesTotal = [](const Case& each) {
+        int total = 0;
+        for (int index = 0; index < fileCount; ++index)
+            total += each.matches(index);
+        return !each.fails && total >= CodeSearch::totalLimit;
+    };
+    const Case cases[] = {
+        {"total_reached",
+         {.query = u"zz"_s},
+         // A few large files, spread out, slower to read and match.
+         [](int index) {
+             return QByteArray("zz\n").repeated(index % 7) + QByteArray(index % 97 == 0 ? 200'000 : 0, 'y');
+         },
+         [](int index) { return index % 7; },
+         false},
+        {"every_file",
+         {.query = u"zz"_s},
+         [](int index) { return QByteArray(index % 3 == 0 ? "zz\n" : "yy\n"); },
+         [](int index) { return index % 3 == 0 ? 1 : 0; },
+         false},
+        {"matching_fails",
+         {.query = u"(a+)+$"_s, .regex = true},
+         [](int index) {
+             return index == failing ? QByteArray(40, 'a') + "b\n" : QByteArray("a\n").repeated(index % 3);
+         },
+         [](int index) { return index % 3; },
+         true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QStringList paths;
+        for (int index = 0; index < fileCount; ++index) {
+            paths.append(u"%1/%2.txt"_s.arg(QLatin1StringView(each.name)).arg(index, 4, 10, QChar(u'0')));
+            write(paths.last(), each.bytes(index));
+        }
+        QList<std::pair<QString, qsizetype>> expected;
+        int total = 0;
+        for (int index = 0; index < fileCount && total < CodeSearch::totalLimit; ++index) {
+            if (each.fails && index == failing)
+                break;
+            const int taken = std::min(each.matches(index), CodeSearch::totalLimit - total);
+            total += taken;
+            if (taken > 0)
+                expected.append({paths[index], taken});
+        }
+        const auto pattern = TextSearch::makePattern(each.options);
+        ASSERT_TRUE(pattern.has_value());
+        for (int round = 0; round < 3; ++round) {
+            TextCache cache;
+            const auto outcome =
+                CodeSearch::searchFiles(each.options, {.root = m_git.root(), .paths = paths}, *pattern, cache);
+            ASSERT_TRUE(outcome.has_value());
+            QList<std::pair<QString, qsizetype>> found;
+            for (const SearchFileResult& result : outcome->results)
+                found.append({result.path, result.matches.size()});
+            EXPECT_EQ(found, expected);
+            EXPECT_EQ(outcome->failure.has_value(), each.fails);
+            EXPECT_EQ(outcome->truncated, reachesTotal(each));
+        }
+    }
 }
 
 class CodeSearchModelTest : public WorkspaceTest {

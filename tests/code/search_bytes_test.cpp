@@ -52,4 +52,34 @@ INSTANTIATE_TEST_SUITE_P(
         SearchBytesCase{"WholeWord", {.query = u"id"_s, .matchCase = true, .wholeWord = true}, "x = 1", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Ignoring case, the bytes are looked at many at a time: the run is found at
+// every place a file may hold it, up to its last byte, in any mix of case; a
+// try whose first and last bytes fit but not the rest finds nothing, nor do
+// bytes that fit only once bit 0x20 is set; one byte beyond ASCII anywhere
+// sends the file on to be decoded.
+TEST(SearchBytesPlaces, FindsTheRunOrAByteBeyondAsciiWhereverItIs)
+{
+    const QByteArray run = "Needle_In_A_Sized_Checkout";
+    const auto pattern = TextSearch::makePattern({.query = QString::fromLatin1(run).toUpper()});
+    ASSERT_TRUE(pattern.has_value());
+    QByteArray nearly = run;
+    nearly[10] = 'x';
+    for (qsizetype before = 0; before < 40; ++before) {
+        for (qsizetype after = 0; after < 20; ++after) {
+            SCOPED_TRACE(testing::Message() << before << " bytes before, " << after << " after");
+            const QByteArray head(before, 'n');
+            const QByteArray tail(after, 't');
+            EXPECT_TRUE(TextSearch::mayMatch(*pattern, head + run + tail));
+            EXPECT_FALSE(TextSearch::mayMatch(*pattern, head + nearly + tail));
+            QByteArray beyond = head + nearly + tail;
+            beyond[(before * 7 + after) % beyond.size()] = char(0xC3);
+            EXPECT_TRUE(TextSearch::mayMatch(*pattern, beyond));
+        }
+    }
+    const auto underscores = TextSearch::makePattern({.query = u"_x_"_s});
+    ASSERT_TRUE(underscores.has_value());
+    EXPECT_FALSE(TextSearch::mayMatch(*underscores, QByteArray(20, ' ') + "\x7Fx\x7F" + QByteArray(20, ' ')));
+    EXPECT_TRUE(TextSearch::mayMatch(*underscores, QByteArray(20, ' ') + "_X_" + QByteArray(20, ' ')));
+}
+
 } // namespace

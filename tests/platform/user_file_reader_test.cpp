@@ -114,4 +114,39 @@ TEST(UserFileReaderSize, AFileThatStatesNoSizeIsReadToItsEndOrOneBytePastTheLimi
     EXPECT_EQ(over.error().kind(), UserFileError::Kind::tooLarge);
 }
 
+// One buffer read into again and again: each read gives exactly the file's
+// bytes, never any left from a larger file before it, and the buffer grows
+// for a file larger than it was. The kernel's files stand for a file that
+// changed between being sized and read: one states more than it holds, as a
+// file that shrank, one states nothing, as a file that grew.
+TEST(UserFileReaderSize, OneBufferServesFilesOfEverySizeInTurn)
+{
+    QTemporaryDir folder;
+    struct Turn {
+        const char* name;
+        QString path;
+    };
+    const Turn turns[] = {
+        {"larger than the buffer", written(folder.filePath(QStringLiteral("large")), QByteArray(300'000, 'x') + "end")},
+        {"shorter than the one before", written(folder.filePath(QStringLiteral("short")), "short\n")},
+        {"empty", written(folder.filePath(QStringLiteral("empty")), "")},
+        {"larger still", written(folder.filePath(QStringLiteral("larger")), QByteArray(700'000, 'y'))},
+        {"stating more than it holds", QStringLiteral("/sys/devices/system/cpu/online")},
+        {"stating no size", QStringLiteral("/proc/version")},
+        {"one byte", written(folder.filePath(QStringLiteral("one")), "1")},
+    };
+    QByteArray buffer;
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.name);
+        QFile expected(turn.path);
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        const QFileInfo info(turn.path);
+        const auto read = UserFileReader::readInto(turn.path, limit, buffer);
+        ASSERT_TRUE(read.has_value()) << read.error().message().toStdString();
+        EXPECT_EQ(read->bytes, expected.readAll());
+        EXPECT_EQ(read->size, info.size());
+        EXPECT_EQ(read->modified / 1'000'000, info.lastModified().toMSecsSinceEpoch());
+    }
+}
+
 } // namespace

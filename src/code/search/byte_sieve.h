@@ -7,7 +7,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <array>
 #include <optional>
 
 // Passes over whole files that cannot hold a match while they are still
@@ -31,15 +30,18 @@ public:
 private:
     ByteSieve(const QString& required, LetterCase letters);
 
-    bool holdsFolded(QByteArrayView bytes) const;
+    // Without `matchCase`: whether `bytes` hold a byte outside ASCII, or
+    // the run in some mix of case.
+    bool mayHoldFolded(QByteArrayView bytes) const;
+    // Whether the run, in some mix of case, starts at `data`, which holds
+    // at least as many bytes.
+    bool holdsFoldedAt(const unsigned char* data) const;
 
     bool m_matchCase;
     // With `matchCase`: the run's UTF-8, and its Latin-1 where that differs
     // and the run has one.
     QByteArrayMatcher m_utf8;
     std::optional<QByteArrayMatcher> m_latin1;
-    // Without: the run in lower case, and how far it may move on after a try
-    // whose last byte, in lower case, is the index.
+    // Without: the run in lower case.
     QByteArray m_lower;
-    std::array<qsizetype, 256> m_moves{};
 };

@@ -11,6 +11,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -22,15 +24,34 @@ QThreadPool& searchWorkers()
     return workers;
 }
 
-// Files matched side by side before their matches join the results in order;
-// at most one such batch is read past the limit.
-constexpr qsizetype batchSize = 1024;
-
 struct FileScan {
     const QString* path = nullptr;
     // None for a file without text.
     std::optional<std::expected<QList<SearchMatch>, TextSearch::Failure>> matches;
+    // Set once `matches` holds what the file gave.
+    std::atomic<bool> done = false;
 };
+
+// Joins the file's matches to the outcome; false once the scan is over: the
+// file's matching failed, or the outcome holds the most matches there may be.
+bool joinScan(CodeSearch::Outcome& outcome, FileScan& file)
+{
+    if (!file.matches)
+        return true;
+    if (!*file.matches) {
+        outcome.failure = file.matches->error();
+        return false;
+    }
+    QList<SearchMatch>& matches = **file.matches;
+    if (matches.isEmpty())
+        return true;
+    // No file gives more than what is left of the total.
+    matches.resize(std::min<qsizetype>(matches.size(), CodeSearch::totalLimit - outcome.matchCount));
+    outcome.matchCount += int(matches.size());
+    outcome.results.append({*file.path, std::move(matches)});
+    outcome.truncated = outcome.matchCount >= CodeSearch::totalLimit;
+    return !outcome.truncated;
+}
 
 } // namespace
 
@@ -209,50 +230,57 @@ std::optional<CodeSearch::Outcome> CodeSearch::searchFiles(const SearchOptions& 
 {
     const std::vector<TextSearch::Pattern> includes = TextSearch::compileGlobs(options.include);
     const std::vector<TextSearch::Pattern> excludes = TextSearch::compileGlobs(options.exclude);
-    std::vector<FileScan> files;
+    std::vector<const QString*> taken;
     for (const QString& path : inputs.paths) {
         if (!includes.empty() && !TextSearch::anyMatches(includes, path))
             continue;
         if (TextSearch::anyMatches(excludes, path))
             continue;
-        files.push_back({&path, std::nullopt});
+        taken.push_back(&path);
     }
+    std::vector<FileScan> files(taken.size());
+    for (size_t index = 0; index < taken.size(); ++index)
+        files[index].path = taken[index];
     const TextCache::Worth worth = [&pattern](QByteArrayView bytes) { return TextSearch::mayMatch(pattern, bytes); };
-    const auto scan = [&](FileScan& file) {
-        if (stop.stop_requested())
-            return;
+    const auto scan = [&](FileScan& file, QByteArray& buffer) {
         const auto unsaved = inputs.unsaved.constFind(*file.path);
         const std::optional<QString> text = unsaved != inputs.unsaved.cend()
                                                 ? std::optional(*unsaved)
-                                                : cache.readCachedText(inputs.root + u'/' + *file.path, worth);
+                                                : cache.readCachedText(inputs.root + u'/' + *file.path, buffer, worth);
         if (text)
             file.matches = TextSearch::findMatches(*text, pattern, fileLimit);
     };
+
+    // Each worker takes the next file nobody took yet, so none waits for
+    // another's slow file while files are left; whichever finds the next
+    // file in order done joins it and those after it that are done too.
     Outcome outcome;
-    for (auto batch = files.begin(); batch != files.end();) {
-        const auto batchEnd = files.end() - batch > batchSize ? batch + batchSize : files.end();
-        QtConcurrent::blockingMap(&searchWorkers(), batch, batchEnd, scan);
-        if (stop.stop_requested())
-            return std::nullopt;
-        for (; batch != batchEnd; ++batch) {
-            if (!batch->matches)
-                continue;
-            if (!*batch->matches) {
-                outcome.failure = batch->matches->error();
-                return outcome;
-            }
-            QList<SearchMatch>& matches = **batch->matches;
-            if (matches.isEmpty())
-                continue;
-            // No file gives more than what is left of the total.
-            matches.resize(std::min<qsizetype>(matches.size(), totalLimit - outcome.matchCount));
-            outcome.matchCount += int(matches.size());
-            outcome.results.append({*batch->path, std::move(matches)});
-            if (outcome.matchCount >= totalLimit) {
-                outcome.truncated = true;
-                return outcome;
+    std::mutex joining;
+    size_t joined = 0;
+    std::atomic<bool> over = false;
+    const auto join = [&](std::unique_lock<std::mutex> lock) {
+        if (!lock.owns_lock() || over)
+            return;
+        for (; joined < files.size() && files[joined].done.load(std::memory_order_acquire); ++joined) {
+            if (!joinScan(outcome, files[joined])) {
+                over = true;
+                return;
             }
         }
-    }
+    };
+    std::atomic<size_t> next = 0;
+    // A read buffer each, kept from one file to the next.
+    std::vector<QByteArray> workers(size_t(searchWorkers().maxThreadCount()) + 1);
+    QtConcurrent::blockingMap(&searchWorkers(), workers, [&](QByteArray& buffer) {
+        for (size_t index = next++; index < files.size() && !over && !stop.stop_requested(); index = next++) {
+            scan(files[index], buffer);
+            files[index].done.store(true, std::memory_order_release);
+            join(std::unique_lock(joining, std::try_to_lock));
+        }
+    });
+    if (stop.stop_requested())
+        return std::nullopt;
+    // Files done while another worker joined wait for this.
+    join(std::unique_lock(joining));
     return outcome;
 }

@@ -1,9 +1,8 @@
 #include "code/search/text_cache.h"
 
 #include "code/workspace/checkout_files.h"
+#include "platform/file_name_bytes.h"
 #include "platform/user_file_reader.h"
-
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -18,43 +17,54 @@ qsizetype TextCache::cost(const QString& file, const Entry& entry)
            (entry.text ? entry.text->size() : 0) * qsizetype(sizeof(QChar)) + bookkeeping;
 }
 
-std::optional<QString> TextCache::readCachedText(const QString& file, const Worth& worth)
+std::optional<QString> TextCache::readCachedText(const QString& file, QByteArray& buffer, const Worth& worth)
 {
-    struct stat status {};
-    Entry entry;
-    if (::stat(QFile::encodeName(file).constData(), &status) == 0) {
-        entry.modified = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
-        entry.size = status.st_size;
-    }
     Shard& shard = m_shards[qHash(file) % shardCount];
-    {
+    const bool held = [&] {
+        const std::lock_guard lock(shard.lock);
+        return shard.entries.contains(file);
+    }();
+    struct stat status {};
+    if (held && ::stat(FileNameBytes::bytes(file).constData(), &status) == 0) {
+        const qint64 modified = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
         const std::lock_guard lock(shard.lock);
         const auto found = shard.entries.find(file);
-        if (found != shard.entries.end() && found->modified == entry.modified && found->size == entry.size) {
+        if (found != shard.entries.end() && found->modified == modified && found->size == status.st_size) {
             shard.order.splice(shard.order.begin(), shard.order, found->used);
             return found->text;
         }
     }
-    if (const auto bytes = UserFileReader::read(file, CheckoutFiles::maximumTextSize)) {
-        if (worth && !worth(*bytes))
-            return std::nullopt;
-        if (auto decoded = CheckoutFiles::decodeText(*bytes))
-            entry.text = std::move(decoded->text);
+    const auto read = UserFileReader::readInto(file, CheckoutFiles::maximumTextSize, buffer);
+    if (!read) {
+        // Nothing to know it by while it stays so: it is opened again.
+        const std::lock_guard lock(shard.lock);
+        drop(shard, file);
+        return std::nullopt;
     }
+    if (worth && !worth(read->bytes))
+        return std::nullopt;
+    Entry entry{.modified = read->modified, .size = read->size, .text = std::nullopt, .used = {}};
+    if (auto decoded = CheckoutFiles::decodeText(QByteArray::fromRawData(read->bytes.data(), read->bytes.size())))
+        entry.text = std::move(decoded->text);
     std::optional<QString> text = entry.text;
     keep(shard, file, std::move(entry));
     return text;
+}
+
+void TextCache::drop(Shard& shard, const QString& file)
+{
+    if (const auto stale = shard.entries.find(file); stale != shard.entries.end()) {
+        shard.bytes -= cost(file, *stale);
+        shard.order.erase(stale->used);
+        shard.entries.erase(stale);
+    }
 }
 
 void TextCache::keep(Shard& shard, const QString& file, Entry entry)
 {
     const qsizetype added = cost(file, entry);
     const std::lock_guard lock(shard.lock);
-    if (const auto stale = shard.entries.find(file); stale != shard.entries.end()) {
-        shard.bytes -= cost(file, *stale);
-        shard.order.erase(stale->used);
-        shard.entries.erase(stale);
-    }
+    drop(shard, file);
     if (added > m_shardBudget)
         return;
     shard.order.push_front(file);

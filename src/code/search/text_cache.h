@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
@@ -12,7 +13,8 @@
 
 // The texts of files a search decoded before, shared by the searches of one
 // workspace, so a file unchanged since it was last decoded costs one
-// metadata query. Only files worth decoding are decoded, and the texts kept
+// metadata query, and a file the cache does not hold costs none beside its
+// read. Only files worth decoding are decoded, and the texts kept
 // are bounded by their size: past the budget the least recently used go.
 // Keys are absolute paths, so the texts of different checkouts never mix.
 // Safe to use from several threads; the entries are split among locks of
@@ -29,21 +31,21 @@ public:
 
     // The file's text as the workspace decodes it: from the cache while the
     // file's modification time and size are the ones it was read with, else
-    // read again. None for a file over 4 MiB (never read), one that cannot be
+    // read again, into `buffer` (kept by the caller from one file to the
+    // next). None for a file over 4 MiB (never read), one that cannot be
     // read, one the workspace does not take as text, or one whose bytes
     // `worth` turns down (neither decoded nor kept).
-    std::optional<QString> readCachedText(const QString& file, const Worth& worth = {});
+    std::optional<QString> readCachedText(const QString& file, QByteArray& buffer, const Worth& worth = {});
 
     // The memory the kept entries take, by the same count as the budget.
     qsizetype bytesKept();
 
 private:
     struct Entry {
-        // The content's modification time in nanoseconds since 1970, 0 when
-        // it could not be read.
+        // The content's modification time in nanoseconds since 1970.
         qint64 modified = 0;
         qint64 size = 0;
-        // None for a file that is too large, unreadable or not text.
+        // None for a file that is not text.
         std::optional<QString> text;
         // Where the entry stands in its shard's use order.
         std::list<QString>::iterator used;
@@ -60,6 +62,8 @@ private:
 
     static qsizetype cost(const QString& file, const Entry& entry);
     void keep(Shard& shard, const QString& file, Entry entry);
+    // Forgets the file's entry, if any; the shard's lock is held.
+    static void drop(Shard& shard, const QString& file);
 
     qsizetype m_shardBudget;
     std::array<Shard, shardCount> m_shards;
