@@ -4,8 +4,12 @@
 #include <QJsonObject>
 #include <QVariant>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -128,6 +132,29 @@ private:
     QByteArray m_out;
 };
 
+// For each byte: the letter after the backslash of its escape ('u' for the
+// six-byte escape of a control character), or 0 when it stands as it is.
+struct EscapeTable {
+    std::array<char, 256> letter{};
+};
+
+constexpr EscapeTable escapeTable(JsonWriter::Slashes slashes)
+{
+    EscapeTable table;
+    for (int c = 0; c < 0x20; ++c)
+        table.letter[c] = 'u';
+    const std::pair<char, char> named[] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                           {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+    for (const auto& [c, letter] : named)
+        table.letter[static_cast<unsigned char>(c)] = letter;
+    if (slashes == JsonWriter::Slashes::Escaped)
+        table.letter['/'] = '/';
+    return table;
+}
+
+constexpr EscapeTable escapesWithSlash = escapeTable(JsonWriter::Slashes::Escaped);
+constexpr EscapeTable escapesWithoutSlash = escapeTable(JsonWriter::Slashes::Plain);
+
 } // namespace
 
 QString JsonWriter::Error::message() const
@@ -145,56 +172,42 @@ std::expected<QByteArray, JsonWriter::Error> JsonWriter::write(const QJsonValue&
 
 void JsonWriter::appendString(QByteArray& out, QStringView text, Slashes slashes)
 {
-    static constexpr char hex[] = "0123456789abcdef";
+    appendUtf8String(out, text.toUtf8(), slashes);
+}
+
+void JsonWriter::appendUtf8String(QByteArray& out, QByteArrayView utf8, Slashes slashes)
+{
     // Every character that takes an escape is ASCII and no byte of a longer
-    // UTF-8 sequence is, so the text is converted once and escaped as bytes.
-    const QByteArray utf8 = text.toUtf8();
+    // UTF-8 sequence is, so the text is escaped as bytes, a block at a time
+    // into room for its longest escapes, without a branch on the common ones.
+    // A reply the bridge wraps is mostly quotes to escape: growing the output
+    // at each of them, or counting them first, cost more than the rest of the
+    // call.
+    const EscapeTable& escapes = slashes == Slashes::Escaped ? escapesWithSlash : escapesWithoutSlash;
+    static constexpr char hex[] = "0123456789abcdef";
+    constexpr qsizetype blockBytes = 4096, longestEscape = 6;
     out += '"';
-    const char* run = utf8.constData();
-    const char* const end = run + utf8.size();
-    for (const char* at = run; at != end; ++at) {
-        const unsigned char c = static_cast<unsigned char>(*at);
-        const char* escape = nullptr;
-        switch (c) {
-        case '"':
-            escape = "\\\"";
-            break;
-        case '\\':
-            escape = "\\\\";
-            break;
-        case '\b':
-            escape = "\\b";
-            break;
-        case '\f':
-            escape = "\\f";
-            break;
-        case '\n':
-            escape = "\\n";
-            break;
-        case '\r':
-            escape = "\\r";
-            break;
-        case '\t':
-            escape = "\\t";
-            break;
-        case '/':
-            if (slashes == Slashes::Escaped)
-                escape = "\\/";
-            break;
-        default:
-            break;
+    qsizetype written = out.size();
+    for (const char *from = utf8.cbegin(), *const end = utf8.cend(); from != end;) {
+        const char* const blockEnd = from + std::min(blockBytes, qsizetype(end - from));
+        // One more byte for the second one written after the last character.
+        out.resize(written + longestEscape * (blockEnd - from) + 1);
+        char* to = out.data() + written;
+        for (; from != blockEnd; ++from) {
+            const auto c = static_cast<unsigned char>(*from);
+            const char escape = escapes.letter[c];
+            if (escape == 'u') [[unlikely]] {
+                const char control[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+                to = std::copy(std::begin(control), std::end(control), to);
+                continue;
+            }
+            // Without an escape the second byte is overwritten next.
+            to[0] = escape ? '\\' : *from;
+            to[1] = escape;
+            to += escape ? 2 : 1;
         }
-        if (!escape && c >= 0x20)
-            continue;
-        out.append(run, at - run);
-        run = at + 1;
-        if (escape) {
-            out += escape;
-        } else {
-            const char control[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
-            out.append(control, sizeof control);
-        }
+        written = to - out.data();
     }
-    out.append(run, end - run);
+    out.resize(written);
     out += '"';
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QString>
+#include <QStringView>
 
 #include <expected>
 
@@ -46,5 +48,7 @@ std::expected<QByteArray, Error> write(const QJsonValue& value, const Options& o
 // writes strings: for JSON built piece by piece where a whole value would be
 // made only to be written.
 void appendString(QByteArray& out, QStringView text, Slashes slashes = Slashes::Escaped);
+// The same for a text already in UTF-8, which `utf8` must be.
+void appendUtf8String(QByteArray& out, QByteArrayView utf8, Slashes slashes = Slashes::Escaped);
 
 } // namespace JsonWriter

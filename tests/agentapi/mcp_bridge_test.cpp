@@ -1,5 +1,6 @@
 #include "agentapi/mcp/mcp_bridge.h"
 #include "agentapi/mcp/mcp_tool_table.h"
+#include "platform/json_writer.h"
 
 #include "stand_in_app.h"
 #include "support/case_name.h"
@@ -590,4 +591,22 @@ TEST(BridgeContent, PicturesBecomeImageItems)
          {QStringLiteral(R"({"inner":{"images":[{"mimeType":"a","base64":"b"}]}})"),
           QStringLiteral(R"({"images":"none"})"), QStringLiteral(R"(["images"])"), QStringLiteral("plain text")})
         EXPECT_EQ(BridgeClient::content(body), (QJsonArray{QJsonObject{{"type", "text"}, {"text", body}}}));
+}
+
+// The tool result is written straight from the reply's bytes unless it holds
+// pictures; what it writes must be what writing the items would.
+TEST(BridgeContent, WrittenContentIsTheItemsWritten)
+{
+    const QString pictures = R"({"text":"a/b","images":[{"mimeType":"image/png","base64":"AAA"}],"name":"x"})";
+    const QString longEscapes = QString(5'000, u'"') + QString(3'000, QChar(0x01)) + QStringLiteral("é/\\n");
+    for (const QString& body :
+         {QString(), QStringLiteral("plain text"), QStringLiteral(R"({"name":"a \"b\" / c","note":"line\nnext"})"),
+          QStringLiteral("caf\u00e9 \u2013 \U0001F642 \t\r"), longEscapes, pictures,
+          QStringLiteral(R"({"images":"none"})")}) {
+        const auto items =
+            JsonWriter::write(BridgeClient::content(body),
+                              {.slashes = JsonWriter::Slashes::Plain, .nullMembers = JsonWriter::NullMembers::Keep});
+        ASSERT_TRUE(items.has_value());
+        EXPECT_EQ(BridgeClient::writtenContent(body.toUtf8()), *items) << body.left(40).toStdString();
+    }
 }

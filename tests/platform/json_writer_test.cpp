@@ -109,6 +109,51 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"prettyScalar", 5, "5", {.layout = Layout::Pretty}}),
     caseName);
 
+// Long texts are escaped a block at a time: escapes of every length stand
+// across the blocks' ends, the text follows what `out` already holds, and the
+// bytes are those one character after another would give.
+TEST(JsonWriterStringTest, LongTextsAreEscapedWholeAfterWhatCameBefore)
+{
+    const auto oneByOne = [](QByteArrayView utf8) {
+        QByteArray out = "\"";
+        for (const char byte : utf8) {
+            const auto c = static_cast<unsigned char>(byte);
+            if (c == '"' || c == '\\')
+                out += QByteArray("\\") + byte;
+            else if (c == '\n')
+                out += "\\n";
+            else if (c < 0x20)
+                out += QByteArray("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0');
+            else
+                out += byte;
+        }
+        return out + '"';
+    };
+    const char* const pieces[] = {"a", "\"", "\x01", "\n", "\\", "\xc3\xa9"};
+    QByteArray mixed;
+    for (int i = 0; i < 30'000; ++i)
+        mixed += pieces[(i * 7919) % 6];
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"quotesOnly", QByteArray(10'000, '"')},
+        {"controlsOnly", QByteArray(9'000, '\x02')},
+        {"controlAtABlockEnd", QByteArray(4'095, 'a') + '\x1f' + QByteArray(10, 'b')},
+        {"quoteAtABlockEnd", QByteArray(4'095, 'a') + '"'},
+        {"plainAcrossBlocks", QByteArray(20'000, 'x')},
+        {"mixed", mixed},
+    };
+    for (const auto& [name, text] : cases) {
+        QByteArray out = "[1,";
+        JsonWriter::appendUtf8String(out, text, Slashes::Plain);
+        EXPECT_EQ(out, "[1," + oneByOne(text)) << name;
+        QByteArray fromText = "[1,";
+        JsonWriter::appendString(fromText, QString::fromUtf8(text), Slashes::Plain);
+        EXPECT_EQ(fromText, out) << name;
+    }
+}
+
 TEST(JsonWriterFailureTest, NumbersWithoutJsonTextFailTheWholeWrite)
 {
     for (const double bad :

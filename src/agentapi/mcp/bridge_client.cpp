@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -37,13 +36,6 @@ QString withoutControlCharacters(const QString& text)
             cleaned += c;
     }
     return cleaned;
-}
-
-QString utf8OrEmpty(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return decoder.hasError() ? QString() : text;
 }
 
 // The length a reply's header declares; absent when it declares none.
@@ -74,20 +66,20 @@ bool isWholeReply(const QByteArray& bytes)
 BridgeClient::Reply parseReply(const QByteArray& bytes)
 {
     if (!bytes.startsWith("HTTP/"))
-        return {0, QString()};
+        return {0, QByteArray()};
     const qsizetype lineEnd = bytes.indexOf("\r\n");
     const QList<QByteArray> words = bytes.left(lineEnd < 0 ? bytes.size() : lineEnd).split(' ');
     bool ok = false;
     const int status = words.size() >= 2 ? words[1].toInt(&ok) : 0;
     if (!ok)
-        return {0, QString()};
+        return {0, QByteArray()};
     const qsizetype end = bytes.indexOf("\r\n\r\n");
     if (end < 0)
-        return {status, QString()};
+        return {status, QByteArray()};
     QByteArray body = bytes.mid(end + 4);
     if (const auto length = declaredLength(bytes.left(end)))
         body.truncate(*length);
-    return {status, utf8OrEmpty(body)};
+    return {status, QByteArrayView(body).isValidUtf8() ? body : QByteArray()};
 }
 
 } // namespace
@@ -189,7 +181,7 @@ std::expected<BridgeClient::Reply, BridgeError> BridgeClient::call(const QString
         // given here instead.
         if (body->size() > HTTPRequest::maxBodyBytes) {
             const HTTPResponse refused = HTTPRequest::bodyTooLarge();
-            return Reply{refused.status, QString::fromUtf8(refused.body)};
+            return Reply{refused.status, refused.body};
         }
     }
     if (const auto endpoint = AgentEndpoint::load(m_settings.endpointFile)) {
@@ -232,7 +224,7 @@ std::expected<QString, BridgeError> BridgeClient::projectID(const QJsonValue& re
     const auto reply = call(QStringLiteral("GET"), QStringLiteral("/v1/projects"));
     if (!reply)
         return std::unexpected(reply.error());
-    const auto list = JsonReader::read(reply->text.toUtf8(), {.top = JsonReader::Top::Array});
+    const auto list = JsonReader::read(reply->body, {.top = JsonReader::Top::Array});
     const BridgeError unreadable{BridgeError::internalError, QStringLiteral("Could not read the project list.")};
     if (!list)
         return std::unexpected(unreadable);
@@ -286,4 +278,19 @@ QJsonArray BridgeClient::content(const QString& body)
                                      {QStringLiteral("mimeType"), mimeType}});
     }
     return items;
+}
+
+QByteArray BridgeClient::writtenContent(const QByteArray& body)
+{
+    constexpr JsonWriter::Options options{.slashes = JsonWriter::Slashes::Plain,
+                                          .nullMembers = JsonWriter::NullMembers::Keep};
+    // Pictures are only ever under that key, so a body without it has one text item.
+    if (body.contains("\"images\"")) {
+        // Strings and objects only: there is no number that could not be written.
+        return JsonWriter::write(content(QString::fromUtf8(body)), options).value_or(QByteArray());
+    }
+    // What writing content(body) gives: members in the order of their keys.
+    QByteArray written = "[{\"text\":";
+    JsonWriter::appendUtf8String(written, body, options.slashes);
+    return written + ",\"type\":\"text\"}]";
 }

@@ -3,6 +3,7 @@
 #include "agentapi/agent_endpoint.h"
 #include "agentapi/mcp/bridge_error.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -35,8 +36,8 @@ public:
     };
 
     struct Reply {
-        int status = 0; // 0 when the answer was not HTTP
-        QString text;   // the body as UTF-8; empty when absent or not UTF-8
+        int status = 0;  // 0 when the answer was not HTTP
+        QByteArray body; // UTF-8; empty when absent or not UTF-8
     };
 
     explicit BridgeClient(Settings settings);
@@ -60,6 +61,10 @@ public:
     // pictures under "images", the rest of it as text followed by one image item
     // per picture.
     static QJsonArray content(const QString& body);
+    // The same items written as JSON. A body without pictures, nearly every
+    // one, is escaped straight from its bytes: building the items first would
+    // copy a large reply through several encodings.
+    static QByteArray writtenContent(const QByteArray& body);
 
     // Whether the app was started or a start is under way.
     bool launchApp();

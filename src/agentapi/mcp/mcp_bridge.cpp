@@ -49,13 +49,33 @@ BridgeError invalidRequest()
     return {BridgeError::invalidRequest, QStringLiteral("Invalid Request")};
 }
 
+constexpr JsonWriter::Options lineOptions{.slashes = JsonWriter::Slashes::Plain,
+                                          .nullMembers = JsonWriter::NullMembers::Keep};
+
 std::optional<QByteArray> replyLine(const QJsonObject& reply)
 {
-    const auto bytes =
-        JsonWriter::write(reply, {.slashes = JsonWriter::Slashes::Plain, .nullMembers = JsonWriter::NullMembers::Keep});
+    const auto bytes = JsonWriter::write(reply, lineOptions);
     if (!bytes)
         return std::nullopt;
     return *bytes + '\n';
+}
+
+// The line of a result already written, as replyLine would write the object
+// around it: members in the order of their keys.
+std::optional<QByteArray> resultLine(const QJsonValue& id, const QByteArray& result)
+{
+    const auto writtenID = JsonWriter::write(id, lineOptions);
+    if (!writtenID)
+        return std::nullopt;
+    return "{\"id\":" + *writtenID + ",\"jsonrpc\":\"2.0\",\"result\":" + result + "}\n";
+}
+
+std::expected<QByteArray, BridgeError> writtenResult(const QJsonObject& result)
+{
+    const auto bytes = JsonWriter::write(result, lineOptions);
+    if (!bytes)
+        return std::unexpected(BridgeError{BridgeError::internalError, bytes.error().message()});
+    return *bytes;
 }
 
 std::optional<QByteArray> errorReply(const QJsonValue& id, const BridgeError& error)
@@ -118,9 +138,7 @@ std::optional<QByteArray> MCPBridge::answer(QByteArrayView line)
     const auto result = handle(method.toString(), message.value(QStringLiteral("params")).toObject());
     if (!result)
         return errorReply(id, result.error());
-    return replyLine(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                                 {QStringLiteral("id"), id},
-                                 {QStringLiteral("result"), *result}});
+    return resultLine(id, *result);
 }
 
 void MCPBridge::runOnStandardStreams()
@@ -139,7 +157,7 @@ void MCPBridge::runOnStandardStreams()
     MCPBridge().run(input, output);
 }
 
-std::expected<QJsonObject, BridgeError> MCPBridge::handle(const QString& method, const QJsonObject& params)
+std::expected<QByteArray, BridgeError> MCPBridge::handle(const QString& method, const QJsonObject& params)
 {
     if (method == QLatin1String("initialize")) {
         const QJsonValue name = params.value(QStringLiteral("clientInfo")).toObject().value(QStringLiteral("name"));
@@ -149,22 +167,22 @@ std::expected<QJsonObject, BridgeError> MCPBridge::handle(const QString& method,
         const QString version = asked.isString() && protocolVersions.contains(asked.toString())
                                     ? asked.toString()
                                     : protocolVersions.front();
-        return QJsonObject{
+        return writtenResult(QJsonObject{
             {QStringLiteral("protocolVersion"), version},
             {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("tools"), QJsonObject{}}}},
             {QStringLiteral("serverInfo"), QJsonObject{{QStringLiteral("name"), QStringLiteral("tavrin")},
-                                                       {QStringLiteral("version"), QStringLiteral("4.0")}}}};
+                                                       {QStringLiteral("version"), QStringLiteral("4.0")}}}});
     }
     if (method == QLatin1String("tools/list"))
-        return QJsonObject{{QStringLiteral("tools"), MCPToolTable::tools()}};
+        return writtenResult(QJsonObject{{QStringLiteral("tools"), MCPToolTable::tools()}});
     if (method == QLatin1String("tools/call"))
         return callTool(params);
     if (method == QLatin1String("ping"))
-        return QJsonObject{};
+        return writtenResult(QJsonObject{});
     return std::unexpected(BridgeError{BridgeError::unknownMethod, QStringLiteral("Unknown method ") + method});
 }
 
-std::expected<QJsonObject, BridgeError> MCPBridge::callTool(const QJsonObject& params)
+std::expected<QByteArray, BridgeError> MCPBridge::callTool(const QJsonObject& params)
 {
     const QJsonValue name = params.value(QStringLiteral("name"));
     const auto request = MCPToolTable::request(
@@ -175,6 +193,7 @@ std::expected<QJsonObject, BridgeError> MCPBridge::callTool(const QJsonObject& p
     const auto reply = m_client.call(request->method, request->path, request->body);
     if (!reply)
         return std::unexpected(reply.error());
-    return QJsonObject{{QStringLiteral("content"), BridgeClient::content(reply->text)},
-                       {QStringLiteral("isError"), reply->status < 200 || reply->status >= 300}};
+    const bool failed = reply->status < 200 || reply->status >= 300;
+    return "{\"content\":" + BridgeClient::writtenContent(reply->body) + ",\"isError\":" + (failed ? "true" : "false") +
+           '}';
 }

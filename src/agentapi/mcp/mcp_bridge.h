@@ -3,6 +3,7 @@
 #include "agentapi/mcp/bridge_client.h"
 #include "agentapi/mcp/bridge_error.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,9 @@ public:
     // 0 afterwards. Needs a QCoreApplication (not a GUI one) to exist.
     static void runOnStandardStreams();
 
-    std::expected<QJsonObject, BridgeError> handle(const QString& method, const QJsonObject& params);
-    std::expected<QJsonObject, BridgeError> callTool(const QJsonObject& params);
+    // The result of a request, and of a tool call, written as JSON.
+    std::expected<QByteArray, BridgeError> handle(const QString& method, const QJsonObject& params);
+    std::expected<QByteArray, BridgeError> callTool(const QJsonObject& params);
 
 private:
     BridgeClient m_client;
