@@ -142,6 +142,20 @@ std::string clientWorked(const std::string& name)
     return found == clientWork().end() ? "failed" : RunCollector::figure(found->second, "%.0f");
 }
 
+// The interface thread's whole time at work in a case's rounds, the
+// stand-in's included, the most of any round.
+std::map<std::string, double>& threadWork()
+{
+    static std::map<std::string, double> worked;
+    return worked;
+}
+
+std::string threadWorked(const std::string& name)
+{
+    const auto found = threadWork().find(name);
+    return found == threadWork().end() ? "failed" : RunCollector::figure(found->second, "%.0f");
+}
+
 // Runs a round under a hold watch, keeping its longest hold, the client's
 // longest hold in each step and the client's time on the interface thread
 // under `name`, the most over every round.
@@ -161,6 +175,10 @@ std::optional<QString> watchedRound(const std::string& name, SyncAccount& accoun
     for (const auto& [milliseconds, step] : steps.clientSteps(watch.workedByWhatRan()))
         worked += milliseconds;
     clientWork()[name] = std::max(clientWork()[name], worked);
+    double busy = 0;
+    for (const auto& [what, milliseconds] : watch.workedByWhatRan())
+        busy += milliseconds;
+    threadWork()[name] = std::max(threadWork()[name], busy);
     return failed;
 }
 
@@ -388,8 +406,10 @@ void printSyncRoundFigures(const RunCollector& collector)
          "under 25 ms"},
     };
     for (const Figure& figure : figures)
-        std::printf("%s: %s ms (aim: %s), / %s (%s ms) = %s\n", figure.what,
-                    RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim, figure.against,
+        std::printf("%s: %s ms (aim: %s), the interface thread at work %s ms of it, stand-in included; / %s (%s ms) "
+                    "= %s\n",
+                    figure.what, RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim,
+                    threadWorked(figure.measured).c_str(), figure.against,
                     RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
     const std::optional<double> far = collector.time("sync/nothing_changed_far_away");

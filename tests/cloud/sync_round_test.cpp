@@ -204,6 +204,50 @@ TEST_F(SyncRound, RowsTakenFromTheAccountAreNotSentBack)
     EXPECT_EQ(here.tasks().first()->title(), u"Glaze twice"_s);
 }
 
+// A first sync writes each slice of the rows it took on the pool, and the
+// user may save before that write is in: the save stamps only the user's
+// own changes, never the rows still being written, which go back to the
+// account with no change of their own.
+TEST_F(SyncRound, AUserSaveWhileTheTakenRowsAreWrittenStampsOnlyTheUsersEdit)
+{
+    enum class Edit { newProject, landedTask };
+    const struct {
+        const char* name;
+        Edit edit;
+    } cases[] = {{"a project added", Edit::newProject}, {"a task just taken retitled", Edit::landedTask}};
+    Computer here;
+    for (const QString& title : {u"Glaze"_s, u"Fire"_s, u"Sand"_s})
+        addTask(here, title);
+    ASSERT_TRUE(round(here));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Computer there;
+        bool edited = false;
+        // Heard in the turn after the slice that made the tasks, while its
+        // write is still on its way to the pool or back.
+        QObject watching;
+        QObject::connect(there.bench.get(), &ModelContext::changed, &watching, [&] {
+            const QList<ProjectTask*> tasks = there.tasks();
+            if (edited || tasks.isEmpty())
+                return;
+            edited = true;
+            if (c.edit == Edit::newProject)
+                there.bench->insert(ModelObject::make<Project>(u"Studio"_s, nullptr, Stage{}, QString(), at(2),
+                                                               std::nullopt, QString()));
+            else
+                tasks.first()->setTitle(u"Glaze again"_s);
+            EXPECT_TRUE(saveBench(*there.bench));
+        });
+        const qsizetype held = accountRows("projects") + accountRows("tasks");
+        const auto joined = round(there);
+        ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(joined->outcome.pulled, held);
+        EXPECT_EQ(joined->outcome.pushed, 1) << "only the user's edit goes back";
+        EXPECT_EQ(there.tasks().size(), 3);
+    }
+}
+
 // Benches in files, as the app holds them beside its caches in memory: a
 // first sync reads every saved row on the pool, for the copies that share an
 // id and for the rows to push, and a bench that took the account whole sends
