@@ -326,9 +326,29 @@ void SyncRound::keepFiles()
 
 void SyncRound::finish()
 {
+    const QList<CloudRows::TimeSessionRow>& sessions = m_pulled.batch.timeSessions;
+    if (sessions.size() <= rowsPerSlice)
+        return answer(openElsewhere(m_pulled.batch, m_from.bench, m_from.now, m_from.thisComputer));
+    // A first sync pulls every session of the account: they are read for the
+    // clocks elsewhere on the pool, around the store's few answers here.
+    runInBackground(
+        QCoreApplication::instance(), [sessions, now = m_from.now] { return openSessions(sessions, now); },
+        next([sessions](SyncRound& round, const OpenSessions& open) {
+            runInBackground(
+                QCoreApplication::instance(),
+                [sessions, now = round.m_from.now,
+                 here = clocksHere(open, round.m_from.bench, round.m_from.thisComputer)] {
+                    return clocksOf(sessions, now, here);
+                },
+                round.next(&SyncRound::answer));
+        }));
+}
+
+void SyncRound::answer(QHash<QUuid, std::optional<ElsewhereClock>> clocks)
+{
     Result result{.outcome = m_outcome,
                   .marks = m_moved,
-                  .openElsewhere = openElsewhere(m_pulled.batch, m_from.bench, m_from.now, m_from.thisComputer),
+                  .openElsewhere = std::move(clocks),
                   .policy = m_pulled.settings,
                   .refill = m_refill};
     const std::optional<Policy>& policy = m_from.policy;

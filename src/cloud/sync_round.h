@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QUuid>
@@ -74,7 +75,9 @@ private:
     void keepMarks(Marks moved);
     void fetchFiles();
     void keepFiles();
+    // Works out the clocks running elsewhere, then `answer`s.
     void finish();
+    void answer(QHash<QUuid, std::optional<ElsewhereClock>> clocks);
     void fail(const SyncError& error);
     // Hands the pulled rows over once the round has its answer.
     void letGoOfPulled();

@@ -13,6 +13,8 @@
 #include "model/task_attachments.h"
 #include "model/task_deletion.h"
 #include "model/task_file.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
 #include "model/tombstone.h"
 #include "platform/iso_date.h"
 
@@ -245,6 +247,42 @@ TEST_F(SyncRound, AUserSaveWhileTheTakenRowsAreWrittenStampsOnlyTheUsersEdit)
         EXPECT_EQ(joined->outcome.pulled, held);
         EXPECT_EQ(joined->outcome.pushed, 1) << "only the user's edit goes back";
         EXPECT_EQ(there.tasks().size(), 3);
+    }
+}
+
+// What a first sync says of the clocks: the one running on another computer
+// is shown, every closed run is forgotten, whether the round pulled a few
+// runs or more than it reads on the interface thread.
+TEST_F(SyncRound, AFirstSyncTellsTheClockRunningElsewhereHoweverManyRunsItPulled)
+{
+    qsizetype pulled = 0;
+    for (const qsizetype closed : {qsizetype(2), CloudStore::rowsPerSlice + 1}) {
+        SCOPED_TRACE(closed);
+        Computer here;
+        ProjectTask* task = addTask(here, u"Glaze"_s);
+        auto* entry = here.bench->insert(ModelObject::make<TimeEntry>(task->project(), u"Firing"_s, at(1)));
+        QList<TimeSession*> runs;
+        for (qsizetype i = 0; i < closed; ++i) {
+            runs.append(here.bench->insert(ModelObject::make<TimeSession>(at(1).addSecs(i * 60), at(1).addSecs(i * 60 + 30))));
+            runs.last()->setEntry(entry);
+        }
+        const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-600);
+        auto* running = here.bench->insert(ModelObject::make<TimeSession>(started, std::nullopt));
+        running->setEntry(entry);
+        ASSERT_TRUE(saveBench(*here.bench));
+        ASSERT_TRUE(round(here));
+        pulled += closed + 1;
+
+        Computer there;
+        const auto joined = round(there);
+        ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
+        const auto& clocks = joined->openElsewhere;
+        EXPECT_EQ(clocks.size(), pulled);
+        EXPECT_EQ(clocks.value(running->id()), CloudStore::ElsewhereClock(task->project()->id(), started));
+        for (const TimeSession* run : runs) {
+            ASSERT_TRUE(clocks.contains(run->id()));
+            EXPECT_EQ(clocks.value(run->id()), std::nullopt);
+        }
     }
 }
 
