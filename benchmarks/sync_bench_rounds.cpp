@@ -128,32 +128,28 @@ std::string longestSteps(const std::string& name)
     return longest;
 }
 
-// The interface thread's time spent in the client's own steps of a case's
-// rounds, the most of any round.
-std::map<std::string, double>& clientWork()
+// Times the interface thread spent at work in a case's rounds, the most of
+// any round, by case.
+using WorkedTimes = std::map<std::string, double>;
+
+// In the client's own steps.
+WorkedTimes& clientWork()
 {
-    static std::map<std::string, double> worked;
+    static WorkedTimes worked;
     return worked;
 }
 
-std::string clientWorked(const std::string& name)
+// In all, the stand-in's included.
+WorkedTimes& threadWork()
 {
-    const auto found = clientWork().find(name);
-    return found == clientWork().end() ? "failed" : RunCollector::figure(found->second, "%.0f");
-}
-
-// The interface thread's whole time at work in a case's rounds, the
-// stand-in's included, the most of any round.
-std::map<std::string, double>& threadWork()
-{
-    static std::map<std::string, double> worked;
+    static WorkedTimes worked;
     return worked;
 }
 
-std::string threadWorked(const std::string& name)
+std::string workedFigure(const WorkedTimes& times, const std::string& name)
 {
-    const auto found = threadWork().find(name);
-    return found == threadWork().end() ? "failed" : RunCollector::figure(found->second, "%.0f");
+    const auto found = times.find(name);
+    return found == times.end() ? "failed" : RunCollector::figure(found->second, "%.0f");
 }
 
 // Runs a round under a hold watch, keeping its longest hold, the client's
@@ -409,7 +405,7 @@ void printSyncRoundFigures(const RunCollector& collector)
         std::printf("%s: %s ms (aim: %s), the interface thread at work %s ms of it, stand-in included; / %s (%s ms) "
                     "= %s\n",
                     figure.what, RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim,
-                    threadWorked(figure.measured).c_str(), figure.against,
+                    workedFigure(threadWork(), figure.measured).c_str(), figure.against,
                     RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
     const std::optional<double> far = collector.time("sync/nothing_changed_far_away");
@@ -425,8 +421,8 @@ void printSyncRoundFigures(const RunCollector& collector)
                     what, holds().longest(name).c_str(), longestSteps(name).c_str());
     std::printf("the client's own time on the interface thread in the first sync into an empty account: %s ms "
                 "(aim: under 300 ms), into an empty store: %s ms, in a round with nothing changed: %s ms\n",
-                clientWorked("sync/first_into_empty_account").c_str(),
-                clientWorked("sync/first_into_empty_store").c_str(), clientWorked("sync/nothing_changed").c_str());
+                workedFigure(clientWork(), "sync/first_into_empty_account").c_str(),
+                workedFigure(clientWork(), "sync/first_into_empty_store").c_str(), workedFigure(clientWork(), "sync/nothing_changed").c_str());
     std::printf("bytes read by the three rounds after a first sync into an empty account: %s MB (aim: at most the "
                 "overlap's rows again), the first sync's own: %s MB\n",
                 megabytes("three rounds after").c_str(), megabytes("first sync").c_str());
