@@ -128,18 +128,28 @@ std::string longestSteps(const std::string& name)
     return longest;
 }
 
-// The interface thread's time spent in the client's own steps of a case's
-// rounds, the most of any round.
-std::map<std::string, double>& clientWork()
+// Times the interface thread spent at work in a case's rounds, the most of
+// any round, by case.
+using WorkedTimes = std::map<std::string, double>;
+
+// In the client's own steps.
+WorkedTimes& clientWork()
 {
-    static std::map<std::string, double> worked;
+    static WorkedTimes worked;
     return worked;
 }
 
-std::string clientWorked(const std::string& name)
+// In all, the stand-in's included.
+WorkedTimes& threadWork()
 {
-    const auto found = clientWork().find(name);
-    return found == clientWork().end() ? "failed" : RunCollector::figure(found->second, "%.0f");
+    static WorkedTimes worked;
+    return worked;
+}
+
+std::string workedFigure(const WorkedTimes& times, const std::string& name)
+{
+    const auto found = times.find(name);
+    return found == times.end() ? "failed" : RunCollector::figure(found->second, "%.0f");
 }
 
 // Runs a round under a hold watch, keeping its longest hold, the client's
@@ -161,6 +171,10 @@ std::optional<QString> watchedRound(const std::string& name, SyncAccount& accoun
     for (const auto& [milliseconds, step] : steps.clientSteps(watch.workedByWhatRan()))
         worked += milliseconds;
     clientWork()[name] = std::max(clientWork()[name], worked);
+    double busy = 0;
+    for (const auto& [what, milliseconds] : watch.workedByWhatRan())
+        busy += milliseconds;
+    threadWork()[name] = std::max(threadWork()[name], busy);
     return failed;
 }
 
@@ -388,8 +402,10 @@ void printSyncRoundFigures(const RunCollector& collector)
          "under 25 ms"},
     };
     for (const Figure& figure : figures)
-        std::printf("%s: %s ms (aim: %s), / %s (%s ms) = %s\n", figure.what,
-                    RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim, figure.against,
+        std::printf("%s: %s ms (aim: %s), the interface thread at work %s ms of it, stand-in included; / %s (%s ms) "
+                    "= %s\n",
+                    figure.what, RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim,
+                    workedFigure(threadWork(), figure.measured).c_str(), figure.against,
                     RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
     const std::optional<double> far = collector.time("sync/nothing_changed_far_away");
@@ -405,8 +421,8 @@ void printSyncRoundFigures(const RunCollector& collector)
                     what, holds().longest(name).c_str(), longestSteps(name).c_str());
     std::printf("the client's own time on the interface thread in the first sync into an empty account: %s ms "
                 "(aim: under 300 ms), into an empty store: %s ms, in a round with nothing changed: %s ms\n",
-                clientWorked("sync/first_into_empty_account").c_str(),
-                clientWorked("sync/first_into_empty_store").c_str(), clientWorked("sync/nothing_changed").c_str());
+                workedFigure(clientWork(), "sync/first_into_empty_account").c_str(),
+                workedFigure(clientWork(), "sync/first_into_empty_store").c_str(), workedFigure(clientWork(), "sync/nothing_changed").c_str());
     std::printf("bytes read by the three rounds after a first sync into an empty account: %s MB (aim: at most the "
                 "overlap's rows again), the first sync's own: %s MB\n",
                 megabytes("three rounds after").c_str(), megabytes("first sync").c_str());

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class Calendar;
 class Category;
 class PlannedDay;
 class Project;
@@ -182,9 +183,11 @@ struct PlannedDayRow {
     static PlannedDayRow of(const PlannedDay& planned, const UserID& user);
     // A day that is no day key leaves the model's day as it is.
     void apply(PlannedDay& planned, const QHash<QUuid, ProjectTask*>& tasks) const;
-    // A new planned day with the row's id, not inserted anywhere; a day that
-    // is no day key gives the start of today.
-    std::shared_ptr<PlannedDay> makeModel(const QHash<QUuid, ProjectTask*>& tasks) const;
+    // A new planned day with the row's id, not inserted anywhere, starting
+    // at the start of its day in `calendar` (this computer's, which a caller
+    // making many takes once); a day that is no day key gives the start of
+    // today.
+    std::shared_ptr<PlannedDay> makeModel(const QHash<QUuid, ProjectTask*>& tasks, const Calendar& calendar) const;
     QJsonObject toJson() const;
     static std::expected<PlannedDayRow, ReadFailure> read(const QJsonValue& value, const QStringList& path);
     friend bool operator==(const PlannedDayRow&, const PlannedDayRow&) = default;

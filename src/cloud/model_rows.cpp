@@ -227,21 +227,33 @@ PlannedDayRow PlannedDayRow::of(const PlannedDay& planned, const UserID& user)
                          .updated_at = planned.updatedAt()};
 }
 
-void PlannedDayRow::apply(PlannedDay& planned, const QHash<QUuid, ProjectTask*>& tasks) const
+namespace {
+
+// `PlannedDayRow::apply` with the row's day key read already.
+void applyPlannedDay(const PlannedDayRow& row, PlannedDay& planned, const std::optional<QDateTime>& start,
+                     const QHash<QUuid, ProjectTask*>& tasks)
 {
-    if (const std::optional<QDateTime> start = Week::dayKeyFormatter().parse(day))
+    if (start)
         planned.setDay(*start);
-    planned.setIndex(position);
-    planned.setUpdatedAt(updated_at);
-    linkRowParent(planned, task_id, tasks, &PlannedDay::setTask);
+    planned.setIndex(row.position);
+    planned.setUpdatedAt(row.updated_at);
+    linkRowParent(planned, row.task_id, tasks, &PlannedDay::setTask);
 }
 
-std::shared_ptr<PlannedDay> PlannedDayRow::makeModel(const QHash<QUuid, ProjectTask*>& tasks) const
+} // namespace
+
+void PlannedDayRow::apply(PlannedDay& planned, const QHash<QUuid, ProjectTask*>& tasks) const
 {
-    const QDateTime date = Week::dayKeyFormatter().parse(day).value_or(QDateTime::currentDateTimeUtc());
-    auto planned = ModelObject::make<PlannedDay>(date, Calendar::current(), position);
+    applyPlannedDay(*this, planned, Week::dayKeyFormatter().parse(day), tasks);
+}
+
+std::shared_ptr<PlannedDay> PlannedDayRow::makeModel(const QHash<QUuid, ProjectTask*>& tasks,
+                                                     const Calendar& calendar) const
+{
+    const std::optional<QDateTime> start = Week::dayKeyFormatter().parse(day);
+    auto planned = ModelObject::make<PlannedDay>(start.value_or(QDateTime::currentDateTimeUtc()), calendar, position);
     planned->setId(id);
-    apply(*planned, tasks);
+    applyPlannedDay(*this, *planned, start, tasks);
     return planned;
 }
 

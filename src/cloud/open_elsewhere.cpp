@@ -20,6 +20,11 @@ bool isThisComputers(const TimeSession& session, const QUuid& thisComputer)
     return !device || *device == thisComputer;
 }
 
+bool isOpenClock(const CloudRows::TimeSessionRow& row, const QDateTime& now)
+{
+    return !row.ended_at && row.started_at.msecsTo(now) < CloudStore::openClockSeconds * 1000;
+}
+
 } // namespace
 
 QHash<QUuid, std::optional<CloudStore::ElsewhereClock>> CloudStore::openElsewhere(const CloudRows::Batch& batch,
@@ -27,42 +32,55 @@ QHash<QUuid, std::optional<CloudStore::ElsewhereClock>> CloudStore::openElsewher
                                                                                   const QDateTime& now,
                                                                                   const QUuid& thisComputer)
 {
-    QHash<QUuid, std::optional<ElsewhereClock>> answer;
-    // Most pulled sessions are closed runs, each with its key.
-    answer.reserve(batch.timeSessions.size());
-    auto isOpen = [&now](const CloudRows::TimeSessionRow& row) {
-        return !row.ended_at && row.started_at.msecsTo(now) < openClockSeconds * 1000;
-    };
+    return clocksOf(batch.timeSessions, now,
+                    clocksHere(openSessions(batch.timeSessions, now), context, thisComputer));
+}
+
+CloudStore::OpenSessions CloudStore::openSessions(const QList<CloudRows::TimeSessionRow>& sessions,
+                                                  const QDateTime& now)
+{
     // Only the sessions and entries the open rows name are read, so a pull
     // of many closed runs costs no table read.
-    QList<QUuid> openIds;
-    QList<QUuid> entryIds;
-    for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
-        if (isOpen(row) && row.entry_id) {
-            openIds.append(row.id);
-            entryIds.append(*row.entry_id);
+    OpenSessions open;
+    for (const CloudRows::TimeSessionRow& row : sessions) {
+        if (isOpenClock(row, now) && row.entry_id) {
+            open.sessions.append(row.id);
+            open.entries.append(*row.entry_id);
         }
     }
-    QSet<QUuid> ownSessions;
-    for (const TimeSession* session :
-         fetchWithAnyId<TimeSession>(u"id"_s, openIds, context).value_or(QList<TimeSession*>{}))
-        if (isThisComputers(*session, thisComputer))
-            ownSessions.insert(session->id());
-    QHash<QUuid, TimeEntry*> entries;
-    for (TimeEntry* entry : fetchWithAnyId<TimeEntry>(u"id"_s, entryIds, context).value_or(QList<TimeEntry*>{}))
-        if (!entries.contains(entry->id()))
-            entries.insert(entry->id(), entry);
+    return open;
+}
 
-    for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
-        if (!isOpen(row)) {
+CloudStore::ClocksHere CloudStore::clocksHere(const OpenSessions& open, ModelContext& context,
+                                              const QUuid& thisComputer)
+{
+    ClocksHere here;
+    for (const TimeSession* session :
+         fetchWithAnyId<TimeSession>(u"id"_s, open.sessions, context).value_or(QList<TimeSession*>{}))
+        if (isThisComputers(*session, thisComputer))
+            here.ownSessions.insert(session->id());
+    for (TimeEntry* entry : fetchWithAnyId<TimeEntry>(u"id"_s, open.entries, context).value_or(QList<TimeEntry*>{}))
+        if (!here.projectOfEntry.contains(entry->id()))
+            here.projectOfEntry.insert(entry->id(),
+                                       entry->project() ? std::optional(entry->project()->id()) : std::nullopt);
+    return here;
+}
+
+QHash<QUuid, std::optional<CloudStore::ElsewhereClock>>
+CloudStore::clocksOf(const QList<CloudRows::TimeSessionRow>& sessions, const QDateTime& now, const ClocksHere& here)
+{
+    QHash<QUuid, std::optional<ElsewhereClock>> answer;
+    // Most pulled sessions are closed runs, each with its key.
+    answer.reserve(sessions.size());
+    for (const CloudRows::TimeSessionRow& row : sessions) {
+        if (!isOpenClock(row, now)) {
             answer[row.id].reset();
             continue;
         }
-        if (ownSessions.contains(row.id) || !row.entry_id)
+        if (here.ownSessions.contains(row.id) || !row.entry_id)
             continue;
-        const TimeEntry* entry = entries.value(*row.entry_id);
-        if (entry && entry->project())
-            answer.insert(row.id, ElsewhereClock{entry->project()->id(), row.started_at});
+        if (const std::optional<QUuid> project = here.projectOfEntry.value(*row.entry_id))
+            answer.insert(row.id, ElsewhereClock{*project, row.started_at});
     }
     return answer;
 }

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QUuid>
 
 #include <optional>
@@ -24,5 +26,25 @@ inline constexpr qint64 openClockSeconds = 43200;
 // running there, and this computer's clock never takes it up. Changes nothing.
 QHash<QUuid, std::optional<ElsewhereClock>> openElsewhere(const CloudRows::Batch& batch, ModelContext& context,
                                                           const QDateTime& now, const QUuid& thisComputer);
+
+// `openElsewhere` in its three parts, of which only the second reads the
+// store: the first and the last read the pulled sessions alone, and may run
+// on the pool, as a first sync's hundred thousand of them would hold the
+// interface thread.
+// The open sessions among the pulled ones, and the entries they name.
+struct OpenSessions {
+    QList<QUuid> sessions;
+    QList<QUuid> entries;
+};
+OpenSessions openSessions(const QList<CloudRows::TimeSessionRow>& sessions, const QDateTime& now);
+// What the store says of them: which are this computer's own, and the
+// project of each entry it holds, none for an entry without one.
+struct ClocksHere {
+    QSet<QUuid> ownSessions;
+    QHash<QUuid, std::optional<QUuid>> projectOfEntry;
+};
+ClocksHere clocksHere(const OpenSessions& open, ModelContext& context, const QUuid& thisComputer);
+QHash<QUuid, std::optional<ElsewhereClock>> clocksOf(const QList<CloudRows::TimeSessionRow>& sessions,
+                                                     const QDateTime& now, const ClocksHere& here);
 
 } // namespace CloudStore

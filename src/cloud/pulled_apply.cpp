@@ -12,6 +12,7 @@
 #include "model/review_record.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
+#include "platform/calendar.h"
 
 #include <QSet>
 
@@ -170,6 +171,9 @@ struct PulledApply::State {
     CloudRows::Batch batch;
     ModelContext& context;
     QDateTime now;
+    // This computer's, made once: made anew for each planned day, it held a
+    // first sync's slices of them two or three times as long.
+    Calendar calendar = Calendar::current();
     Applied result;
     ByID<Category> categories{context};
     ByID<Project> projects{context};
@@ -278,7 +282,7 @@ Landed PulledApply::State::landTable(Landing& landing)
     case 5:
         return landSlice(batch.plannedDays, at, landing, [&](Landing& l, const CloudRows::PlannedDayRow& row) {
             land(
-                l, *plannedDays, row, [&] { return row.makeModel(*tasks); },
+                l, *plannedDays, row, [&] { return row.makeModel(*tasks, calendar); },
                 [&](PlannedDay& planned) { row.apply(planned, *tasks); });
         }, plannedDays, tasks);
     case 6:

@@ -45,9 +45,10 @@ struct Applied {
 // changes by itself. Saves nothing and never fails.
 Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now);
 
-// How many pulled rows one slice lands: the round saves each slice before
-// the event loop turns, and the save costs as much again as the landing.
-inline constexpr qsizetype rowsPerSlice = 150;
+// How many pulled rows one slice lands: the round writes each slice's rows
+// on the pool, but takes their values here, which costs about half as much
+// again as the landing.
+inline constexpr qsizetype rowsPerSlice = 300;
 
 // `apply` a slice at a time, for a batch that in one go would hold the
 // interface thread for long: each `next` lands a slice of rows, or reads a

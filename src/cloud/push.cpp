@@ -18,10 +18,12 @@
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "model/tombstone.h"
+#include "platform/background_work.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_request.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
@@ -102,6 +104,24 @@ template <class Row> QHash<QUuid, qint64> heldByAccount(const QList<Row>& pulled
     for (const Row& row : pulled)
         held.insert(row.id, row.updated_at.toMSecsSinceEpoch());
     return held;
+}
+
+// Hands `heldByAccount` to `then` while `guard` lives, made on the pool
+// when the pull read many rows of the table: a first sync's are the whole
+// account's, and the versions of them all would hold the interface thread.
+template <class Row>
+void withHeldByAccount(const QList<Row>& pulled, const PushFrom& from, const QPointer<const QObject>& guard,
+                       std::function<void(const std::shared_ptr<QHash<QUuid, qint64>>&)> then)
+{
+    if (pulled.size() + from.pulled.held.value(QString::fromLatin1(Row::table)).size() <= objectsPerSlice)
+        return then(std::make_shared<QHash<QUuid, qint64>>(heldByAccount(pulled, from)));
+    runInBackground(
+        QCoreApplication::instance(), [pulled, from] { return heldByAccount(pulled, from); },
+        [guard, then = std::move(then)](QHash<QUuid, qint64> held) {
+            if (guard)
+                then(std::make_shared<QHash<QUuid, qint64>>(std::move(held)));
+        },
+        PoolPriority::userInitiated);
 }
 
 // Whether the account holds the version of `object` that is here: a copy
@@ -246,16 +266,21 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
             dropInBackground(std::exchange(*rows, {}));
         };
         const Step here = [&bench, rows, from, pulled, guard, state](StepEnd read) {
-            eachSlice<Model>(
-                bench, from, guard,
-                // Each slice notes the versions of its own rows: a whole
-                // table's at the end would hold the interface thread for as long.
-                [rows, held = heldByAccount(pulled, from), from, state](const QList<Model*>& objects) {
-                    const qsizetype before = rows->size();
-                    appendRowsToSend(*rows, objects, held, from);
-                    noteVersions(state->pushed.versions, *rows, before);
-                },
-                std::move(read));
+            withHeldByAccount(pulled, from, guard, [&bench, rows, from, guard, state, read](const auto& held) {
+                eachSlice<Model>(
+                    bench, from, guard,
+                    // Each slice notes the versions of its own rows: a whole
+                    // table's at the end would hold the interface thread for as long.
+                    [rows, held, from, state](const QList<Model*>& objects) {
+                        const qsizetype before = rows->size();
+                        appendRowsToSend(*rows, objects, *held, from);
+                        noteVersions(state->pushed.versions, *rows, before);
+                    },
+                    [held, read](std::optional<SyncError> failure) {
+                        dropInBackground(std::exchange(*held, {}));
+                        read(std::move(failure));
+                    });
+            });
         };
         // Every object goes when nothing was pushed before; made into rows
         // here, a large bench's would hold the interface thread for long.

@@ -3,7 +3,6 @@
 #include "cloud/account_default_ids.h"
 #include "cloud/attachment_transfer.h"
 #include "cloud/first_sync_reconcile.h"
-#include "cloud/in_slices.h"
 #include "cloud/marks_past_own_rows.h"
 #include "cloud/migration_refusal.h"
 #include "cloud/open_elsewhere.h"
@@ -23,6 +22,7 @@
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <utility>
@@ -240,22 +240,30 @@ void SyncRound::repairDuplicates(const std::optional<SavedRepeats>& saved)
 
 void SyncRound::inSavedSlices(std::function<More()> slice, std::function<void()> then)
 {
-    auto failure = std::make_shared<std::optional<SyncError>>();
-    inSlices(
-        [self = shared_from_this(), slice = std::move(slice), failure] {
-            if (!self->goesOn())
-                return More::no;
-            More more = More::no;
-            *failure = savedApart(self->m_from.bench, [&] { more = slice(); }, QStringLiteral("a sync's pull"));
-            return *failure ? More::no : more;
-        },
-        context(),
-        // `then` runs only here, while the round is held.
-        next([failure, then = std::move(then)](SyncRound& round) {
-            if (*failure)
-                return round.fail(**failure);
-            then();
-        }));
+    ModelContext& bench = m_from.bench;
+    // What the user left unsaved goes first, stamped as every edit is, so
+    // that the slice's unstamped save does not take it along.
+    if (bench.hasChanges())
+        if (auto saved = saveBench(bench); !saved)
+            return fail(SyncError{saved.error()});
+    const More more = slice();
+    // The slice's rows are written on the pool; only their values are taken
+    // here. The write may be settled inside a save of the user's, before its
+    // stamp: the next slice waits for a turn of its own.
+    bench.saveInBackground(next([slice = std::move(slice), then = std::move(then),
+                                 more](SyncRound& round, const std::expected<void, StoreError>& saved) {
+        if (!saved) {
+            StoreHealth::shared().record(saved.error(), QStringLiteral("a sync's pull"));
+            return round.fail(SyncError{saved.error()});
+        }
+        auto goOn = round.next([slice, then, more](SyncRound& again) {
+            if (more == More::no)
+                return then();
+            again.inSavedSlices(slice, then);
+        });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [goOn = std::move(goOn)] { goOn(); },
+                                  Qt::QueuedConnection);
+    }));
 }
 
 std::optional<QDateTime> SyncRound::pushSince() const
@@ -318,9 +326,29 @@ void SyncRound::keepFiles()
 
 void SyncRound::finish()
 {
+    const QList<CloudRows::TimeSessionRow>& sessions = m_pulled.batch.timeSessions;
+    if (sessions.size() <= rowsPerSlice)
+        return answer(openElsewhere(m_pulled.batch, m_from.bench, m_from.now, m_from.thisComputer));
+    // A first sync pulls every session of the account: they are read for the
+    // clocks elsewhere on the pool, around the store's few answers here.
+    runInBackground(
+        QCoreApplication::instance(), [sessions, now = m_from.now] { return openSessions(sessions, now); },
+        next([sessions](SyncRound& round, const OpenSessions& open) {
+            runInBackground(
+                QCoreApplication::instance(),
+                [sessions, now = round.m_from.now,
+                 here = clocksHere(open, round.m_from.bench, round.m_from.thisComputer)] {
+                    return clocksOf(sessions, now, here);
+                },
+                round.next(&SyncRound::answer));
+        }));
+}
+
+void SyncRound::answer(QHash<QUuid, std::optional<ElsewhereClock>> clocks)
+{
     Result result{.outcome = m_outcome,
                   .marks = m_moved,
-                  .openElsewhere = openElsewhere(m_pulled.batch, m_from.bench, m_from.now, m_from.thisComputer),
+                  .openElsewhere = std::move(clocks),
                   .policy = m_pulled.settings,
                   .refill = m_refill};
     const std::optional<Policy>& policy = m_from.policy;

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QUuid>
@@ -63,17 +64,20 @@ private:
     // among the saved rows where they were read on the pool.
     void repairDuplicates(const std::optional<SavedRepeats>& saved);
     // Runs `slice` on turns of the event loop of their own until it says no
-    // more is left, then `then`. Each slice's writes are saved before the
-    // loop turns, as the round's own, unstamped: the user's saves in between
-    // stamp what they write, and would stamp the round's writes as changes
-    // made here. A failed save fails the round.
+    // more is left, then `then`. Each slice's writes are saved, as the
+    // round's own, unstamped, with the statements on the pool, and the next
+    // slice waits for that save: the user's saves in between stamp what they
+    // write, and would stamp the round's writes as changes made here, so
+    // they settle it first. A failed save fails the round.
     void inSavedSlices(std::function<More()> slice, std::function<void()> then);
     void pushChanges();
     void moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart);
     void keepMarks(Marks moved);
     void fetchFiles();
     void keepFiles();
+    // Works out the clocks running elsewhere, then `answer`s.
     void finish();
+    void answer(QHash<QUuid, std::optional<ElsewhereClock>> clocks);
     void fail(const SyncError& error);
     // Hands the pulled rows over once the round has its answer.
     void letGoOfPulled();

@@ -6,6 +6,9 @@
 
 std::expected<void, StoreError> saveBench(ModelContext& context, const QDateTime& now)
 {
+    // A write still on the pool (a sync's, unstamped) is saved already: its
+    // objects are no edits of the user's to stamp.
+    context.settleWrite();
     Tombstone::stampPendingChanges(context, now);
     // Only a save that wrote something shows the store takes writes again.
     if (!context.hasChanges())

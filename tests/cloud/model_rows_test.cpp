@@ -145,7 +145,7 @@ TEST_F(ModelRowsTest, EveryTableRoundTripsFromModelThroughJsonBackIntoAModel)
     check("reviews", reviewRow, CloudRows::ReviewRow::of(*reviewCopy, account));
 
     const auto plannedRow = CloudRows::PlannedDayRow::of(*planned, account);
-    auto plannedCopy = overTheWire(plannedRow).makeModel(tasks);
+    auto plannedCopy = overTheWire(plannedRow).makeModel(tasks, Calendar::current());
     EXPECT_EQ(plannedCopy->id(), planned->id());
     EXPECT_EQ(plannedCopy->day(), planned->day());
     check("planned_days", plannedRow, CloudRows::PlannedDayRow::of(*plannedCopy, account));
@@ -262,7 +262,7 @@ TEST_F(ModelRowsTest, APlannedDayTravelsAsTheDayKeyOfThisComputer)
                                  .day = u"2024-03-05"_s,
                                  .position = 2,
                                  .updated_at = at(1)};
-    const auto made = row.makeModel(byIdOf({task}));
+    const auto made = row.makeModel(byIdOf({task}), Calendar::current());
     EXPECT_EQ(made->day(), calendar.startOfDay(
                                QDateTime(QDate(2024, 3, 5), QTime(12, 0), QTimeZone(calendar.timeZoneId().toUtf8()))));
     EXPECT_EQ(made->id(), row.id);
@@ -270,7 +270,7 @@ TEST_F(ModelRowsTest, APlannedDayTravelsAsTheDayKeyOfThisComputer)
 
     row.day = u"5 March"_s;
     const QDateTime before = calendar.startOfDay(QDateTime::currentDateTime());
-    const auto today = row.makeModel({});
+    const auto today = row.makeModel({}, Calendar::current());
     const QDateTime after = calendar.startOfDay(QDateTime::currentDateTime());
     EXPECT_TRUE(today->day() == before || today->day() == after);
 

@@ -13,6 +13,8 @@
 #include "model/task_attachments.h"
 #include "model/task_deletion.h"
 #include "model/task_file.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
 #include "model/tombstone.h"
 #include "platform/iso_date.h"
 
@@ -202,6 +204,86 @@ TEST_F(SyncRound, RowsTakenFromTheAccountAreNotSentBack)
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->outcome, (CloudStore::Outcome{.pushed = 0, .pulled = 1, .removed = 0}));
     EXPECT_EQ(here.tasks().first()->title(), u"Glaze twice"_s);
+}
+
+// A first sync writes each slice of the rows it took on the pool, and the
+// user may save before that write is in: the save stamps only the user's
+// own changes, never the rows still being written, which go back to the
+// account with no change of their own.
+TEST_F(SyncRound, AUserSaveWhileTheTakenRowsAreWrittenStampsOnlyTheUsersEdit)
+{
+    enum class Edit { newProject, landedTask };
+    const struct {
+        const char* name;
+        Edit edit;
+    } cases[] = {{"a project added", Edit::newProject}, {"a task just taken retitled", Edit::landedTask}};
+    Computer here;
+    for (const QString& title : {u"Glaze"_s, u"Fire"_s, u"Sand"_s})
+        addTask(here, title);
+    ASSERT_TRUE(round(here));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Computer there;
+        bool edited = false;
+        // Heard in the turn after the slice that made the tasks, while its
+        // write is still on its way to the pool or back.
+        QObject watching;
+        QObject::connect(there.bench.get(), &ModelContext::changed, &watching, [&] {
+            const QList<ProjectTask*> tasks = there.tasks();
+            if (edited || tasks.isEmpty())
+                return;
+            edited = true;
+            if (c.edit == Edit::newProject)
+                there.bench->insert(ModelObject::make<Project>(u"Studio"_s, nullptr, Stage{}, QString(), at(2),
+                                                               std::nullopt, QString()));
+            else
+                tasks.first()->setTitle(u"Glaze again"_s);
+            EXPECT_TRUE(saveBench(*there.bench));
+        });
+        const qsizetype held = accountRows("projects") + accountRows("tasks");
+        const auto joined = round(there);
+        ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(joined->outcome.pulled, held);
+        EXPECT_EQ(joined->outcome.pushed, 1) << "only the user's edit goes back";
+        EXPECT_EQ(there.tasks().size(), 3);
+    }
+}
+
+// What a first sync says of the clocks: the one running on another computer
+// is shown, every closed run is forgotten, whether the round pulled a few
+// runs or more than it reads on the interface thread.
+TEST_F(SyncRound, AFirstSyncTellsTheClockRunningElsewhereHoweverManyRunsItPulled)
+{
+    qsizetype pulled = 0;
+    for (const qsizetype closed : {qsizetype(2), CloudStore::rowsPerSlice + 1}) {
+        SCOPED_TRACE(closed);
+        Computer here;
+        ProjectTask* task = addTask(here, u"Glaze"_s);
+        auto* entry = here.bench->insert(ModelObject::make<TimeEntry>(task->project(), u"Firing"_s, at(1)));
+        QList<TimeSession*> runs;
+        for (qsizetype i = 0; i < closed; ++i) {
+            runs.append(here.bench->insert(ModelObject::make<TimeSession>(at(1).addSecs(i * 60), at(1).addSecs(i * 60 + 30))));
+            runs.last()->setEntry(entry);
+        }
+        const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-600);
+        auto* running = here.bench->insert(ModelObject::make<TimeSession>(started, std::nullopt));
+        running->setEntry(entry);
+        ASSERT_TRUE(saveBench(*here.bench));
+        ASSERT_TRUE(round(here));
+        pulled += closed + 1;
+
+        Computer there;
+        const auto joined = round(there);
+        ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
+        const auto& clocks = joined->openElsewhere;
+        EXPECT_EQ(clocks.size(), pulled);
+        EXPECT_EQ(clocks.value(running->id()), CloudStore::ElsewhereClock(task->project()->id(), started));
+        for (const TimeSession* run : runs) {
+            ASSERT_TRUE(clocks.contains(run->id()));
+            EXPECT_EQ(clocks.value(run->id()), std::nullopt);
+        }
+    }
 }
 
 // Benches in files, as the app holds them beside its caches in memory: a

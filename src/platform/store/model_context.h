@@ -172,6 +172,11 @@ public:
     // as before it. `done` hears the outcome here, unless the context goes
     // first; its destructor waits for the write, so nothing saved is lost at quit.
     void saveInBackground(std::function<void(std::expected<void, StoreError>)> done);
+    // Waits for the write running on the pool, if any, and takes in what it
+    // committed: its objects are then saved, no longer pending. A stamp of
+    // what waits to be saved settles first, or it would take the write's
+    // objects for changes still to come.
+    void settleWrite();
     // Drops every pending change: inserted objects leave the context (pointers to
     // them stay valid, marked deleted), deleted ones come back and changed ones
     // read their stored values again, so memory holds what the stores hold.
@@ -280,8 +285,6 @@ private:
     // What the next save writes to the store, and to every store.
     std::expected<StoreWrite, StoreError> prepareWrite(Store& store, StoreWrite::Values values);
     std::expected<std::vector<StoreWrite>, StoreError> prepareSave(StoreWrite::Values values);
-    // Waits for the write in flight, if any, and takes in what it committed.
-    void settleWrite();
     void settle(const StoreWrite::Outcome& outcome);
     // Takes the objects of the first `committed` writes as saved.
     void applySaved(std::span<const StoreWrite> writes, size_t committed);
