@@ -37,6 +37,9 @@ SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clo
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A large bench's first showing of the week would read the pool's stored
+    // figures on this thread; the pool reads them while the window opens.
+    m_weekPool->readAhead();
     m_stackRefresh.setInterval(stackRefreshInterval);
     m_stackRefresh.setTimerType(Qt::PreciseTimer);
     connect(&m_stackRefresh, &QTimer::timeout, this, [this] {

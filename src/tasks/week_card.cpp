@@ -55,18 +55,23 @@ QTextOption titleWrap()
     return option;
 }
 
-int titleLines(const QString& title, const QFont& font, double width)
+// The title's lines at `width`, placed one under the other as a painter
+// places wrapped text: each line on a whole pixel, after the font's leading.
+std::unique_ptr<QTextLayout> layTitleOut(const QString& title, const QFont& font, double width)
 {
-    QTextLayout layout(title, font);
-    layout.setTextOption(titleWrap());
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    auto layout = std::make_unique<QTextLayout>(title, font);
+    layout->setTextOption(titleWrap());
+    const double leading = QFontMetricsF(font).leading();
+    double y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(width);
-        ++lines;
+        y = std::ceil(y + leading);
+        line.setPosition(QPointF(0, y));
+        y += line.ascent() + line.descent();
     }
-    layout.endLayout();
-    return lines;
+    layout->endLayout();
+    return layout;
 }
 
 double lineHeight(const GSFontModifier& style)
@@ -200,6 +205,7 @@ WeekCard::Layout WeekCard::measure(int width) const
     const double nameRoom = std::max(0.0, layout.button.left() - minFlex - fixed - insetLeading);
     const double nameWidth = std::min(nameRoom, QFontMetricsF(project.font()).horizontalAdvance(m_project));
     layout.project = centred(insetLeading, nameWidth, lineHeight(project));
+    layout.projectShown = QFontMetricsF(project.font()).elidedText(m_project, Qt::ElideRight, nameWidth + 0.5);
     double x = layout.project.right();
     const auto place = [&](double w, double h) {
         x += metaSpacing;
@@ -222,7 +228,11 @@ WeekCard::Layout WeekCard::measure(int width) const
         titleLeft += w + titleSpacing;
     }
     const double titleWidth = std::max(right - titleLeft, 20.0);
-    const double lines = std::max(1, titleLines(m_title, title.font(), titleWidth));
+    // Done titles are struck through; the card is measured again when that changes.
+    QFont titleFont = title.font();
+    titleFont.setStrikeOut(m_done);
+    layout.titleLines = layTitleOut(m_title, titleFont, titleWidth);
+    const double lines = std::max(1, layout.titleLines->lineCount());
     layout.title = QRectF(titleLeft, titleTop, titleWidth, lines * lineHeight(title));
     layout.height = std::ceil(std::max(layout.title.bottom(), layout.kind.bottom()) + insetBottom);
     return layout;
@@ -251,7 +261,7 @@ void WeekCard::paintEvent(QPaintEvent*)
 {
     const Look current = look();
     const Palette& palette = current.palette;
-    const Layout layout = layoutFor(width());
+    const Layout& layout = layoutFor(width());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
@@ -265,11 +275,9 @@ void WeekCard::paintEvent(QPaintEvent*)
     }
     KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, border);
 
-    const QFont projectFont = styled(projectStyle).font();
-    painter.setFont(projectFont);
+    painter.setFont(styled(projectStyle).font());
     painter.setPen(projectColour());
-    painter.drawText(layout.project, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(projectFont).elidedText(m_project, Qt::ElideRight, layout.project.width() + 0.5));
+    painter.drawText(layout.project, Qt::AlignLeft | Qt::AlignVCenter, layout.projectShown);
     const QFont markFont = styled(weekMarkStyle).font();
     if (m_leftOver)
         KitPainting::drawText(painter, layout.leftOver, leftOverText, markFont, palette.accent);
@@ -302,11 +310,8 @@ void WeekCard::paintEvent(QPaintEvent*)
     if (m_kindMark)
         KitPainting::drawText(painter, layout.kind, *m_kindMark, styled(weekKindStyle).font(),
                               color(m_kind, current.theme, palette));
-    QFont titleFont = styled(weekTitleStyle).font();
-    titleFont.setStrikeOut(m_done);
-    painter.setFont(titleFont);
     painter.setPen(m_done ? palette.done : palette.ink);
-    painter.drawText(layout.title, m_title, titleWrap());
+    layout.titleLines->draw(&painter, layout.title.topLeft());
 }
 
 bool WeekCard::event(QEvent* event)
@@ -315,7 +320,7 @@ bool WeekCard::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         // The button, the dot and the other-days mark carry their own tips.
         const QPointF at = static_cast<QHelpEvent*>(event)->pos();
-        const Layout layout = layoutFor(width());
+        const Layout& layout = layoutFor(width());
         const auto near = [&at](const QRectF& box) {
             return !box.isEmpty() && box.adjusted(-3, -3, 3, 3).contains(at);
         };

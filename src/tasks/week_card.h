@@ -13,9 +13,11 @@
 #include <QList>
 #include <QPoint>
 #include <QRectF>
+#include <QTextLayout>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -104,6 +106,11 @@ private:
         QRectF button;
         QRectF kind;
         QRectF title;
+        // The project's name as it fits its box.
+        QString projectShown;
+        // The title laid out in its box's width, kept for every paint: laying
+        // it out again on each one is most of a card's paint.
+        std::unique_ptr<QTextLayout> titleLines;
         double height = 0;
     };
     // The layout at `width`, measured again only when it or the look changed.

@@ -2,12 +2,15 @@
 
 #include "tasks/week_stored_task.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 
-#include <functional>
+#include <atomic>
+#include <expected>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,14 +43,43 @@ public:
     // them one by one where they are planned, or due within its week.
     QList<WeekStoredTask> plannedOrDue();
 
+    // Starts reading every part on the pool, through a reader of the store's
+    // own, so that the first showing of the week takes the parts, waiting for
+    // the read if it is under way, instead of reading them on this thread.
+    // Nothing starts while the store is held in memory or a task or plan
+    // waits to be saved; a change to them before the parts are taken drops
+    // the read.
+    void readAhead();
+
 private:
     template <class T> struct Part {
         // The types whose stored rows it is read from.
         std::vector<const EntityDescription*> sources;
+        std::expected<T, StoreError> (*read)(const ModelContext& context);
         std::optional<T> kept;
     };
+    // The parts as a reader on the pool read them; none where it failed.
+    struct Read {
+        std::optional<QHash<Group, qsizetype>> groups;
+        std::optional<QHash<qint64, qint64>> latestPlans;
+        std::optional<QList<WeekStoredTask>> plannedOrDue;
+    };
+    struct ReadAhead {
+        quint64 number = 0;
+        // Set by whichever comes first, the pool starting the read or this
+        // thread giving it up because it had not started.
+        std::shared_ptr<std::atomic_bool> claimed;
+        QFuture<Read> future;
+    };
 
-    template <class T> T keptOr(Part<T>& part, const std::function<std::expected<T, StoreError>()>& read);
+    template <class T> T keptOr(Part<T>& part);
+    // Takes the read ahead, if any: waits for it when the pool has begun it,
+    // and gives it up when it has not.
+    void takeReadAhead();
+    // Keeps each part read that none kept yet: a change since the read began
+    // dropped it before it came here.
+    void adopt(Read read);
+    template <class T> bool waitsToSave(const Part<T>& part) const;
     // Drops the parts read from any type of `touched` objects.
     void forget(const QSet<ModelObject*>& touched);
 
@@ -55,4 +87,6 @@ private:
     Part<QHash<Group, qsizetype>> m_groups;
     Part<QHash<qint64, qint64>> m_latestPlans;
     Part<QList<WeekStoredTask>> m_plannedOrDue;
+    std::optional<ReadAhead> m_readAhead;
+    quint64 m_readsAhead = 0;
 };

@@ -6,9 +6,11 @@
 #include "support/wait_until.h"
 #include "tasks/week_pool.h"
 
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -285,6 +287,69 @@ TEST_F(WeekPoolTest, EachChangeShowsInTheNextReadingThroughTheKeptCacheBeforeAnd
         ASSERT_TRUE(waitForPostedEvents());
         expectTheWalksAnswers();
     }
+}
+
+// What the pool reads ahead for the window's first showing of the week is
+// taken only while it still says what the store holds: the reading agrees with
+// the rules whether the read ahead has landed or is under way, and when a
+// change comes, or is saved, before it is taken.
+TEST_F(WeekPoolTest, TheReadAheadIsTakenOnlyWhileNoChangeCameAfterIt)
+{
+    makeBench();
+    const auto landed = [] { QThreadPool::globalInstance()->waitForDone(); };
+    int turn = 0;
+    const auto change = [&] {
+        ++turn;
+        taskNamed(QStringLiteral("Task 1"))->setColumn(turn % 2 ? TaskColumn::done : TaskColumn::todo);
+        plan(taskNamed(QStringLiteral("Idea")), day(turn % 7), turn);
+    };
+    const struct {
+        const char* when;
+        std::function<void()> before;
+    } cases[] = {
+        {"taken at once", [] {}},
+        {"taken once landed, its news not yet heard", [&] { landed(); }},
+        {"taken once its news is heard",
+         [&] {
+             landed();
+             ASSERT_TRUE(waitForPostedEvents());
+         }},
+        {"a change saved after it landed",
+         [&] {
+             landed();
+             change();
+             ASSERT_TRUE(context->save().has_value());
+         }},
+        {"a change saved while it may be under way",
+         [&] {
+             change();
+             ASSERT_TRUE(context->save().has_value());
+         }},
+        {"a change unsaved after it landed",
+         [&] {
+             landed();
+             change();
+         }},
+    };
+    for (const auto& [when, before] : cases) {
+        SCOPED_TRACE(when);
+        saveAndReopen();
+        kept().readAhead();
+        before();
+        expectTheWalksAnswers();
+    }
+    // Nothing is read ahead over a change waiting to be saved: the save that
+    // writes it touches no object, so a read from before it would be kept.
+    SCOPED_TRACE("a change unsaved before it is asked for, then saved");
+    saveAndReopen();
+    change();
+    ASSERT_TRUE(waitForPostedEvents());
+    kept().readAhead();
+    landed();
+    expectTheWalksAnswers();
+    ASSERT_TRUE(context->save().has_value());
+    ASSERT_TRUE(waitForPostedEvents());
+    expectTheWalksAnswers();
 }
 
 // The card lists read the pool a batch at a time; however it is cut, the

@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // The week plan's real widgets on a store in memory, in the user's calendar,
@@ -359,6 +361,55 @@ TEST_F(WeekViewTest, CardsTakeANewLookAtOnce)
         const QColor name = hueColor(studio->hue(), theme);
         EXPECT_TRUE(holds(fire->grab().toImage(), name))
             << qPrintable(name.name()) << " in " << (theme == Theme::dark ? "dark" : "light");
+    }
+}
+
+// A card keeps its text laid out from one paint to the next; a new title, a
+// task done (its title struck through), a new width or a new look paints what
+// a card made afresh in that state paints, and differs from what it painted.
+TEST_F(WeekViewTest, ACardPaintsItsTextAgainAfterATitleWidthOrLookChange)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime weekStart = Week(now, Calendar::current()).start();
+    const struct {
+        const char* change;
+        std::function<void(WeekCard&)> apply;
+    } cases[] = {
+        {"title",
+         [&](WeekCard& card) {
+             card.task().setTitle(QStringLiteral("Sand the bowl and oil it twice before the market on Friday"));
+             card.refresh(now);
+         }},
+        {"done",
+         [&](WeekCard& card) {
+             card.task().setColumn(TaskColumn::done);
+             card.refresh(now);
+         }},
+        {"width", [](WeekCard& card) { card.resize(150, card.heightForWidth(150)); }},
+        {"look",
+         [&](WeekCard&) {
+             LookScope::set(&host, Look{Palette::of(Theme::light, Tint::tavrin), Theme::light, 1.6});
+         }},
+    };
+    for (const auto& each : cases) {
+        LookScope::set(&host, Look{Palette::darkTavrin(), Theme::dark, 1.0});
+        ProjectTask* turned = task(QStringLiteral("Turn a bowl from the cherry blank"));
+        // Painted at its width, as tall as its text needs there.
+        const auto shown = [](WeekCard& card) {
+            card.resize(card.width(), card.heightForWidth(card.width()));
+            return card.grab().toImage();
+        };
+        WeekCard card(state, *context, *turned, weekStart, std::nullopt, Calendar::current(), &host);
+        card.refresh(now);
+        card.resize(240, 0);
+        const QImage before = shown(card);
+        each.apply(card);
+        const QImage after = shown(card);
+        WeekCard fresh(state, *context, *turned, weekStart, std::nullopt, Calendar::current(), &host);
+        fresh.refresh(now);
+        fresh.resize(card.width(), 0);
+        EXPECT_EQ(after, shown(fresh)) << each.change;
+        EXPECT_NE(after, before) << each.change;
     }
 }
 
