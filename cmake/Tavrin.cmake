@@ -24,7 +24,10 @@ function(tavrin_library name)
   # Helpers in anonymous namespaces therefore need names unique in their folder.
   # A precompiled header of each target's own cost more than it saved; the
   # few shared ones are given out at the end (tavrin_precompiled_headers).
-  set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY_LIBRARIES} UNITY_BUILD_BATCH_SIZE 16)
+  # Even with it, each batch instantiates and optimises the same Qt and
+  # standard templates again, so most folders are one batch: 32 files rather
+  # than 16 took 7 % less compiler time, and a batch stays under 2 GB.
+  set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY_LIBRARIES} UNITY_BUILD_BATCH_SIZE 32)
   # For the test that keeps those names unique (tests/CMakeLists.txt).
   set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
 endfunction()
@@ -55,10 +58,12 @@ function(tavrin_test_folder folder)
   # Test code is compiled without optimisation: it is mostly macros and
   # fixtures, and the code under test keeps its optimised build.
   target_compile_options(${target} PRIVATE -O0)
-  # Most of a clean build is spent parsing gtest and Qt once per test file;
-  # batching a folder's tests parses them once per batch instead.
+  # Most of a clean build is spent parsing gtest and Qt once per test file
+  # and emitting the same gtest and Qt templates in each; batching a folder's
+  # tests does both once per batch instead. 32 files to a batch rather than 8
+  # took a quarter less compiler time; the batch stays under 2 GB.
   if(TAVRIN_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
     # A fixture in an anonymous namespace is fine in its own file; gcc only
     # warns because the batch includes that file.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

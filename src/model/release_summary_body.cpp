@@ -24,7 +24,8 @@ bool isAbsent(const QJsonValue& value)
     return value.isUndefined() || value.isNull();
 }
 
-std::expected<std::optional<QString>, DecodingError> optionalText(const QJsonObject& object, QLatin1StringView key)
+std::expected<std::optional<QString>, DecodingError> optionalSummaryText(const QJsonObject& object,
+                                                                         QLatin1StringView key)
 {
     const QJsonValue value = object.value(key);
     if (isAbsent(value))
@@ -34,7 +35,8 @@ std::expected<std::optional<QString>, DecodingError> optionalText(const QJsonObj
     return value.toString();
 }
 
-std::expected<std::optional<QStringList>, DecodingError> optionalTexts(const QJsonObject& object, QLatin1StringView key)
+std::expected<std::optional<QStringList>, DecodingError> optionalSummaryTexts(const QJsonObject& object,
+                                                                              QLatin1StringView key)
 {
     const QJsonValue value = object.value(key);
     if (isAbsent(value))
@@ -58,10 +60,10 @@ std::expected<BriefingItem, DecodingError> item(const QJsonValue& value)
     const QJsonValue title = object.value("title"_L1);
     if (!title.isString())
         return std::unexpected(DecodingError{u"an item has no title"_s});
-    auto detail = optionalText(object, "detail"_L1);
+    auto detail = optionalSummaryText(object, "detail"_L1);
     if (!detail)
         return std::unexpected(detail.error());
-    auto symbols = optionalTexts(object, "symbols"_L1);
+    auto symbols = optionalSummaryTexts(object, "symbols"_L1);
     if (!symbols)
         return std::unexpected(symbols.error());
     return BriefingItem{title.toString(), std::move(*detail), std::move(*symbols)};
@@ -130,7 +132,7 @@ std::expected<ReleaseSummaryBody, DecodingError> ReleaseSummaryBody::fromJson(co
     auto notable = optionalItems(object, "notable"_L1);
     if (!notable)
         return std::unexpected(notable.error());
-    auto migrationUrl = optionalText(object, "migrationUrl"_L1);
+    auto migrationUrl = optionalSummaryText(object, "migrationUrl"_L1);
     if (!migrationUrl)
         return std::unexpected(migrationUrl.error());
     return ReleaseSummaryBody{std::move(*breaking), std::move(*deprecations), std::move(*notable),

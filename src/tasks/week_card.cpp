@@ -42,9 +42,9 @@ const GSFont checkStyle = monoStyle(8, Rel::caption2);
 
 const QString leftOverText = QStringLiteral("LEFT OVER");
 
-constexpr double weekInsetTop = 9, insetBottom = 9, insetLeading = 14, insetTrailing = 9;
+constexpr double weekInsetTop = 9, weekInsetBottom = 9, weekInsetLeading = 14, weekInsetTrailing = 9;
 constexpr double weekRowSpacing = 5, metaSpacing = 7, titleSpacing = 6, minFlex = 4;
-constexpr double weekStripeWidth = 4, cornerRadius = 7, dotSize = 5, buttonSize = 13;
+constexpr double weekStripeWidth = 4, weekCornerRadius = 7, weekDotSize = 5, buttonSize = 13;
 constexpr double previewWidth = 200;
 // The title breaks between words, and inside a word longer than a line, so
 // a long word never runs past the card's edge.
@@ -186,7 +186,7 @@ WeekCard::Layout WeekCard::measure(int width) const
     Layout layout;
     const GSFontModifier project = styled(projectStyle), mark = styled(weekMarkStyle), kind = styled(weekKindStyle),
                          title = styled(weekTitleStyle);
-    const double right = width - insetTrailing;
+    const double right = width - weekInsetTrailing;
     const double metaHeight = std::max({lineHeight(project), lineHeight(mark), buttonSize});
     const auto centred = [&](double x, double w, double h) {
         return QRectF(x, weekInsetTop + (metaHeight - h) / 2, w, h);
@@ -199,12 +199,12 @@ WeekCard::Layout WeekCard::measure(int width) const
     if (m_leftOver)
         fixed += metaSpacing + markMetrics.horizontalAdvance(leftOverText);
     if (m_due)
-        fixed += metaSpacing + dotSize;
+        fixed += metaSpacing + weekDotSize;
     if (!days.isEmpty())
         fixed += metaSpacing + markMetrics.horizontalAdvance(days);
-    const double nameRoom = std::max(0.0, layout.button.left() - minFlex - fixed - insetLeading);
+    const double nameRoom = std::max(0.0, layout.button.left() - minFlex - fixed - weekInsetLeading);
     const double nameWidth = std::min(nameRoom, QFontMetricsF(project.font()).horizontalAdvance(m_project));
-    layout.project = centred(insetLeading, nameWidth, lineHeight(project));
+    layout.project = centred(weekInsetLeading, nameWidth, lineHeight(project));
     layout.projectShown = QFontMetricsF(project.font()).elidedText(m_project, Qt::ElideRight, nameWidth + 0.5);
     double x = layout.project.right();
     const auto place = [&](double w, double h) {
@@ -216,12 +216,12 @@ WeekCard::Layout WeekCard::measure(int width) const
     if (m_leftOver)
         layout.leftOver = place(markMetrics.horizontalAdvance(leftOverText), lineHeight(mark));
     if (m_due)
-        layout.dot = place(dotSize, dotSize);
+        layout.dot = place(weekDotSize, weekDotSize);
     if (!days.isEmpty())
         layout.otherDays = place(markMetrics.horizontalAdvance(days), lineHeight(mark));
 
     const double titleTop = weekInsetTop + metaHeight + weekRowSpacing;
-    double titleLeft = insetLeading;
+    double titleLeft = weekInsetLeading;
     if (m_kindMark) {
         const double w = QFontMetricsF(kind.font()).horizontalAdvance(*m_kindMark);
         layout.kind = QRectF(titleLeft, titleTop, w, lineHeight(kind));
@@ -234,7 +234,7 @@ WeekCard::Layout WeekCard::measure(int width) const
     layout.titleLines = layTitleOut(m_title, titleFont, titleWidth);
     const double lines = std::max(1, layout.titleLines->lineCount());
     layout.title = QRectF(titleLeft, titleTop, titleWidth, lines * lineHeight(title));
-    layout.height = std::ceil(std::max(layout.title.bottom(), layout.kind.bottom()) + insetBottom);
+    layout.height = std::ceil(std::max(layout.title.bottom(), layout.kind.bottom()) + weekInsetBottom);
     return layout;
 }
 
@@ -266,14 +266,14 @@ void WeekCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect());
-    CardGround::paint(painter, bounds, cornerRadius, isHovering() ? palette.cardh : palette.card, stripeColour(),
+    CardGround::paint(painter, bounds, weekCornerRadius, isHovering() ? palette.cardh : palette.card, stripeColour(),
                       weekStripeWidth);
     QColor border = palette.rule;
     if (m_leftOver) {
         border = palette.accent;
         border.setAlphaF(0.45f);
     }
-    KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, border);
+    KitPainting::strokeRoundedInside(painter, bounds, weekCornerRadius, border);
 
     painter.setFont(styled(projectStyle).font());
     painter.setPen(projectColour());

@@ -281,13 +281,13 @@ TEST_F(LocalAPIServerTest, PipelinedRequestsGetOneReplyToTheFirst)
     EXPECT_EQ(handled[0].path, "/v1/projects");
 }
 
-struct RefusalCase {
+struct HeaderRefusalCase {
     std::string name;
     QByteArray headers; // {token} stands for the server's token
     QByteArray statusLine;
 };
 
-class LocalAPIServerRefusal : public LocalAPIServerTest, public testing::WithParamInterface<RefusalCase> {};
+class LocalAPIServerRefusal : public LocalAPIServerTest, public testing::WithParamInterface<HeaderRefusalCase> {};
 
 TEST_P(LocalAPIServerRefusal, IsAnsweredBeforeTheBodyAndNeverReachesTheHandler)
 {
@@ -305,15 +305,17 @@ TEST_P(LocalAPIServerRefusal, IsAnsweredBeforeTheBodyAndNeverReachesTheHandler)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalAPIServerRefusal,
-    testing::Values(
-        RefusalCase{"WrongToken", "Authorization: Bearer nope\r\n", "HTTP/1.1 401 Unauthorized"},
-        RefusalCase{"TokenOffByItsLastCharacter", "Authorization: Bearer {token}x\r\n", "HTTP/1.1 401 Unauthorized"},
-        RefusalCase{"NoToken", "Host: 127.0.0.1\r\n", "HTTP/1.1 401 Unauthorized"},
-        RefusalCase{"Origin", "Authorization: Bearer {token}\r\nOrigin: http://127.0.0.1\r\n",
-                    "HTTP/1.1 403 Forbidden"},
-        RefusalCase{"ForeignHost", "Authorization: Bearer {token}\r\nHost: evil.example\r\n", "HTTP/1.1 403 Forbidden"},
-        RefusalCase{"BodyOverOneMebibyte", "Authorization: Bearer {token}\r\nContent-Length: 1048577\r\n",
-                    "HTTP/1.1 413 Content Too Large"}),
+    testing::Values(HeaderRefusalCase{"WrongToken", "Authorization: Bearer nope\r\n", "HTTP/1.1 401 Unauthorized"},
+                    HeaderRefusalCase{"TokenOffByItsLastCharacter", "Authorization: Bearer {token}x\r\n",
+                                      "HTTP/1.1 401 Unauthorized"},
+                    HeaderRefusalCase{"NoToken", "Host: 127.0.0.1\r\n", "HTTP/1.1 401 Unauthorized"},
+                    HeaderRefusalCase{"Origin", "Authorization: Bearer {token}\r\nOrigin: http://127.0.0.1\r\n",
+                                      "HTTP/1.1 403 Forbidden"},
+                    HeaderRefusalCase{"ForeignHost", "Authorization: Bearer {token}\r\nHost: evil.example\r\n",
+                                      "HTTP/1.1 403 Forbidden"},
+                    HeaderRefusalCase{"BodyOverOneMebibyte",
+                                      "Authorization: Bearer {token}\r\nContent-Length: 1048577\r\n",
+                                      "HTTP/1.1 413 Content Too Large"}),
     CaseName());
 
 TEST_F(LocalAPIServerTest, BodyOfOneMebibyteIsServed)

@@ -21,6 +21,10 @@ CASES = [
     ("lambdas and templates", "namespace {\nconst auto pick = [](int a) { return a; };\n"
      "template <typename T = int> T twice(T a) { return a * 2; }\n}\n",
      "namespace {\nstd::function<int(int)> pick;\ntemplate <typename T> T twice(T a, T b);\n}\n", {"pick", "twice"}),
+    ("every name of a declaration, and none inside its initialisers",
+     "namespace {\nconstexpr double top = 1, bottom = 2;\nstd::pair<int, int> span{1, 2}, other;\n"
+     "const auto call = [](int a, int b) -> int { return std::max({a, b}); }, after = call;\n}\n",
+     "namespace {\nconstexpr int bottom = 3;\nint other;\nint b;\nint after;\n}\n", {"bottom", "other", "after"}),
     ("the same alias for the same type", "namespace {\nusing Tool = Installer::Tool;\n}\n",
      "namespace {\nusing Tool = Installer :: Tool;\n}\n", set()),
     ("a using-declaration against a helper of its name",

@@ -74,7 +74,7 @@ const Command deleteLines = [](QStringView text, TextRange selection) -> std::op
     return LineEdits::deleteLines(text, selection);
 };
 const Command slashes = commentWith(u"//"_qs, SyntaxLanguage::BlockComment{u"/*"_qs, u"*/"_qs});
-const Command markup = commentWith(std::nullopt, SyntaxLanguage::BlockComment{u"<!--"_qs, u"-->"_qs});
+const Command markupComments = commentWith(std::nullopt, SyntaxLanguage::BlockComment{u"<!--"_qs, u"-->"_qs});
 
 struct EditCase {
     const char* name;
@@ -159,9 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"caretAtTheEndOfTheLineStaysThere", slashes, u"ab|\nc"_qs, u"// ab|\nc"_qs},
         EditCase{"caretInsideTheRemovedMarkerGoesToTheLineStart", slashes, u"/|/ a"_qs, u"|a"_qs},
         EditCase{"onlyBlankLinesGiveNoEdit", slashes, u"[  \n\t\n]x"_qs, std::nullopt},
-        EditCase{"blockPairWrapsEachLineAtItsIndent", markup, u"[a\n\n  b]"_qs, u"[<!-- a -->\n\n  <!-- b -->]"_qs},
-        EditCase{"blockPairSecondToggleUnwraps", markup, u"[<!-- a -->\n\n  <!-- b -->]"_qs, u"[a\n\n  b]"_qs},
-        EditCase{"blanksAfterTheCloseMarkerStay", markup, u"<!-- a -->  |"_qs, u"a  |"_qs},
+        EditCase{"blockPairWrapsEachLineAtItsIndent", markupComments, u"[a\n\n  b]"_qs,
+                 u"[<!-- a -->\n\n  <!-- b -->]"_qs},
+        EditCase{"blockPairSecondToggleUnwraps", markupComments, u"[<!-- a -->\n\n  <!-- b -->]"_qs, u"[a\n\n  b]"_qs},
+        EditCase{"blanksAfterTheCloseMarkerStay", markupComments, u"<!-- a -->  |"_qs, u"a  |"_qs},
         EditCase{"neitherMarkerGivesNoEdit", commentWith(std::nullopt, std::nullopt), u"a|"_qs, std::nullopt}),
     CaseName());
 
