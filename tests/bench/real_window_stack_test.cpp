@@ -203,7 +203,11 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
     const QPoint scanAt = twin.centre(scan);
     EXPECT_TRUE(shown.contains(QRect(scan->mapTo(&twin.root(), QPoint()), scan->size())))
         << "the Scan button lies below the dialog's fold";
-    stillScreen();
+    // The real dialog has read its repositories, and its Scan button takes
+    // clicks, once the button shows as the twin's does.
+    const QRect scanPlace(scan->mapTo(&twin.root(), QPoint()), scan->size());
+    const QImage scanReady = twin.root().grab(scanPlace).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(waitUntil([&] { return screen().copy(scanPlace) == scanReady; })) << "the Scan button never shows ready";
     click(scanAt);
     ASSERT_TRUE(waitUntil([&] { return reached("/api/github/scan"); })) << "no scan reached the stand-in";
     const auto scans = std::ranges::find_if(m_standIn->requests(), [](const LoopbackHttpServer::Request& request) {

@@ -130,7 +130,10 @@ TEST_F(ProjectScreensTest, TheLightLooksFirstPaintOfAProjectPageReadsOnItsCards)
         QList<TaskCard*> cards;
         ASSERT_TRUE(waitUntil([&] {
             cards = page.findChildren<TaskCard*>();
-            return std::ranges::any_of(cards, [](const TaskCard* card) { return !card->badgeTexts().isEmpty(); });
+            // Cards are laid out after they are made: wait for one shown with
+            // its badges placed, not only counted.
+            return std::ranges::any_of(
+                cards, [](const TaskCard* card) { return card->isVisible() && !card->badgeBoxes().isEmpty(); });
         }));
         LookScope::set(&host, light);
         QCoreApplication::processEvents();
