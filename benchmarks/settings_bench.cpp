@@ -8,6 +8,7 @@
 #include "model/bench_schema.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
+#include "relay/relay_devices.h"
 #include "settings/settings_window.h"
 #include "widget_bench.h"
 
@@ -48,8 +49,15 @@ struct SettingsWorld {
 
     SettingsEnvironment environment()
     {
-        return {.wide = wide, .context = *bench, .agentEndpoint = [] { return std::optional<AgentEndpoint>(); }};
+        if (!relayDevices)
+            relayDevices = MacLink::RelayDevices::standard({});
+        return {.wide = wide,
+                .context = *bench,
+                .agentEndpoint = [] { return std::optional<AgentEndpoint>(); },
+                .devices = *relayDevices};
     }
+
+    std::unique_ptr<MacLink::RelayDevices> relayDevices;
 };
 
 SettingsWorld* world = nullptr;
