@@ -28,10 +28,16 @@ class QObject;
 // either forge needs (GitHub names repositories and changes by their node
 // ids, GitLab by slug and number); each forge uses its own part, and callers
 // always pass all of it.
+//
+// An operation on one repository runs, with the same arguments, on the forge
+// that `reaching` hands for that repository, and answers as that one does. A
+// forge that reaches every repository itself implements each such operation;
+// one that holds several logins implements `reaching` instead.
 class Forge {
 public:
     template <typename T> using Result = std::expected<T, ClientError>;
     template <typename T> using Done = std::function<void(Result<T>)>;
+    using Reached = std::function<void(const Forge& forge)>;
 
     virtual ~Forge() = default;
 
@@ -44,38 +50,37 @@ public:
     // The facts of all of them, in one call.
     virtual void read(const QList<RepoSlug>& slugs, const QObject* context, Done<ForgeRead> done) const = 0;
     virtual void changedFiles(const RepoSlug& slug, qint64 number, const QObject* context,
-                              Done<QList<ChangedFile>> done) const = 0;
-    virtual void branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const = 0;
+                              Done<QList<ChangedFile>> done) const;
+    virtual void branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const;
     // At most `limit`, most recently updated first.
     virtual void closedChanges(const RepoSlug& slug, int limit, const QObject* context,
-                               Done<QList<ClosedChange>> done) const = 0;
+                               Done<QList<ClosedChange>> done) const;
     // `name` starts at `oid`, the head of `base`.
     virtual void createBranch(const RepoSlug& slug, const QString& repositoryID, const QString& name,
-                              const QString& oid, const QString& base, const QObject* context,
-                              Done<void> done) const = 0;
+                              const QString& oid, const QString& base, const QObject* context, Done<void> done) const;
     virtual void openChange(const RepoSlug& slug, const QString& repositoryID, const QString& head, const QString& base,
                             const QString& title, const QString& body, const QObject* context,
-                            Done<OpenedChange> done) const = 0;
+                            Done<OpenedChange> done) const;
     // Merges only while the head is still `expectedHeadOid`; gives the merge
     // commit's id, or the empty text when the forge names none. Without a
     // message the forge writes the commit texts.
     virtual void merge(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& expectedHeadOid,
                        MergeMethod method, const std::optional<MergeMessage>& message, const QObject* context,
-                       Done<QString> done) const = 0;
+                       Done<QString> done) const;
     // What ran on the commit. Fails with a sentence of its own unless the
     // forge reads pipelines.
     virtual void pipeline(const RepoSlug& slug, const QString& oid, const QObject* context,
                           Done<CommitPipeline> done) const;
     virtual void openDraftChange(const RepoSlug& slug, const QString& repositoryID, const QString& head,
                                  const QString& base, const QString& title, const QString& body, const QObject* context,
-                                 Done<OpenedChange> done) const = 0;
+                                 Done<OpenedChange> done) const;
     // GitLab takes the draft marker off the current title.
     virtual void markReady(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& title,
-                           const QObject* context, Done<void> done) const = 0;
+                           const QObject* context, Done<void> done) const;
     virtual void updateDescription(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& body,
-                                   const QObject* context, Done<void> done) const = 0;
+                                   const QObject* context, Done<void> done) const;
     virtual void retarget(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& base,
-                          const QObject* context, Done<void> done) const = 0;
+                          const QObject* context, Done<void> done) const;
 
     // A branch name with each "/"-separated part slugged (empty parts and
     // parts whose slug is empty dropped).
@@ -83,4 +88,9 @@ public:
     // The description, closed by "Closes " and the issue two line feeds below
     // it unless it already says so.
     static QString changeBody(const QString& description, const std::optional<QString>& issue);
+
+protected:
+    // Hands `then` the forge that reaches the repository, only while
+    // `context` lives; this one unless the forge holds several logins.
+    virtual void reaching(const RepoSlug& slug, const QObject* context, Reached then) const;
 };

@@ -175,11 +175,10 @@ void GitHubRouter::pushToken(const RepoSlug& slug, const TokenStore& tokens, con
     });
 }
 
-void GitHubRouter::withForgeFor(const RepoSlug& slug, const QObject* context,
-                                std::function<void(const std::shared_ptr<const Forge>&)> then) const
+void GitHubRouter::reaching(const RepoSlug& slug, const QObject* context, Reached then) const
 {
     m_logins(context, [slug, reach = m_reach, then = std::move(then)](const QList<Login>& logins) {
-        then(pick(slug, logins, reach).forge);
+        then(*pick(slug, logins, reach).forge);
     });
 }
 
@@ -187,13 +186,6 @@ void GitHubRouter::login(const QObject* context, Done<std::optional<QString>> do
 {
     m_logins(context, [context, done = std::move(done)](const QList<Login>& logins) {
         logins.front().forge->login(context, done);
-    });
-}
-
-void GitHubRouter::loginReaching(const RepoSlug& slug, const QObject* context, Done<std::optional<QString>> done) const
-{
-    withForgeFor(slug, context, [context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->login(context, done);
     });
 }
 
@@ -213,95 +205,5 @@ void GitHubRouter::read(const QList<RepoSlug>& slugs, const QObject* context, Do
             return logins.front().forge->read(slugs, context, done);
         readNext(std::make_shared<BatchRead>(
             BatchRead{.logins = logins, .reach = reach, .context = context, .done = done, .remaining = slugs}));
-    });
-}
-
-void GitHubRouter::changedFiles(const RepoSlug& slug, qint64 number, const QObject* context,
-                                Done<QList<ChangedFile>> done) const
-{
-    withForgeFor(slug, context, [slug, number, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->changedFiles(slug, number, context, done);
-    });
-}
-
-void GitHubRouter::branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const
-{
-    withForgeFor(slug, context, [slug, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->branches(slug, context, done);
-    });
-}
-
-void GitHubRouter::closedChanges(const RepoSlug& slug, int limit, const QObject* context,
-                                 Done<QList<ClosedChange>> done) const
-{
-    withForgeFor(slug, context, [slug, limit, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->closedChanges(slug, limit, context, done);
-    });
-}
-
-void GitHubRouter::createBranch(const RepoSlug& slug, const QString& repositoryID, const QString& name,
-                                const QString& oid, const QString& base, const QObject* context, Done<void> done) const
-{
-    withForgeFor(slug, context, [slug, repositoryID, name, oid, base, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->createBranch(slug, repositoryID, name, oid, base, context, done);
-    });
-}
-
-void GitHubRouter::openChange(const RepoSlug& slug, const QString& repositoryID, const QString& head,
-                              const QString& base, const QString& title, const QString& body, const QObject* context,
-                              Done<OpenedChange> done) const
-{
-    withForgeFor(slug, context, [slug, repositoryID, head, base, title, body, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->openChange(slug, repositoryID, head, base, title, body, context, done);
-    });
-}
-
-void GitHubRouter::merge(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& expectedHeadOid,
-                         MergeMethod method, const std::optional<MergeMessage>& message, const QObject* context,
-                         Done<QString> done) const
-{
-    withForgeFor(slug, context, [slug, number, nodeID, expectedHeadOid, method, message, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->merge(slug, number, nodeID, expectedHeadOid, method, message, context, done);
-    });
-}
-
-void GitHubRouter::pipeline(const RepoSlug& slug, const QString& oid, const QObject* context,
-                            Done<CommitPipeline> done) const
-{
-    withForgeFor(slug, context, [slug, oid, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->pipeline(slug, oid, context, done);
-    });
-}
-
-void GitHubRouter::openDraftChange(const RepoSlug& slug, const QString& repositoryID, const QString& head,
-                                   const QString& base, const QString& title, const QString& body,
-                                   const QObject* context, Done<OpenedChange> done) const
-{
-    withForgeFor(slug, context, [slug, repositoryID, head, base, title, body, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->openDraftChange(slug, repositoryID, head, base, title, body, context, done);
-    });
-}
-
-void GitHubRouter::markReady(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& title,
-                             const QObject* context, Done<void> done) const
-{
-    withForgeFor(slug, context, [slug, number, nodeID, title, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->markReady(slug, number, nodeID, title, context, done);
-    });
-}
-
-void GitHubRouter::updateDescription(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& body,
-                                     const QObject* context, Done<void> done) const
-{
-    withForgeFor(slug, context, [slug, number, nodeID, body, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->updateDescription(slug, number, nodeID, body, context, done);
-    });
-}
-
-void GitHubRouter::retarget(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& base,
-                            const QObject* context, Done<void> done) const
-{
-    withForgeFor(slug, context, [slug, number, nodeID, base, context, done = std::move(done)](const std::shared_ptr<const Forge>& forge) {
-        forge->retarget(slug, number, nodeID, base, context, done);
     });
 }

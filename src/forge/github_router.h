@@ -53,39 +53,12 @@ public:
                           const QObject* context, std::function<void(std::optional<QString>)> done);
 
     void login(const QObject* context, Done<std::optional<QString>> done) const override;
-    void loginReaching(const RepoSlug& slug, const QObject* context, Done<std::optional<QString>> done) const override;
     void repositories(const QObject* context, Done<QList<RepositorySummary>> done) const override;
     void read(const QList<RepoSlug>& slugs, const QObject* context, Done<ForgeRead> done) const override;
-    void changedFiles(const RepoSlug& slug, qint64 number, const QObject* context,
-                      Done<QList<ChangedFile>> done) const override;
-    void branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const override;
-    void closedChanges(const RepoSlug& slug, int limit, const QObject* context,
-                       Done<QList<ClosedChange>> done) const override;
-    void createBranch(const RepoSlug& slug, const QString& repositoryID, const QString& name, const QString& oid,
-                      const QString& base, const QObject* context, Done<void> done) const override;
-    void openChange(const RepoSlug& slug, const QString& repositoryID, const QString& head, const QString& base,
-                    const QString& title, const QString& body, const QObject* context,
-                    Done<OpenedChange> done) const override;
-    void merge(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& expectedHeadOid,
-               MergeMethod method, const std::optional<MergeMessage>& message, const QObject* context,
-               Done<QString> done) const override;
-    void pipeline(const RepoSlug& slug, const QString& oid, const QObject* context,
-                  Done<CommitPipeline> done) const override;
-    void openDraftChange(const RepoSlug& slug, const QString& repositoryID, const QString& head, const QString& base,
-                         const QString& title, const QString& body, const QObject* context,
-                         Done<OpenedChange> done) const override;
-    void markReady(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& title,
-                   const QObject* context, Done<void> done) const override;
-    void updateDescription(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& body,
-                           const QObject* context, Done<void> done) const override;
-    void retarget(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& base,
-                  const QObject* context, Done<void> done) const override;
 
 private:
-    // Hands the picked login's forge for the repository to `then`, which
-    // keeps it alive for its call.
-    void withForgeFor(const RepoSlug& slug, const QObject* context,
-                      std::function<void(const std::shared_ptr<const Forge>&)> then) const;
+    // The picked login's forge, kept alive for the call of `then`.
+    void reaching(const RepoSlug& slug, const QObject* context, Reached then) const override;
 
     Logins m_logins;
     GitHubReach m_reach;

@@ -647,3 +647,8 @@ void GitLabClient::merge(const RepoSlug& slug, qint64 number, const QString&, co
                  done(merged ? merged->mergeCommitSha.value_or(QString()) : QString());
              });
 }
+
+void GitLabClient::pipeline(const RepoSlug&, const QString&, const QObject*, Done<CommitPipeline> done) const
+{
+    done(std::unexpected(ClientError::http(0, u"Tavrin doesn't read GitLab pipelines yet."_s)));
+}

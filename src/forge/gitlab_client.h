@@ -132,6 +132,9 @@ public:
     void merge(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& expectedHeadOid,
                MergeMethod method, const std::optional<MergeMessage>& message, const QObject* context,
                Done<QString> done) const override;
+    // Fails with a sentence of its own: commits' pipelines are not read here.
+    void pipeline(const RepoSlug& slug, const QString& oid, const QObject* context,
+                  Done<CommitPipeline> done) const override;
     // The draft state travels in the title: "Draft: " unless it starts so.
     void openDraftChange(const RepoSlug& slug, const QString& repositoryID, const QString& head, const QString& base,
                          const QString& title, const QString& body, const QObject* context,
