@@ -90,7 +90,8 @@ public:
     static QString changeBody(const QString& description, const std::optional<QString>& issue);
 
 protected:
-    // Hands `then` the forge that reaches the repository, only while
-    // `context` lives; this one unless the forge holds several logins.
+    // Hands `then` the forge that reaches the repository, to use during that
+    // call, only while `context` lives; this one unless the forge holds
+    // several logins.
     virtual void reaching(const RepoSlug& slug, const QObject* context, Reached then) const;
 };

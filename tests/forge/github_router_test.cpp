@@ -212,6 +212,124 @@ TEST_F(GitHubRouterTest, SendsARepositorysCallsToItsRememberedLoginWhileItIsSign
     EXPECT_EQ(asked("t-main", mark), 0);
 }
 
+TEST_F(GitHubRouterTest, RunsEachRepositoryOperationOnTheRememberedLoginWithItsArgumentsAndAnswer)
+{
+    add("bea", "private", bea);
+    reach.remember({{u"bea/private"_qs, u"bea"_qs}});
+    const RepoSlug slug{u"bea"_qs, u"private"_qs};
+    const QString id = GitHubStandIn::repositoryID(slug.owner, slug.name);
+    const QByteArray opened =
+        R"({"data":{"createPullRequest":{"pullRequest":{"number":7,"id":"PR7","url":null,"headRefOid":"h7"}}}})";
+    github.answerOperation(u"ClosedPullRequests"_qs, R"({"data":{"repository":null}})");
+    github.answerOperation(u"createPullRequest"_qs, opened);
+    github.answerOperation(
+        u"mergePullRequest"_qs,
+        R"({"data":{"mergePullRequest":{"pullRequest":{"merged":true,"mergeCommit":{"oid":"m9"}}}}})");
+    github.answerOperation(u"Pipeline"_qs, R"({"data":{"checks":{"object":null},"deploys":{"object":null}}})");
+    github.answerOperation(u"markPullRequestReadyForReview"_qs, R"({"data":{"markPullRequestReadyForReview":{}}})");
+    github.answerOperation(u"updatePullRequest"_qs, R"({"data":{"updatePullRequest":{}}})");
+    const OpenedChange change{7, u"PR7"_qs, u"h7"_qs, std::nullopt};
+
+    struct Case {
+        const char* name;
+        // Whether the operation answered as the login's own client does.
+        std::function<bool(const Forge& forge)> answers;
+        // What only this call's arguments put in its requests.
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"changed files",
+         [&](const Forge& forge) {
+             return forgeCall<QList<ChangedFile>>([&](auto c, auto done) { forge.changedFiles(slug, 7, c, done); }) ==
+                    QList<ChangedFile>();
+         },
+         {u"/repos/bea/private/pulls/7/files"_qs}},
+        {"branches",
+         [&](const Forge& forge) {
+             return forgeCall<QList<BranchSummary>>([&](auto c, auto done) { forge.branches(slug, c, done); })
+                 .has_value();
+         },
+         {u"query Branches"_qs, u"repository(owner: \"bea\", name: \"private\")"_qs}},
+        {"closed changes",
+         [&](const Forge& forge) {
+             return forgeCall<QList<ClosedChange>>([&](auto c, auto done) { forge.closedChanges(slug, 5, c, done); }) ==
+                    QList<ClosedChange>();
+         },
+         {u"name: \"private\""_qs, u"first: 5,"_qs}},
+        // Only bea sees the repository, so the main login's token would be refused.
+        {"create branch",
+         [&](const Forge& forge) {
+             return forgeCall<void>([&](auto c, auto done) {
+                        forge.createBranch(slug, id, u"feature/y"_qs, u"abc"_qs, u"main"_qs, c, done);
+                    })
+                 .has_value();
+         },
+         {id, u"refs/heads/feature/y"_qs, u"oid: \"abc\""_qs}},
+        {"open change",
+         [&](const Forge& forge) {
+             return forgeCall<OpenedChange>([&](auto c, auto done) {
+                        forge.openChange(slug, id, u"feature/x"_qs, u"main"_qs, u"Fix"_qs, u"Why"_qs, c, done);
+                    }) == change;
+         },
+         {id, u"headRefName: \"feature/x\""_qs, u"baseRefName: \"main\""_qs, u"title: \"Fix\""_qs, u"body: \"Why\""_qs,
+          u"draft: false"_qs}},
+        {"open draft change",
+         [&](const Forge& forge) {
+             return forgeCall<OpenedChange>([&](auto c, auto done) {
+                        forge.openDraftChange(slug, id, u"feature/x"_qs, u"main"_qs, u"Fix"_qs, u"Why"_qs, c, done);
+                    }) == change;
+         },
+         {id, u"headRefName: \"feature/x\""_qs, u"title: \"Fix\""_qs, u"draft: true"_qs}},
+        {"merge",
+         [&](const Forge& forge) {
+             return forgeCall<QString>([&](auto c, auto done) {
+                        forge.merge(slug, 7, u"PR7"_qs, u"h7"_qs, MergeMethod::squash, std::nullopt, c, done);
+                    }) == u"m9"_qs;
+         },
+         {u"pullRequestId: \"PR7\""_qs, u"expectedHeadOid: \"h7\""_qs, u"mergeMethod: SQUASH"_qs}},
+        {"pipeline",
+         [&](const Forge& forge) {
+             return forgeCall<CommitPipeline>([&](auto c, auto done) { forge.pipeline(slug, u"abc"_qs, c, done); })
+                 .has_value();
+         },
+         {u"name: \"private\""_qs, u"object(oid: \"abc\")"_qs}},
+        {"mark ready",
+         [&](const Forge& forge) {
+             return forgeCall<void>([&](auto c, auto done) { forge.markReady(slug, 7, u"PR7"_qs, u"Fix"_qs, c, done); })
+                 .has_value();
+         },
+         {u"markPullRequestReadyForReview(input: { pullRequestId: \"PR7\""_qs}},
+        {"update description",
+         [&](const Forge& forge) {
+             return forgeCall<void>([&](auto c, auto done) {
+                        forge.updateDescription(slug, 7, u"PR7"_qs, u"New words"_qs, c, done);
+                    })
+                 .has_value();
+         },
+         {u"pullRequestId: \"PR7\", body: \"New words\""_qs}},
+        {"retarget",
+         [&](const Forge& forge) {
+             return forgeCall<void>([&](auto c, auto done) { forge.retarget(slug, 7, u"PR7"_qs, u"dev"_qs, c, done); })
+                 .has_value();
+         },
+         {u"pullRequestId: \"PR7\", baseRefName: \"dev\""_qs}},
+    };
+    const GitHubRouter router = both();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const qsizetype mark = github.requests().size();
+        EXPECT_TRUE(row.answers(router));
+        EXPECT_GE(asked("t-bea", mark), 1);
+        EXPECT_EQ(asked("t-main", mark), 0);
+        QString sent;
+        for (qsizetype i = mark; i < github.requests().size(); ++i)
+            sent += QString::fromUtf8(github.requests()[i].target) +
+                    QJsonDocument::fromJson(github.requests()[i].body).object().value("query").toString();
+        for (const QString& text : row.sent)
+            EXPECT_TRUE(sent.contains(text)) << text.toStdString() << " not in " << sent.toStdString();
+    }
+}
+
 TEST_F(GitHubRouterTest, ForgetsEveryRepositoryOfALogin)
 {
     reach.remember({{u"a/1"_qs, u"bea"_qs}, {u"a/2"_qs, u"carl"_qs}, {u"A/3"_qs, u"bea"_qs}});
