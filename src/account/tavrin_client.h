@@ -214,10 +214,11 @@ public:
 
 private:
     struct PagedRead;
-    struct ScanJobs;
     class LinkedAccountsRead;
     class ProjectRemoval;
     class ProjectSave;
+    class RepositoryListing;
+    class RepositoryScan;
     // The account's project rows, read with the session's token.
     void projectRows(const QObject* context, Done<QList<AccountRows::Project>> done) const;
     // Whether a read asks the backend to count the table's rows.

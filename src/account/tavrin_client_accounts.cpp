@@ -108,53 +108,78 @@ void TavrinClient::unlinkAccount(const TavrinLinkedAccount& account, const QObje
     writeRows("DELETE", accountTable(account.provider), account.id, std::nullopt, context, std::move(done));
 }
 
+// The repositories both forges' linked accounts reach, as a recipe of named
+// steps: the session's token, then both listings at once, then what they hold.
+class TavrinClient::RepositoryListing : public StepRecipe<RepositoryListing> {
+public:
+    void askToken() { m_client.m_auth->bearerToken(context(), next(&RepositoryListing::list)); }
+
+private:
+    friend StepRecipe;
+    using Replies = std::expected<std::pair<WebReply, WebReply>, SupabaseError>;
+
+    RepositoryListing(const TavrinClient& client, QUrl github, QUrl gitlab, const QObject* context,
+                      Done<Repositories> done)
+        : StepRecipe(context), m_client(client), m_github(std::move(github)), m_gitlab(std::move(gitlab)),
+          m_done(std::move(done))
+    {}
+
+    PairedStart<WebReply> listing(const QUrl& url, const QString& token) const
+    {
+        return [client = m_client, url, token](const QObject* job, Done<WebReply> answer) {
+            client.get(url, token, std::chrono::seconds(30), job, std::move(answer));
+        };
+    }
+    void list(const std::expected<QString, SupabaseError>& token)
+    {
+        if (!token)
+            return m_done(std::unexpected(token.error()));
+        bothAtOnce<WebReply>(listing(m_github, *token), listing(m_gitlab, *token), context(),
+                             next(&RepositoryListing::listed));
+    }
+    void listed(const Replies& replies)
+    {
+        if (!replies)
+            return m_done(std::unexpected(replies.error()));
+        const auto& [github, gitlab] = *replies;
+        // A side that answered but does not read adds nothing.
+        Repositories found;
+        if (isSuccess(github.status)) {
+            if (const auto read = WebReplies::Listing::read(github.body)) {
+                found.repos = read->repos;
+                found.unreadable = read->unreadable.value_or(0);
+            }
+        }
+        if (isSuccess(gitlab.status)) {
+            if (const auto read = WebReplies::Listing::read(gitlab.body))
+                found.repos.append(read->repos);
+        }
+        if (isSuccess(github.status) || isSuccess(gitlab.status))
+            return m_done(found);
+        if (github.status == 401)
+            return m_done(std::unexpected(m_client.refusedSignIn(github.body)));
+        if (gitlab.status == 401)
+            return m_done(std::unexpected(m_client.refusedSignIn(gitlab.body)));
+        const auto read = WebReplies::Listing::read(gitlab.body);
+        m_done(std::unexpected(SupabaseError::rejection(
+            gitlab.status, read && read->error ? *read->error
+                                               : u"Failed to load repositories. Connect a GitHub or GitLab "
+                                                 "account in Profile."_s)));
+    }
+
+    TavrinClient m_client;
+    QUrl m_github;
+    QUrl m_gitlab;
+    Done<Repositories> m_done;
+};
+
 void TavrinClient::scanRepos(const QObject* context, Done<Repositories> done) const
 {
     const std::optional<QUrl> githubURL = siteAddress(u"api/github/repos"_s);
     const std::optional<QUrl> gitlabURL = siteAddress(u"api/gitlab/repos"_s);
     if (!githubURL || !gitlabURL)
         return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notConfigured)));
-    const TavrinClient client = *this;
-    m_auth->bearerToken(context, [client, githubURL, gitlabURL, context,
-                                  done = std::move(done)](std::expected<QString, SupabaseError> token) {
-        if (!token)
-            return done(std::unexpected(token.error()));
-        const auto listing = [client, token = *token](const QUrl& url) {
-            return PairedStart<WebReply>([client, token, url](const QObject* job, Done<WebReply> answer) {
-                client.get(url, token, std::chrono::seconds(30), job, std::move(answer));
-            });
-        };
-        bothAtOnce<WebReply>(listing(*githubURL), listing(*gitlabURL), context,
-                             [client, done](std::expected<std::pair<WebReply, WebReply>, SupabaseError> replies) {
-                                 if (!replies)
-                                     return done(std::unexpected(replies.error()));
-                                 const auto& [github, gitlab] = *replies;
-                                 // A side that answered but does not read adds nothing.
-                                 Repositories found;
-                                 if (isSuccess(github.status)) {
-                                     if (const auto read = WebReplies::Listing::read(github.body)) {
-                                         found.repos = read->repos;
-                                         found.unreadable = read->unreadable.value_or(0);
-                                     }
-                                 }
-                                 if (isSuccess(gitlab.status)) {
-                                     if (const auto read = WebReplies::Listing::read(gitlab.body))
-                                         found.repos.append(read->repos);
-                                 }
-                                 if (isSuccess(github.status) || isSuccess(gitlab.status))
-                                     return done(found);
-                                 if (github.status == 401)
-                                     return done(std::unexpected(client.refusedSignIn(github.body)));
-                                 if (gitlab.status == 401)
-                                     return done(std::unexpected(client.refusedSignIn(gitlab.body)));
-                                 const auto read = WebReplies::Listing::read(gitlab.body);
-                                 done(std::unexpected(SupabaseError::rejection(
-                                     gitlab.status,
-                                     read && read->error ? *read->error
-                                                         : u"Failed to load repositories. Connect a GitHub or GitLab "
-                                                           "account in Profile."_s)));
-                             });
-    });
+    RepositoryListing::begin(&RepositoryListing::askToken, *this, *githubURL, *gitlabURL, context, std::move(done));
 }
 
 void TavrinClient::deleteAccount(const QObject* context, Done<void> done) const

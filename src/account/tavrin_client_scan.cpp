@@ -2,6 +2,7 @@
 
 #include "account/paired_requests.h"
 #include "model/tavrin_package.h"
+#include "platform/step_recipe.h"
 
 #include <QHash>
 
@@ -76,6 +77,55 @@ void TavrinClient::scanRequest(const QString& path, const QStringList& names, co
     });
 }
 
+// A scan of both forges' repositories as a recipe of named steps: the
+// session's token, then both forges' scans at once, then their payloads merged.
+class TavrinClient::RepositoryScan : public StepRecipe<RepositoryScan> {
+public:
+    void askToken() { m_client.m_auth->bearerToken(context(), next(&RepositoryScan::scanBoth)); }
+
+private:
+    friend StepRecipe;
+    using Payload = std::optional<WebReplies::ScanPayload>;
+    using Payloads = std::expected<std::pair<Payload, Payload>, SupabaseError>;
+
+    RepositoryScan(const TavrinClient& client, QStringList github, QStringList gitlab, const QObject* context,
+                   Done<ScanResult> done)
+        : StepRecipe(context), m_client(client), m_github(std::move(github)), m_gitlab(std::move(gitlab)),
+          m_done(std::move(done))
+    {}
+
+    PairedStart<Payload> side(const QString& path, const QStringList& names, const QString& token) const
+    {
+        return [client = m_client, path, names, token](const QObject* job, Done<Payload> answer) {
+            client.scanRequest(path, names, token, job, std::move(answer));
+        };
+    }
+    void scanBoth(const std::expected<QString, SupabaseError>& token)
+    {
+        if (!token)
+            return m_done(std::unexpected(token.error()));
+        bothAtOnce<Payload>(side(u"api/github/scan"_s, m_github, *token), side(u"api/gitlab/scan"_s, m_gitlab, *token),
+                            context(), next(&RepositoryScan::scanned));
+    }
+    void scanned(const Payloads& payloads)
+    {
+        if (!payloads)
+            return m_done(std::unexpected(payloads.error()));
+        QList<WebReplies::ScanPayload> present;
+        for (const Payload& payload : {payloads->first, payloads->second})
+            if (payload)
+                present.append(*payload);
+        if (present.isEmpty())
+            return m_done(std::unexpected(SupabaseError::of(TavrinError::Kind::scanFailed)));
+        m_done(mergeScanPayloads(present));
+    }
+
+    TavrinClient m_client;
+    QStringList m_github;
+    QStringList m_gitlab;
+    Done<ScanResult> m_done;
+};
+
 void TavrinClient::scan(const QStringList& keys, const QObject* context, Done<ScanResult> done) const
 {
     QStringList github;
@@ -86,29 +136,7 @@ void TavrinClient::scan(const QStringList& keys, const QObject* context, Done<Sc
         else if (key.startsWith(u"gitlab:"_s))
             gitlab.append(key.sliced(7));
     }
-    const TavrinClient client = *this;
-    m_auth->bearerToken(context, [client, github, gitlab, context, done = std::move(done)](std::expected<QString, SupabaseError> token) {
-        if (!token)
-            return done(std::unexpected(token.error()));
-        using Payload = std::optional<WebReplies::ScanPayload>;
-        const auto side = [client, token = *token](const QString& path, const QStringList& names) {
-            return PairedStart<Payload>([client, token, path, names](const QObject* job, Done<Payload> answer) {
-                client.scanRequest(path, names, token, job, std::move(answer));
-            });
-        };
-        bothAtOnce<Payload>(side(u"api/github/scan"_s, github), side(u"api/gitlab/scan"_s, gitlab), context,
-                            [done](std::expected<std::pair<Payload, Payload>, SupabaseError> payloads) {
-                                if (!payloads)
-                                    return done(std::unexpected(payloads.error()));
-                                QList<WebReplies::ScanPayload> present;
-                                for (const Payload& payload : {payloads->first, payloads->second})
-                                    if (payload)
-                                        present.append(*payload);
-                                if (present.isEmpty())
-                                    return done(std::unexpected(SupabaseError::of(TavrinError::Kind::scanFailed)));
-                                done(mergeScanPayloads(present));
-                            });
-    });
+    RepositoryScan::begin(&RepositoryScan::askToken, *this, github, gitlab, context, std::move(done));
 }
 
 ScanResult TavrinClient::mergeScanPayloads(const QList<WebReplies::ScanPayload>& payloads)

@@ -22,6 +22,22 @@ qsizetype emailGraphemeCount(const QString& text)
     return count;
 }
 
+// The session's bearer tokens, its failures told as a contact's.
+BugReport::TokenSource sessionTokens(const QPointer<SupabaseAuth>& session)
+{
+    return [session](const QObject* context, BugReport::TokenDone done) {
+        if (!session)
+            return done(std::unexpected(ContactError{ContactError::Kind::transport, 0, std::nullopt}));
+        session->bearerToken(context, [session, done = std::move(done)](std::expected<QString, SupabaseError> token) {
+            if (token)
+                return done(*token);
+            if (token.error().kind == SupabaseError::Kind::needsCode)
+                return done(std::unexpected(ContactError{ContactError::Kind::needsCode, 0, std::nullopt}));
+            done(std::unexpected(ContactError{ContactError::Kind::transport, 0, session->explain(token.error())}));
+        });
+    };
+}
+
 } // namespace
 
 BugReport::BugReport(AppWide& wide, ContactClient& client, QString versionsLine, LogReader readLog, QObject* parent)
@@ -50,17 +66,7 @@ void BugReport::followAccount(SupabaseAuth& account)
     const auto follow = [this, session = QPointer<SupabaseAuth>(&account)] {
         if (!session || session->phase().kind != SupabaseAuth::Phase::Kind::signedIn)
             return setAccount(std::nullopt);
-        setAccount([session](const QObject* context, TokenDone done) {
-            if (!session)
-                return done(std::unexpected(ContactError{ContactError::Kind::transport, 0, std::nullopt}));
-            session->bearerToken(context, [session, done = std::move(done)](std::expected<QString, SupabaseError> token) {
-                if (token)
-                    return done(*token);
-                if (token.error().kind == SupabaseError::Kind::needsCode)
-                    return done(std::unexpected(ContactError{ContactError::Kind::needsCode, 0, std::nullopt}));
-                done(std::unexpected(ContactError{ContactError::Kind::transport, 0, session->explain(token.error())}));
-            });
-        });
+        setAccount(sessionTokens(session));
     };
     connect(&account, &SupabaseAuth::phaseChanged, this, follow);
     follow();

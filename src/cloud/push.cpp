@@ -20,6 +20,7 @@
 #include "model/tombstone.h"
 #include "platform/background_work.h"
 #include "platform/log.h"
+#include "platform/step_recipe.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_request.h"
 
@@ -73,14 +74,6 @@ template <class Row> Done<Stamped> written(const std::shared_ptr<PushState>& sta
                 state->pushed.receipts.insert(table, *sent->receipts);
         }
         counting(std::move(sent));
-    };
-}
-
-// Ends a step when a request that returns nothing has.
-Done<void> finished(StepEnd end)
-{
-    return [end = std::move(end)](std::expected<void, SyncError> result) {
-        end(result ? std::nullopt : std::optional(result.error()));
     };
 }
 
@@ -175,165 +168,246 @@ void eachSlice(const ModelContext& bench, const PushFrom& from, const QPointer<c
         guard, [failure, end = std::move(end)] { end(*failure ? std::optional(SyncError{**failure}) : std::nullopt); });
 }
 
-// Every object of the type made into rows on the pool, as the files hold it
-// (`objectsOnPool`). An object the user changed, deleted or left unsaved
-// while the rows were read may be among them in an older version, or
-// missing: its row is made here at the end, from the object as it is then,
-// and none when it is gone. Where the files cannot be read there, `here`
-// reads the table on this thread instead.
-template <class Model, class Row>
-void everyObjectOnPool(ModelContext& bench, const QList<StoreConfiguration>& files, const PushFrom& from,
-                       const QList<Row>& pulled, const QPointer<const QObject>& guard,
-                       const std::shared_ptr<PushState>& state, const std::shared_ptr<QList<Row>>& rows, Step here,
-                       StepEnd end)
-{
-    auto touched = std::make_shared<QSet<QUuid>>();
-    const auto note = [touched](const auto& objects) {
-        for (const ModelObject* object : objects)
-            if (&object->entity() == &Model::entityDescription())
-                touched->insert(static_cast<const Model*>(object)->id());
-    };
-    const auto noteWaiting = [&bench, note] {
-        note(bench.insertedObjects());
-        note(bench.changedObjects());
-        note(bench.deletedObjects());
-        note(bench.objectsToAnnounce());
-    };
-    noteWaiting();
-    auto watch = std::make_shared<QMetaObject::Connection>(
-        QObject::connect(&bench, &ModelContext::changed, guard, [&bench, note] { note(bench.touchedObjects()); }));
-    // The rows, and the versions they send, are made on the pool; the
-    // account's versions are looked up there too, and freed there with the
-    // job: a first sync's pull holds every row of the table.
+// One table's changed rows sent, as a recipe of named steps: the objects
+// still to send made into rows, then those rows written. Every object goes
+// when nothing was pushed before, and made into rows here a large bench's
+// would hold the interface thread for long: those are made on the pool, from
+// the files. Otherwise the rows are made here, a slice at a time.
+template <class Model, class Row> class TablePush : public StepRecipe<TablePush<Model, Row>> {
+public:
+    void makeRows()
+    {
+        if (const auto files =
+                m_from.since ? std::nullopt : m_bench.readerConfigurations(Model::entityDescription().name()))
+            return readOnPool(*files);
+        readHere();
+    }
+
+private:
+    friend class StepRecipe<TablePush>;
+    using Held = std::shared_ptr<QHash<QUuid, qint64>>;
+    // The rows, and the versions they send, made on the pool.
     struct Made {
         QList<Row> rows;
         RowVersions versions;
     };
-    auto held = std::make_shared<std::optional<QHash<QUuid, qint64>>>();
-    const auto make = [held, pulled, from](Made& made, const QList<Model*>& objects) {
-        if (!*held)
-            *held = heldByAccount(pulled, from);
-        const qsizetype before = made.rows.size();
-        appendRowsToSend(made.rows, objects, **held, from);
-        noteVersions(made.versions, made.rows, before);
-    };
-    // What the user touched meanwhile goes as it is now, or not at all.
-    auto finish = [&bench, from, pulled, state, rows, touched, noteWaiting](StepEnd end) {
+
+    TablePush(Handle store, ModelContext& bench, PushFrom from, QList<Row> pulled, const QObject* context,
+              std::shared_ptr<PushState> state, StepEnd end)
+        : StepRecipe<TablePush>(context), m_store(std::move(store)), m_bench(bench), m_from(std::move(from)),
+          m_pulled(std::move(pulled)), m_state(std::move(state)), m_end(std::move(end))
+    {}
+
+    // The objects as the files hold them (`objectsOnPool`). An object the
+    // user changed, deleted or left unsaved while the rows were read may be
+    // among them in an older version, or missing: its row is made here at the
+    // end, from the object as it is then, and none when it is gone.
+    void readOnPool(const QList<StoreConfiguration>& files)
+    {
         noteWaiting();
-        if (touched->isEmpty())
-            return end(std::nullopt);
-        rows->removeIf([&touched](const Row& row) { return touched->contains(row.id); });
-        QHash<QUuid, qint64>& versions = state->pushed.versions[QString::fromLatin1(Row::table)];
-        for (const QUuid& id : std::as_const(*touched))
+        m_watch = QObject::connect(&m_bench, &ModelContext::changed, this->context(),
+                                   [&bench = m_bench, touched = m_touched] { note(*touched, bench.touchedObjects()); });
+        // The account's versions are looked up on the pool too, and freed
+        // there with the job: a first sync's pull holds every row of the table.
+        auto held = std::make_shared<std::optional<QHash<QUuid, qint64>>>();
+        const auto make = [held, pulled = m_pulled, from = m_from](Made& made, const QList<Model*>& objects) {
+            if (!*held)
+                *held = heldByAccount(pulled, from);
+            const qsizetype before = made.rows.size();
+            appendRowsToSend(made.rows, objects, **held, from);
+            noteVersions(made.versions, made.rows, before);
+        };
+        objectsOnPool<Model, Made>(files, make, this->context(), this->next(&TablePush::madeOnPool));
+    }
+    // Where the files cannot be read on the pool, the table is read here.
+    void madeOnPool(std::expected<Made, StoreError> made)
+    {
+        QObject::disconnect(m_watch);
+        if (!made) {
+            qCWarning(lcCloud, "Reading %s for the push on the pool failed (%s); reading it here", Row::table,
+                      qPrintable(made.error().message()));
+            return readHere();
+        }
+        const QString table = QString::fromLatin1(Row::table);
+        *m_rows = std::move(made->rows);
+        m_state->pushed.versions.insert(table, made->versions.value(table));
+        send(rowsOfTouched());
+    }
+    template <typename Objects> static void note(QSet<QUuid>& touched, const Objects& objects)
+    {
+        for (const ModelObject* object : objects)
+            if (&object->entity() == &Model::entityDescription())
+                touched.insert(static_cast<const Model*>(object)->id());
+    }
+    void noteWaiting()
+    {
+        note(*m_touched, m_bench.insertedObjects());
+        note(*m_touched, m_bench.changedObjects());
+        note(*m_touched, m_bench.deletedObjects());
+        note(*m_touched, m_bench.objectsToAnnounce());
+    }
+    // What the user touched while the pool made the rows goes as it is now,
+    // or not at all.
+    std::optional<SyncError> rowsOfTouched()
+    {
+        noteWaiting();
+        if (m_touched->isEmpty())
+            return std::nullopt;
+        const QSet<QUuid>& touched = *m_touched;
+        m_rows->removeIf([&touched](const Row& row) { return touched.contains(row.id); });
+        QHash<QUuid, qint64>& versions = m_state->pushed.versions[QString::fromLatin1(Row::table)];
+        for (const QUuid& id : touched)
             versions.remove(id);
-        const auto now = fetchWithAnyId<Model>(QStringLiteral("id"), touched->values(), bench);
+        const auto now = fetchWithAnyId<Model>(QStringLiteral("id"), touched.values(), m_bench);
         if (!now)
-            return end(SyncError{now.error()});
-        const qsizetype before = rows->size();
-        appendRowsToSend(*rows, *now, heldByAccount(pulled, from), from);
-        noteVersions(state->pushed.versions, *rows, before);
-        end(std::nullopt);
-    };
-    objectsOnPool<Model, Made>(
-        files, make, guard,
-        [watch, finish, rows, state, here, end = std::move(end)](std::expected<Made, StoreError> made) {
-            QObject::disconnect(*watch);
-            if (!made) {
-                qCWarning(lcCloud, "Reading %s for the push on the pool failed (%s); reading it here", Row::table,
-                          qPrintable(made.error().message()));
-                return here(end);
-            }
-            const QString table = QString::fromLatin1(Row::table);
-            *rows = std::move(made->rows);
-            state->pushed.versions.insert(table, made->versions.value(table));
-            finish(end);
-        });
-}
+            return SyncError{now.error()};
+        const qsizetype before = m_rows->size();
+        appendRowsToSend(*m_rows, *now, heldByAccount(m_pulled, m_from), m_from);
+        noteVersions(m_state->pushed.versions, *m_rows, before);
+        return std::nullopt;
+    }
+
+    void readHere() { withHeldByAccount(m_pulled, m_from, this->context(), this->next(&TablePush::readSlices)); }
+    void readSlices(const Held& held)
+    {
+        m_held = held;
+        // Each slice notes the versions of its own rows: a whole table's at
+        // the end would hold the interface thread for as long.
+        eachSlice<Model>(
+            m_bench, m_from, this->context(),
+            [rows = m_rows, held, from = m_from, state = m_state](const QList<Model*>& objects) {
+                const qsizetype before = rows->size();
+                appendRowsToSend(*rows, objects, *held, from);
+                noteVersions(state->pushed.versions, *rows, before);
+            },
+            this->next(&TablePush::slicesRead));
+    }
+    void slicesRead(std::optional<SyncError> failure)
+    {
+        dropInBackground(std::exchange(*m_held, {}));
+        send(std::move(failure));
+    }
+
+    void send(std::optional<SyncError> failure)
+    {
+        if (failure)
+            return m_end(std::move(failure));
+        upsertRows(m_store, *m_rows, QString::fromLatin1(Row::table), m_from.token, this->context(), Receipts::ask,
+                   written<Row>(m_state, std::move(m_end)));
+        // The body is written from a copy; a large table's rows freed here
+        // would hold the interface thread.
+        dropInBackground(std::exchange(*m_rows, {}));
+    }
+
+    Handle m_store;
+    ModelContext& m_bench;
+    PushFrom m_from;
+    QList<Row> m_pulled;
+    std::shared_ptr<PushState> m_state;
+    StepEnd m_end;
+    std::shared_ptr<QList<Row>> m_rows = std::make_shared<QList<Row>>();
+    Held m_held;
+    std::shared_ptr<QSet<QUuid>> m_touched = std::make_shared<QSet<QUuid>>();
+    QMetaObject::Connection m_watch;
+};
 
 template <class Model, class Row>
 Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from, const QList<Row>& pulled,
                  const QPointer<const QObject>& guard, const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, pulled, guard, state](StepEnd end) {
-        auto rows = std::make_shared<QList<Row>>();
-        StepEnd send = [=, end = std::move(end)](std::optional<SyncError> failure) {
-            if (failure)
-                return end(std::move(failure));
-            upsertRows(store, *rows, QString::fromLatin1(Row::table), from.token, guard, Receipts::ask,
-                       written<Row>(state, std::move(end)));
-            // The body is written from a copy; a large table's rows freed
-            // here would hold the interface thread.
-            dropInBackground(std::exchange(*rows, {}));
-        };
-        const Step here = [&bench, rows, from, pulled, guard, state](StepEnd read) {
-            withHeldByAccount(pulled, from, guard, [&bench, rows, from, guard, state, read](const auto& held) {
-                eachSlice<Model>(
-                    bench, from, guard,
-                    // Each slice notes the versions of its own rows: a whole
-                    // table's at the end would hold the interface thread for as long.
-                    [rows, held, from, state](const QList<Model*>& objects) {
-                        const qsizetype before = rows->size();
-                        appendRowsToSend(*rows, objects, *held, from);
-                        noteVersions(state->pushed.versions, *rows, before);
-                    },
-                    [held, read](std::optional<SyncError> failure) {
-                        dropInBackground(std::exchange(*held, {}));
-                        read(std::move(failure));
-                    });
-            });
-        };
-        // Every object goes when nothing was pushed before; made into rows
-        // here, a large bench's would hold the interface thread for long.
-        if (const auto files =
-                from.since ? std::nullopt : bench.readerConfigurations(Model::entityDescription().name()))
-            return everyObjectOnPool<Model, Row>(bench, *files, from, pulled, guard, state, rows, here,
-                                                 std::move(send));
-        here(std::move(send));
+        TablePush<Model, Row>::begin(&TablePush<Model, Row>::makeRows, store, bench, from, pulled, guard.data(), state,
+                                     std::move(end));
     };
 }
 
-// The changed attachments within the bucket's limit: a file this computer
-// has goes up first and its row only once it is stored; a row whose file is
-// elsewhere goes alone.
+// The changed attachments within the bucket's limit, as a recipe of named
+// steps: the files chosen a slice at a time, then, one after another, each
+// file this computer has sent up and its row kept only once it is stored, a
+// row whose file is elsewhere going alone, and last the rows written.
+class FilesPush : public StepRecipe<FilesPush> {
+public:
+    void choose()
+    {
+        // Every slice's files are taken before `chosen` ends the walk, which
+        // holds the recipe meanwhile.
+        eachSlice<TaskFile>(
+            m_bench, m_from, context(), [this](const QList<TaskFile*>& files) { take(files); },
+            next(&FilesPush::chosen));
+    }
+
+private:
+    friend StepRecipe;
+    using FileRow = CloudRows::TaskFileRow;
+
+    FilesPush(Handle store, ModelContext& bench, PushFrom from, const QObject* context,
+              std::shared_ptr<PushState> state, StepEnd end)
+        : StepRecipe(context), m_store(std::move(store)), m_bench(bench), m_from(std::move(from)),
+          m_held(heldByAccount(m_from.pulled.files, m_from)), m_state(std::move(state)), m_end(std::move(end))
+    {}
+
+    void take(const QList<TaskFile*>& files)
+    {
+        for (TaskFile* file : files) {
+            if (!stillToPush(file->updatedAt(), m_from) || file->bytes() > largestAttachment)
+                continue;
+            if (holds(m_held, *file))
+                continue;
+            const FileRow row = FileRow::of(*file, m_from.user);
+            const auto place = TaskAttachments::location(*file);
+            if (!place || !QFileInfo::exists(*place)) {
+                m_rows->append(row);
+                continue;
+            }
+            m_sends.append(uploading(*file, row));
+        }
+    }
+    // Runs after the recipe's own steps, in turn with the others.
+    Step uploading(const TaskFile& file, const FileRow& row) const
+    {
+        return [store = m_store, file = &file, user = m_from.user, token = m_from.token,
+                guard = QPointer<const QObject>(context()), rows = m_rows, row](StepEnd uploaded) {
+            upload(store, *file, user, token, guard, [rows, row, uploaded](std::expected<bool, SyncError> stored) {
+                if (!stored)
+                    return uploaded(stored.error());
+                if (*stored)
+                    rows->append(row);
+                uploaded(std::nullopt);
+            });
+        };
+    }
+    Step writingRows() const
+    {
+        return [store = m_store, token = m_from.token, guard = QPointer<const QObject>(context()), rows = m_rows,
+                state = m_state](StepEnd sent) {
+            noteVersions(state->pushed.versions, *rows);
+            upsertRows(store, *rows, QString::fromLatin1(FileRow::table), token, guard, Receipts::ask,
+                       written<FileRow>(state, std::move(sent)));
+        };
+    }
+    void chosen(std::optional<SyncError> failure)
+    {
+        if (failure)
+            return m_end(std::move(failure));
+        m_sends.append(writingRows());
+        runInTurn(std::move(m_sends), context(), std::move(m_end));
+    }
+
+    Handle m_store;
+    ModelContext& m_bench;
+    PushFrom m_from;
+    QHash<QUuid, qint64> m_held;
+    std::shared_ptr<PushState> m_state;
+    StepEnd m_end;
+    std::shared_ptr<QList<FileRow>> m_rows = std::make_shared<QList<FileRow>>();
+    QList<Step> m_sends;
+};
+
 Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from, const QPointer<const QObject>& guard,
                   const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, guard, state](StepEnd end) {
-        auto rows = std::make_shared<QList<CloudRows::TaskFileRow>>();
-        auto uploads = std::make_shared<QList<Step>>();
-        const auto choose = [=, held = heldByAccount(from.pulled.files, from)](const QList<TaskFile*>& files) {
-            for (TaskFile* file : files) {
-                if (!stillToPush(file->updatedAt(), from) || file->bytes() > largestAttachment)
-                    continue;
-                if (holds(held, *file))
-                    continue;
-                const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
-                const auto place = TaskAttachments::location(*file);
-                if (!place || !QFileInfo::exists(*place)) {
-                    rows->append(row);
-                    continue;
-                }
-                uploads->append([=](StepEnd uploaded) {
-                    upload(store, *file, from.user, from.token, guard, [=](std::expected<bool, SyncError> stored) {
-                        if (!stored)
-                            return uploaded(stored.error());
-                        if (*stored)
-                            rows->append(row);
-                        uploaded(std::nullopt);
-                    });
-                });
-            }
-        };
-        eachSlice<TaskFile>(bench, from, guard, choose, [=, end = std::move(end)](std::optional<SyncError> failure) {
-            if (failure)
-                return end(std::move(failure));
-            uploads->append([=](StepEnd sent) {
-                noteVersions(state->pushed.versions, *rows);
-                upsertRows(store, *rows, QString::fromLatin1(CloudRows::TaskFileRow::table), from.token, guard,
-                           Receipts::ask, written<CloudRows::TaskFileRow>(state, std::move(sent)));
-            });
-            runInTurn(std::move(*uploads), guard, std::move(end));
-        });
+        FilesPush::begin(&FilesPush::choose, store, bench, from, guard.data(), state, std::move(end));
     };
 }
 
@@ -396,16 +470,17 @@ void push(const Handle& store, ModelContext& bench, const PushFrom& from, const 
             // An attachment's file leaves the bucket before its row.
             if (it.key() == QLatin1String(TaskFileRow::table))
                 deletions.append([=, ids = it.value()](StepEnd deleted) {
-                    deleteStoredFiles(store, ids, from.user, from.token, guard, finished(std::move(deleted)));
+                    deleteStoredFiles(store, ids, from.user, from.token, guard, endingStep<void>(std::move(deleted)));
                 });
             deletions.append([=, table = it.key(), ids = it.value()](StepEnd deleted) {
-                deleteRemote(store, ids, table, QStringLiteral("id"), from.token, guard, finished(std::move(deleted)));
+                deleteRemote(store, ids, table, QStringLiteral("id"), from.token, guard,
+                             endingStep<void>(std::move(deleted)));
             });
         }
         if (!from.revived.isEmpty())
             deletions.append([=](StepEnd deleted) {
                 deleteRemote(store, from.revived, QString::fromLatin1(TombstoneRow::table), QStringLiteral("record_id"),
-                             from.token, guard, finished(std::move(deleted)));
+                             from.token, guard, endingStep<void>(std::move(deleted)));
             });
         runInTurn(std::move(deletions), guard, std::move(end));
     });

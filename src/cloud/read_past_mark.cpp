@@ -48,10 +48,7 @@ void readRowsByID(const Handle& store, const QString& table, const QList<QUuid>&
                  [store, table, take, guard, end](std::expected<HTTPTransport::Response, SyncError> reply) {
                      if (!reply)
                          return end(reply.error());
-                     takeInBackground(store, table, std::move(*reply), take, guard,
-                                      [end](std::expected<void, SyncError> taken) {
-                                          end(taken ? std::nullopt : std::optional(taken.error()));
-                                      });
+                     takeInBackground(store, table, std::move(*reply), take, guard, endingStep<void>(end));
                  });
         });
     }

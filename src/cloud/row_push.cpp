@@ -104,9 +104,7 @@ void deleteRemote(const Handle& store, const QList<QUuid>& ids, const QString& t
             continue;
         const HTTPTransport::Request request = writeRequest(store, *url, "DELETE", token, "return=minimal");
         steps.append([store, request, guard](StepEnd end) {
-            send(store, request, guard, [end](std::expected<HTTPTransport::Response, SyncError> reply) {
-                end(reply ? std::nullopt : std::optional(reply.error()));
-            });
+            send(store, request, guard, endingStep<HTTPTransport::Response>(end));
         });
     }
     runInTurn(std::move(steps), context, std::move(done));

@@ -93,6 +93,12 @@ template <typename Row> QUuid recordOf(const Row& row)
         return row.id;
 }
 
+// Sends `rows`, which the table's row security refused with `refusal`,
+// again in halves, one after the other.
+template <typename Row>
+void upsertInHalves(const Handle& store, const QList<Row>& rows, const QString& table, const QString& token,
+                    const QObject* context, Receipts receipts, const SyncError& refusal, Done<Stamped> done);
+
 // `upsertRows` for a caller that takes the rows' receipts and the records
 // the account refused: rows refused by the table's row security are sent
 // again in halves, down to the one row that is refused, so that one record
@@ -116,24 +122,7 @@ void upsertRows(const Handle& store, const QList<Row>& rows, const QString& tabl
         }
         if (sending.size() == 1)
             return done(Stamped{.rows = 0, .receipts = std::nullopt, .refused = {{table, recordOf(sending.first())}}});
-        auto written = std::make_shared<Stamped>();
-        QList<Step> halves;
-        for (QList<Row> half : {sending.first(sending.size() / 2), sending.sliced(sending.size() / 2)})
-            halves.append([=, refusal = sent.error()](StepEnd end) {
-                upsertRows(store, half, table, token, context, receipts,
-                           [=](std::expected<Stamped, SyncError> part) {
-                               if (!part)
-                                   return end(part.error());
-                               written->rows += part->rows;
-                               written->refused += part->refused;
-                               end(written->refused.size() > mostRefused ? std::optional(refusal) : std::nullopt);
-                           });
-            });
-        runInTurn(std::move(halves), context, [=](std::optional<SyncError> failure) {
-            if (failure)
-                return done(std::unexpected(std::move(*failure)));
-            done(*written);
-        });
+        upsertInHalves(store, sending, table, token, context, receipts, sent.error(), done);
     };
     withUpsertBody(rows, context,
                    [store, table, token, receipts, answered, count = rows.size()](const QByteArray& body,
@@ -146,6 +135,29 @@ void upsertRows(const Handle& store, const QList<Row>& rows, const QString& tabl
                                                     : std::unexpected(sent.error()));
                                   });
                    });
+}
+
+template <typename Row>
+void upsertInHalves(const Handle& store, const QList<Row>& rows, const QString& table, const QString& token,
+                    const QObject* context, Receipts receipts, const SyncError& refusal, Done<Stamped> done)
+{
+    auto written = std::make_shared<Stamped>();
+    QList<Step> halves;
+    for (QList<Row> half : {rows.first(rows.size() / 2), rows.sliced(rows.size() / 2)})
+        halves.append([=](StepEnd end) {
+            upsertRows(store, half, table, token, context, receipts, [=](std::expected<Stamped, SyncError> part) {
+                if (!part)
+                    return end(part.error());
+                written->rows += part->rows;
+                written->refused += part->refused;
+                end(written->refused.size() > mostRefused ? std::optional(refusal) : std::nullopt);
+            });
+        });
+    runInTurn(std::move(halves), context, [=](std::optional<SyncError> failure) {
+        if (failure)
+            return done(std::unexpected(std::move(*failure)));
+        done(*written);
+    });
 }
 
 // Deletes the rows of `table` whose `keyColumn` is one of `ids`, 100 to a

@@ -6,6 +6,7 @@
 #include "gate/retire_widget.h"
 #include "model/project.h"
 #include "model/pull_request_cache.h"
+#include "platform/step_recipe.h"
 #include "platform/store/model_context.h"
 
 #include <QCoreApplication>
@@ -120,20 +121,49 @@ void GateScreen::awaitMergeability(size_t pass, std::function<void()> then)
         QTimer::singleShot(mergeabilityWaits[pass], this, next);
 }
 
-std::function<GateViewState::Done(GateViewState::Done)> GateScreen::thenSync() const
+GateViewState::Done GateScreen::thenSync(const SyncProject& sync, QPointer<GateLoader> loader, GateViewState::Done done)
 {
     // A change the forge took brings the project in line before the action
     // counts as done, so the screen shows the change as it now stands.
-    return [sync = m_settings.syncProject, loader = QPointer(m_loader)](GateViewState::Done done) {
-        return [sync, loader, done = std::move(done)](std::optional<QString> problem) {
-            if (problem || !sync || !loader) {
-                done(std::move(problem));
-                return;
-            }
-            sync(loader, [done] { done(std::nullopt); });
-        };
+    return [sync, loader = std::move(loader), done = std::move(done)](std::optional<QString> problem) {
+        if (problem || !sync || !loader) {
+            done(std::move(problem));
+            return;
+        }
+        sync(loader, [done] { done(std::nullopt); });
     };
 }
+
+// A push from the gate as a recipe of named steps: the loader's push, then
+// the project brought in line, then the wait for the forge to say whether
+// the change merges.
+class GateScreen::PushWait : public StepRecipe<PushWait> {
+public:
+    void push() { m_loader.push(next(&PushWait::pushed)); }
+
+private:
+    friend StepRecipe;
+
+    // `loader` is only asked to push, at once.
+    PushWait(GateScreen& screen, GateLoader& loader, GateViewState::Done done)
+        : StepRecipe(&screen), m_screen(screen), m_loader(loader), m_done(std::move(done))
+    {}
+
+    void pushed(std::optional<QString> problem)
+    {
+        if (problem)
+            return m_done(std::move(problem));
+        if (m_screen.m_settings.syncProject)
+            return m_screen.m_settings.syncProject(context(), next(&PushWait::synced));
+        synced();
+    }
+    void synced() { m_screen.awaitMergeability(0, next(&PushWait::decided)); }
+    void decided() { m_done(std::nullopt); }
+
+    GateScreen& m_screen;
+    GateLoader& m_loader;
+    GateViewState::Done m_done;
+};
 
 GateSubject GateScreen::currentSubject() const
 {
@@ -208,8 +238,8 @@ GateViewState::Inputs GateScreen::inputs() const
         .onBack = [loader] { loader->back(); },
     };
     if (open) {
-        actions.onMarkReady = [loader, sync = thenSync()](GateViewState::Done done) {
-            loader->markReady(sync(std::move(done)));
+        actions.onMarkReady = [loader, sync = m_settings.syncProject](GateViewState::Done done) {
+            loader->markReady(thenSync(sync, loader, std::move(done)));
         };
         actions.onLoadBases = [loader](std::function<void(GateViewState::Bases)> done) {
             loader->loadBases([done = std::move(done)](std::expected<QStringList, ClientError> bases) {
@@ -227,21 +257,8 @@ GateViewState::Inputs GateScreen::inputs() const
     if (loader->checkout())
         // After a push the forge is asked again, until it says whether the
         // change merges now; the push lasts until then.
-        actions.onPush = [loader, self = QPointer(const_cast<GateScreen*>(this))](GateViewState::Done done) {
-            loader->push([self, done = std::move(done)](std::optional<QString> problem) {
-                if (problem || !self) {
-                    done(std::move(problem));
-                    return;
-                }
-                const auto await = [self, done] {
-                    if (self)
-                        self->awaitMergeability(0, [done] { done(std::nullopt); });
-                };
-                if (self->m_settings.syncProject)
-                    self->m_settings.syncProject(self, await);
-                else
-                    await();
-            });
+        actions.onPush = [loader, screen = const_cast<GateScreen*>(this)](GateViewState::Done done) {
+            PushWait::begin(&PushWait::push, *screen, *loader, std::move(done));
         };
     return GateViewState::Inputs{
         .subject = currentSubject(),

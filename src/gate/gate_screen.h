@@ -23,6 +23,9 @@ class GateViewState;
 class GateScreen : public KitWidget {
     Q_OBJECT
 public:
+    // Brings the project in line with its forge, then calls back on the
+    // interface thread whatever came of it.
+    using SyncProject = std::function<void(const QObject* receiver, std::function<void()> then)>;
     // What the bench's settings and window decide for the gate.
     struct Settings {
         qint64 coolingHours = 0;
@@ -30,9 +33,8 @@ public:
         // The name of the place Back returns to.
         QString backTo;
         AddressOpener opener;
-        // Brings the project in line with its forge, then calls back on the
-        // interface thread whatever came of it; empty reads nothing.
-        std::function<void(const QObject* receiver, std::function<void()> then)> syncProject;
+        // Empty reads nothing.
+        SyncProject syncProject;
         // Waits, then calls back unless the receiver went; empty waits on a timer.
         std::function<void(std::chrono::seconds, const QObject* receiver, std::function<void()>)> sleep;
     };
@@ -66,8 +68,10 @@ private:
     bool keepsIdentity();
     // `then` runs once the forge decided, the waits ran out or the task moved on.
     void awaitMergeability(size_t pass, std::function<void()> then = {});
-    // Wraps an action's answer so that a success first syncs the project.
-    std::function<GateViewState::Done(GateViewState::Done)> thenSync() const;
+    // Wraps an action's answer so that a success first syncs the project
+    // through `sync`, while `loader` lives.
+    static GateViewState::Done thenSync(const SyncProject& sync, QPointer<GateLoader> loader, GateViewState::Done done);
+    class PushWait;
     // The change as the store has it now while it is open; else as loaded.
     GateSubject currentSubject() const;
     void refresh();

@@ -33,12 +33,16 @@ namespace {
 // carriage returns to change, as git reads them.
 constexpr qint64 wholeReadLimit = 8 << 20;
 
+// What a working file's blob is made of: its content, or, for a link, the
+// link's own target text.
+enum class BlobSource { content, linkTarget };
+
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
-std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, bool isLink,
+std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, BlobSource source,
                                    GitAttributes::Conversion conversion, const std::function<bool()>& stagedHasCR)
 {
-    if (isLink) {
+    if (source == BlobSource::linkTarget) {
         char target[4096];
         const ssize_t length = ::readlinkat(AT_FDCWD, file.constData(), target, sizeof target);
         if (length < 0)
@@ -701,7 +705,8 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         return blob && blob->contains('\r');
     };
     const QByteArray location = file.folder + '/' + FileNameBytes::bytes(name);
-    const std::optional<ObjectID> id = readBlobID(location, file.stat.size, file.isLink, conversion, stagedHasCR);
+    const std::optional<ObjectID> id = readBlobID(
+        location, file.stat.size, file.isLink ? BlobSource::linkTarget : BlobSource::content, conversion, stagedHasCR);
     if (id)
         remember(file.path, stamp, *id);
     return id;

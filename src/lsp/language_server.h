@@ -207,6 +207,21 @@ private:
 
     template <typename T>
     LSPRequest ask(Callback<T> done, std::function<Plan<T>()> plan, std::function<T(const JSON&)> decode);
+    // A request asked of the server: answered once, with the first of its
+    // answer, its failure or its cancelling.
+    template <typename T> struct Asked {
+        Callback<T> done;
+        LSPRequest request;
+        void finish(LSPResult<T> result)
+        {
+            if (done)
+                std::exchange(done, nullptr)(std::move(result));
+        }
+    };
+    // Hands the server's reply to `asked`, decoded by `decode`.
+    template <typename T>
+    static LSPConnection::ReplyHandler decodedFor(std::shared_ptr<Asked<T>> asked,
+                                                  std::function<T(const JSON&)> decode);
 
     void initialized(const JSON& answer);
     // The reason a failed "initialize" stops the server with.
@@ -253,16 +268,7 @@ private:
 template <typename T>
 LSPRequest LanguageServer::ask(Callback<T> done, std::function<Plan<T>()> plan, std::function<T(const JSON&)> decode)
 {
-    struct Operation {
-        Callback<T> done;
-        LSPRequest request;
-        void finish(LSPResult<T> result)
-        {
-            if (done)
-                std::exchange(done, nullptr)(std::move(result));
-        }
-    };
-    auto operation = std::make_shared<Operation>(std::move(done), LSPRequest());
+    auto operation = std::make_shared<Asked<T>>(std::move(done), LSPRequest());
     ready([this, operation, plan = std::move(plan), decode = std::move(decode)](LSPResult<void> isReady) {
         if (!operation->done)
             return;
@@ -273,21 +279,28 @@ LSPRequest LanguageServer::ask(Callback<T> done, std::function<Plan<T>()> plan, 
         if (T* answer = std::get_if<T>(&next))
             return operation->finish(std::move(*answer));
         const Outgoing& outgoing = std::get<Outgoing>(next);
-        operation->request = m_connection->request(
-            outgoing.method, outgoing.params, outgoing.timeout, [operation, decode](LSPConnection::Reply reply) {
-                if (!reply)
-                    return operation->finish(std::unexpected(reply.error()));
-                // Decoded on the pool, where a long list or a large file's
-                // outline costs the interface thread nothing. The application
-                // carries the value back: the request's own handle decides
-                // whether it is still wanted.
-                runInBackground(
-                    QCoreApplication::instance(), [decode, answer = std::move(*reply)] { return decode(answer); },
-                    [operation](T value) { operation->finish(std::move(value)); });
-            });
+        operation->request =
+            m_connection->request(outgoing.method, outgoing.params, outgoing.timeout, decodedFor(operation, decode));
     });
     return LSPRequest([operation] {
         operation->request.cancel();
         operation->finish(std::unexpected(LSPFailure::cancelled()));
     });
+}
+
+template <typename T>
+LSPConnection::ReplyHandler LanguageServer::decodedFor(std::shared_ptr<Asked<T>> asked,
+                                                       std::function<T(const JSON&)> decode)
+{
+    return [asked = std::move(asked), decode = std::move(decode)](LSPConnection::Reply reply) {
+        if (!reply)
+            return asked->finish(std::unexpected(reply.error()));
+        // Decoded on the pool, where a long list or a large file's outline
+        // costs the interface thread nothing. The application carries the
+        // value back: the request's own handle decides whether it is still
+        // wanted.
+        runInBackground(
+            QCoreApplication::instance(), [decode, answer = std::move(*reply)] { return decode(answer); },
+            [asked](T value) { asked->finish(std::move(value)); });
+    };
 }
