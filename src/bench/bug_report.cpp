@@ -218,3 +218,5 @@ bool BugReport::isValidEmail(const QString& email)
                                             QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(email).hasMatch() && emailGraphemeCount(email) <= emailLimit;
 }
+
+#include "moc_bug_report.cpp"
