@@ -298,3 +298,5 @@ void RealtimeChannel::dropSocket()
     socket->close(QWebSocketProtocol::CloseCodeGoingAway);
     socket->deleteLater();
 }
+
+#include "moc_realtime_channel.cpp"

@@ -473,3 +473,5 @@ void SupabaseAuth::verifyWithToken(const QString& digits, const QString& token, 
 {
     CodeVerification::begin(&CodeVerification::start, *this, digits, token, std::move(done));
 }
+
+#include "moc_supabase_auth.cpp"

@@ -111,3 +111,5 @@ QString AgentChanges::editedSince(const QString& title)
 {
     return u'\u201C' + title + u"\u201D was edited after that change, so it was left as it is."_s;
 }
+
+#include "moc_agent_changes.cpp"

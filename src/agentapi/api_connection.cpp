@@ -147,3 +147,5 @@ void APIConnection::answer(const HTTPResponse& response)
     m_socket->disconnectFromHost();
     endIfGone();
 }
+
+#include "moc_api_connection.cpp"

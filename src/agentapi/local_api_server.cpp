@@ -150,3 +150,5 @@ bool LocalAPIServer::tokenMatches(const std::optional<QString>& presented, const
         return false;
     return CRYPTO_memcmp(given.constData(), wanted.constData(), size_t(given.size())) == 0;
 }
+
+#include "moc_local_api_server.cpp"

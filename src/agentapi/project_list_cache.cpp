@@ -171,3 +171,5 @@ QByteArray ProjectListCache::body() const
     }
     return out + ']';
 }
+
+#include "moc_project_list_cache.cpp"

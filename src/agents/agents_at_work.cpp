@@ -75,3 +75,5 @@ void AgentsAtWork::stop(const QString& checkout)
     if (m_chats)
         m_chats->stopSessions(checkout);
 }
+
+#include "moc_agents_at_work.cpp"

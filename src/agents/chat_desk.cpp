@@ -250,3 +250,5 @@ void ChatDesk::setProblem(std::optional<QString> problem)
     m_problem = std::move(problem);
     Q_EMIT changed();
 }
+
+#include "moc_chat_desk.cpp"

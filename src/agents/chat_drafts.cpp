@@ -35,3 +35,5 @@ std::optional<QString> ChatDrafts::takeHanded(const QString& checkout)
     m_handed.erase(found);
     return text;
 }
+
+#include "moc_chat_drafts.cpp"

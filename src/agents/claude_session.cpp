@@ -101,3 +101,5 @@ void ClaudeSession::setState(const State& state)
     if (onStateChange)
         onStateChange(state);
 }
+
+#include "moc_claude_session.cpp"

@@ -266,3 +266,5 @@ void ClaudeSessions::markAndTell(AgentSignal::Kind signal, const QString& path, 
         Q_EMIT announce(name + QStringLiteral(" finished"), QStringLiteral("Its turn is done in ") + place + u'.', path);
     }
 }
+
+#include "moc_claude_sessions.cpp"

@@ -447,3 +447,5 @@ void HeadlessSessions::pushed(AgentEvent event, HeadlessSession& session)
 {
     Q_EMIT recorded(session.record(std::move(event)));
 }
+
+#include "moc_headless_sessions.cpp"

@@ -60,3 +60,5 @@ void AppState::focusProject(const QString& projectName, const QUuid& packageID)
     m_dashboardRequests.setProjectFocus(DashboardRequests::ProjectFocus{projectName, packageID});
     m_place.setTavrinTab(TavrinTab::projects);
 }
+
+#include "moc_app_state.cpp"

@@ -381,3 +381,5 @@ void AppWide::showReadStatus(const QString& text)
     setReadStatus(text);
     m_readStatusClearing.start();
 }
+
+#include "moc_app_wide.cpp"

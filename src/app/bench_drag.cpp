@@ -72,3 +72,5 @@ void BenchDrag::endTaskDrag()
     setOverPlannedDay(std::nullopt);
     setIsOverPlanPool(false);
 }
+
+#include "moc_bench_drag.cpp"

@@ -63,3 +63,5 @@ void BenchModals::close()
     setFinishingProjectID(std::nullopt);
     setRepoPickerProjectID(std::nullopt);
 }
+
+#include "moc_bench_modals.cpp"

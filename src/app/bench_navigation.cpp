@@ -78,3 +78,5 @@ void BenchNavigation::restore(const BenchLocation& location)
     m_gate.setGatePullRequestNodeID(location.gatePullRequest);
     m_gate.setGateClosedChange(location.gateClosed);
 }
+
+#include "moc_bench_navigation.cpp"

@@ -147,3 +147,5 @@ void BenchPlace::setPlanningProjectID(std::optional<QUuid> id)
 {
     setRemembered(m_planningProjectID, id, &BenchPlace::planningProjectIDChanged, DefaultsKeys::planningProjectID);
 }
+
+#include "moc_bench_place.cpp"

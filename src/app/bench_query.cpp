@@ -15,3 +15,5 @@ void BenchQuery::openSearch()
     ++m_benchSearchFocus;
     Q_EMIT benchSearchFocusChanged();
 }
+
+#include "moc_bench_query.cpp"

@@ -36,3 +36,5 @@ void BranchModals::close()
     setDeletingBranches(false);
     setDeletingWorktrees(false);
 }
+
+#include "moc_branch_modals.cpp"

@@ -31,3 +31,5 @@ void CodeRequests::setPendingCodeLink(std::optional<Request> request)
 {
     setAnnounced(*this, m_pendingCodeLink, std::move(request), &CodeRequests::pendingCodeLinkChanged);
 }
+
+#include "moc_code_requests.cpp"

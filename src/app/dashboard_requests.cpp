@@ -11,3 +11,5 @@ void DashboardRequests::setProjectCardRequest(std::optional<QString> name)
 {
     setAnnounced(*this, m_projectCardRequest, std::move(name), &DashboardRequests::projectCardRequestChanged);
 }
+
+#include "moc_dashboard_requests.cpp"

@@ -120,3 +120,5 @@ void DesktopEntryActions::update()
         qCWarning(lcShell).noquote() << "Could not write the repositories into" << m_entryPath << ":"
                                      << file.errorString();
 }
+
+#include "moc_desktop_entry_actions.cpp"

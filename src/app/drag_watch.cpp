@@ -31,3 +31,5 @@ void DragWatch::check()
     if (m_drag)
         end(*m_drag);
 }
+
+#include "moc_drag_watch.cpp"

@@ -29,3 +29,5 @@ void EndpointFileKeeper::setProblem(std::optional<QString> problem)
     m_problem = std::move(problem);
     Q_EMIT problemChanged();
 }
+
+#include "moc_endpoint_file_keeper.cpp"

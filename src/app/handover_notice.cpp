@@ -26,3 +26,5 @@ void HandoverNotice::showHandover(const QString& title)
             setHandingOver(std::nullopt);
     });
 }
+
+#include "moc_handover_notice.cpp"

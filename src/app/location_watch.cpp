@@ -22,3 +22,5 @@ void LocationWatch::settle()
     const BenchLocation left = std::exchange(m_shown, std::move(now));
     m_state->navigation().noteLeaving(left);
 }
+
+#include "moc_location_watch.cpp"

@@ -46,3 +46,5 @@ void NotificationRouter::show(AppState& state, const NotificationDestination& de
     state.openSection(BenchSection::dashboard);
     state.place().setTavrinTab(TavrinTab::services);
 }
+
+#include "moc_notification_router.cpp"

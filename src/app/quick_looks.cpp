@@ -23,3 +23,5 @@ void QuickLooks::close()
     setStackPeekProjectID(std::nullopt);
     setWebPage(std::nullopt);
 }
+
+#include "moc_quick_looks.cpp"

@@ -23,3 +23,5 @@ void ReviewGate::close()
     setGatePullRequestNodeID(std::nullopt);
     setGateClosedChange(std::nullopt);
 }
+
+#include "moc_review_gate.cpp"

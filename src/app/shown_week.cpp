@@ -16,3 +16,5 @@ void ShownWeek::shiftWeek(int weeks)
     const Calendar calendar = Calendar::current();
     setWeekAnchor(Week(m_weekAnchor, calendar).shifted(weeks, calendar).start());
 }
+
+#include "moc_shown_week.cpp"

@@ -178,3 +178,5 @@ void SingleInstanceGuard::finish(QLocalSocket* socket)
     }
     Q_EMIT received(arguments);
 }
+
+#include "moc_single_instance_guard.cpp"

@@ -394,3 +394,5 @@ bool TavrinApp::confirmQuit()
         .confirmPrograms = confirm,
     });
 }
+
+#include "moc_tavrin_app.cpp"

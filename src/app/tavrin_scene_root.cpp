@@ -94,3 +94,5 @@ void TavrinSceneRoot::apply()
     m_window->setFont(GSFontModifier{GSFont::label, look.textScale}.font());
     LookScope::set(m_window, look);
 }
+
+#include "moc_tavrin_scene_root.cpp"

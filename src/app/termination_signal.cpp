@@ -81,3 +81,5 @@ TerminationSignal::~TerminationSignal()
     ::close(m_pipe[0]);
     ::close(m_pipe[1]);
 }
+
+#include "moc_termination_signal.cpp"

@@ -77,3 +77,5 @@ void Updates::check()
                         Q_EMIT checked(*found);
                     });
 }
+
+#include "moc_updates.cpp"

@@ -327,3 +327,5 @@ void BenchBackground::noteRead(AppWide& wide, const ReadResult& result)
                        countedText(counts.analyses, QStringLiteral("analysis"), QStringLiteral("analyses")),
                        countedText(counts.briefings, QStringLiteral("briefing"), QStringLiteral("briefings"))));
 }
+
+#include "moc_bench_background.cpp"

@@ -205,3 +205,5 @@ void BenchCodeSection::findClones()
     m_searched = remotes;
     m_workspace->repositories().discoverClones(remotes);
 }
+
+#include "moc_bench_code_section.cpp"

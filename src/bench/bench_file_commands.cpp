@@ -176,3 +176,5 @@ void BenchFileCommands::showOutcome(QWidget* window, const Outcome& outcome)
     OutsideText::plain(alert);
     alert.exec();
 }
+
+#include "moc_bench_file_commands.cpp"

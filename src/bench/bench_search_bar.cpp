@@ -147,3 +147,5 @@ void BenchSearchBar::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_field->setFocus();
 }
+
+#include "moc_bench_search_bar.cpp"

@@ -427,3 +427,5 @@ bool BenchWindowGroup::mayClose()
         return true;
     return m_app.quit();
 }
+
+#include "moc_bench_window_group.cpp"

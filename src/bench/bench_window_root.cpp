@@ -73,3 +73,5 @@ void BenchWindowRoot::closeEvent(QCloseEvent* event)
     event->accept();
     m_windows.windowClosed(this);
 }
+
+#include "moc_bench_window_root.cpp"

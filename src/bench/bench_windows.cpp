@@ -212,3 +212,5 @@ void BenchWindows::setLead(std::optional<QUuid> lead)
     m_lead = lead;
     Q_EMIT leadChanged();
 }
+
+#include "moc_bench_windows.cpp"

@@ -224,3 +224,5 @@ bool BugReport::isValidEmail(const QString& email)
                                             QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(email).hasMatch() && emailGraphemeCount(email) <= emailLimit;
 }
+
+#include "moc_bug_report.cpp"

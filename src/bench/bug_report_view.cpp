@@ -305,3 +305,5 @@ BugReportView* BugReportView::open(AppWide& wide, ContactClient& client)
     };
     return SingleWindow::open(shared, make, QStringLiteral("Report a Bug"), QSize(560, 520), wide);
 }
+
+#include "moc_bug_report_view.cpp"

@@ -123,3 +123,5 @@ void CodeHandoff::handleFileRequest()
         window->activateWindow();
     }
 }
+
+#include "moc_code_handoff.cpp"

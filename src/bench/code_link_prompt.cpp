@@ -64,3 +64,5 @@ void CodeLinkPrompt::present()
     m_shell->show();
     m_shell->raise();
 }
+
+#include "moc_code_link_prompt.cpp"

@@ -117,3 +117,5 @@ void ContactClient::send(const Message& message, const std::optional<QString>& b
         done({});
     });
 }
+
+#include "moc_contact_client.cpp"

@@ -54,3 +54,5 @@ void EmptySection::paintEvent(QPaintEvent*)
     painter.setPen(look.palette.dim);
     painter.drawText(QRectF(left, top + headingSpace, width, textBox.height()), flags, m_text);
 }
+
+#include "moc_empty_section.cpp"

@@ -178,3 +178,5 @@ void HandoffCover::hideEvent(QHideEvent* event)
     m_turn.stop();
     KitWidget::hideEvent(event);
 }
+
+#include "moc_handoff_cover.cpp"

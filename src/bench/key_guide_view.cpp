@@ -69,3 +69,5 @@ KeyGuideView* KeyGuideView::open(AppWide& wide)
     return SingleWindow::open(
         shared, [] { return new KeyGuideView; }, QStringLiteral("Keys"), QSize(620, 640), wide);
 }
+
+#include "moc_key_guide_view.cpp"

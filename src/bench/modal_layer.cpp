@@ -267,3 +267,5 @@ QWidget* ModalLayer::framed(ProjectModal* form)
     shell->show();
     return shell;
 }
+
+#include "moc_modal_layer.cpp"

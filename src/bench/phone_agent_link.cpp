@@ -18,3 +18,5 @@ PhoneAgentLink::~PhoneAgentLink()
 {
     m_relay.serveAgents(nullptr);
 }
+
+#include "moc_phone_agent_link.cpp"

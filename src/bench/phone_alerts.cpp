@@ -25,3 +25,5 @@ AgentHandIn::TellPhone PhoneAlerts::handIns()
                                       project, pull);
     };
 }
+
+#include "moc_phone_alerts.cpp"

@@ -173,3 +173,5 @@ void RootHeader::refresh(const QList<Project*>& projects, const QList<Category*>
     m_newItem->setVisible(!covered && (planning || page));
     m_newItem->setTitle(m_state.newMakesTask() ? QStringLiteral("+ New Task") : QStringLiteral("+ New Project"));
 }
+
+#include "moc_root_header.cpp"

@@ -221,3 +221,5 @@ void RootView::resizeEvent(QResizeEvent* event)
     m_modalLayer->setGeometry(rect());
     m_cover->setGeometry(rect());
 }
+
+#include "moc_root_view.cpp"

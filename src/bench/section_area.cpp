@@ -171,3 +171,5 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
     }
     return nullptr;
 }
+
+#include "moc_section_area.cpp"

@@ -58,3 +58,5 @@ void StoreBanners::showAgentProblem(const std::optional<QString>& problem)
     m_agentProblem->setVisible(problem.has_value());
     m_agentProblem->setText(problem.value_or(QString()));
 }
+
+#include "moc_store_banners.cpp"

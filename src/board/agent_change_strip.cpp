@@ -135,3 +135,5 @@ void AgentChangeStrip::paintEvent(QPaintEvent*)
             painter, QRectF(x + metrics.horizontalAdvance(line) + stripSpacing, body.top(), moreWidth, body.height()),
             m_more, font, palette.dim);
 }
+
+#include "moc_agent_change_strip.cpp"

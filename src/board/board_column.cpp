@@ -137,3 +137,5 @@ void BoardColumn::startDrag(ProjectCard* card)
         m_state.drag().watchDrag([](BenchDrag& drag) { drag.endProjectDrag(); });
     });
 }
+
+#include "moc_board_column.cpp"

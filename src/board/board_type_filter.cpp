@@ -116,3 +116,5 @@ void BoardTypeFilter::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(glyphWidth + filterSpacing, 0, width(), height()), category->name().toUpper(),
                           styled(filterNameStyle).font(), hue);
 }
+
+#include "moc_board_type_filter.cpp"

@@ -180,3 +180,5 @@ void BoardView::handKeyboardToMade()
                 return;
             }
 }
+
+#include "moc_board_view.cpp"

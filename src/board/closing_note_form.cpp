@@ -111,3 +111,5 @@ void ClosingNoteForm::showEvent(QShowEvent* event)
     // Typing goes straight into the note.
     m_note->setFocus();
 }
+
+#include "moc_closing_note_form.cpp"

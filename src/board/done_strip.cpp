@@ -87,3 +87,5 @@ void DoneStrip::dropEvent(QDropEvent* event)
     event->setAccepted(
         BoardDrop::ontoDone(m_state, m_context, m_live, *event->mimeData(), QDateTime::currentDateTimeUtc()));
 }
+
+#include "moc_done_strip.cpp"

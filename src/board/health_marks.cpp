@@ -130,3 +130,5 @@ void HealthMarks::follow()
     }
     updateGeometry();
 }
+
+#include "moc_health_marks.cpp"

@@ -11,3 +11,5 @@ void NoteBox::paintEvent(QPaintEvent*)
     painter.setBrush(look().palette.card);
     painter.drawRoundedRect(box, 8, 8);
 }
+
+#include "moc_note_box.cpp"

@@ -298,3 +298,5 @@ void ProjectCard::contextMenuEvent(QContextMenuEvent* event)
 {
     Q_EMIT menuRequested(this, event->globalPos());
 }
+
+#include "moc_project_card.cpp"

@@ -352,3 +352,5 @@ void ProjectModal::showEvent(QShowEvent* event)
     KitWidget::showEvent(event);
     m_name->setFocus();
 }
+
+#include "moc_project_modal.cpp"

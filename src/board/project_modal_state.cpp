@@ -204,3 +204,5 @@ void ProjectModalState::disconnect()
                              });
     Q_EMIT changed();
 }
+
+#include "moc_project_modal_state.cpp"

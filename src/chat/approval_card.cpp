@@ -156,3 +156,5 @@ void ApprovalCard::paintEvent(QPaintEvent*)
                                                       approvalBoxPadding);
     KitPainting::fillRounded(painter, box, approvalBoxRadius, palette.sunk);
 }
+
+#include "moc_approval_card.cpp"

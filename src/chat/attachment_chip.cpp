@@ -32,3 +32,5 @@ void AttachmentChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     KitPainting::fillRounded(painter, rect(), 5, look().palette.cardh);
 }
+
+#include "moc_attachment_chip.cpp"

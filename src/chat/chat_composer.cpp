@@ -281,3 +281,5 @@ void ChatComposer::paintEvent(QPaintEvent*)
     KitPainting::strokeRoundedInside(painter, ground, composerFieldRadius,
                                      m_field->hasFocus() ? palette.accent : palette.rule);
 }
+
+#include "moc_chat_composer.cpp"

@@ -671,3 +671,5 @@ void ChatTranscript::focusOutEvent(QFocusEvent* event)
     KitWidget::focusOutEvent(event);
     update();
 }
+
+#include "moc_chat_transcript.cpp"

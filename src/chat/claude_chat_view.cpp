@@ -237,3 +237,5 @@ void ClaudeChatView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.panel);
 }
+
+#include "moc_claude_chat_view.cpp"

@@ -127,3 +127,5 @@ void ClaudeSessionView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.col);
 }
+
+#include "moc_claude_session_view.cpp"

@@ -177,3 +177,5 @@ void QuestionCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.col);
 }
+
+#include "moc_question_card.cpp"

@@ -120,3 +120,5 @@ void QuestionOption::paintEvent(QPaintEvent*)
         painter.drawText(descriptionRect(width()), Qt::TextWordWrap, *m_description);
     }
 }
+
+#include "moc_question_option.cpp"

@@ -125,3 +125,5 @@ bool ChangeStream::concernsUs(const QJsonObject& data) const
         return true;
     return CloudStore::holdsRow(m_held, data.value(u"table"_s).toString(), id).value_or(true);
 }
+
+#include "moc_change_stream.cpp"

@@ -78,3 +78,5 @@ void AgentPaneHeader::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.col);
 }
+
+#include "moc_agent_pane_header.cpp"

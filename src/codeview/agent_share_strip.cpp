@@ -115,3 +115,5 @@ void AgentShareStrip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.col);
 }
+
+#include "moc_agent_share_strip.cpp"

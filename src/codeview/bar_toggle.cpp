@@ -97,3 +97,5 @@ void BarToggle::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(x, 0, std::max(0.0, width() - x), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      m_content.detail);
 }
+
+#include "moc_bar_toggle.cpp"

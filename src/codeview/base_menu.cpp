@@ -74,3 +74,5 @@ void BaseMenu::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF((width() - size.width()) / 2, 0, size.width(), height()), glyph, font,
                           isLit() ? palette.accent : palette.dim);
 }
+
+#include "moc_base_menu.cpp"

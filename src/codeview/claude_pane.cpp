@@ -736,3 +736,5 @@ void ClaudePane::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.panel);
 }
+
+#include "moc_claude_pane.cpp"

@@ -54,3 +54,5 @@ QString CleanupOffer::message() const
 {
     return m_message->text();
 }
+
+#include "moc_cleanup_offer.cpp"

@@ -80,3 +80,5 @@ bool CloseTabKey::eventFilter(QObject* watched, QEvent* event)
     closeActiveTab();
     return true;
 }
+
+#include "moc_close_tab_key.cpp"

@@ -39,3 +39,5 @@ bool CodeCommandTarget::save()
 {
     return m_workspace.save();
 }
+
+#include "moc_code_command_target.cpp"

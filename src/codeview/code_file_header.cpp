@@ -218,3 +218,5 @@ void CodeFileHeader::markResolved()
         return SourceControl::stage({path}, checkout);
     });
 }
+
+#include "moc_code_file_header.cpp"

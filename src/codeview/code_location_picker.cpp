@@ -345,3 +345,5 @@ void CodeLocationPicker::askPending()
     if (pending)
         m_choice.answer(confirmSwitch(*pending));
 }
+
+#include "moc_code_location_picker.cpp"

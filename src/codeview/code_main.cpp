@@ -258,3 +258,5 @@ void CodeMain::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.panel);
 }
+
+#include "moc_code_main.cpp"

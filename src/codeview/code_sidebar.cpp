@@ -256,3 +256,5 @@ void CodeSidebar::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), look().palette.panel);
 }
+
+#include "moc_code_sidebar.cpp"

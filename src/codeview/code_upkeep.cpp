@@ -98,3 +98,5 @@ std::optional<QString> CodeUpkeep::briefingText(CodeWorkspace& workspace, const 
     }
     return AgentSignal::projectContext(*project, task, branch);
 }
+
+#include "moc_code_upkeep.cpp"

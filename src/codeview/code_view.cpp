@@ -307,3 +307,5 @@ void CodeView::dropEvent(QDropEvent* event)
         m_workspace.repositories().addRepository(folder);
     event->acceptProposedAction();
 }
+
+#include "moc_code_view.cpp"

@@ -123,3 +123,5 @@ void CodeWelcome::refresh()
     }
     m_found->setVisible(!clones.isEmpty());
 }
+
+#include "moc_code_welcome.cpp"

@@ -118,3 +118,5 @@ void DeletableRow::paintEvent(QPaintEvent*)
                               palette.dim);
     }
 }
+
+#include "moc_deletable_row.cpp"

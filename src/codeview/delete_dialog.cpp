@@ -90,3 +90,5 @@ void DeleteDialog::showState()
     m_delete->setTitle(m_list->buttonTitle());
     m_delete->setEnabled(m_list->canDelete());
 }
+
+#include "moc_delete_dialog.cpp"

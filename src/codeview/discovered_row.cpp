@@ -97,3 +97,5 @@ void DiscoveredRow::paintEvent(QPaintEvent*)
     painter.setPen(palette.dim);
     painter.drawText(QRectF(x, inner.top(), room, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, folder);
 }
+
+#include "moc_discovered_row.cpp"

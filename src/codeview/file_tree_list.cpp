@@ -425,3 +425,5 @@ void FileTreeList::contextMenuEvent(QContextMenuEvent* event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
+
+#include "moc_file_tree_list.cpp"

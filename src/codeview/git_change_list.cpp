@@ -456,3 +456,5 @@ void GitChangeList::contextMenuEvent(QContextMenuEvent* event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
+
+#include "moc_git_change_list.cpp"

@@ -111,3 +111,5 @@ void GitCommitBox::paintEvent(QPaintEvent*)
     }
     KitPainting::strokeRoundedInside(painter, ground, commitFieldRadius, border);
 }
+
+#include "moc_git_commit_box.cpp"

@@ -115,3 +115,5 @@ void GitOperationBanner::paintEvent(QPaintEvent*)
     painter.setBrush(signal());
     painter.drawEllipse(QRectF(16, title.center().y() - bannerDot / 2, bannerDot, bannerDot));
 }
+
+#include "moc_git_operation_banner.cpp"

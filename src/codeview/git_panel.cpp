@@ -604,3 +604,5 @@ void GitPanel::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), look().palette.panel);
 }
+
+#include "moc_git_panel.cpp"

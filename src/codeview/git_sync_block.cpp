@@ -111,3 +111,5 @@ bool GitSyncBlock::event(QEvent* event)
         restyle();
     return handled;
 }
+
+#include "moc_git_sync_block.cpp"

@@ -156,3 +156,5 @@ void HandOffChooser::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.sunk);
 }
+
+#include "moc_hand_off_chooser.cpp"

@@ -10,3 +10,5 @@ void LinkIcon::setHelp(const QString& help)
     setToolTip(help);
     setAccessibleName(help);
 }
+
+#include "moc_link_icon.cpp"

@@ -88,3 +88,5 @@ void LocationButton::openMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mapToGlobal(QPoint(0, height())));
 }
+
+#include "moc_location_button.cpp"

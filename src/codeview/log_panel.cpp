@@ -90,3 +90,5 @@ void LogPanel::showEvent(QShowEvent* event)
     m_loaded.reset();
     load();
 }
+
+#include "moc_log_panel.cpp"

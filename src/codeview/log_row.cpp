@@ -65,3 +65,5 @@ void LogRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintPanelRowGround(painter, *this, m_isBase ? RowMark::marked : RowMark::none);
 }
+
+#include "moc_log_row.cpp"

@@ -52,3 +52,5 @@ void MarkdownPanel::paintEvent(QPaintEvent*)
     ground.setAlphaF(float(ground.alphaF() * m_opacity));
     KitPainting::fillRounded(painter, QRectF(rect()), panelRadius, ground);
 }
+
+#include "moc_markdown_panel.cpp"

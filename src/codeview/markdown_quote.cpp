@@ -21,3 +21,5 @@ void MarkdownQuote::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(QRect(0, 0, quoteBar, height()), look().palette.rule);
 }
+
+#include "moc_markdown_quote.cpp"

@@ -263,3 +263,5 @@ void MarkdownView::follow(const QString& link)
     if (ChatMarkdown::isLinkScheme(link))
         m_opener.open(QUrl(link));
 }
+
+#include "moc_markdown_view.cpp"

@@ -43,3 +43,5 @@ void MentionChip::paintEvent(QPaintEvent*)
         painter, QRectF((width() - text.width()) / 2, (height() - text.height()) / 2, text.width(), text.height()),
         mentionSign, font, isHovering() && isEnabled() ? palette.accent : palette.ink2);
 }
+
+#include "moc_mention_chip.cpp"

@@ -90,3 +90,5 @@ void NameField::showEvent(QShowEvent* event)
         setSelection(0, m_stemLength);
     });
 }
+
+#include "moc_name_field.cpp"

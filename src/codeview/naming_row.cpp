@@ -111,3 +111,5 @@ void NamingRow::paintEvent(QPaintEvent*)
     painter.setPen(themeRed(shown.theme));
     painter.drawText(problemRect(width()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *m_naming.problem);
 }
+
+#include "moc_naming_row.cpp"

@@ -143,3 +143,5 @@ void OutsideChangeBanner::hideEvent(QHideEvent* event)
     StripFrame::hideEvent(event);
     m_count.stop();
 }
+
+#include "moc_outside_change_banner.cpp"

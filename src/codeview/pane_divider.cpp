@@ -63,3 +63,5 @@ void PaneDivider::mouseReleaseEvent(QMouseEvent* event)
     m_startSize.reset();
     event->accept();
 }
+
+#include "moc_pane_divider.cpp"

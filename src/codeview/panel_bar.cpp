@@ -138,3 +138,5 @@ void PanelBar::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), look().palette.col);
 }
+
+#include "moc_panel_bar.cpp"

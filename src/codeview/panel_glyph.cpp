@@ -36,3 +36,5 @@ void PanelGlyph::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF((width() - size.width()) / 2, 0, size.width(), height()), text, font,
                           isHovering() ? shown.palette.accent : shown.palette.*m_drawing.resting);
 }
+
+#include "moc_panel_glyph.cpp"

@@ -112,3 +112,5 @@ void PullRequestRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintPanelRowGround(painter, *this, m_checkout.isCurrent ? RowMark::marked : RowMark::none);
 }
+
+#include "moc_pull_request_row.cpp"

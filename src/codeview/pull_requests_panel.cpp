@@ -372,3 +372,5 @@ void PullRequestsPanel::showEvent(QShowEvent* event)
     if (m_project && m_project->remote())
         m_workspace.reloadCheckouts();
 }
+
+#include "moc_pull_requests_panel.cpp"

@@ -37,3 +37,5 @@ void RenderToggle::paintEvent(QPaintEvent*)
     painter.setPen(m_rendered ? look().palette.accent : look().palette.dim);
     painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&eyeGlyph, 1));
 }
+
+#include "moc_render_toggle.cpp"

@@ -59,3 +59,5 @@ void SidebarPanel::placeNote()
     m_note->setGeometry(room.left(), room.top() + (room.height() - height) / 2, room.width(), height);
     m_note->raise();
 }
+
+#include "moc_sidebar_panel.cpp"

@@ -89,3 +89,5 @@ void SidebarTab::paintEvent(QPaintEvent*)
                               badge, m_badge.isWarning ? themeAmber(shown.theme) : colour);
     }
 }
+
+#include "moc_sidebar_tab.cpp"

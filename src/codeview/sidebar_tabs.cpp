@@ -97,3 +97,5 @@ void SidebarTabs::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), look().palette.col);
     painter.fillRect(QRect(0, height() - 1, width(), 1), look().palette.rule);
 }
+
+#include "moc_sidebar_tabs.cpp"

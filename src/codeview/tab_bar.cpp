@@ -178,3 +178,5 @@ void TabBar::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette.col);
     painter.fillRect(QRect(0, height() - 1, width(), 1), palette.rule);
 }
+
+#include "moc_tab_bar.cpp"

@@ -219,3 +219,5 @@ QMenu* TabButton::makeMenu(QWidget* parent)
     }
     return menu;
 }
+
+#include "moc_tab_button.cpp"

@@ -65,3 +65,5 @@ void TabCloseButton::paintEvent(QPaintEvent*)
     const QRectF place((width() - size.width()) / 2, 0, size.width(), height());
     KitPainting::drawText(painter, place, tabCloseGlyph, glyph, isHovering() ? palette.ink : palette.dim);
 }
+
+#include "moc_tab_close_button.cpp"

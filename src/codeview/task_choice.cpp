@@ -51,3 +51,5 @@ void TaskChoice::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(inside.left(), inside.top(), titleRoom, inside.height()),
                           QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleRoom), font, palette.ink);
 }
+
+#include "moc_task_choice.cpp"

@@ -184,3 +184,5 @@ void TerminalPanel::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, headerHeight, width(), 1), palette.rule);
     painter.fillRect(QRect(0, headerHeight + 1, width(), height() - headerHeight - 1), palette.panel);
 }
+
+#include "moc_terminal_panel.cpp"

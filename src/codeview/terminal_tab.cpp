@@ -112,3 +112,5 @@ void TerminalTab::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(left, 0, m_close->x() - left, height()), shownTitle(), titleFont(),
                           m_active ? palette.ink : palette.ink3);
 }
+
+#include "moc_terminal_tab.cpp"

@@ -99,3 +99,5 @@ void CodeScroller::mouseReleaseEvent(QMouseEvent*)
     m_grab.reset();
     setSliderDown(false);
 }
+
+#include "moc_code_scroller.cpp"

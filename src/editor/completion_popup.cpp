@@ -340,3 +340,5 @@ CompletionPopup::Glyph CompletionPopup::kindGlyph(std::optional<qint64> kind)
         return {u'\uF031', SyntaxKind::property};
     }
 }
+
+#include "moc_completion_popup.cpp"

@@ -145,3 +145,5 @@ void ConflictBar::paintEvent(QPaintEvent*)
     const QString shown = QFontMetricsF(m_labelFont).elidedText(m_label, Qt::ElideRight, room.width());
     painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
+
+#include "moc_conflict_bar.cpp"

@@ -53,3 +53,5 @@ void DiffEditor::resizeEvent(QResizeEvent* event)
     if (m_view)
         m_view->setGeometry(rect());
 }
+
+#include "moc_diff_editor.cpp"

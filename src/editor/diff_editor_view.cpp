@@ -549,3 +549,5 @@ void DiffEditorView::reportHunks()
     if (m_proxy && m_proxy->onHunks)
         m_proxy->onHunks(int(m_model.diff.hunks.size()), m_current);
 }
+
+#include "moc_diff_editor_view.cpp"

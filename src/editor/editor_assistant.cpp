@@ -529,3 +529,5 @@ bool EditorAssistant::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 }
+
+#include "moc_editor_assistant.cpp"

@@ -38,3 +38,5 @@ void EditorCommandAnchor::registration()
     if (window && m_target)
         EditorCommands::shared().registerTarget(window, m_target);
 }
+
+#include "moc_editor_command_anchor.cpp"

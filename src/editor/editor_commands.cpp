@@ -106,3 +106,5 @@ void EditorCommands::setCurrent(EditorCommandTarget* target)
         m_currentState = connect(target, &EditorCommandTarget::commandStateChanged, this, &EditorCommands::changed);
     Q_EMIT changed();
 }
+
+#include "moc_editor_commands.cpp"

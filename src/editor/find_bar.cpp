@@ -242,3 +242,5 @@ void FindBar::paintEvent(QPaintEvent*)
             KitPainting::fillRounded(painter, QRectF(field->mapTo(this, QPoint(0, 0)), field->size()).adjusted(-4, -2, 4, 2),
                                      4, palette.sunk);
 }
+
+#include "moc_find_bar.cpp"

@@ -105,3 +105,5 @@ void InfoPopup::paintEvent(QPaintEvent*)
     painter.translate(cardInset);
     m_document.drawContents(&painter);
 }
+
+#include "moc_info_popup.cpp"

@@ -190,3 +190,5 @@ void LineGutter::leaveEvent(QEvent* event)
     m_hovered.reset();
     update();
 }
+
+#include "moc_line_gutter.cpp"

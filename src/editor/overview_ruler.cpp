@@ -38,3 +38,5 @@ void OverviewRuler::paintEvent(QPaintEvent*)
         }
     }
 }
+
+#include "moc_overview_ruler.cpp"

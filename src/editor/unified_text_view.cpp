@@ -489,3 +489,5 @@ QVariant UnifiedTextView::inputMethodQuery(Qt::InputMethodQuery query) const
         return int(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase);
     return QAbstractScrollArea::inputMethodQuery(query);
 }
+
+#include "moc_unified_text_view.cpp"

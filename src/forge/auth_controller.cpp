@@ -425,3 +425,5 @@ void AuthController::recheckNext(QStringList logins, std::function<void()> done)
                        });
                    });
 }
+
+#include "moc_auth_controller.cpp"

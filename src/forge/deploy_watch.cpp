@@ -368,3 +368,5 @@ void DeployWatch::announceFinish(const Watch& watch) const
     qCInfo(lcDeploys, "%s: %s", qPrintable(title), qPrintable(body));
     Notifier::shared().post(title, body, NotificationDestination::toProject(watch.projectID));
 }
+
+#include "moc_deploy_watch.cpp"

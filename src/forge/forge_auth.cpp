@@ -65,3 +65,5 @@ void ForgeAuth::whenRead(const QObject* context, std::function<void()> then)
         then();
     });
 }
+
+#include "moc_forge_auth.cpp"

@@ -57,3 +57,5 @@ QString ForgeServices::absentMessage()
 {
     return QStringLiteral("This window has no GitHub or GitLab connection.");
 }
+
+#include "moc_forge_services.cpp"

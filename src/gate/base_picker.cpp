@@ -144,3 +144,5 @@ void BasePicker::fitToContent()
     if (window() != this)
         window()->adjustSize();
 }
+
+#include "moc_base_picker.cpp"

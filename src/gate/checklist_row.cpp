@@ -70,3 +70,5 @@ ChecklistRow::ChecklistRow(QString item, Tick tick, QWidget* parent)
     inner->addWidget(text, 1, Qt::AlignTop);
     connect(itemButton(), &KitButton::clicked, this, &ChecklistRow::toggled);
 }
+
+#include "moc_checklist_row.cpp"

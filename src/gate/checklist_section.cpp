@@ -76,3 +76,5 @@ void ChecklistSection::refresh()
     m_add->setVisible(!adding);
     m_hint->setVisible(items.isEmpty() && !adding);
 }
+
+#include "moc_checklist_section.cpp"

@@ -31,3 +31,5 @@ void ChecksSection::refresh()
         *pipeline, [this](const QUrl& url) { m_opener.open(url); }, this);
     layout()->addWidget(m_list);
 }
+
+#include "moc_checks_section.cpp"

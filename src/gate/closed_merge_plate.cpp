@@ -47,3 +47,5 @@ void ClosedMergePlate::paintEvent(QPaintEvent*)
     painter.setPen(palette.dim);
     painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
 }
+
+#include "moc_closed_merge_plate.cpp"

@@ -110,3 +110,5 @@ QWidget* CommitsSection::commitRow(const CachedCommit& commit, Message message, 
     }
     return row;
 }
+
+#include "moc_commits_section.cpp"

@@ -35,3 +35,5 @@ void CoolingSection::refresh()
     m_line->setColour(rules.isCooling() ? StyledLabel::fixed(themeRed(Theme::dark))
                                         : StyledLabel::role(&Palette::ink2));
 }
+
+#include "moc_cooling_section.cpp"

@@ -168,3 +168,5 @@ QWidget* DependencyBrief::noteLines(const DependencyBriefFacts::Note& note, QWid
                                    2));
     return lines;
 }
+
+#include "moc_dependency_brief.cpp"

@@ -83,3 +83,5 @@ bool DescriptionSection::readingComplete() const
 {
     return m_state.record() && ReadTally::of(m_state.files(), *m_state.record()).isComplete();
 }
+
+#include "moc_description_section.cpp"

@@ -92,3 +92,5 @@ void DiffBody::colour()
                 m_canvas->setTokens(std::move(tokens));
         });
 }
+
+#include "moc_diff_body.cpp"

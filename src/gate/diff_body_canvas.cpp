@@ -478,3 +478,5 @@ void DiffBodyCanvas::paintCode(QPainter& painter, const DiffLine& line, QPointF 
         layout.draw(&painter, QPointF(topLeft.x(), top + (rows.metrics().lineHeight - text.height()) / 2));
     }
 }
+
+#include "moc_diff_body_canvas.cpp"

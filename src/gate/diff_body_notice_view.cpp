@@ -50,3 +50,5 @@ QString DiffBodyNoticeView::body() const
 {
     return m_body->text();
 }
+
+#include "moc_diff_body_notice_view.cpp"

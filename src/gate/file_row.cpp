@@ -130,3 +130,5 @@ void FileRow::paintEvent(QPaintEvent*)
     if (m_state.isRead)
         painter.fillRect(QRectF(0, 0, fileRowBarWidth, area.height()), palette.accent);
 }
+
+#include "moc_file_row.cpp"

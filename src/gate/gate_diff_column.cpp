@@ -102,3 +102,5 @@ void GateDiffColumn::refresh()
         input.onNote = [state = &m_state](qint64 line) { state->beginNote(line); };
     m_body->setInput(std::move(input));
 }
+
+#include "moc_gate_diff_column.cpp"

@@ -126,3 +126,5 @@ void GateFilesColumn::scrollToSelection()
     ScrollGlide::to(*m_scroll->verticalScrollBar(), centredOffset(m_state.selection()), filesGlide,
                     LookScope::of(this).motion);
 }
+
+#include "moc_gate_files_column.cpp"

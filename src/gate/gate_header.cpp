@@ -211,3 +211,5 @@ void GateHeader::hideBases()
         m_basesPopover->deleteLater();
     }
 }
+
+#include "moc_gate_header.cpp"

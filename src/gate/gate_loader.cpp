@@ -412,3 +412,5 @@ void GateLoader::back()
 {
     m_window.leaveGate();
 }
+
+#include "moc_gate_loader.cpp"

@@ -81,3 +81,5 @@ GatePlaceholder::GatePlaceholder(const GateSubject& subject, std::optional<QStri
     centre->addStretch(1);
     column->addWidget(sunk, 1);
 }
+
+#include "moc_gate_placeholder.cpp"

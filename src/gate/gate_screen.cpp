@@ -273,3 +273,5 @@ GateViewState::Inputs GateScreen::inputs() const
         .actions = std::move(actions),
     };
 }
+
+#include "moc_gate_screen.cpp"

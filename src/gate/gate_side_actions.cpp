@@ -149,3 +149,5 @@ void GateSideActions::closeCheckField()
     m_state.setAddingCheck(false);
     m_state.requestFocus(GateViewState::Focus::screen);
 }
+
+#include "moc_gate_side_actions.cpp"

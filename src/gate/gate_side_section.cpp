@@ -20,3 +20,5 @@ void GateSideSection::clearRows(QBoxLayout* rows)
         delete item;
     }
 }
+
+#include "moc_gate_side_section.cpp"

@@ -129,3 +129,5 @@ void GateSignInNotice::showBody()
     m_bodyLabel->setText(DescriptionText::html(m_body, current.palette.ink2.name(),
                                                noticeBodyFont.size * *noticeBodyFont.lineHeight * current.textScale));
 }
+
+#include "moc_gate_sign_in_notice.cpp"

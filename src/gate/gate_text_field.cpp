@@ -72,3 +72,5 @@ void GateTextField::restyle()
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; padding: 0; }")
                               .arg(current.palette.ink2.name()));
 }
+
+#include "moc_gate_text_field.cpp"

@@ -230,3 +230,5 @@ bool GateView::handleKey(const QKeyEvent& event)
         return false;
     }
 }
+
+#include "moc_gate_view.cpp"

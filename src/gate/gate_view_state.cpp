@@ -246,3 +246,5 @@ void GateViewState::save()
     // A failed save is recorded in the store's health; the edit stays in memory.
     (void)saveBench(m_context);
 }
+
+#include "moc_gate_view_state.cpp"

@@ -103,3 +103,5 @@ void MarkReadButton::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, chip.adjusted(markReadHintInsetX, 0, 0, 0), u"SPACE"_s, pieces.hintFont,
                           palette.dim);
 }
+
+#include "moc_mark_read_button.cpp"

@@ -98,3 +98,5 @@ void MergeBar::refresh()
     }
     m_closed->setVisible(m_shown.action == Action::closed);
 }
+
+#include "moc_merge_bar.cpp"

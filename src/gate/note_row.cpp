@@ -35,3 +35,5 @@ QString NoteRow::shortPlace() const
     const QString path = GateFile::shortPathOf(m_note.path);
     return m_note.line ? path + u':' + QString::number(*m_note.line) : path;
 }
+
+#include "moc_note_row.cpp"

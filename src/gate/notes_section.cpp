@@ -99,3 +99,5 @@ void NotesSection::showNotes(const QList<GateNote>& notes)
         m_rows->addWidget(row);
     }
 }
+
+#include "moc_notes_section.cpp"

@@ -111,3 +111,5 @@ void PreviewLink::paintEvent(QPaintEvent*)
         KitPainting::drawText(painter, QRectF(x + width + previewSpacing, 0, area.width(), area.height()),
                               previewArrowGlyph, previewArrowFont(current.textScale), colour);
 }
+
+#include "moc_preview_link.cpp"

@@ -46,3 +46,5 @@ void ReadPips::paintEvent(QPaintEvent*)
         x += width + pipSpacing;
     }
 }
+
+#include "moc_read_pips.cpp"

@@ -52,3 +52,5 @@ void ReadSection::refresh()
     m_carryOver->setText(tally.carryOver.value_or(QString()));
     m_carryOver->setVisible(tally.carryOver.has_value());
 }
+
+#include "moc_read_section.cpp"

@@ -25,3 +25,5 @@ bool RemovableRow::event(QEvent* event)
         m_remove->setShown(isHovering());
     return handled;
 }
+
+#include "moc_removable_row.cpp"

@@ -39,3 +39,5 @@ void RetargetButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     KitPainting::drawText(painter, QRectF(rect()), QString(QChar(penGlyph)), glyphFont(), look().palette.dim);
 }
+
+#include "moc_retarget_button.cpp"

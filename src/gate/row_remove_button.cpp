@@ -43,3 +43,5 @@ void RowRemoveButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     KitPainting::drawText(painter, rect(), rowRemoveMark, styled(rowRemoveFont).font(), look().palette.dim);
 }
+
+#include "moc_row_remove_button.cpp"

@@ -145,3 +145,5 @@ void SourceControl::setProblem(std::optional<QString> problem)
     if (assign(m_problem, std::move(problem)))
         Q_EMIT problemChanged();
 }
+
+#include "moc_source_control.cpp"

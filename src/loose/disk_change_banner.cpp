@@ -49,3 +49,5 @@ DiskChangeBanner::DiskChangeBanner(LooseFile& file, LooseFile::DiskChange change
     }
     }
 }
+
+#include "moc_disk_change_banner.cpp"

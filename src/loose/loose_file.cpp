@@ -244,3 +244,5 @@ void LooseFile::stop()
     ++m_checkGeneration;
     stopLanguage();
 }
+
+#include "moc_loose_file.cpp"

@@ -75,3 +75,5 @@ void LooseFileDraft::remove()
         return;
     m_drafts.removeLater(m_name, m_folder);
 }
+
+#include "moc_loose_file_draft.cpp"

@@ -113,3 +113,5 @@ void LooseFileHeader::folderMenu(const QPoint& at)
     if (menu.exec(m_folder->mapToGlobal(at)) == run)
         m_file.answerLanguageTools(run->isChecked() ? LanguageTrust::Answer::allowed : LanguageTrust::Answer::refused);
 }
+
+#include "moc_loose_file_header.cpp"

@@ -172,3 +172,5 @@ void LooseFileView::paintEvent(QPaintEvent*)
     if (m_problemLine->isVisible())
         painter.fillRect(m_problemLine->geometry(), look().palette.sunk);
 }
+
+#include "moc_loose_file_view.cpp"

@@ -33,3 +33,5 @@ void LooseFileWindow::closeEvent(QCloseEvent* event)
     if (willClose)
         willClose();
 }
+
+#include "moc_loose_file_window.cpp"

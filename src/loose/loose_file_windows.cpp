@@ -202,3 +202,5 @@ bool LooseFileWindows::askToSave(LooseFileWindow& window)
     }
     return false;
 }
+
+#include "moc_loose_file_windows.cpp"

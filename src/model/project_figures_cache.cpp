@@ -67,3 +67,5 @@ QHash<const Project*, ProjectTaskLeads> ProjectFiguresCache::leads(const QList<P
         leads.insert(project, m_keptLeads.value(project));
     return leads;
 }
+
+#include "moc_project_figures_cache.cpp"

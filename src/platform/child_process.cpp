@@ -240,3 +240,5 @@ void ChildProcess::finish()
     dropInput();
     Q_EMIT finished(exit);
 }
+
+#include "moc_child_process.cpp"

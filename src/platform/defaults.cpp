@@ -249,3 +249,5 @@ void Defaults::writeSoon()
         },
         Qt::QueuedConnection);
 }
+
+#include "moc_defaults.cpp"

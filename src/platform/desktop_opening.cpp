@@ -83,3 +83,5 @@ void DesktopOpening::answer(Answer answer)
     QTimer::singleShot(0, parent(), [answered = std::exchange(m_answered, {}), answer] { answered(answer); });
     deleteLater();
 }
+
+#include "moc_desktop_opening.cpp"

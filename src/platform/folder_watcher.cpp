@@ -194,3 +194,5 @@ void FolderWatcher::deliver()
     if (m_onChange)
         m_onChange();
 }
+
+#include "moc_folder_watcher.cpp"

@@ -197,3 +197,5 @@ void HTTPTransport::sendHop(const Request& request, const QObject* context, Done
         done(std::move(response));
     });
 }
+
+#include "moc_http_transport.cpp"

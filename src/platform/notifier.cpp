@@ -139,3 +139,5 @@ void Notifier::notificationClosed(uint id, uint)
 {
     m_destinations.remove(id);
 }
+
+#include "moc_notifier.cpp"

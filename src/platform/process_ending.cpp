@@ -79,3 +79,5 @@ void ProcessEnding::check()
     // Last: the owner may let this ending go in it.
     m_gone();
 }
+
+#include "moc_process_ending.cpp"

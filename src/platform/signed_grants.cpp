@@ -149,3 +149,5 @@ void SignedGrants::settle(std::expected<QByteArray, KeychainError> key)
         waiting();
     Q_EMIT keyAnswered();
 }
+
+#include "moc_signed_grants.cpp"

@@ -52,3 +52,5 @@ void BranchRow::paintEvent(QPaintEvent*)
                           QFontMetricsF(lineFont).elidedText(secondLine(), Qt::ElideRight, room), lineFont,
                           palette.dim);
 }
+
+#include "moc_branch_row.cpp"

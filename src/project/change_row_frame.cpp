@@ -37,3 +37,5 @@ void ChangeRowFrame::paintEvent(QPaintEvent*)
     if (m_bar)
         painter.fillRect(QRectF(0, 0, barWidth, height()), current.palette.accent);
 }
+
+#include "moc_change_row_frame.cpp"

@@ -187,3 +187,5 @@ void ChangesView::addStatus(const QString& message)
     layout->addWidget(text);
     m_list->addWidget(box);
 }
+
+#include "moc_changes_view.cpp"

@@ -141,3 +141,5 @@ void ChangesViewState::startNewChange()
 {
     m_state.branchModals().setOpeningChangeProjectID(m_project.id());
 }
+
+#include "moc_changes_view_state.cpp"

@@ -50,3 +50,5 @@ ClosedChangeRow::ClosedChangeRow(const ClosedChange& change, Provider provider, 
     outcome->setObjectName(QStringLiteral("changeOutcome"));
     row()->addWidget(outcome, 0, Qt::AlignTop);
 }
+
+#include "moc_closed_change_row.cpp"

@@ -65,3 +65,5 @@ void DeployStrip::follow()
         gone->deleteLater();
     }
 }
+
+#include "moc_deploy_strip.cpp"

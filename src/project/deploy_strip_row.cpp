@@ -192,3 +192,5 @@ void DeployStripRow::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), look().palette.col);
 }
+
+#include "moc_deploy_strip_row.cpp"

@@ -37,3 +37,5 @@ void DescriptionSaver::flush()
     // the model for the next save.
     (void)saveBench(m_context);
 }
+
+#include "moc_description_saver.cpp"

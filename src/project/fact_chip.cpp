@@ -58,3 +58,5 @@ void FactChip::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(chipPadX + chipDotSide + dotGap, 0, width(), height()), m_text,
                           styled(factStyle).font(), m_textColour(current));
 }
+
+#include "moc_fact_chip.cpp"

@@ -71,3 +71,5 @@ void FinishedFold::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(foldInsetX + glyph.width() + foldSpacing, 0, width(), height()), text(),
                           styled(foldStyle).font(), dim);
 }
+
+#include "moc_finished_fold.cpp"

@@ -50,3 +50,5 @@ void HeaderIcon::paintEvent(QPaintEvent*)
         KitPainting::drawText(painter, QRectF(glyph.width() + countGap, 0, width(), height()),
                               QString::number(*m_count), styled(countStyle).font(), m_countHue.value_or(palette.ink2));
 }
+
+#include "moc_header_icon.cpp"

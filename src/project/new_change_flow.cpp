@@ -65,3 +65,5 @@ void NewChangeFlow::dismiss(AppState& appState)
     appState.branchModals().setOpeningChangeProjectID(std::nullopt);
     appState.branchModals().setOpeningChangeBranch(std::nullopt);
 }
+
+#include "moc_new_change_flow.cpp"

@@ -328,3 +328,5 @@ void NewChangeModal::fillBranchList(QVBoxLayout* list, const QList<BranchSummary
         list->addWidget(row);
     }
 }
+
+#include "moc_new_change_modal.cpp"

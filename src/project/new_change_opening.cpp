@@ -128,3 +128,5 @@ void NewChangeOpening::fail(const QString& problem)
     m_state->setOpening(false);
     deleteLater();
 }
+
+#include "moc_new_change_opening.cpp"

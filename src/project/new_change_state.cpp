@@ -189,3 +189,5 @@ std::optional<QString> NewChangeState::uncommittedNote() const
     return files + QStringLiteral(" changes that aren't committed, and won't be in the ") + kindText() +
            QStringLiteral(". Commit them first — or ask Claude to — if they belong in it.");
 }
+
+#include "moc_new_change_state.cpp"

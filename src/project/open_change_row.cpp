@@ -60,3 +60,5 @@ OpenChangeRow::OpenChangeRow(const PullRequestCache& request, Reading reading, c
     row()->addWidget(mark, 0, Qt::AlignTop);
     setLeadingBar(isUnread);
 }
+
+#include "moc_open_change_row.cpp"

@@ -426,3 +426,5 @@ void ProjectDetailView::leave()
     project->markSeen();
     (void)saveBench(m_context);
 }
+
+#include "moc_project_detail_view.cpp"

@@ -267,3 +267,5 @@ void ProjectListView::makeEntries(qsizetype count)
         m_madeHeight += made->sizeHint().height();
     }
 }
+
+#include "moc_project_list_view.cpp"

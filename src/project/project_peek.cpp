@@ -112,3 +112,5 @@ void ProjectPeek::done()
 {
     m_state.looks().setPeekProjectID(std::nullopt);
 }
+
+#include "moc_project_peek.cpp"

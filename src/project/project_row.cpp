@@ -152,3 +152,5 @@ void ProjectRow::paintEvent(QPaintEvent*)
     draw(cell(ProjectListColumns::next, 12), m_next, rowNextStyle, nextColour());
     draw(cell(ProjectListColumns::touched), m_touched, rowTagStyle, touchedColour(), Qt::AlignRight);
 }
+
+#include "moc_project_row.cpp"

@@ -60,3 +60,5 @@ void ProviderTabs::paintEvent(QPaintEvent*)
                               front ? look.palette.ink : look.palette.dim);
     }
 }
+
+#include "moc_provider_tabs.cpp"

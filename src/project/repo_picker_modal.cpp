@@ -167,3 +167,5 @@ void RepoPickerModal::fillRows(const QList<RepositorySummary>& repositories)
         m_rows->insertWidget(m_rows->count() - 1, row);
     }
 }
+
+#include "moc_repo_picker_modal.cpp"

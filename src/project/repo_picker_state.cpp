@@ -185,3 +185,5 @@ std::optional<QString> RepoPickerState::takenBy(const RepositorySummary& reposit
         return holder->name();
     return std::nullopt;
 }
+
+#include "moc_repo_picker_state.cpp"

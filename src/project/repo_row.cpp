@@ -104,3 +104,5 @@ void RepoRow::paintEvent(QPaintEvent*)
                           QRectF(left, repoRowPadY + nameHeight + 3, room, height() - repoRowPadY - nameHeight - 3),
                           second, lineFont, palette.ink2);
 }
+
+#include "moc_repo_row.cpp"

@@ -55,3 +55,5 @@ void SortLabel::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(title.width() + arrowGap, 0, width(), height()), arrow(),
                           styled(arrowStyle).font(), palette.accent);
 }
+
+#include "moc_sort_label.cpp"

@@ -207,3 +207,5 @@ const ChildProcess* DevRunner::process(const QString& checkout) const
 }
 
 } // namespace MacLink
+
+#include "moc_dev_runner.cpp"

@@ -97,3 +97,5 @@ void KeepAwake::release()
 }
 
 } // namespace MacLink
+
+#include "moc_keep_awake.cpp"

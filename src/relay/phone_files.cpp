@@ -137,3 +137,5 @@ bool PhoneFiles::macUnsaved(const Checkout& checkout, const QString& path) const
 }
 
 } // namespace MacLink
+
+#include "moc_phone_files.cpp"

@@ -190,3 +190,5 @@ std::optional<QString> PhoneHandOff::refusal(const ProjectTask& task, const QLis
 }
 
 } // namespace MacLink
+
+#include "moc_phone_hand_off.cpp"

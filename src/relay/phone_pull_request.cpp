@@ -181,3 +181,5 @@ void PhonePullRequest::open(const QString& checkout, const Reply& reply)
 }
 
 } // namespace MacLink
+
+#include "moc_phone_pull_request.cpp"

@@ -105,3 +105,5 @@ void PhonePush::post(const Alert& alert)
                          });
     });
 }
+
+#include "moc_phone_push.cpp"

@@ -256,3 +256,5 @@ void PhoneRelay::sendReplies(const Message& envelopes)
 }
 
 } // namespace MacLink
+
+#include "moc_phone_relay.cpp"

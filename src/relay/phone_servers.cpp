@@ -55,3 +55,5 @@ void PhoneServers::pullRequest(const QString& checkout, const Reply& reply)
 }
 
 } // namespace MacLink
+
+#include "moc_phone_servers.cpp"

@@ -197,3 +197,5 @@ void RelayDevices::writeAnswered()
 }
 
 } // namespace MacLink
+
+#include "moc_relay_devices.cpp"

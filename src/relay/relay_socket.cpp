@@ -141,3 +141,5 @@ void RelaySocket::forgetPresence()
     m_present.clear();
     m_callbacks.presenceChanged({});
 }
+
+#include "moc_relay_socket.cpp"

@@ -47,3 +47,5 @@ void BackButton::paintEvent(QPaintEvent*)
     painter.setPen(isHovering() ? palette.accent : palette.ink2);
     painter.drawText(rect(), Qt::AlignCenter, arrowLeftGlyph);
 }
+
+#include "moc_back_button.cpp"

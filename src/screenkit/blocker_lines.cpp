@@ -66,3 +66,5 @@ void BlockerLines::paintEvent(QPaintEvent*)
         top += height + lineGap;
     }
 }
+
+#include "moc_blocker_lines.cpp"

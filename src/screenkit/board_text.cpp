@@ -73,3 +73,5 @@ void BoardText::paintEvent(QPaintEvent*)
     painter.setPen(colour());
     painter.drawText(rect(), textWrapFlags, m_text);
 }
+
+#include "moc_board_text.cpp"

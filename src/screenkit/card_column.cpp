@@ -134,3 +134,5 @@ void CardColumn::dragLeaveEvent(QDragLeaveEvent*)
 {
     clearOver();
 }
+
+#include "moc_card_column.cpp"

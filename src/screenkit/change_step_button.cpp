@@ -37,3 +37,5 @@ void ChangeStepButton::paintEvent(QPaintEvent*)
     const char32_t glyph = m_step < 0 ? chevronUpGlyph : chevronDownGlyph;
     painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
 }
+
+#include "moc_change_step_button.cpp"

@@ -31,3 +31,5 @@ void ChangeStepper::setHasChanges(bool hasChanges)
     m_next->setEnabled(hasChanges);
     static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(hasChanges ? 1.0 : withoutChanges);
 }
+
+#include "moc_change_stepper.cpp"

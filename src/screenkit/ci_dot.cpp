@@ -50,3 +50,5 @@ void CIDot::paintEvent(QPaintEvent*)
     const double side = std::min(width(), height());
     paint(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), m_state, look());
 }
+
+#include "moc_ci_dot.cpp"

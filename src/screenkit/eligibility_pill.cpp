@@ -53,3 +53,5 @@ void EligibilityPill::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     paint(painter, QRectF(rect()), m_content, styled(GSFont::label).font());
 }
+
+#include "moc_eligibility_pill.cpp"

@@ -78,3 +78,5 @@ bool FileHeaderFrame::event(QEvent* event)
         arrange();
     return handled;
 }
+
+#include "moc_file_header_frame.cpp"

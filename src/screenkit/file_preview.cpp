@@ -128,3 +128,5 @@ void FilePreview::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(place, m_image);
 }
+
+#include "moc_file_preview.cpp"

@@ -31,3 +31,5 @@ QString IssueStatusButton::tooltip(const QList<SyntaxIssue>& issues)
     }
     return lines.join(u'\n') + QStringLiteral("\n\nClick to go to the next one.");
 }
+
+#include "moc_issue_status_button.cpp"

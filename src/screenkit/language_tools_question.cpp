@@ -29,3 +29,5 @@ LanguageToolsQuestion::LanguageToolsQuestion(const QString& repository,
     row.addWidget(notNow, 0, Qt::AlignTop);
     row.addWidget(run, 0, Qt::AlignTop);
 }
+
+#include "moc_language_tools_question.cpp"

@@ -121,3 +121,5 @@ void PdfPages::renderNext()
         },
         PoolPriority::userInitiated);
 }
+
+#include "moc_pdf_pages.cpp"

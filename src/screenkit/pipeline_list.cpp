@@ -174,3 +174,5 @@ PipelineList::PipelineList(const CommitPipeline& pipeline, std::function<void(co
         layout->addWidget(text);
     }
 }
+
+#include "moc_pipeline_list.cpp"

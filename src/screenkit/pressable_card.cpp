@@ -29,3 +29,5 @@ void PressableCard::mouseReleaseEvent(QMouseEvent* event)
         return;
     KitWidget::mouseReleaseEvent(event);
 }
+
+#include "moc_pressable_card.cpp"

@@ -49,3 +49,5 @@ void StatusBadge::paintEvent(QPaintEvent*)
     painter.setFont(styled(badgeFont).font());
     painter.drawText(QRectF(badgeDot + badgeSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
+
+#include "moc_status_badge.cpp"

@@ -26,3 +26,5 @@ EligibilityPill::Content VerdictPill::content(UpgradeState state, qint64 planLen
     }
     return {};
 }
+
+#include "moc_verdict_pill.cpp"

@@ -263,3 +263,5 @@ QWidget* AccountSection::connectedBlock(const std::optional<QString>& login)
     }
     return SettingsText::column(parts, 10);
 }
+
+#include "moc_account_section.cpp"

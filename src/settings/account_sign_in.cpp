@@ -196,3 +196,5 @@ QWidget* AccountSignIn::codeBlock()
     code->setFocus();
     return block;
 }
+
+#include "moc_account_sign_in.cpp"

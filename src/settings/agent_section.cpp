@@ -142,3 +142,5 @@ void AgentSection::showContact()
         AgentContact::line(m_environment.agentEndpoint ? m_environment.agentEndpoint() : std::nullopt, last,
                            QDateTime::currentDateTimeUtc()));
 }
+
+#include "moc_agent_section.cpp"

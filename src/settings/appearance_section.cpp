@@ -62,3 +62,5 @@ void AppearanceSection::refresh()
     m_tint->setSelectedIndex(choiceIndex(m_wide.tint()));
     m_tintNote->setText(tintWords(m_wide.tint()));
 }
+
+#include "moc_appearance_section.cpp"

@@ -85,3 +85,5 @@ void CategoriesSection::addCategory()
         }
     }
 }
+
+#include "moc_categories_section.cpp"

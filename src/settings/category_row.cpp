@@ -96,3 +96,5 @@ void CategoryRow::openHues()
     picker->move(m_swatch->mapToGlobal(QPoint(0, m_swatch->height() + 4)));
     picker->show();
 }
+
+#include "moc_category_row.cpp"

@@ -49,3 +49,5 @@ void ClockSection::setOpensAtLogin(bool on)
     const QSignalBlocker quiet(m_atLogin);
     m_atLogin->setChecked(LoginItem::isEnabled());
 }
+
+#include "moc_clock_section.cpp"

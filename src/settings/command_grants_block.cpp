@@ -77,3 +77,5 @@ void CommandGrantsBlock::revoke(const QString& repositoryKey)
     m_problem->setVisible(!revoked);
     fill();
 }
+
+#include "moc_command_grants_block.cpp"

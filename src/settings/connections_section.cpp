@@ -116,3 +116,5 @@ void ConnectionsSection::signOutOfSites()
         section->m_signOut->setEnabled(false);
     });
 }
+
+#include "moc_connections_section.cpp"

@@ -60,3 +60,5 @@ void CopyableSnippet::paintEvent(QPaintEvent*)
     KitPainting::fillRounded(painter, rect(), snippetRadius, look.palette.sunk);
     KitPainting::strokeRoundedInside(painter, rect(), snippetRadius, look.palette.rule);
 }
+
+#include "moc_copyable_snippet.cpp"

@@ -111,3 +111,5 @@ QWidget* FilesSection::rowFor(const FileKind& kind)
     }
     return row;
 }
+
+#include "moc_files_section.cpp"

@@ -92,3 +92,5 @@ void GateSection::refresh()
     m_cooling->setSelectedIndex(found == std::end(coolingChoices) ? -1 : int(found - std::begin(coolingChoices)));
     m_coolingNote->setText(coolingWords(m_wide.coolingHours()));
 }
+
+#include "moc_gate_section.cpp"

@@ -58,3 +58,5 @@ HuePicker::HuePicker(int selected, std::function<void(int hueId)> pick, QWidget*
         grid->addWidget(swatch, hue.id / 6, hue.id % 6);
     }
 }
+
+#include "moc_hue_picker.cpp"

@@ -26,3 +26,5 @@ void NewButton::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, contentRect(), title(), styled(titleFont()).font(), colour);
     KitPainting::strokeRoundedInside(painter, rect(), radius(), colour);
 }
+
+#include "moc_new_button.cpp"

@@ -135,3 +135,5 @@ void PhoneSection::fillDevices()
         column->addWidget(row);
     }
 }
+
+#include "moc_phone_section.cpp"

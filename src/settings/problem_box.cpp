@@ -38,3 +38,5 @@ void ProblemBox::paintEvent(QPaintEvent*)
     KitPainting::fillRounded(painter, rect(), problemRadius, look.palette.sunk);
     painter.fillRect(QRectF(0, 0, problemBar, height()), look.palette.danger);
 }
+
+#include "moc_problem_box.cpp"

@@ -63,3 +63,5 @@ void RuledRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), look().palette.card);
 }
+
+#include "moc_ruled_list.cpp"

@@ -71,3 +71,5 @@ void SampleProjectsSection::remove()
     m_removed = SeedData::removeDemo(m_context);
     refresh();
 }
+
+#include "moc_sample_projects_section.cpp"

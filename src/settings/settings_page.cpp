@@ -30,3 +30,5 @@ void SettingsPage::addRule()
 {
     addSection(new Hairline(Qt::Horizontal));
 }
+
+#include "moc_settings_page.cpp"

@@ -66,3 +66,5 @@ void SettingsTabs::paintEvent(QPaintEvent*)
                               current ? look.palette.ink : look.palette.ink2);
     }
 }
+
+#include "moc_settings_tabs.cpp"

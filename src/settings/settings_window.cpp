@@ -159,3 +159,5 @@ void SettingsWindow::followTextScale()
     layout()->invalidate();
     setFixedSize(width, layout()->sizeHint().height());
 }
+
+#include "moc_settings_window.cpp"

@@ -167,3 +167,5 @@ void SyncSection::replaceBench()
     m_wide.setBenchBelongsToAnotherAccount(false);
     m_wide.askForSync();
 }
+
+#include "moc_sync_section.cpp"

@@ -463,3 +463,5 @@ void TavrinAccountsBlock::refresh()
     m_problemLine->setVisible(m_problem.has_value());
     m_problemLine->setText(m_problem.value_or(QString()));
 }
+
+#include "moc_tavrin_accounts_block.cpp"

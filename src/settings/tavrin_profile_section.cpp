@@ -261,3 +261,5 @@ void TavrinProfileSection::refresh()
     m_groupProblem->setVisible(m_problem.has_value());
     m_groupProblem->setText(m_problem.value_or(QString()));
 }
+
+#include "moc_tavrin_profile_section.cpp"

@@ -127,3 +127,5 @@ void TavrinSupportSheet::refresh()
     m_send->setTitle(m_sending ? QStringLiteral("Sending\u2026") : QStringLiteral("Send"));
     m_send->setEnabled(!m_sending && !m_message->toPlainText().trimmed().isEmpty());
 }
+
+#include "moc_tavrin_support_sheet.cpp"

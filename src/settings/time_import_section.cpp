@@ -42,3 +42,5 @@ void TimeImportSection::choose()
     shown->setText(imported ? *imported : imported.error());
     shown->show();
 }
+
+#include "moc_time_import_section.cpp"

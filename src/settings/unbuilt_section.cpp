@@ -13,3 +13,5 @@ UnbuiltSection::UnbuiltSection(const QString& heading, const QString& sentence, 
     column->addWidget(new SectionHeading(heading));
     column->addWidget(SettingsText::note(sentence));
 }
+
+#include "moc_unbuilt_section.cpp"

@@ -32,3 +32,5 @@ void StackRollups::recount()
     m_rollups = std::move(rollups);
     Q_EMIT changed();
 }
+
+#include "moc_stack_rollups.cpp"

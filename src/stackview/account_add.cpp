@@ -64,3 +64,5 @@ void AccountAdd::send(const QPointer<AccountAdd>& self, const AccountEnvironment
               Q_EMIT self->changed();
           });
 }
+
+#include "moc_account_add.cpp"

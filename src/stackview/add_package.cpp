@@ -99,3 +99,5 @@ void AddPackage::showHits()
     for (QWidget* row : m_hits->rows())
         row->setEnabled(!m_state.add().working());
 }
+
+#include "moc_add_package.cpp"

@@ -120,3 +120,5 @@ void AddPackageState::addName(const QString& name)
         },
         AccountAdd::Duplicate::closes);
 }
+
+#include "moc_add_package_state.cpp"

@@ -70,3 +70,5 @@ void AddService::showState()
         row->setEnabled(!m_state.add().working());
     SheetParts::showFailure(*m_failure, m_state.add());
 }
+
+#include "moc_add_service.cpp"

@@ -51,3 +51,5 @@ void AddServiceState::addPlatform(const ServiceDef& platform)
         },
         AccountAdd::Duplicate::fails);
 }
+
+#include "moc_add_service_state.cpp"

@@ -24,3 +24,5 @@ void AgentButton::paintEvent(QPaintEvent*)
     painter.setPen(StackColor::paper);
     painter.drawText(rect(), Qt::AlignCenter, QString(QChar(0xF544)));
 }
+
+#include "moc_agent_button.cpp"

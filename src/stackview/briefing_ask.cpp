@@ -28,3 +28,5 @@ void BriefingAsk::ask(const QString& registry, const QString& packageName, const
                              Q_EMIT changed();
                          });
 }
+
+#include "moc_briefing_ask.cpp"

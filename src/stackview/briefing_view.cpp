@@ -229,3 +229,5 @@ void BriefingView::open(const QString& link) const
     if (AddressOpener::decide(url) == AddressOpener::Decision::open)
         m_openLink(url);
 }
+
+#include "moc_briefing_view.cpp"

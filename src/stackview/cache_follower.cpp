@@ -16,3 +16,5 @@ CacheFollower::CacheFollower(ModelContext& context, std::function<void()> rebuil
         });
     });
 }
+
+#include "moc_cache_follower.cpp"

@@ -145,3 +145,5 @@ void CommandBlock::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     KitPainting::fillRounded(painter, rect(), blockRadius, StackColor::faded(StackColor::night, 0.55));
 }
+
+#include "moc_command_block.cpp"

@@ -52,3 +52,5 @@ void CommandSegment::paintEvent(QPaintEvent*)
     painter.setPen(m_colour);
     painter.drawText(rect(), Qt::AlignCenter, m_glyph);
 }
+
+#include "moc_command_segment.cpp"

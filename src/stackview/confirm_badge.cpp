@@ -68,3 +68,5 @@ void ConfirmBadge::paintEvent(QPaintEvent*)
     painter.setPen(m_idle == Idle::washed || hot ? StackColor::paper : StackColor::faded(StackColor::paper, 0.6));
     painter.drawText(shape, Qt::AlignCenter, badgeCross);
 }
+
+#include "moc_confirm_badge.cpp"

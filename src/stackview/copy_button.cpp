@@ -38,3 +38,5 @@ void CopyButton::setCopied(bool copied)
     setAccessibleName(copied ? u"Copied"_s : u"Copy"_s);
     setGlyph(copied ? copiedGlyph : copyGlyph, copied ? StackColor::green : StackColor::paper);
 }
+
+#include "moc_copy_button.cpp"

@@ -198,3 +198,5 @@ void DashboardState::endRefresh(std::optional<QString> note)
     m_scanning = false;
     Q_EMIT changed();
 }
+
+#include "moc_dashboard_state.cpp"

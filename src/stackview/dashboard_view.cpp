@@ -418,3 +418,5 @@ void DashboardView::resizeEvent(QResizeEvent* event)
     if (m_overlay)
         m_overlay->setGeometry(rect());
 }
+
+#include "moc_dashboard_view.cpp"

@@ -288,3 +288,5 @@ QVBoxLayout* ExpandedPackage::analysisLines(const TavrinAnalysis& analysis, cons
             new UpgradePlanView(analysis.upgradePlan(), analysis.registry(), UpgradePlanView::Commands::shown, parent));
     return lines;
 }
+
+#include "moc_expanded_package.cpp"

@@ -237,3 +237,5 @@ QWidget* ExpandedProject::readyRow(const CardPackage& card, QWidget* parent) con
         items->addWidget(commandBlock(*command, row));
     return row;
 }
+
+#include "moc_expanded_project.cpp"

@@ -395,3 +395,5 @@ void ExpandedService::stopWatching()
             refresh();
         });
 }
+
+#include "moc_expanded_service.cpp"

@@ -105,3 +105,5 @@ void GroupHeader::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(countLeft, row.top(), countWidth, row.height()), m_count, countFont,
                           look.palette.dim);
 }
+
+#include "moc_group_header.cpp"

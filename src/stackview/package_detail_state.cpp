@@ -207,3 +207,5 @@ void PackageDetailState::perform(const Operation& operation, std::function<void(
                   }
               });
 }
+
+#include "moc_package_detail_state.cpp"

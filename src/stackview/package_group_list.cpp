@@ -139,3 +139,5 @@ void PackageGroupList::scrollToGroup(const QString& groupID)
         }
     }
 }
+
+#include "moc_package_group_list.cpp"

@@ -391,3 +391,5 @@ bool PackageTile::event(QEvent* event)
     }
     return KitButton::event(event);
 }
+
+#include "moc_package_tile.cpp"

@@ -107,3 +107,5 @@ void ProjectListWrites::startNext()
         break;
     }
 }
+
+#include "moc_project_list_writes.cpp"

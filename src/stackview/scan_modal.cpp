@@ -421,3 +421,5 @@ QWidget* ScanModal::trackingColumn()
     column->addStretch(1);
     return makeColumn(QStringLiteral("Tracking"), trailing, problem, list);
 }
+
+#include "moc_scan_modal.cpp"

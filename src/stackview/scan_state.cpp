@@ -448,3 +448,5 @@ void ScanState::untrackFrom(QPointer<ScanState> self, QList<QUuid> ids, qsizetyp
     if (self && index < ids.size())
         self->untrackThen(ids.at(index), [self, ids, index] { untrackFrom(self, ids, index + 1); });
 }
+
+#include "moc_scan_state.cpp"

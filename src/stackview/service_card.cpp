@@ -178,3 +178,5 @@ void ServiceCard::dropEvent(QDropEvent* event)
     event->accept();
     m_screen.drop();
 }
+
+#include "moc_service_card.cpp"

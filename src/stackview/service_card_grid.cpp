@@ -114,3 +114,5 @@ void ServiceCardGrid::resizeEvent(QResizeEvent*)
 {
     place(width(), Placing::move);
 }
+
+#include "moc_service_card_grid.cpp"

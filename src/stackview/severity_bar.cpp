@@ -95,3 +95,5 @@ void SeverityBar::paintEvent(QPaintEvent*)
         x += shares[i] + segmentGap;
     }
 }
+
+#include "moc_severity_bar.cpp"

@@ -78,3 +78,5 @@ void SeveritySummary::build()
         flow->addWidget(pair);
     }
 }
+
+#include "moc_severity_summary.cpp"

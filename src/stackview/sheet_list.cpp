@@ -67,3 +67,5 @@ void SheetList::fitHeight()
     const double scale = LookScope::of(this).textScale;
     setFixedHeight(std::min(m_content->sizeHint().height(), int(m_maximumHeight * scale)));
 }
+
+#include "moc_sheet_list.cpp"

@@ -64,3 +64,5 @@ void SignedOutStack::showPhase()
     m_key->setToolTip(texts.help);
     m_key->setAccessibleName(texts.name);
 }
+
+#include "moc_signed_out_stack.cpp"

@@ -42,3 +42,5 @@ void StackBox::paintEvent(QPaintEvent*)
     if (m_edge)
         KitPainting::strokeRoundedInside(painter, box, radius, *m_edge);
 }
+
+#include "moc_stack_box.cpp"

@@ -224,3 +224,5 @@ QString StackCardGroups::prerequisite(const CardPackage& card)
         card.plan.size() < 3 ? card.name + u"."_s : QString::number(card.plan.size() - 1) + u" more."_s;
     return u"Move "_s + first.name + u" to "_s + first.to + u" first, then "_s + then;
 }
+
+#include "moc_stack_card_groups.cpp"

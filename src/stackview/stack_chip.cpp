@@ -44,3 +44,5 @@ void StackChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     paint(painter, QRectF(rect()), m_text, m_style, styled(m_style.font).font());
 }
+
+#include "moc_stack_chip.cpp"

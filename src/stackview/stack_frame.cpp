@@ -15,3 +15,5 @@ void StackFrame::paintEvent(QPaintEvent*)
     KitPainting::fillRounded(painter, QRectF(rect()), m_radius, m_ground);
     KitPainting::strokeRoundedInside(painter, QRectF(rect()), m_radius, m_outline);
 }
+
+#include "moc_stack_frame.cpp"

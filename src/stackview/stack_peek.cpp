@@ -266,3 +266,5 @@ void StackPeek::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_stack_peek.cpp"

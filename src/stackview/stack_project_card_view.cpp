@@ -259,3 +259,5 @@ void StackProjectCardView::paintEvent(QPaintEvent*)
     if (isHovering())
         KitPainting::strokeRoundedInside(painter, area, cardRadius, StackColor::faded(StackColor::teal, 0.35));
 }
+
+#include "moc_stack_project_card_view.cpp"

@@ -91,3 +91,5 @@ void SunkChoice::openMenu()
     m_menu->setActiveAction(m_menu->actions().value(m_current));
     m_menu->popup(mapToGlobal(QPoint(0, height())), m_menu->actions().value(m_current));
 }
+
+#include "moc_sunk_choice.cpp"

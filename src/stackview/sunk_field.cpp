@@ -33,3 +33,5 @@ void SunkField::applyLook()
     colours.setColor(QPalette::PlaceholderText, look().palette.dim);
     m_field->setPalette(colours);
 }
+
+#include "moc_sunk_field.cpp"

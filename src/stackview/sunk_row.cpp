@@ -21,3 +21,5 @@ void SunkRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     KitPainting::fillRounded(painter, rect(), 6, look().palette.sunk);
 }
+
+#include "moc_sunk_row.cpp"

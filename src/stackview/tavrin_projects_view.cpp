@@ -362,3 +362,5 @@ void TavrinProjectsView::takeFocusRequest()
         if (card.projectName == focus->projectName)
             return open(card, focus->packageID);
 }
+
+#include "moc_tavrin_projects_view.cpp"

@@ -260,3 +260,5 @@ void TavrinServicesState::drop()
                              Q_EMIT self->changed();
                          });
 }
+
+#include "moc_tavrin_services_state.cpp"

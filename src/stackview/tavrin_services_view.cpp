@@ -205,3 +205,5 @@ void TavrinServicesView::moveCard(const ServiceSnapshot& snapshot, int step)
     m_state.dragEntered(platforms[next]);
     m_state.drop();
 }
+
+#include "moc_tavrin_services_view.cpp"

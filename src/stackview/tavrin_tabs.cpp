@@ -13,3 +13,5 @@ TavrinTabs::TavrinTabs(AppState& state, QWidget* parent) : SegmentTrack(parent)
     connect(this, &SegmentedControl::segmentClicked, this,
             [&state](int index) { state.place().setTavrinTab(TavrinTab(index)); });
 }
+
+#include "moc_tavrin_tabs.cpp"

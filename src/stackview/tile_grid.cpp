@@ -95,3 +95,5 @@ void TileGrid::place()
         m_tiles.at(i)->setGeometry(int(i % columns) * (column + spacing), top, column, rows.at(row));
     }
 }
+
+#include "moc_tile_grid.cpp"

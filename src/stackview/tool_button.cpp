@@ -103,3 +103,5 @@ void ToolButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(-disc.width() / 2, -disc.height() / 2, disc.width(), disc.height()), Qt::AlignCenter,
                      m_glyph);
 }
+
+#include "moc_tool_button.cpp"

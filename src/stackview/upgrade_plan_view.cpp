@@ -77,3 +77,5 @@ QString UpgradePlanView::jumpText(const UpgradeStep& step)
 {
     return step.from.value_or(u"—"_s) + u" → "_s + step.to;
 }
+
+#include "moc_upgrade_plan_view.cpp"

@@ -156,3 +156,5 @@ void ServiceWatch::setChecking(bool checking)
     m_isChecking = checking;
     Q_EMIT isCheckingChanged();
 }
+
+#include "moc_service_watch.cpp"

@@ -157,3 +157,5 @@ void AgentWorkList::hideEvent(QHideEvent* event)
     QFrame::hideEvent(event);
     Q_EMIT dismissed();
 }
+
+#include "moc_agent_work_list.cpp"

@@ -234,3 +234,5 @@ QString AttachmentChips::tooltip(const TaskAttachments::File& file)
         text += QStringLiteral(" — over 50 MB, so it stays on this computer");
     return text;
 }
+
+#include "moc_attachment_chips.cpp"

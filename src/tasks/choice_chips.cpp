@@ -57,3 +57,5 @@ void ChoiceChips::recolour()
     for (qsizetype i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setHue(m_choices[i].hue(current));
 }
+
+#include "moc_choice_chips.cpp"

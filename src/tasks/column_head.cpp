@@ -69,3 +69,5 @@ QString ColumnHead::capitalized(const QString& title)
     }
     return out;
 }
+
+#include "moc_column_head.cpp"

@@ -102,3 +102,5 @@ bool DayColumn::drop(const QMimeData& mime, Qt::KeyboardModifiers modifiers, Pro
     const WeekDrop::Keys keys = modifiers & Qt::ControlModifier ? WeekDrop::Keys::copy : WeekDrop::Keys::plain;
     return WeekDrop::ontoDay(m_state, m_context, m_day, before, m_tasks, mime, keys, m_calendar);
 }
+
+#include "moc_day_column.cpp"

@@ -127,3 +127,5 @@ SelectChip* DueControl::addChip() const
 {
     return m_add->chip(0);
 }
+
+#include "moc_due_control.cpp"

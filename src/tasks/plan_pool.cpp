@@ -150,3 +150,5 @@ void PlanPool::dropEvent(QDropEvent* event)
 {
     event->setAccepted(WeekDrop::ontoPool(m_state, m_context, *event->mimeData(), m_calendar));
 }
+
+#include "moc_plan_pool.cpp"

@@ -41,3 +41,5 @@ void TaskBoard::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), look().palette.rule);
 }
+
+#include "moc_task_board.cpp"

@@ -187,3 +187,5 @@ void TaskBoardColumn::startDrag(TaskCard* card)
         m_state.drag().watchDrag([](BenchDrag& drag) { drag.endTaskDrag(); });
     });
 }
+
+#include "moc_task_board_column.cpp"

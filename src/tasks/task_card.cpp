@@ -409,3 +409,5 @@ void TaskCard::dropEvent(QDropEvent* event)
 {
     m_dropTarget.drop(*event);
 }
+
+#include "moc_task_card.cpp"

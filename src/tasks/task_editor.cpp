@@ -156,3 +156,5 @@ void TaskEditor::paintEvent(QPaintEvent*)
     KitPainting::fillRounded(painter, rect(), editorRadius, palette.card);
     KitPainting::strokeRoundedInside(painter, rect(), editorRadius, palette.accent);
 }
+
+#include "moc_task_editor.cpp"

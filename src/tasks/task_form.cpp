@@ -336,3 +336,5 @@ void TaskForm::applyLook()
     m_note->setPalette(ground);
     m_note->setFixedHeight(int(std::round(noteHeight * current.textScale)));
 }
+
+#include "moc_task_form.cpp"

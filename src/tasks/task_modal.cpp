@@ -240,3 +240,5 @@ void TaskModal::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     m_modal->addFiles(droppedFiles(*event->mimeData()));
 }
+
+#include "moc_task_modal.cpp"

@@ -393,3 +393,5 @@ QList<Project*> TaskModalState::unfinishedProjects(ModelContext& context)
                              [&order](const Project* a, const Project* b) { return order(a->name(), b->name()); });
     return projects;
 }
+
+#include "moc_task_modal_state.cpp"

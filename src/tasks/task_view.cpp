@@ -194,3 +194,5 @@ QStringList TaskView::chipTexts() const
             texts.append(label->text());
     return texts;
 }
+
+#include "moc_task_view.cpp"

@@ -402,3 +402,5 @@ void WeekCard::dropEvent(QDropEvent* event)
 {
     event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData(), event->modifiers()));
 }
+
+#include "moc_week_card.cpp"

@@ -165,3 +165,5 @@ void WeekCardList::repaintBackdrop()
 {
     m_content->update();
 }
+
+#include "moc_week_card_list.cpp"

@@ -42,3 +42,5 @@ void WeekGlyphButton::paintEvent(QPaintEvent*)
     painter.setPen(glyphColour());
     painter.drawText(box, Qt::AlignCenter, m_glyph);
 }
+
+#include "moc_week_glyph_button.cpp"

@@ -182,3 +182,5 @@ void WeekPoolCache::forget(const QSet<ModelObject*>& touched)
         m_readAhead.reset();
     }
 }
+
+#include "moc_week_pool_cache.cpp"

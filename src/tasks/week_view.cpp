@@ -261,3 +261,5 @@ void WeekView::paintEvent(QPaintEvent*)
     const QRect board(0, m_pool->y() - 1, width(), m_pool->height() + 2);
     painter.fillRect(board, look().palette.rule);
 }
+
+#include "moc_week_view.cpp"

@@ -31,3 +31,5 @@ void ProcessExitWatch::fired()
     Handler handler = m_handler;
     handler(code);
 }
+
+#include "moc_process_exit_watch.cpp"

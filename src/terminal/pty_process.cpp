@@ -219,3 +219,5 @@ void PtyProcess::terminate()
     m_exitWatch.reset();
     ProcessEnding::begin(m_processId, std::move(groups), ptyTerminateGrace);
 }
+
+#include "moc_pty_process.cpp"

@@ -63,3 +63,5 @@ void ShellSession::setTitle(const QString& reported)
     m_title = title;
     Q_EMIT titleChanged();
 }
+
+#include "moc_shell_session.cpp"

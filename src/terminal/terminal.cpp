@@ -44,3 +44,5 @@ void Terminal::type(const QString& text, Lines lines)
         return;
     }
 }
+
+#include "moc_terminal.cpp"

@@ -747,3 +747,5 @@ void TerminalScreen::focusChanged(Focus focus)
         return;
     }
 }
+
+#include "moc_terminal_screen.cpp"

@@ -91,3 +91,5 @@ qsizetype TerminalSessions::runningPrograms() const
             list, [](ShellSession* session) { return session->terminal().process().runsForegroundJob(); });
     return running;
 }
+
+#include "moc_terminal_sessions.cpp"

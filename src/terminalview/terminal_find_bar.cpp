@@ -135,3 +135,5 @@ void TerminalFindBar::paintEvent(QPaintEvent*)
     const QRectF field(m_field->geometry());
     KitPainting::fillRounded(painter, field.adjusted(-4, -2, 4, 2), 4, palette.sunk);
 }
+
+#include "moc_terminal_find_bar.cpp"

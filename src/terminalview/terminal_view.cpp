@@ -675,3 +675,5 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event)
     if (const QString text = selectedText(); !text.isEmpty() && QGuiApplication::clipboard()->supportsSelection())
         QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
 }
+
+#include "moc_terminal_view.cpp"

@@ -58,3 +58,5 @@ void SleepWatch::takeDelayLock()
         finished->deleteLater();
     });
 }
+
+#include "moc_sleep_watch.cpp"

@@ -347,3 +347,5 @@ void TimeKeeper::recoverFromHeartbeat()
     stop(std::max(running->start(), heartbeat));
     save();
 }
+
+#include "moc_time_keeper.cpp"

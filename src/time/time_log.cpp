@@ -219,3 +219,5 @@ void TimeLog::closeSheet()
     m_sheet.reset();
     Q_EMIT changed();
 }
+
+#include "moc_time_log.cpp"

@@ -179,3 +179,5 @@ bool MenuBarClock::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_menu_bar_clock.cpp"

@@ -66,3 +66,5 @@ NoteChooser::NoteChooser(TimeLog& log, QWidget* parent)
     connect(cancel, &KitButton::clicked, this, [&log] { log.closeChooser(); });
     footer()->addWidget(cancel);
 }
+
+#include "moc_note_chooser.cpp"

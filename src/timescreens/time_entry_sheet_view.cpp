@@ -206,3 +206,5 @@ void TimeEntrySheetView::applyLook()
         field->setPalette(colours);
     }
 }
+
+#include "moc_time_entry_sheet_view.cpp"

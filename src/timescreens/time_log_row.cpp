@@ -217,3 +217,5 @@ void TimeLogDayHeader::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(inner.right() - width, inner.top(), width + 1, inner.height()), shown,
                           totalFont, palette.ink2);
 }
+
+#include "moc_time_log_row.cpp"

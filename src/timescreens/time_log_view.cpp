@@ -384,3 +384,5 @@ void TimeLogView::rebuildOverlays()
         m_chooser = chooser;
     }
 }
+
+#include "moc_time_log_view.cpp"

@@ -502,3 +502,5 @@ bool TimePanel::eventFilter(QObject* watched, QEvent* event)
         commitNote();
     return KitWidget::eventFilter(watched, event);
 }
+
+#include "moc_time_panel.cpp"

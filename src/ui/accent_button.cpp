@@ -20,3 +20,5 @@ void AccentButton::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, contentRect(), title(), styled(titleFont()).font(),
                           enabled ? onAccentInk(look.theme) : look.palette.dim);
 }
+
+#include "moc_accent_button.cpp"

@@ -67,3 +67,5 @@ bool ArrowFocusGroup::eventFilter(QObject* watched, QEvent* event)
         m_members[next]->setFocus(Qt::TabFocusReason);
     return true;
 }
+
+#include "moc_arrow_focus_group.cpp"

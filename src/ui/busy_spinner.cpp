@@ -35,3 +35,5 @@ void BusySpinner::paintEvent(QPaintEvent*)
     // Qt counts arcs in sixteenths of a degree, anticlockwise.
     painter.drawArc(circle, -m_step * 30 * 16, 270 * 16);
 }
+
+#include "moc_busy_spinner.cpp"

@@ -21,3 +21,5 @@ void ColourDot::paintEvent(QPaintEvent*)
     painter.setBrush(colour());
     painter.drawEllipse(QRectF(rect()));
 }
+
+#include "moc_colour_dot.cpp"

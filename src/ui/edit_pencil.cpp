@@ -27,3 +27,5 @@ void EditPencil::paintEvent(QPaintEvent*)
     painter.setPen(isHovering() ? palette.accent : palette.ink3);
     painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&pencilGlyph, 1));
 }
+
+#include "moc_edit_pencil.cpp"

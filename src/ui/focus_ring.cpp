@@ -123,3 +123,5 @@ void FocusRing::paintEvent(QPaintEvent*)
     painter.setPen(QPen(palette.bg, 1));
     painter.drawRoundedRect(inner, innerRadius, innerRadius);
 }
+
+#include "moc_focus_ring.cpp"

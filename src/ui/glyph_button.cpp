@@ -40,3 +40,5 @@ void GlyphButton::paintEvent(QPaintEvent*)
         text, font,
         !isEnabled() ? shown.palette.rule : isHovering() ? shown.palette.accent : shown.palette.*m_colour);
 }
+
+#include "moc_glyph_button.cpp"

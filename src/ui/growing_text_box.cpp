@@ -43,3 +43,5 @@ void GrowingTextBox::resizeEvent(QResizeEvent* event)
     // A new width wraps the text anew.
     fitLines();
 }
+
+#include "moc_growing_text_box.cpp"

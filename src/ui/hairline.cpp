@@ -17,3 +17,5 @@ void Hairline::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), look().palette.rule);
 }
+
+#include "moc_hairline.cpp"

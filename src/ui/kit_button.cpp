@@ -36,3 +36,5 @@ void KitButton::keyPressEvent(QKeyEvent* event)
     if (!m_reach.pressed(*event, [this] { Q_EMIT clicked(); }))
         KitWidget::keyPressEvent(event);
 }
+
+#include "moc_kit_button.cpp"

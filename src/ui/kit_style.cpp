@@ -39,3 +39,5 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
         return int(std::lround(QFontMetricsF(widget->font()).height() / 3));
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
+
+#include "moc_kit_style.cpp"

@@ -28,3 +28,5 @@ bool KitWidget::event(QEvent* event)
     }
     return QWidget::event(event);
 }
+
+#include "moc_kit_widget.cpp"

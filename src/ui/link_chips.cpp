@@ -108,3 +108,5 @@ QString LinkChips::chipLabel(const QUrl& url)
     const QString host = url.host(QUrl::FullyEncoded);
     return host.isEmpty() ? url.toString(QUrl::FullyEncoded) : host;
 }
+
+#include "moc_link_chips.cpp"

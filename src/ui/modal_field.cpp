@@ -24,3 +24,5 @@ QString ModalField::label() const
 {
     return findChild<StyledLabel*>(QStringLiteral("fieldLabel"))->text();
 }
+
+#include "moc_modal_field.cpp"

@@ -341,3 +341,5 @@ void ModalShell::keyPressEvent(QKeyEvent* event)
     }
     KitWidget::keyPressEvent(event);
 }
+
+#include "moc_modal_shell.cpp"

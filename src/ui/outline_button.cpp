@@ -66,3 +66,5 @@ void OutlineButton::paintEvent(QPaintEvent*)
     }
     KitPainting::strokeRoundedInside(painter, rect(), radius(), look.palette.accent);
 }
+
+#include "moc_outline_button.cpp"

@@ -33,3 +33,5 @@ void PaletteGround::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     KitPainting::fillRounded(painter, rect(), m_radius, colour);
 }
+
+#include "moc_palette_ground.cpp"

@@ -51,3 +51,5 @@ void PortalSetting::ask(const QString& method)
             ask(QStringLiteral("Read"));
     });
 }
+
+#include "moc_portal_setting.cpp"

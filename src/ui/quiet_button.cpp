@@ -47,3 +47,5 @@ void QuietButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     KitPainting::drawText(painter, rect(), m_title, styled(m_font).font(), titleColor());
 }
+
+#include "moc_quiet_button.cpp"

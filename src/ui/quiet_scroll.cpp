@@ -219,3 +219,5 @@ void QuietScroll::placeOverlay()
     m_overlay->raise();
     m_overlay->update();
 }
+
+#include "moc_quiet_scroll.cpp"

@@ -55,3 +55,5 @@ void RoundedField::applyLook()
     colours.setColor(QPalette::PlaceholderText, look().palette.dim);
     m_field->setPalette(colours);
 }
+
+#include "moc_rounded_field.cpp"

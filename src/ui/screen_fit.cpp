@@ -68,3 +68,5 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+#include "moc_screen_fit.cpp"

@@ -78,3 +78,5 @@ bool ScrollProbe::eventFilter(QObject* watched, QEvent* event)
         measure();
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_scroll_probe.cpp"

@@ -110,3 +110,5 @@ void SectionToggle::paintEvent(QPaintEvent*)
         }
     }
 }
+
+#include "moc_section_toggle.cpp"

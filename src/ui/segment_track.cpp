@@ -74,3 +74,5 @@ void SegmentTrack::paintEvent(QPaintEvent*)
         }
     }
 }
+
+#include "moc_segment_track.cpp"

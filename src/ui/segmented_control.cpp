@@ -123,3 +123,5 @@ QRect SegmentedControl::keyedArea() const
         return {};
     return rects[std::clamp(m_keyed, 0, int(rects.size()) - 1)].toAlignedRect().intersected(rect());
 }
+
+#include "moc_segmented_control.cpp"

@@ -54,3 +54,5 @@ void SelectChip::paintEvent(QPaintEvent*)
                           styled(GSFont::chipLabel).font(), m_isSelected ? m_hue : palette.dim);
     KitPainting::strokeRoundedInside(painter, rect(), radius, m_isSelected ? m_hue : palette.rule);
 }
+
+#include "moc_select_chip.cpp"

@@ -18,3 +18,5 @@ void StripFrame::paintEvent(QPaintEvent*)
     if (m_rule == Rule::below)
         painter.fillRect(QRect(0, height() - 1, width(), 1), palette.rule);
 }
+
+#include "moc_strip_frame.cpp"

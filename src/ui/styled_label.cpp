@@ -132,3 +132,5 @@ void StyledLabel::paintEvent(QPaintEvent*)
     // text (a file's name may hold one) shows as a space, as lists draw it.
     painter.drawText(rect(), int(m_alignment) | Qt::TextSingleLine, shown);
 }
+
+#include "moc_styled_label.cpp"

@@ -24,3 +24,5 @@ void SunkTextEdit::restyle()
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 6px; padding: 8px; }")
                       .arg(look.palette.sunk.name(), look.palette.ink.name()));
 }
+
+#include "moc_sunk_text_edit.cpp"

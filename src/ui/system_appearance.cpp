@@ -27,3 +27,5 @@ void SystemAppearance::applyColorScheme(const QVariant& value)
     m_theme = theme;
     Q_EMIT themeChanged(m_theme);
 }
+
+#include "moc_system_appearance.cpp"

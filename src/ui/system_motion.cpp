@@ -30,3 +30,5 @@ void SystemMotion::follow()
     m_motion = motion;
     Q_EMIT motionChanged(motion);
 }
+
+#include "moc_system_motion.cpp"

@@ -40,3 +40,5 @@ QRectF TitledButton::contentRect() const
     return {bounds.center().x() - content.width() / 2, bounds.center().y() - content.height() / 2, content.width(),
             content.height()};
 }
+
+#include "moc_titled_button.cpp"

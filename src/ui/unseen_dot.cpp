@@ -32,3 +32,5 @@ void UnseenDot::paintEvent(QPaintEvent*)
     painter.setBrush(look().palette.accent);
     painter.drawEllipse(QRectF(rect()).center(), d / 2, d / 2);
 }
+
+#include "moc_unseen_dot.cpp"

@@ -34,3 +34,5 @@ void Wordmark::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, rect(), name, font, palette.ink);
     KitPainting::drawText(painter, QRectF(rect()).adjusted(nameWidth, 0, 0, 0), underscore, font, palette.accent);
 }
+
+#include "moc_wordmark.cpp"

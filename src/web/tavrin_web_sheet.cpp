@@ -81,3 +81,5 @@ void TavrinWebSheet::finish()
     m_finished = true;
     m_onFinish();
 }
+
+#include "moc_tavrin_web_sheet.cpp"

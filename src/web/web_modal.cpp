@@ -254,3 +254,5 @@ void WebModal::openInBrowser()
         }
     });
 }
+
+#include "moc_web_modal.cpp"

@@ -113,3 +113,5 @@ void WebPage::setProblem(std::optional<QString> problem)
     m_problem = std::move(problem);
     Q_EMIT changed();
 }
+
+#include "moc_web_page.cpp"

@@ -614,5 +614,3 @@ TEST_F(BenchWindowGroupTest, TheBoardsMarksFollowTheAccountAndItsKeysLeadToTheAc
 }
 
 } // namespace
-
-#include "bench_window_group_test.moc"

@@ -128,15 +128,16 @@ TEST_F(ProjectScreensTest, TheLightLooksFirstPaintOfAProjectPageReadsOnItsCards)
         page.resize(host.size());
         page.show();
         QList<TaskCard*> cards;
-        ASSERT_TRUE(waitUntil([&] {
+        // Cards are laid out after they are made, and again when the look
+        // turns: wait for one shown with its badges placed, not only counted.
+        const auto laidOut = [&] {
             cards = page.findChildren<TaskCard*>();
-            // Cards are laid out after they are made: wait for one shown with
-            // its badges placed, not only counted.
             return std::ranges::any_of(
                 cards, [](const TaskCard* card) { return card->isVisible() && !card->badgeBoxes().isEmpty(); });
-        }));
+        };
+        ASSERT_TRUE(waitUntil(laidOut));
         LookScope::set(&host, light);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil(laidOut));
         int badges = 0;
         for (TaskCard* card : std::as_const(cards)) {
             if (!card->isVisible())

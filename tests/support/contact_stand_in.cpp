@@ -60,3 +60,5 @@ std::pair<int, QByteArray> ContactStandIn::answer(const Request& request)
     ++m_taken;
     return {200, "{}"};
 }
+
+#include "moc_contact_stand_in.cpp"

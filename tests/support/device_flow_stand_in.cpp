@@ -69,3 +69,5 @@ LoopbackHttpServer::Answer DeviceFlowStandIn::poll(const QHash<QString, QString>
                              {QStringLiteral("scope"), m_forge == Forge::github ? QString() : QStringLiteral("api")}};
     return LoopbackHttpServer::Answer::json(200, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
+
+#include "moc_device_flow_stand_in.cpp"

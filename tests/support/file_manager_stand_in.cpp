@@ -32,3 +32,5 @@ void FileManagerStandIn::ShowItems(const QStringList& uris, const QString&)
 void FileManagerStandIn::ShowFolders(const QStringList&, const QString&) {}
 
 void FileManagerStandIn::ShowItemProperties(const QStringList&, const QString&) {}
+
+#include "moc_file_manager_stand_in.cpp"

@@ -1,15 +1,12 @@
 #include "support/github_stand_in.h"
 
+#include "support/compact_json.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
-
-QByteArray compact(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 QString fileKey(const QString& owner, const QString& name, qint64 number)
 {
@@ -152,7 +149,7 @@ LoopbackHttpServer::Answer GitHubStandIn::budgeted(const QString& login, const Q
     LoopbackHttpServer::Answer answer =
         spent
             ? LoopbackHttpServer::Answer::json(
-                  200, compact({{"errors", QJsonArray{QJsonObject{
+                  200, compactJson({{"errors", QJsonArray{QJsonObject{
                                                {"type", "RATE_LIMITED"},
                                                {"message", "API rate limit already exceeded for user ID 583231."}}}}}))
             : graphQL(login, document);
@@ -277,7 +274,7 @@ LoopbackHttpServer::Answer GitHubStandIn::graphQL(const QString& login, const QS
         return LoopbackHttpServer::Answer::json(200, m_canned.value(operation));
     if (operation == u"Viewer")
         return LoopbackHttpServer::Answer::json(
-            200, compact({{"data", QJsonObject{{"viewer", QJsonObject{{"login", login}}}}}}));
+            200, compactJson({{"data", QJsonObject{{"viewer", QJsonObject{{"login", login}}}}}}));
     if (operation == u"ViewerRepositories") {
         QJsonArray nodes;
         for (const Repository& repository : m_repositories)
@@ -285,12 +282,12 @@ LoopbackHttpServer::Answer GitHubStandIn::graphQL(const QString& login, const QS
                 nodes.append(repositoryNode(repository));
         const QJsonObject viewer{{"login", login}, {"repositories", QJsonObject{{"nodes", nodes}}}};
         return LoopbackHttpServer::Answer::json(
-            200, compact({{"data", QJsonObject{{"rateLimit", rateLimitObject()}, {"viewer", viewer}}}}));
+            200, compactJson({{"data", QJsonObject{{"rateLimit", rateLimitObject()}, {"viewer", viewer}}}}));
     }
     if (operation == u"Branches")
-        return LoopbackHttpServer::Answer::json(200, compact(branchList(login, document)));
+        return LoopbackHttpServer::Answer::json(200, compactJson(branchList(login, document)));
     if (operation == u"createRef")
-        return LoopbackHttpServer::Answer::json(200, compact(createdRef(login, document)));
+        return LoopbackHttpServer::Answer::json(200, compactJson(createdRef(login, document)));
     if (operation == u"Portfolio") {
         QJsonObject data{{"rateLimit", rateLimitObject()}};
         QJsonArray errors;
@@ -319,10 +316,10 @@ LoopbackHttpServer::Answer GitHubStandIn::graphQL(const QString& login, const QS
         QJsonObject reply{{"data", data}};
         if (!errors.isEmpty())
             reply.insert("errors", errors);
-        return LoopbackHttpServer::Answer::json(200, compact(reply));
+        return LoopbackHttpServer::Answer::json(200, compactJson(reply));
     }
     return LoopbackHttpServer::Answer::json(
-        200, compact({{"errors", QJsonArray{QJsonObject{{"message", "No answer set for " + operation}}}}}));
+        200, compactJson({{"errors", QJsonArray{QJsonObject{{"message", "No answer set for " + operation}}}}}));
 }
 
 LoopbackHttpServer::Answer GitHubStandIn::files(const QByteArray& target) const
@@ -351,3 +348,5 @@ LoopbackHttpServer::Answer GitHubStandIn::files(const QByteArray& target) const
             {"blob_url", QStringLiteral("https://github.com/%1/%2/blob/x/src/file%3.c").arg(owner, name).arg(i)}});
     return LoopbackHttpServer::Answer::json(200, QJsonDocument(files).toJson(QJsonDocument::Compact));
 }
+
+#include "moc_github_stand_in.cpp"

@@ -283,3 +283,5 @@ Answer GitLabStandIn::projectAnswer(Project& project, const QString& method, con
     }
     return message(404, QStringLiteral("404 Not Found"));
 }
+
+#include "moc_gitlab_stand_in.cpp"

@@ -69,3 +69,5 @@ QDBusUnixFileDescriptor LogindStandIn::Inhibit(const QString& what, const QStrin
     ::close(ends[1]);
     return lock;
 }
+
+#include "moc_logind_stand_in.cpp"

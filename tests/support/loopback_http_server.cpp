@@ -137,3 +137,5 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
             send();
     });
 }
+
+#include "moc_loopback_http_server.cpp"

@@ -63,3 +63,5 @@ QString NotificationServerStandIn::GetServerInformation(QString& vendor, QString
     specVersion = u"1.2"_s;
     return u"notification-server-stand-in"_s;
 }
+
+#include "moc_notification_server_stand_in.cpp"

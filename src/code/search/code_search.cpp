@@ -284,3 +284,5 @@ std::optional<CodeSearch::Outcome> CodeSearch::searchFiles(const SearchOptions& 
     join(std::unique_lock(joining));
     return outcome;
 }
+
+#include "moc_code_search.cpp"

@@ -121,3 +121,5 @@ void BranchChoice::setPending(const std::optional<Pending>& pending, const std::
     m_pending = pending;
     Q_EMIT pendingChanged();
 }
+
+#include "moc_branch_choice.cpp"

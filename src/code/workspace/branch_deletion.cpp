@@ -58,3 +58,5 @@ void BranchDeletion::run(const QString& key, Force force, std::function<void(Out
         finish({Result::failed, deletion.message});
     });
 }
+
+#include "moc_branch_deletion.cpp"

@@ -417,3 +417,5 @@ void BranchWork::switchInPlace(const QString& branch, GitBranches::Creating crea
             tell(std::nullopt);
         });
 }
+
+#include "moc_branch_work.cpp"

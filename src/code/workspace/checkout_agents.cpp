@@ -81,3 +81,5 @@ void CheckoutAgents::followWithAgent(const QString& folder)
     const bool stays = followed != m_claudeCheckouts.cend() && isAgentBusy(*followed);
     setClaudeCheckout(stays ? *followed : folder);
 }
+
+#include "moc_checkout_agents.cpp"

@@ -38,3 +38,5 @@ void CheckoutLog::clear()
     m_log.clear();
     Q_EMIT logChanged();
 }
+
+#include "moc_checkout_log.cpp"

@@ -174,3 +174,5 @@ void CheckoutScan::apply(std::expected<TreeScan, GitError> scan, double seconds,
     if (followed)
         rescan();
 }
+
+#include "moc_checkout_scan.cpp"

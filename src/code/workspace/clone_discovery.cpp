@@ -195,3 +195,5 @@ std::optional<QString> CloneDiscovery::checkoutOnBranch(const Defaults& defaults
     return findCheckout(defaults, remotePath,
                         [&](const GitRepository::Worktree& worktree) { return worktree.branch == branch; });
 }
+
+#include "moc_clone_discovery.cpp"

@@ -61,3 +61,5 @@ void CodeLayout::setSize(double value, Size size)
     m_sizes[index] = value;
     Q_EMIT changed();
 }
+
+#include "moc_code_layout.cpp"

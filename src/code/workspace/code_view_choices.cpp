@@ -28,3 +28,5 @@ void CodeViewChoices::setRendersMarkdown(bool renders)
     m_rendersMarkdown = renders;
     Q_EMIT rendersMarkdownChanged();
 }
+
+#include "moc_code_view_choices.cpp"

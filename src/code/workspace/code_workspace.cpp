@@ -216,3 +216,5 @@ void CodeWorkspace::showElsewhere(const QString& file)
     if (openLooseFile)
         openLooseFile(file);
 }
+
+#include "moc_code_workspace.cpp"

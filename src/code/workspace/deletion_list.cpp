@@ -98,3 +98,5 @@ void DeletionList::finish(const QString& key, const Outcome& outcome)
     }
     Q_EMIT changed();
 }
+
+#include "moc_deletion_list.cpp"

@@ -109,3 +109,5 @@ void FileNaming::itemRemoving(const QString& path)
     if (m_naming && PathRule::isAtOrUnder(m_naming->path.value_or(m_naming->folder), path))
         setNaming(std::nullopt);
 }
+
+#include "moc_file_naming.cpp"

@@ -148,3 +148,5 @@ QByteArray HandoffStore::encode(const AgentHandoff::Handoffs& handoffs)
     }
     return QJsonDocument(records).toJson(QJsonDocument::Compact);
 }
+
+#include "moc_handoff_store.cpp"

@@ -121,3 +121,5 @@ void ItemFollow::noteRemoved(const QString& path, DirtyTabs dirty)
     }
     m_parts.tabs.forgetClosed(path);
 }
+
+#include "moc_item_follow.cpp"

@@ -323,3 +323,5 @@ void LanguageTools::serversChanged()
             dropServerIssues(each);
     }
 }
+
+#include "moc_language_tools.cpp"

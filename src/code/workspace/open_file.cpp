@@ -103,3 +103,5 @@ void OpenFile::noteOutsideChange(const std::optional<ObjectID>& id, const QDateT
     }
     setDocument(document);
 }
+
+#include "moc_open_file.cpp"

@@ -309,3 +309,5 @@ void OpenTabs::setSelectedPath(const std::optional<QString>& path)
     m_selectedPath = path;
     Q_EMIT selectedPathChanged();
 }
+
+#include "moc_open_tabs.cpp"

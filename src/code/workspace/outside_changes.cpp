@@ -192,3 +192,5 @@ void OutsideChanges::pollPass()
     if (isOnScreen && isOnScreen())
         Q_EMIT refreshDue();
 }
+
+#include "moc_outside_changes.cpp"

@@ -76,3 +76,5 @@ void ReplaceRuns::replaceInFiles(const QStringList& paths, const SearchOptions& 
                 m_waitingReplaces.takeFirst()();
         });
 }
+
+#include "moc_replace_runs.cpp"

@@ -93,3 +93,5 @@ void RepoLinks::reload()
     m_links = std::move(links);
     Q_EMIT changed();
 }
+
+#include "moc_repo_links.cpp"

@@ -137,3 +137,5 @@ bool RepositoryCheckouts::isOnDefaultBranch(const QString& folder)
     const auto branch = defaultBranch();
     return branch && *branch == *worktree->branch;
 }
+
+#include "moc_repository_checkouts.cpp"

@@ -178,3 +178,5 @@ void RepositoryOpening::discoverClones(const QSet<QString>& remotes)
 {
     m_parts.clones.discover(remotes, m_parts.links.links());
 }
+
+#include "moc_repository_opening.cpp"

@@ -86,3 +86,5 @@ void SeenMarks::setSeen(const QHash<QString, QString>& seen)
     m_seen = seen;
     Q_EMIT seenChanged();
 }
+
+#include "moc_seen_marks.cpp"

@@ -97,3 +97,5 @@ void TabIssues::loadEditor(OpenFile* tab, const QString& text, DiffEditorSurface
                         .language = SyntaxLanguage::forPath(tab->path())});
     runSyntaxCheck(tab, std::chrono::milliseconds(0));
 }
+
+#include "moc_tab_issues.cpp"

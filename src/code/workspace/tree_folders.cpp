@@ -134,3 +134,5 @@ void TreeFolders::noteRemoved(const QString& path)
     if (changed)
         Q_EMIT foldersChanged();
 }
+
+#include "moc_tree_folders.cpp"

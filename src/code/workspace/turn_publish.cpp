@@ -108,3 +108,5 @@ void TurnPublish::afterTurnPublished(const QString& path, const AgentHandoff::Ha
         finishAfterTurn(path, self);
     });
 }
+
+#include "moc_turn_publish.cpp"

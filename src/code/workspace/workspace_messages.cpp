@@ -18,3 +18,5 @@ void WorkspaceMessages::setProblem(const std::optional<QString>& problem)
     m_problem = problem;
     Q_EMIT problemChanged();
 }
+
+#include "moc_workspace_messages.cpp"

@@ -106,3 +106,5 @@ void WorktreeDeletion::run(const QString& key, Force force, std::function<void(O
             finish({Result::failed, deletion.message});
         });
 }
+
+#include "moc_worktree_deletion.cpp"

@@ -89,3 +89,5 @@ void FinderShell::place()
 {
     m_card->setGeometry(card().toRect());
 }
+
+#include "moc_finder_shell.cpp"

@@ -47,3 +47,5 @@ bool GoToLinePanel::eventFilter(QObject* watched, QEvent* event)
     }
     return FinderShell::eventFilter(watched, event);
 }
+
+#include "moc_go_to_line_panel.cpp"

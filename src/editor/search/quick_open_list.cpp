@@ -122,3 +122,5 @@ void QuickOpenList::leaveEvent(QEvent* event)
     m_hovered = -1;
     update();
 }
+
+#include "moc_quick_open_list.cpp"

@@ -189,3 +189,5 @@ bool QuickOpenPanel::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+#include "moc_quick_open_panel.cpp"

@@ -96,3 +96,5 @@ bool SearchFields::eventFilter(QObject* watched, QEvent* event)
         m_queryRow->update();
     return KitWidget::eventFilter(watched, event);
 }
+
+#include "moc_search_fields.cpp"

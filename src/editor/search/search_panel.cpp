@@ -207,3 +207,5 @@ bool SearchPanel::event(QEvent* event)
         restyle();
     return handled;
 }
+
+#include "moc_search_panel.cpp"

@@ -305,3 +305,5 @@ void SearchResultsList::leaveEvent(QEvent* event)
     placeReplace();
     update();
 }
+
+#include "moc_search_results_list.cpp"

@@ -102,3 +102,5 @@ void SearchToggle::mouseReleaseEvent(QMouseEvent* event)
     if (isEnabled() && rect().contains(event->position().toPoint()) && clicked)
         clicked();
 }
+
+#include "moc_search_toggle.cpp"

@@ -365,3 +365,5 @@ std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
     }
     return {};
 }
+
+#include "moc_model_context.cpp"

@@ -35,3 +35,5 @@ void StoreHealth::setInMemoryReason(std::optional<QString> reason)
     m_inMemoryReason = std::move(reason);
     Q_EMIT inMemoryReasonChanged();
 }
+
+#include "moc_store_health.cpp"

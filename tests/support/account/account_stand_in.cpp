@@ -1,6 +1,7 @@
 #include "support/account/account_stand_in.h"
 
 #include "support/account/signed_tokens.h"
+#include "support/compact_json.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -15,11 +16,6 @@
 namespace {
 
 using Answer = LoopbackHttpServer::Answer;
-
-QByteArray compact(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 Answer faultAnswer(AccountStandIn::Fault fault)
 {
@@ -273,13 +269,13 @@ std::expected<QJsonObject, LoopbackHttpServer::Answer> AccountStandIn::bearer(co
     const QByteArray header = request.headers.value("authorization");
     const auto refuse = [service](const QString& why) {
         if (service == Service::webApi)
-            return std::unexpected(Answer::json(401, compact({{QStringLiteral("error"), why}})));
+            return std::unexpected(Answer::json(401, compactJson({{QStringLiteral("error"), why}})));
         if (service == Service::storage)
-            return std::unexpected(Answer::json(400, compact({{QStringLiteral("statusCode"), QStringLiteral("403")},
+            return std::unexpected(Answer::json(400, compactJson({{QStringLiteral("statusCode"), QStringLiteral("403")},
                                                                {QStringLiteral("error"), QStringLiteral("Unauthorized")},
                                                                {QStringLiteral("message"), why}})));
         return std::unexpected(service == Service::rowTables
-                                   ? Answer::json(401, compact({{QStringLiteral("code"), QStringLiteral("PGRST301")},
+                                   ? Answer::json(401, compactJson({{QStringLiteral("code"), QStringLiteral("PGRST301")},
                                                                 {QStringLiteral("details"), QJsonValue()},
                                                                 {QStringLiteral("hint"), QJsonValue()},
                                                                 {QStringLiteral("message"), why}}))

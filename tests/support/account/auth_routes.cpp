@@ -1,6 +1,7 @@
 #include "support/account/auth_routes.h"
 
 #include "support/account/signed_tokens.h"
+#include "support/compact_json.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -11,11 +12,6 @@
 namespace {
 
 using Answer = LoopbackHttpServer::Answer;
-
-QByteArray compact(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 // The project's shortest password, and the refusal of a shorter one.
 constexpr qsizetype shortestPassword = 6;
@@ -30,7 +26,7 @@ Answer weakPassword()
 
 Answer AuthRoutes::refusal(int status, const QString& errorCode, const QString& message)
 {
-    return Answer::json(status, compact({{QStringLiteral("code"), status},
+    return Answer::json(status, compactJson({{QStringLiteral("code"), status},
                                          {QStringLiteral("error_code"), errorCode},
                                          {QStringLiteral("msg"), message}}));
 }
@@ -112,7 +108,7 @@ LoopbackHttpServer::Answer AuthRoutes::answer(const LoopbackHttpServer::Request&
         return claims.error();
     const QByteArray userID = claims->value(QStringLiteral("sub")).toString().toLatin1();
     if (path == "user" && request.method == "GET")
-        return Answer::json(200, compact(user(userID)));
+        return Answer::json(200, compactJson(user(userID)));
     if (path == "user" && request.method == "PUT")
         return updateUser(request, userID);
     if (path == "logout" && request.method == "POST")
@@ -162,7 +158,7 @@ LoopbackHttpServer::Answer AuthRoutes::updateUser(const LoopbackHttpServer::Requ
             return refusal(422, QStringLiteral("email_exists"),
                                QStringLiteral("A user with this email address has already been registered"));
     }
-    return Answer::json(200, compact(user(userID)));
+    return Answer::json(200, compactJson(user(userID)));
 }
 
 LoopbackHttpServer::Answer AuthRoutes::logOut(const LoopbackHttpServer::Request& request, const QJsonObject& claims)
@@ -199,7 +195,7 @@ LoopbackHttpServer::Answer AuthRoutes::enroll(const LoopbackHttpServer::Request&
                             .arg(QString::fromUtf8(QUrl::toPercentEncoding(issuer)),
                                  QString::fromUtf8(QUrl::toPercentEncoding(email)), QString::fromLatin1(made.secret));
     return Answer::json(
-        200, compact({{QStringLiteral("id"), QString::fromLatin1(made.id)},
+        200, compactJson({{QStringLiteral("id"), QString::fromLatin1(made.id)},
                       {QStringLiteral("type"), QStringLiteral("totp")},
                       {QStringLiteral("friendly_name"), body.value(QStringLiteral("friendly_name")).toString()},
                       {QStringLiteral("totp"),
@@ -215,7 +211,7 @@ LoopbackHttpServer::Answer AuthRoutes::unenroll(const QByteArray& factorID, cons
                                            {factorID, userID});
     if (!removed || !*removed)
         return refusal(404, QStringLiteral("mfa_factor_not_found"), QStringLiteral("Factor not found"));
-    return Answer::json(200, compact({{QStringLiteral("id"), QString::fromLatin1(**removed)}}));
+    return Answer::json(200, compactJson({{QStringLiteral("id"), QString::fromLatin1(**removed)}}));
 }
 
 LoopbackHttpServer::Answer AuthRoutes::grant(const LoopbackHttpServer::Request& request)
@@ -247,7 +243,7 @@ LoopbackHttpServer::Answer AuthRoutes::factor(const LoopbackHttpServer::Request&
     if (action == "challenge") {
         const auto challenge =
             m_database->value("insert into auth.challenges (factor_id) values ($1) returning id", {factorID});
-        return Answer::json(200, compact({{QStringLiteral("id"), QString::fromLatin1(challenge->value_or(""))},
+        return Answer::json(200, compactJson({{QStringLiteral("id"), QString::fromLatin1(challenge->value_or(""))},
                                           {QStringLiteral("type"), QStringLiteral("totp")},
                                           {QStringLiteral("expires_at"), now() + 300}}));
     }
@@ -334,7 +330,7 @@ LoopbackHttpServer::Answer AuthRoutes::session(const QByteArray& userID, const Q
     const QByteArray sessionID = m_database->value("select session_id from auth.refresh_tokens where token = $1", {refresh})
                                      .value_or(std::nullopt)
                                      .value_or(QByteArray());
-    return Answer::json(200, compact({{QStringLiteral("access_token"),
+    return Answer::json(200, compactJson({{QStringLiteral("access_token"),
                                        QString::fromLatin1(accessToken(userID, aal, m_tokenLifetime, sessionID))},
                                       {QStringLiteral("token_type"), QStringLiteral("bearer")},
                                       {QStringLiteral("expires_in"), m_tokenLifetime},

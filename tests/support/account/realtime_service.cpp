@@ -431,3 +431,5 @@ void RealtimeService::closed(QWebSocket* socket)
     }
     socket->deleteLater();
 }
+
+#include "moc_realtime_service.cpp"

@@ -11,7 +11,7 @@ namespace {
 
 using Answer = LoopbackHttpServer::Answer;
 
-Answer refusal(int status, const QByteArray& code, const QString& message, const QString& details = {})
+Answer rowRefusal(int status, const QByteArray& code, const QString& message, const QString& details = {})
 {
     const QJsonObject body{{QStringLiteral("code"), QString::fromLatin1(code)},
                            {QStringLiteral("details"), details.isEmpty() ? QJsonValue() : QJsonValue(details)},
@@ -41,9 +41,9 @@ int statusOf(const QByteArray& sqlState)
 Answer databaseRefusal(const AccountDatabase::Failure& failure, const QByteArray& userID)
 {
     if (failure.code == "PT406")
-        return refusal(406, "PGRST116", failure.message, failure.details);
+        return rowRefusal(406, "PGRST116", failure.message, failure.details);
     const int status = failure.code == "42501" && userID.isEmpty() ? 401 : statusOf(failure.code);
-    return refusal(status, failure.code, failure.message, failure.details);
+    return rowRefusal(status, failure.code, failure.message, failure.details);
 }
 
 // A name as an SQL identifier, whatever it holds.
@@ -61,7 +61,7 @@ QByteArray decoded(QByteArray text)
 // The refusal of a column the table lacks.
 Answer unknownColumn(const QByteArray& table, const QByteArray& name)
 {
-    return refusal(400, "42703",
+    return rowRefusal(400, "42703",
                    QStringLiteral("column %1.%2 does not exist").arg(QString::fromUtf8(table), QString::fromUtf8(name)));
 }
 
@@ -122,9 +122,9 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
     const bool reads = request.method == "GET" || request.method == "HEAD";
     const QByteArray profile = request.headers.value(reads ? "accept-profile" : "content-profile", "public");
     if (profile != "tavrbench")
-        return refusal(406, "PGRST106", QStringLiteral("The schema must be one of the following: tavrbench"));
+        return rowRefusal(406, "PGRST106", QStringLiteral("The schema must be one of the following: tavrbench"));
     if (!m_columns.contains(table))
-        return refusal(404, "PGRST205",
+        return rowRefusal(404, "PGRST205",
                        QStringLiteral("Could not find the table 'tavrbench.%1' in the schema cache")
                            .arg(QString::fromUtf8(table)));
     const QSet<QByteArray>& known = m_columns[table];
@@ -165,7 +165,7 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
                                                                          {"nullsfirst", " nulls first"},
                                                                          {"nullslast", " nulls last"}};
                     if (!modifiers.contains(modifier))
-                        return refusal(400, "PGRST100", QStringLiteral("failed to parse order"));
+                        return rowRefusal(400, "PGRST100", QStringLiteral("failed to parse order"));
                     sql += modifiers[modifier];
                 }
                 terms.append(sql);
@@ -175,14 +175,14 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
             bool number = false;
             value.toLongLong(&number);
             if (!number)
-                return refusal(400, "PGRST100", QStringLiteral("failed to parse %1").arg(QString::fromUtf8(key)));
+                return rowRefusal(400, "PGRST100", QStringLiteral("failed to parse %1").arg(QString::fromUtf8(key)));
             (key == "limit" ? query.limit : query.offset) = value;
         } else if (key == "columns") {
             QByteArrayList names;
             for (const QByteArray& name : RowFilters::topLevelItems(value)) {
                 const QByteArray bare = RowFilters::unquoted(name.trimmed());
                 if (!known.contains(bare))
-                    return refusal(400, "PGRST204",
+                    return rowRefusal(400, "PGRST204",
                                    QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
                                        .arg(QString::fromUtf8(bare), QString::fromUtf8(table)));
                 names.append(quotedName(bare));
@@ -198,7 +198,7 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
         } else if (RowFilters::isLogic(key)) {
             const auto condition = filters.logic(key, value);
             if (!condition)
-                return refusal(400, "PGRST100",
+                return rowRefusal(400, "PGRST100",
                                QStringLiteral("failed to parse logic tree (%1)").arg(QString::fromUtf8(value)));
             conditions.append(*condition);
         } else {
@@ -207,7 +207,7 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
                 return unknown(key);
             const auto condition = filters.filter(*quoted, value, RowFilters::Operands::asSent);
             if (!condition)
-                return refusal(400, "PGRST100",
+                return rowRefusal(400, "PGRST100",
                                QStringLiteral("failed to parse filter (%1)").arg(QString::fromUtf8(value)));
             conditions.append(*condition);
         }
@@ -222,14 +222,14 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
                    : request.method == "PATCH" ? update(query, userID)
                    : request.method == "DELETE"
                        ? remove(query, userID)
-                       : refusal(405, "PGRST117", QStringLiteral("Unsupported HTTP method: %1")
+                       : rowRefusal(405, "PGRST117", QStringLiteral("Unsupported HTTP method: %1")
                                                       .arg(QString::fromLatin1(request.method)));
     // The official client's single(): one object instead of a list, of the
     // rows read or of those a write returns.
     if (query.single && reply.status / 100 == 2 && !reply.body.isEmpty()) {
         const QJsonArray found = QJsonDocument::fromJson(reply.body).array();
         if (found.size() != 1)
-            return refusal(406, "PGRST116", QStringLiteral("Cannot coerce the result to a single JSON object"),
+            return rowRefusal(406, "PGRST116", QStringLiteral("Cannot coerce the result to a single JSON object"),
                            QStringLiteral("The result contains %1 rows").arg(found.size()));
         reply.body = QJsonDocument(found.at(0).toObject()).toJson(QJsonDocument::Compact);
     }
@@ -259,7 +259,7 @@ std::expected<QByteArray, LoopbackHttpServer::Answer> RowTableRoutes::selectList
         if (const qsizetype open = item.indexOf('('); open >= 0) {
             const QByteArray related = item.first(open).split('!').front();
             return std::unexpected(
-                refusal(400, "PGRST200",
+                rowRefusal(400, "PGRST200",
                         QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
                             .arg(QString::fromUtf8(table), QString::fromUtf8(related)),
                         QStringLiteral("Searched for a foreign key relationship between '%1' and '%2' in the "
@@ -274,7 +274,7 @@ std::expected<QByteArray, LoopbackHttpServer::Answer> RowTableRoutes::selectList
         if (cast.size() == 3 && cast[1].isEmpty() && !cast[2].isEmpty())
             sql += "::" + quotedName(cast[2]);
         else if (cast.size() != 1)
-            return std::unexpected(refusal(
+            return std::unexpected(rowRefusal(
                 400, "PGRST100", QStringLiteral("failed to parse select parameter (%1)").arg(QString::fromUtf8(value))));
         items.append(sql + " as " + quotedName(alias.isEmpty() ? name : alias));
     }
@@ -307,7 +307,7 @@ LoopbackHttpServer::Answer RowTableRoutes::read(const Query& query, const QByteA
     const qint64 count = reply.at(2).toInteger();
     const QByteArray of = counted ? QByteArray::number(count) : QByteArray("*");
     if (counted && first > 0 && first >= count) {
-        Answer refused = refusal(416, "PGRST103", QStringLiteral("Requested range not satisfiable"),
+        Answer refused = rowRefusal(416, "PGRST103", QStringLiteral("Requested range not satisfiable"),
                                  QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
                                      .arg(first)
                                      .arg(count));
@@ -333,7 +333,7 @@ std::expected<QByteArrayList, LoopbackHttpServer::Answer> RowTableRoutes::bodyCo
     QByteArrayList names;
     for (const QString& key : row.keys()) {
         if (!m_columns[query.table].contains(key.toUtf8()))
-            return std::unexpected(refusal(400, "PGRST204",
+            return std::unexpected(rowRefusal(400, "PGRST204",
                                            QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
                                                .arg(key, QString::fromUtf8(query.table))));
         names.append('"' + key.toUtf8() + '"');
@@ -368,7 +368,7 @@ LoopbackHttpServer::Answer RowTableRoutes::insert(const Query& query, const QByt
 {
     const QJsonDocument document = QJsonDocument::fromJson(query.body);
     if (!document.isArray() && !document.isObject())
-        return refusal(400, "PGRST102", QStringLiteral("Empty or invalid json"));
+        return rowRefusal(400, "PGRST102", QStringLiteral("Empty or invalid json"));
     const QJsonArray rows = document.isArray() ? document.array() : QJsonArray{document.object()};
     const auto created = [&](const QByteArray& body) {
         Answer reply = Answer::json(201, body);
@@ -386,7 +386,7 @@ LoopbackHttpServer::Answer RowTableRoutes::insert(const Query& query, const QByt
         return columns.error();
     const QByteArrayList& names = *columns;
     if (names.isEmpty())
-        return refusal(400, "PGRST102", QStringLiteral("Empty or invalid json"));
+        return rowRefusal(400, "PGRST102", QStringLiteral("Empty or invalid json"));
     QByteArray sql = "insert into " + query.from() + " (" + names.join(", ") + ") select " + names.join(", ")
                      + " from json_populate_recordset(null::" + query.from() + ", $1::json)";
     if (query.prefers("resolution=merge-duplicates") || query.prefers("resolution=ignore-duplicates")) {
@@ -412,7 +412,7 @@ LoopbackHttpServer::Answer RowTableRoutes::update(const Query& query, const QByt
 {
     const QJsonDocument document = QJsonDocument::fromJson(query.body);
     if (!document.isObject() || document.object().isEmpty())
-        return refusal(400, "PGRST102", QStringLiteral("Empty or invalid json"));
+        return rowRefusal(400, "PGRST102", QStringLiteral("Empty or invalid json"));
     const auto columns = bodyColumns(query, document.object());
     if (!columns)
         return columns.error();

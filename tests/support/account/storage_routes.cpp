@@ -1,6 +1,7 @@
 #include "support/account/storage_routes.h"
 
 #include "support/account/signed_tokens.h"
+#include "support/compact_json.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -55,11 +56,6 @@ QJsonObject metadataOf(const QByteArray& bytes, const QByteArray& mimeType, cons
         {QStringLiteral("lastModified"), modified},
         {QStringLiteral("contentLength"), bytes.size()},
         {QStringLiteral("httpStatusCode"), 200}};
-}
-
-QByteArray compactJson(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 // The file part of a multipart form, with its type; none when the body is
