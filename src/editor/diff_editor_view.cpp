@@ -528,11 +528,6 @@ void DiffEditorView::dropMarks()
     m_ruler->update();
 }
 
-const QList<OverviewRuler::Mark>& DiffEditorView::computeMarks() const
-{
-    return m_model.marks.rulerMarks(visibleHeight());
-}
-
 void DiffEditorView::scrollToY(double y)
 {
     m_text->scrollTo({m_text->scrollOrigin().x(), y});
