@@ -130,6 +130,48 @@ TEST(DiffEditorView, TakeBackChangePutsRemovedLinesBack)
     }
 }
 
+// A hunk that reaches the end of the text ends it as the base does, whatever
+// final line feed the text has: the lines diff without it, so it is not part
+// of any hunk. A hunk before the end leaves the text's own ending.
+TEST(DiffEditorView, TakeBackChangeAtTheEndGivesTheBasesFinalLineFeed)
+{
+    struct Case {
+        QString base;
+        QString working;
+        qsizetype hunk;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        // Lines added after the last one.
+        {u"a\nb\n"_s, u"a\nb\nyz"_s, 0, u"a\nb\n"_s},
+        {u"a\nb\n"_s, u"a\nb\ny\nz\n"_s, 0, u"a\nb\n"_s},
+        {u"a\nb"_s, u"a\nb\nyz"_s, 0, u"a\nb"_s},
+        {u"a\nb"_s, u"a\nb\nyz\n"_s, 0, u"a\nb"_s},
+        // The last line removed.
+        {u"a\nb\n"_s, u"a\n"_s, 0, u"a\nb\n"_s},
+        {u"a\nb\n"_s, u"a"_s, 0, u"a\nb\n"_s},
+        {u"a\nb"_s, u"a"_s, 0, u"a\nb"_s},
+        {u"a\nb"_s, u"a\n"_s, 0, u"a\nb"_s},
+        // The last line changed.
+        {u"a\nb\n"_s, u"a\nB\n"_s, 0, u"a\nb\n"_s},
+        {u"a\nb\n"_s, u"a\nB"_s, 0, u"a\nb\n"_s},
+        {u"a\nb"_s, u"a\nB"_s, 0, u"a\nb"_s},
+        {u"a\nb"_s, u"a\nB\n"_s, 0, u"a\nb"_s},
+        // Of two hunks, the last takes the base's ending back and the first
+        // leaves the text's.
+        {u"a\nb"_s, u"A\nb\nc\n"_s, 1, u"A\nb"_s},
+        {u"a\nb"_s, u"A\nb\nc\n"_s, 0, u"a\nb\nc\n"_s},
+        {u"a\nb\n"_s, u"A\nb"_s, 0, u"a\nb"_s},
+    };
+    for (const Case& each : cases) {
+        ShownEditor editor;
+        editor.load(each.base, each.working);
+        ASSERT_GT(editor.hunkCount(), each.hunk) << each.working.toStdString();
+        editor.takeBack(each.hunk);
+        EXPECT_EQ(editor.view().text(), each.expected) << each.working.toStdString();
+    }
+}
+
 // Removed lines above the first line push it down by their height; those
 // after the last line make the text taller.
 TEST(DiffEditorView, RemovedBlocksMakeRoomAtTheEdges)

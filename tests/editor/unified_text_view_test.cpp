@@ -403,9 +403,9 @@ TEST(UnifiedTextView, ALargeTextLoadedAsItsOwnBaseStaysOneCopyUntilAnEdit)
     // The loader, the text and the base: nothing else holds a copy.
     EXPECT_EQ(holders(), 3);
 
-    editor.key(Qt::Key_Home, Qt::ControlModifier);
+    editor.key(Qt::Key_End, Qt::ControlModifier);
     editor.type(u"yz"_s);
-    EXPECT_EQ(editor.view().text(), u"yz"_s + asRead);
+    EXPECT_EQ(editor.view().text(), asRead + u"yz"_s);
     EXPECT_EQ(file, asRead);
     ASSERT_TRUE(waitUntil([&] { return editor.hunks && editor.hunks->first == 1; }));
     // The base is the text as read: taking the change back leaves that.
