@@ -28,7 +28,6 @@
 #include "editor/completion_popup.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
-#include "editor/editor_assistant.h"
 #include "editor/unified_text_view.h"
 #include "hold_watch.h"
 #include "lsp/completion_ranking.h"
@@ -592,7 +591,7 @@ void typeThroughServerList(benchmark::State& s, int count)
     HoldWatch arrival;
     arrival.start();
     QTest::keyClick(&view, 'r');
-    const CompletionPopup& list = file.slot.view()->assistant()->list();
+    const CompletionPopup& list = *file.slot.view()->findChild<CompletionPopup*>();
     if (!WidgetBenchApp::waitFor([&] { return list.isVisible(); })) {
         s.SkipWithError("the list did not open");
         return;

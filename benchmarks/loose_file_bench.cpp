@@ -17,6 +17,7 @@
 
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
+#include "editor/find_bar.h"
 #include "editor/unified_text_view.h"
 #include "hold_figures.h"
 #include "hold_watch.h"
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -152,6 +154,19 @@ void stepInEditor(benchmark::State& state, Step step, const std::string& name)
     if (!view)
         return;
     const QString wanted = u"request %1 served"_s.arg(lastLine);
+    if (step == Step::find) {
+        // The string stands once in the text, on its last line, as the
+        // find bar counts it.
+        FindBar& bar = FindBar::of(*view);
+        bar.open(FindBar::Rows::findOnly);
+        bar.findField().setText(wanted);
+        const bool once = bar.count() == u"1 found"_s;
+        bar.close();
+        if (!once) {
+            state.SkipWithError("the find does not light the last line alone");
+            return;
+        }
+    }
     HoldWatch watch;
     for (auto _ : state) {
         view->goToLine(1);
@@ -165,12 +180,8 @@ void stepInEditor(benchmark::State& state, Step step, const std::string& name)
             view->goToLine(view->lineCount());
             break;
         case Step::find:
+            // The repaint below marks the match on the ruler.
             view->setFindString(wanted);
-            if (view->findMatches().size() != 1) {
-                state.SkipWithError("the find did not light the last line");
-                return;
-            }
-            view->computeMarks();
             break;
         }
         window->repaint();

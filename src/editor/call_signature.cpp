@@ -12,6 +12,7 @@ using namespace std::chrono_literals;
 CallSignature::CallSignature(QWidget& parent, AssistHost& assist, const DiffEditorStyle& style)
     : m_assist(assist), m_style(style), m_card(new InfoPopup(&parent))
 {
+    m_card->setObjectName(QStringLiteral("signatureCard"));
     m_card->hide();
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, [this] { ask(m_pausedTrigger, Retrigger::yes); });

@@ -340,8 +340,11 @@ void DiffEditorView::takeBackChange(const LineHunk& hunk)
     for (const QStringView line : lines)
         joined.append(line.toString());
     QString result = joined.join(u'\n');
-    const bool endsWithFeed =
-        current.isEmpty() ? TextLines::endsWithLineFeed(m_model.base.text()) : TextLines::endsWithLineFeed(current);
+    // The lines diff without their final line feed. A hunk that reaches the
+    // end of the text also reaches the end of the base, so the text ends as
+    // the base does; before the end the text keeps its own ending.
+    const bool reachesEnd = hunk.newStart + hunk.newCount >= working.lines().size();
+    const bool endsWithFeed = TextLines::endsWithLineFeed(reachesEnd ? m_model.base.text() : current);
     if (endsWithFeed && !lines.isEmpty())
         result.append(u'\n');
     replaceText(result, QStringLiteral("Take Back Change"));
@@ -526,11 +529,6 @@ void DiffEditorView::dropMarks()
 {
     m_model.marks.drop();
     m_ruler->update();
-}
-
-const QList<OverviewRuler::Mark>& DiffEditorView::computeMarks() const
-{
-    return m_model.marks.rulerMarks(visibleHeight());
 }
 
 void DiffEditorView::scrollToY(double y)

@@ -38,10 +38,6 @@ class DiffEditorView : public QWidget, public DiffEditorSurface, private TextVie
     Q_OBJECT
 
 public:
-    // The text's inset at every edge, where geometry falls back to when a
-    // line does not exist.
-    static constexpr double textInset = DiffBlocks::textInset;
-
     // Makes the view of a handle, or answers the one it has; a new view takes
     // everything the handle kept for it.
     static DiffEditorView& make(DiffEditorProxy& proxy, const DiffEditorStyle& style, Wrapping wrapping);
@@ -70,16 +66,6 @@ public:
     void setWraps(bool wraps);
 
     UnifiedTextView& textView() const { return *m_text; }
-    const TextLines& base() const { return m_model.base; }
-
-    // The marks painted with the text; see `EditorMarks`.
-    using Underline = EditorMarks::Underline;
-    const QList<SyntaxIssue>& issues() const { return m_model.marks.issues(); }
-    const QList<TextRange>& occurrences() const { return m_model.marks.occurrences(); }
-    const QList<TextRange>& bracketPair() const { return m_model.marks.bracketPair(); }
-    const QList<Underline>& underlines() const { return m_model.marks.underlines(); }
-    // The find bar's matches, lit as the search string is typed.
-    const QList<TextRange>& findMatches() const { return m_model.marks.findMatches(); }
 
     // Keeps one side of region `index`, or both, as one undo step and gives
     // the text view focus, so typing goes on in the text; nothing in a
@@ -91,29 +77,15 @@ public:
     void takeBackChange(const LineHunk& hunk) override;
     // Diffs the text against the base again and lays the removed blocks out.
     void refreshDiff();
-    // The ruler's marks as fractions of the text's full height, worked out
-    // once until the text, the diff, the issues or the find string change.
-    const QList<OverviewRuler::Mark>& computeMarks() const;
     // The find bar's search string while the bar shows, none while it is
     // hidden; the text lights its matches and the ruler marks their lines.
     void setFindString(std::optional<QString> find);
-    // The ruler marks no more places than this.
-    static constexpr qsizetype findMarkLimit = EditorMarks::findMarkLimit;
-
-    // The syntax colours of the text's blocks and of the base's lines.
-    const QList<Syntax::Token>& workingBlockTokens(qsizetype block) const
-    {
-        return m_model.colours.workingBlockTokens(block);
-    }
-    const QList<Syntax::Token>& baseLineTokens(qsizetype line) const { return m_model.colours.baseLineTokens(line); }
-
     // The language help of this editor, asked through `source`; the first
     // source makes the assistant. A view made for a handle asks the handle's
     // `assist`.
     void setAssist(std::function<LanguageAssist*()> source);
     // How the links of hover notes open; the desktop's browser until set.
     void setOpenLink(std::function<void(const QUrl&)> open);
-    EditorAssistant* assistant() const { return m_assistant.get(); }
     // The snippet stops to draw as placeholders, in text order.
     QList<TextRange> placeholders() const override;
 

@@ -20,6 +20,7 @@ constexpr qsizetype hoverLimit = 2000;
 HoverHelp::HoverHelp(QWidget& parent, AssistHost& assist, const DiffEditorStyle& style)
     : m_assist(assist), m_style(style), m_card(new InfoPopup(&parent))
 {
+    m_card->setObjectName(QStringLiteral("hoverCard"));
     m_card->hide();
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, &HoverHelp::ask);

@@ -7,9 +7,11 @@
 #include "codeview/tab_bar.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
 #include "support/answered_grants.h"
 #include "screenkit/file_preview.h"
 #include "screenkit/language_tools_question.h"
+#include "support/ink_columns.h"
 #include "support/render_screens.h"
 #include "support/secret_service_test.h"
 #include "ui/accent_button.h"
@@ -347,11 +349,16 @@ TEST_F(CodeMainTest, AFileOpenedHereIsColouredByItsLanguage)
     DiffEditorView* view = m_pane->editor().view();
     ASSERT_NE(view, nullptr);
     // "int" and "return" are keywords of C, so the first and third lines
-    // carry them as tokens of their own ink; without the language there are
-    // no tokens.
+    // paint them in the keyword's ink; without the language all is in the
+    // text's ink.
+    const UnifiedTextView& text = view->textView();
     const auto keywordAt = [&](qsizetype block, TextRange range) {
-        return std::ranges::find(view->workingBlockTokens(block), Syntax::Token{range, SyntaxKind::keyword}) !=
-               view->workingBlockTokens(block).cend();
+        const qsizetype start = text.buffer().blockStart(block);
+        const QPointF origin = text.scrollOrigin();
+        const QRectF area(QPointF(text.xOfOffset(start + range.location), text.blocks().blockTop(block)) - origin,
+                          QPointF(text.xOfOffset(start + range.end()), text.blocks().blockBottom(block)) - origin);
+        const QImage image = text.viewport()->grab().toImage().copy(area.toRect());
+        return colourColumns(image, 0, image.height(), view->style().syntaxColor(SyntaxKind::keyword)).has_value();
     };
     EXPECT_TRUE(keywordAt(0, {0, 3}));
     EXPECT_TRUE(keywordAt(2, {4, 6}));

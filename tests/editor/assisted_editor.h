@@ -1,9 +1,9 @@
 #pragma once
 
 #include "code/assist/language_assist.h"
-#include "editor/editor_assistant.h"
 #include "editor_fixture.h"
 #include "lsp/language_server_spec.h"
+#include "lsp/lsp_test_support.h"
 
 #include <memory>
 
@@ -11,6 +11,8 @@
 // server: every edit reaches the server the way the workspace sends it, and a
 // definition in the same document is revealed through the handle.
 struct AssistedEditor : ShownEditor {
+    using ShownEditor::ShownEditor;
+
     QList<LSPLocation> opened;
     QList<QUrl> links;
 
@@ -31,7 +33,7 @@ struct AssistedEditor : ShownEditor {
                 if (location.url == url)
                     proxy.reveal(location.place.line, location.place.columns);
             });
-        assistant().openLink = [this](const QUrl& link) { links.append(link); };
+        slot.setOpenLink([this](const QUrl& link) { links.append(link); });
         proxy.onEdit = [this, &server, url](const std::optional<TextChange>& change) {
             ++edits;
             server.change(url, view().text(), change);
@@ -39,7 +41,6 @@ struct AssistedEditor : ShownEditor {
         text().setFocus();
     }
 
-    EditorAssistant& assistant() const { return *view().assistant(); }
     const EditorBuffer::Selection& selection() const { return text().buffer().selection(); }
     // The point of the viewport over the middle of the character at `offset`.
     QPoint pointAt(qsizetype offset) const
@@ -52,4 +53,33 @@ struct AssistedEditor : ShownEditor {
     }
     // Puts the caret at the end of the text.
     void caretAtEnd() const { caret(view().text().size()); }
+};
+
+// A scripted server beside an editor: `show` opens a document on it and
+// gives the editor that document's help.
+struct ScriptedServer {
+    FakeServer fake;
+    LanguageServer server{QStringLiteral("fake"), JSON(), QUrl::fromLocalFile(fake.folder()), fake.transport(), JSON()};
+    QUrl url = QUrl::fromLocalFile(fake.folder() + QStringLiteral("/main.ts"));
+
+    explicit ScriptedServer(const QByteArray& script) : fake(script)
+    {
+        server.start();
+        EXPECT_TRUE(waitUntil([&] { return server.state().phase == LanguageServer::Phase::running; }));
+    }
+    ~ScriptedServer() { shutDown(server); }
+
+    void show(AssistedEditor& editor, const QString& text)
+    {
+        server.open(url, QStringLiteral("typescript"), text);
+        editor.attach(server, url, QStringLiteral("main.ts"), text);
+    }
+    // The requests of `method` the server received, as many as `count` once
+    // they have all arrived.
+    QList<JSON> received(const QString& method, qsizetype count) const
+    {
+        QList<JSON> asked;
+        waitUntil([&] { return (asked = fake.received(method)).size() >= count; });
+        return asked;
+    }
 };

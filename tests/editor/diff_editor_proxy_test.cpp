@@ -40,15 +40,21 @@ TEST(DiffEditorProxy, KeepsWhatItIsToldUntilTheEditorIsShown)
     slot.show();
     DiffEditorView& view = *slot.view();
     EXPECT_EQ(proxy.pending(), std::nullopt);
-    EXPECT_EQ(view.base().text(), u"first\nsecond\n"_s);
     EXPECT_EQ(view.text(), u"first\nsecond line\n"_s);
     EXPECT_EQ(view.textView().buffer().selection().range(), (TextRange{6, 6}));
-    EXPECT_EQ(view.issues(), issues);
+    // The issue of the second line shows in the gutter beside it.
+    const UnifiedTextView& text = view.textView();
+    EXPECT_EQ(view.findChild<LineGutter*>()->issueTooltip(text.blocks().lineTop(1) + ShownEditor::style().lineHeight / 2 -
+                                                          text.scrollOrigin().y()),
+              u"unknown name"_s);
     EXPECT_EQ(proxy.lineCount(), 2);
     EXPECT_EQ(loads, 2);
     // Showing the same handle again keeps its view.
     slot.setEditor(proxy, ShownEditor::style(), Wrapping::off);
     EXPECT_EQ(slot.view(), &view);
+    // The base set before is what the change is taken back to.
+    takeBackHunk(view, 0);
+    EXPECT_EQ(view.text(), u"first\nsecond\n"_s);
 }
 
 // Focus asked for before the editor exists is given when it is shown, so

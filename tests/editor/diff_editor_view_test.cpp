@@ -7,6 +7,9 @@
 
 #include <QImage>
 
+#include <cmath>
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -127,6 +130,48 @@ TEST(DiffEditorView, TakeBackChangePutsRemovedLinesBack)
     }
 }
 
+// A hunk that reaches the end of the text ends it as the base does, whatever
+// final line feed the text has: the lines diff without it, so it is not part
+// of any hunk. A hunk before the end leaves the text's own ending.
+TEST(DiffEditorView, TakeBackChangeAtTheEndGivesTheBasesFinalLineFeed)
+{
+    struct Case {
+        QString base;
+        QString working;
+        qsizetype hunk;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        // Lines added after the last one.
+        {u"a\nb\n"_s, u"a\nb\nyz"_s, 0, u"a\nb\n"_s},
+        {u"a\nb\n"_s, u"a\nb\ny\nz\n"_s, 0, u"a\nb\n"_s},
+        {u"a\nb"_s, u"a\nb\nyz"_s, 0, u"a\nb"_s},
+        {u"a\nb"_s, u"a\nb\nyz\n"_s, 0, u"a\nb"_s},
+        // The last line removed.
+        {u"a\nb\n"_s, u"a\n"_s, 0, u"a\nb\n"_s},
+        {u"a\nb\n"_s, u"a"_s, 0, u"a\nb\n"_s},
+        {u"a\nb"_s, u"a"_s, 0, u"a\nb"_s},
+        {u"a\nb"_s, u"a\n"_s, 0, u"a\nb"_s},
+        // The last line changed.
+        {u"a\nb\n"_s, u"a\nB\n"_s, 0, u"a\nb\n"_s},
+        {u"a\nb\n"_s, u"a\nB"_s, 0, u"a\nb\n"_s},
+        {u"a\nb"_s, u"a\nB"_s, 0, u"a\nb"_s},
+        {u"a\nb"_s, u"a\nB\n"_s, 0, u"a\nb"_s},
+        // Of two hunks, the last takes the base's ending back and the first
+        // leaves the text's.
+        {u"a\nb"_s, u"A\nb\nc\n"_s, 1, u"A\nb"_s},
+        {u"a\nb"_s, u"A\nb\nc\n"_s, 0, u"a\nb\nc\n"_s},
+        {u"a\nb\n"_s, u"A\nb"_s, 0, u"a\nb"_s},
+    };
+    for (const Case& each : cases) {
+        ShownEditor editor;
+        editor.load(each.base, each.working);
+        ASSERT_GT(editor.hunkCount(), each.hunk) << each.working.toStdString();
+        editor.takeBack(each.hunk);
+        EXPECT_EQ(editor.view().text(), each.expected) << each.working.toStdString();
+    }
+}
+
 // Removed lines above the first line push it down by their height; those
 // after the last line make the text taller.
 TEST(DiffEditorView, RemovedBlocksMakeRoomAtTheEdges)
@@ -231,10 +276,24 @@ TEST(DiffEditorView, LargeFilesAreColouredOnThePool)
         text += u"int value%1 = %1; // note\n"_s.arg(line);
     ShownEditor editor;
     editor.load(text, text, SyntaxLanguage::forPath(u"large.c"));
-    EXPECT_TRUE(editor.view().workingBlockTokens(0).isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !editor.view().workingBlockTokens(0).isEmpty(); }));
-    EXPECT_EQ(editor.view().workingBlockTokens(0).first().kind, SyntaxKind::keyword);
-    ASSERT_TRUE(waitUntil([&] { return !editor.view().baseLineTokens(4999).isEmpty(); }));
+    const DiffEditorStyle& style = editor.view().style();
+    UnifiedTextView& view = editor.text();
+    // Whether the keyword's ink is painted over the first word of the line
+    // whose block starts at `top`.
+    const auto keywordInk = [&](double top) {
+        const QImage image = view.viewport()->grab().toImage();
+        const int y = int(top - view.scrollOrigin().y());
+        return colourColumns(image, y, y + int(style.lineHeight), style.syntaxColor(SyntaxKind::keyword)).has_value();
+    };
+    EXPECT_FALSE(keywordInk(view.blocks().lineTop(0)));
+    ASSERT_TRUE(waitUntil([&] { return keywordInk(view.blocks().lineTop(0)); }));
+    // The base takes the text's colours: its last line, once removed, is
+    // drawn in them.
+    editor.key(Qt::Key_End, Qt::ControlModifier);
+    editor.key(Qt::Key_Up, Qt::ShiftModifier);
+    editor.key(Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return editor.hunkCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return keywordInk(view.blocks().hunkFrames().at(0).top); }));
 }
 
 } // namespace
@@ -253,14 +312,37 @@ TEST(DiffEditorView, OverviewMarks)
     const DiffEditorView& view = editor.view();
     const double height =
         std::max(view.textView().blocks().contentHeight(), double(editor.text().viewport()->height()));
-    const QList<OverviewRuler::Mark> expected = {
-        {view.textView().blocks().lineTop(1) / height, view.textView().blocks().lineTop(2) / height, Kind::added},
-        {1.0, 1.0, Kind::removed},
-        {view.textView().blocks().lineTop(2) / height, view.textView().blocks().lineTop(2) / height, Kind::error},
+    // Where each kind of mark is painted: its runs of rows in the ruler's
+    // column of its kind.
+    const DiffEditorStyle& style = view.style();
+    const auto painted = [&] {
+        return std::map<Kind, QList<std::pair<int, int>>>{
+            {Kind::added, editor.rulerRuns(8, style.addedSign)},
+            {Kind::removed, editor.rulerRuns(8, style.removedSign)},
+            {Kind::error, editor.rulerRuns(2, style.error)},
+            {Kind::warning, editor.rulerRuns(2, style.warning)},
+        };
     };
-    EXPECT_EQ(view.computeMarks(), expected);
+    // The pixel rows a mark from `from` to `to`, fractions of the whole,
+    // is painted over, at least `least` of them, centred where it is a point.
+    const double ruler = view.height();
+    const auto rows = [&](double from, double to, double least) {
+        const double top = from * ruler - (to == from ? least / 2 : 0);
+        const double bottom = std::min(std::max(to * ruler, top + least), ruler);
+        return std::pair{int(std::lround(top)), int(std::lround(bottom)) - 1};
+    };
+    const double added = view.textView().blocks().lineTop(1) / height;
+    const double errorLine = view.textView().blocks().lineTop(2) / height;
+    std::map<Kind, QList<std::pair<int, int>>> expected{
+        {Kind::added, {rows(added, view.textView().blocks().lineTop(2) / height, 2)}},
+        {Kind::removed, {rows(1.0, 1.0, 2)}},
+        {Kind::error, {rows(errorLine, errorLine, 3)}},
+        {Kind::warning, {}},
+    };
+    EXPECT_EQ(painted(), expected);
     editor.proxy.showIssues({});
-    EXPECT_EQ(view.computeMarks().size(), 2);
+    expected[Kind::error] = {};
+    EXPECT_EQ(painted(), expected);
 }
 
 } // namespace

@@ -19,12 +19,12 @@ namespace {
 
 QString labelOfRow(const AssistedEditor& editor, int row)
 {
-    return editor.assistant().list().items().value(row).label;
+    return editor.list().items().value(row).label;
 }
 
 bool listShows(const AssistedEditor& editor)
 {
-    return waitUntil([&] { return editor.assistant().list().isVisible(); }, assistServerWait);
+    return waitUntil([&] { return editor.list().isVisible(); }, assistServerWait);
 }
 
 // The stretch of a card's text drawn in the accent colour, as text.
@@ -78,38 +78,38 @@ TEST_F(AssistedTypeScript, CompletionBecomesACallWithItsImportAndStops)
     editor.type(u"debou"_s);
     ASSERT_TRUE(listShows(editor));
     EXPECT_EQ(labelOfRow(editor, 0), u"debounceCall"_s);
-    EXPECT_EQ(editor.assistant().list().selected(), 0);
+    EXPECT_EQ(editor.list().selected(), 0);
     // The selected item is resolved after a pause: its card shows the detail.
-    const InfoPopup& detail = editor.assistant().list().detail();
+    const InfoPopup& detail = editor.list().detail();
     ASSERT_TRUE(waitUntil([&] { return detail.isVisible() && detail.text().text.contains(u"debounceCall"_s); },
                           assistServerWait));
     editor.type(u"n"_s);
-    EXPECT_TRUE(editor.assistant().list().isVisible());
+    EXPECT_TRUE(editor.list().isVisible());
     EXPECT_EQ(labelOfRow(editor, 0), u"debounceCall"_s);
 
     editor.key(Qt::Key_Return);
-    EXPECT_FALSE(editor.assistant().list().isVisible());
+    EXPECT_FALSE(editor.list().isVisible());
     ASSERT_TRUE(waitUntil([&] { return editor.view().text().contains(u"debounceCall(fn)"_s); }, assistServerWait));
     const QString inserted = editor.view().text();
     EXPECT_TRUE(inserted.startsWith(u"import { debounceCall } from \"./helper\""_s)) << inserted.toStdString();
     EXPECT_TRUE(inserted.endsWith(u"const x = 1;\ndebounceCall(fn)"_s)) << inserted.toStdString();
     const qsizetype stop = inserted.indexOf(u"(fn)"_s) + 1;
     EXPECT_EQ(editor.selection().range(), (TextRange{stop, 2}));
-    ASSERT_TRUE(editor.assistant().snippet().has_value());
+    ASSERT_TRUE(editor.holdsStops());
     EXPECT_EQ(editor.text().undoName(), u"Completion"_s);
 
-    ASSERT_TRUE(waitUntil([&] { return editor.assistant().signatureCard().isVisible(); }, assistServerWait));
-    EXPECT_TRUE(editor.assistant().signatureCard().text().text.startsWith(u"debounceCall"_s));
+    ASSERT_TRUE(waitUntil([&] { return editor.signatureCard().isVisible(); }, assistServerWait));
+    EXPECT_TRUE(editor.signatureCard().text().text.startsWith(u"debounceCall"_s));
     editor.key(Qt::Key_Escape);
-    EXPECT_FALSE(editor.assistant().signatureCard().isVisible());
-    EXPECT_TRUE(editor.assistant().snippet().has_value());
+    EXPECT_FALSE(editor.signatureCard().isVisible());
+    EXPECT_TRUE(editor.holdsStops());
 
     editor.type(u"go"_s);
-    EXPECT_EQ(editor.assistant().snippet()->stops.first().range, (TextRange{stop, 2}));
+    EXPECT_TRUE(editor.holdsStops());
     editor.key(Qt::Key_Tab);
     EXPECT_TRUE(editor.view().text().endsWith(u"debounceCall(go)"_s)) << editor.view().text().toStdString();
     EXPECT_EQ(editor.selection().range(), (TextRange{editor.view().text().size(), 0}));
-    EXPECT_FALSE(editor.assistant().snippet().has_value());
+    EXPECT_FALSE(editor.holdsStops());
 
     // The stop's text was typed in two steps; the completion is one.
     editor.key(Qt::Key_Z, Qt::ControlModifier);
@@ -129,22 +129,22 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
     if (!show(text))
         return;
     AssistedEditor& editor = *shown;
-    EditorAssistant& assistant = editor.assistant();
+    CompletionPopup& list = editor.list();
 
     editor.type(u"."_s);
     ASSERT_TRUE(listShows(editor));
-    ASSERT_EQ(assistant.list().items().size(), 3);
+    ASSERT_EQ(list.items().size(), 3);
     EXPECT_EQ(labelOfRow(editor, 0), u"alpha"_s);
     editor.key(Qt::Key_Down);
-    EXPECT_EQ(assistant.list().selected(), 1);
+    EXPECT_EQ(list.selected(), 1);
     editor.key(Qt::Key_Up);
     editor.key(Qt::Key_Up);
-    EXPECT_EQ(assistant.list().selected(), 2);
+    EXPECT_EQ(list.selected(), 2);
     editor.key(Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(assistant.list().selected(), 0);
+    EXPECT_EQ(list.selected(), 0);
 
     editor.key(Qt::Key_Escape);
-    EXPECT_FALSE(assistant.list().isVisible());
+    EXPECT_FALSE(list.isVisible());
     EXPECT_EQ(editor.view().text(), text + u"."_s);
 
     editor.key(Qt::Key_Space, Qt::ControlModifier);
@@ -152,7 +152,7 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
     editor.type(u"gam"_s);
     EXPECT_EQ(labelOfRow(editor, 0), u"gamma"_s);
     editor.key(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_FALSE(assistant.list().isVisible());
+    EXPECT_FALSE(list.isVisible());
     EXPECT_TRUE(editor.view().text().endsWith(u"box.gam\n"_s)) << editor.view().text().toStdString();
 
     editor.type(u"box.be"_s);
@@ -161,16 +161,16 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
     editor.key(Qt::Key_Tab);
     ASSERT_TRUE(waitUntil([&] { return editor.view().text().endsWith(u"box.beta"_s); }, assistServerWait))
         << editor.view().text().toStdString();
-    EXPECT_FALSE(assistant.list().isVisible());
+    EXPECT_FALSE(list.isVisible());
 
     // A click on a row inserts that item.
     editor.key(Qt::Key_Return);
     editor.type(u"box."_s);
     ASSERT_TRUE(listShows(editor));
-    const int row = int(assistant.list().rowHeight() * 2.5) + 4;
-    QWidget* rows = assistant.list().childAt(40, row);
+    const int row = int(list.rowHeight() * 2.5) + 4;
+    QWidget* rows = list.childAt(40, row);
     ASSERT_NE(rows, nullptr);
-    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rows->mapFrom(&assistant.list(), QPoint(40, row)));
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rows->mapFrom(&list, QPoint(40, row)));
     ASSERT_TRUE(waitUntil([&] { return editor.view().text().endsWith(u"box.gamma"_s); }, assistServerWait))
         << editor.view().text().toStdString();
 
@@ -179,14 +179,14 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
     ASSERT_TRUE(listShows(editor));
     EXPECT_EQ(labelOfRow(editor, 0), u"gammaRay"_s);
     editor.type(u"ay"_s);
-    ASSERT_TRUE(waitUntil([&] { return !assistant.list().isVisible(); }, assistServerWait));
+    ASSERT_TRUE(waitUntil([&] { return !list.isVisible(); }, assistServerWait));
     editor.key(Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(listShows(editor));
     EXPECT_EQ(labelOfRow(editor, 0), u"gammaRay"_s);
 
     // The context menu offers the same list as Ctrl+Space.
     editor.key(Qt::Key_Escape);
-    ASSERT_FALSE(assistant.list().isVisible());
+    ASSERT_FALSE(list.isVisible());
     QMenu* menu = editor.openMenu();
     ASSERT_NE(menu, nullptr);
     QAction* suggest = AssistedEditor::entry(*menu, u"Show Completions"_s);
@@ -219,13 +219,13 @@ TEST_P(WordEndsOnAServer, NoListOpensAfterACharacterThatEndsAWord)
         const QString before = editor.view().text();
         editor.type(typed);
         QTest::mouseMove(viewport, editor.pointAt(row.text.indexOf(u"total"_s) + 2));
-        ASSERT_TRUE(waitUntil([&] { return editor.assistant().hoverCard().isVisible(); }, assistServerWait))
+        ASSERT_TRUE(waitUntil([&] { return editor.hoverCard().isVisible(); }, assistServerWait))
             << typed.toStdString();
-        EXPECT_FALSE(editor.assistant().list().isVisible()) << typed.toStdString();
+        EXPECT_FALSE(editor.list().isVisible()) << typed.toStdString();
         editor.key(Qt::Key_Return);
         EXPECT_EQ(editor.view().text().toStdString(), (before + typed + u"\n"_s).toStdString());
         QTest::mouseMove(viewport, editor.pointAt(0) + QPoint(0, 400));
-        ASSERT_TRUE(waitUntil([&] { return !editor.assistant().hoverCard().isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !editor.hoverCard().isVisible(); }));
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(AssistedTypeScript, SignatureHelpFollowsTheCall)
     if (!show(text))
         return;
     AssistedEditor& editor = *shown;
-    const InfoPopup& card = editor.assistant().signatureCard();
+    const InfoPopup& card = editor.signatureCard();
 
     editor.type(u"debounceCall("_s);
     ASSERT_TRUE(waitUntil([&] { return card.isVisible(); }, assistServerWait));
@@ -279,14 +279,23 @@ TEST_F(AssistedTypeScript, HoverAndGoToDefinition)
     const qsizetype use = text.indexOf(u"value * 2"_s);
 
     QTest::mouseMove(viewport, editor.pointAt(use + 1));
-    ASSERT_TRUE(waitUntil([&] { return editor.assistant().hoverCard().isVisible(); }, assistServerWait));
-    EXPECT_TRUE(editor.assistant().hoverCard().text().text.contains(u"const value"_s))
-        << editor.assistant().hoverCard().text().text.toStdString();
-    EXPECT_EQ(editor.assistant().hoverRange(), (TextRange{use, 5}));
-    QTest::mouseMove(viewport, editor.pointAt(use + 3));
-    EXPECT_TRUE(editor.assistant().hoverCard().isVisible());
-    QTest::mouseMove(viewport, editor.pointAt(text.indexOf(u";\n"_s, use) + 1) + QPoint(200, 0));
-    EXPECT_FALSE(editor.assistant().hoverCard().isVisible());
+    ASSERT_TRUE(waitUntil([&] { return editor.hoverCard().isVisible(); }, assistServerWait));
+    EXPECT_TRUE(editor.hoverCard().text().text.contains(u"const value"_s))
+        << editor.hoverCard().text().text.toStdString();
+    // The card stays while the pointer is on any character of the word and
+    // goes as it leaves the word at either end, or the line.
+    for (const qsizetype within : {use + 3, use, use + 4}) {
+        QTest::mouseMove(viewport, editor.pointAt(within));
+        EXPECT_TRUE(editor.hoverCard().isVisible()) << within - use;
+    }
+    QTest::mouseMove(viewport, editor.pointAt(use + 5));
+    EXPECT_FALSE(editor.hoverCard().isVisible());
+    for (const QPoint away : {editor.pointAt(use - 1), editor.pointAt(text.indexOf(u";\n"_s, use) + 1) + QPoint(200, 0)}) {
+        QTest::mouseMove(viewport, editor.pointAt(use + 1));
+        ASSERT_TRUE(waitUntil([&] { return editor.hoverCard().isVisible(); }, assistServerWait));
+        QTest::mouseMove(viewport, away);
+        EXPECT_FALSE(editor.hoverCard().isVisible());
+    }
 
     editor.caret(0);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, editor.pointAt(use + 2));
@@ -313,20 +322,13 @@ textDocument/completion result {"isIncomplete": false, "items": [{"label": "requ
 )";
 
 // The scripted server with a document open in an assisted editor.
-struct ScriptedAssist {
-    FakeServer fake;
-    LanguageServer server{u"fake"_s, JSON(), QUrl::fromLocalFile(fake.folder()), fake.transport(), JSON()};
-    QUrl url = QUrl::fromLocalFile(fake.folder() + u"/main.ts"_s);
+struct ScriptedAssist : ScriptedServer {
     AssistedEditor editor;
 
-    explicit ScriptedAssist(const QString& text, const QByteArray& script = absurdServer) : fake(script)
+    explicit ScriptedAssist(const QString& text, const QByteArray& script = absurdServer) : ScriptedServer(script)
     {
-        server.start();
-        EXPECT_TRUE(waitUntil([&] { return server.state().phase == LanguageServer::Phase::running; }));
-        server.open(url, u"typescript"_s, text);
-        editor.attach(server, url, u"main.ts"_s, text);
+        show(editor, text);
     }
-    ~ScriptedAssist() { shutDown(server); }
 };
 
 // Letters typed in one go ask once, after the pause, for the word they
@@ -338,7 +340,7 @@ TEST(EditorAssistant, TypingAsksOncePerPauseAndNeverForNumbers)
     editor.caretAtEnd();
     editor.type(u"9lives "_s);
     editor.type(u"ab"_s);
-    ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return editor.list().isVisible(); }));
     const QList<JSON> asked = scripted.fake.received(u"textDocument/completion"_s);
     ASSERT_EQ(asked.size(), 1);
     const JSON& params = *asked.first().find(u"params"_s);
@@ -356,14 +358,14 @@ TEST(EditorAssistant, ErasingAndRetypingShowsEachPrefixsOwnRanking)
     AssistedEditor& editor = scripted.editor;
     const auto rows = [&] {
         QStringList labels;
-        for (const CompletionItem& item : editor.assistant().list().items())
+        for (const CompletionItem& item : editor.list().items())
             labels.append(item.label);
         return labels;
     };
     const QStringList all{u"readValue"_s, u"recordValue"_s, u"renderValue"_s, u"requestValue"_s};
     editor.caretAtEnd();
     editor.type(u"re"_s);
-    ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return editor.list().isVisible(); }));
     EXPECT_EQ(rows(), all);
     const struct {
         const char* step;
@@ -381,7 +383,7 @@ TEST(EditorAssistant, ErasingAndRetypingShowsEachPrefixsOwnRanking)
     };
     for (const auto& step : steps) {
         editor.key(step.key);
-        EXPECT_TRUE(editor.assistant().list().isVisible()) << step.step;
+        EXPECT_TRUE(editor.list().isVisible()) << step.step;
         EXPECT_EQ(rows(), step.shown) << step.step;
     }
 }
@@ -397,8 +399,8 @@ TEST(EditorAssistant, AbsurdRangesFromAServerStayInsideTheText)
         const qsizetype caret = editor.view().text().indexOf(u"second"_s) + 6;
         editor.caret(caret);
         editor.type(u"."_s);
-        ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }));
-        while (labelOfRow(editor, editor.assistant().list().selected()) != label)
+        ASSERT_TRUE(waitUntil([&] { return editor.list().isVisible(); }));
+        while (labelOfRow(editor, editor.list().selected()) != label)
             editor.key(Qt::Key_Down);
         editor.key(Qt::Key_Return);
         const QString changed = editor.view().text();
@@ -485,8 +487,8 @@ TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
     editor.caret(mainText.indexOf(u"return ;"_s) + 7);
 
     editor.type(u"add_nu"_s);
-    ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }, realServerWait));
-    const CompletionItem first = editor.assistant().list().items().first();
+    ASSERT_TRUE(waitUntil([&] { return editor.list().isVisible(); }, realServerWait));
+    const CompletionItem first = editor.list().items().first();
     EXPECT_EQ(first.filterText.value_or(first.label), u"add_numbers"_s);
     EXPECT_TRUE(first.isSnippet);
 
@@ -502,7 +504,7 @@ TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
     // The other stop is drawn as a placeholder; the current one is not.
     EXPECT_EQ(editor.view().placeholders(), (QList<TextRange>{{call + 12, 8}}));
     editor.key(Qt::Key_Tab);
-    EXPECT_FALSE(editor.assistant().snippet().has_value());
+    EXPECT_FALSE(editor.holdsStops());
     EXPECT_EQ(editor.selection().range(), (TextRange{call + 32, 0}));
     EXPECT_EQ(editor.view().text(), text);
 
@@ -513,9 +515,9 @@ TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
     EXPECT_TRUE(typed.contains(u"return add_nu;"_s)) << typed.toStdString();
     const auto acceptAgain = [&] {
         editor.key(Qt::Key_Space, Qt::ControlModifier);
-        ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }, realServerWait));
+        ASSERT_TRUE(waitUntil([&] { return editor.list().isVisible(); }, realServerWait));
         editor.key(Qt::Key_Tab);
-        ASSERT_TRUE(waitUntil([&] { return editor.assistant().snippet().has_value(); }, realServerWait));
+        ASSERT_TRUE(waitUntil([&] { return editor.holdsStops(); }, realServerWait));
     };
     acceptAgain();
     editor.key(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -523,11 +525,11 @@ TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
     EXPECT_EQ(editor.view().text(), text);
     // An undo while the stops are active ends them, as does a click outside.
     editor.key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_FALSE(editor.assistant().snippet().has_value());
+    EXPECT_FALSE(editor.holdsStops());
     EXPECT_EQ(editor.view().text(), typed);
     acceptAgain();
     QTest::mouseClick(editor.text().viewport(), Qt::LeftButton, Qt::NoModifier, editor.pointAt(0));
-    EXPECT_FALSE(editor.assistant().snippet().has_value());
+    EXPECT_FALSE(editor.holdsStops());
     EXPECT_TRUE(editor.view().placeholders().isEmpty());
 }
 
@@ -535,29 +537,22 @@ TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
 
 namespace {
 
-// An editor without language help, its assistant's popups filled by hand.
-struct PlainAssistedEditor : ShownEditor {
-    explicit PlainAssistedEditor(const QString& contents)
-    {
-        load(contents, contents, SyntaxLanguage::forPath(u"notes.ts"));
-        slot.setOpenLink([this](const QUrl& link) { links.append(link); });
-    }
-    EditorAssistant& assistant() const { return *view().assistant(); }
-    QList<QUrl> links;
-};
+// A server whose hover card has a link to the web and one to a file.
+const QByteArray linksServer =
+    R"json(initialize result {"capabilities": {"textDocumentSync": 2, "hoverProvider": true}}
+textDocument/hover result {"contents": {"kind": "markdown", "value": "See [the guide](https://example.com/guide) or [this](file:///etc/passwd)."}}
+)json";
 
 // A click on a web link of a card opens it and goes no further; a click on
 // the card's plain text is a click in the text underneath.
 TEST(EditorAssistant, CardLinksOpenOnlyOnTheWeb)
 {
-    PlainAssistedEditor editor(u"alpha beta gamma\n\n\n\nlast line\n"_s);
-    EditorAssistant& assistant = editor.assistant();
-    InfoPopup& card = assistant.hoverCard();
-    card.setText(CardText::render(u"See [the guide](https://example.com/guide) or [this](file:///etc/passwd)."_s,
-                                  editor.view().style(), 2000));
-    assistant.place(card, 0, EditorAssistant::Side::below);
-    ASSERT_TRUE(card.isVisible());
+    ScriptedAssist scripted(u"alpha beta gamma\n\n\n\nlast line\n"_s, linksServer);
+    AssistedEditor& editor = scripted.editor;
+    InfoPopup& card = editor.hoverCard();
     QWidget* viewport = editor.text().viewport();
+    QTest::mouseMove(viewport, editor.pointAt(1));
+    ASSERT_TRUE(waitUntil([&] { return card.isVisible(); }, assistServerWait));
     const auto inViewport = [&](QPoint onCard) {
         return viewport->mapFrom(&editor.view(), card.mapTo(&editor.view(), onCard));
     };
@@ -580,47 +575,63 @@ TEST(EditorAssistant, CardLinksOpenOnlyOnTheWeb)
     EXPECT_NE(editor.text().buffer().selection().position, 3);
 }
 
+// A server that completes "line".
+const QByteArray linesServer =
+    R"json(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "lineage"}, {"label": "linear"}]}
+)json";
+
 // Popups follow their text as it scrolls and hide once it is out of sight.
 TEST(EditorAssistant, PopupsHideWhenTheirTextScrollsAway)
 {
     QString text;
     for (int line = 0; line < 200; ++line)
         text += u"line %1\n"_s.arg(line);
-    PlainAssistedEditor editor(text);
-    EditorAssistant& assistant = editor.assistant();
-    // The list hangs under the start of the text, where its word would start.
+    ScriptedAssist scripted(text, linesServer);
+    AssistedEditor& editor = scripted.editor;
+    CompletionPopup& list = editor.list();
+    // The list hangs under the start of the text, where its word starts.
     editor.caret(4);
-    assistant.list().show({CompletionItem{.label = u"lineage"_s}, CompletionItem{.label = u"linear"_s}}, 0);
-    assistant.place(assistant.list(), 0, EditorAssistant::Side::below);
-    ASSERT_TRUE(assistant.list().isVisible());
-    const int top = assistant.list().y();
+    editor.key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return list.isVisible(); }, assistServerWait));
+    const int top = list.y();
 
     const double lineHeight = editor.view().style().lineHeight;
     editor.text().scrollTo({0, lineHeight / 2});
-    ASSERT_TRUE(assistant.list().isVisible());
-    EXPECT_EQ(assistant.list().y(), top - int(lineHeight / 2));
+    ASSERT_TRUE(list.isVisible());
+    EXPECT_EQ(list.y(), top - int(lineHeight / 2));
     editor.text().scrollTo({0, editor.view().style().lineHeight * 150});
-    EXPECT_FALSE(assistant.list().isVisible());
+    EXPECT_FALSE(list.isVisible());
 }
 
 } // namespace
 
 namespace {
 
+// A server with a list, a signature and a hover card for "value".
+const QByteArray callServer =
+    R"json(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}, "signatureHelpProvider": {"triggerCharacters": ["("]}, "hoverProvider": true}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "value"}]}
+textDocument/signatureHelp result {"signatures": [{"label": "call(int value)", "parameters": [{"label": [5, 14]}]}], "activeSignature": 0, "activeParameter": 0}
+textDocument/hover result {"contents": "int value"}
+)json";
+
 // Escape closes the list first and the signature card next; any key hides
 // the hover card; losing the keyboard closes them all at once.
 TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
 {
-    PlainAssistedEditor editor(u"call(value)\n"_s);
-    EditorAssistant& assistant = editor.assistant();
+    ScriptedAssist scripted(u"call(value)\n"_s, callServer);
+    AssistedEditor& editor = scripted.editor;
+    const QList<QWidget*> order{&editor.list(), &editor.signatureCard(), &editor.hoverCard()};
+    // A call is written, the list asked for, and the pointer rests on a word.
     const auto openAll = [&] {
-        assistant.list().show({CompletionItem{.label = u"value"_s}}, 0);
-        assistant.place(assistant.list(), 5, EditorAssistant::Side::below);
-        assistant.signatureCard().setText(CardText::signature(
-            {u"call(int value)"_s, {{5, 9}}, 0, std::nullopt, std::nullopt}, editor.view().style()));
-        assistant.place(assistant.signatureCard(), 5, EditorAssistant::Side::above);
-        assistant.hoverCard().setText(CardText::render(u"int value"_s, editor.view().style(), 2000));
-        assistant.place(assistant.hoverCard(), 5, EditorAssistant::Side::above);
+        editor.type(u"("_s);
+        ASSERT_TRUE(waitUntil([&] { return order[1]->isVisible(); }, assistServerWait));
+        editor.key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return order[0]->isVisible(); }, assistServerWait));
+        QTest::mouseMove(editor.text().viewport(), editor.pointAt(editor.view().text().indexOf(u"value"_s) + 1));
+        ASSERT_TRUE(waitUntil([&] { return order[2]->isVisible(); }, assistServerWait));
+        ASSERT_TRUE(order[0]->isVisible() && order[1]->isVisible());
     };
     // Focus changes are told only inside the active window.
     editor.slot.activateWindow();
@@ -628,6 +639,7 @@ TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
     editor.text().setFocus();
     editor.caret(5);
     openAll();
+    const QString opened = editor.view().text();
     // The window's own Escape waits until nothing of the assistant is open.
     int windowEscapes = 0;
     QAction windowEscape;
@@ -635,7 +647,6 @@ TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
     windowEscape.setShortcutContext(Qt::WindowShortcut);
     QObject::connect(&windowEscape, &QAction::triggered, [&] { ++windowEscapes; });
     editor.slot.addAction(&windowEscape);
-    const QList<QWidget*> order{&assistant.list(), &assistant.signatureCard(), &assistant.hoverCard()};
     const QList<QList<bool>> shown{{false, true, false}, {false, false, false}};
     for (const QList<bool>& expected : shown) {
         editor.key(Qt::Key_Escape);
@@ -644,7 +655,7 @@ TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
     EXPECT_EQ(windowEscapes, 0);
     editor.key(Qt::Key_Escape);
     EXPECT_EQ(windowEscapes, 1);
-    EXPECT_EQ(editor.view().text(), u"call(value)\n"_s);
+    EXPECT_EQ(editor.view().text(), opened);
 
     openAll();
     QLineEdit elsewhere(&editor.slot);
@@ -653,6 +664,32 @@ TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
     ASSERT_TRUE(waitUntil([&] { return !editor.text().hasFocus(); }));
     for (QWidget* popup : order)
         EXPECT_FALSE(popup->isVisible());
+}
+
+// A server whose one item is a call with two stops.
+const QByteArray pairServer =
+    R"json(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "pair", "insertText": "pair(${1:left}, ${2:right})", "insertTextFormat": 2}]}
+)json";
+
+// A stop takes the text typed into it: once Tab has moved on, the stop left
+// behind is drawn as a placeholder over what was typed.
+TEST(EditorAssistant, TypingIntoAStopKeepsItOverTheTypedText)
+{
+    ScriptedAssist scripted(u"let x;\n"_s, pairServer);
+    AssistedEditor& editor = scripted.editor;
+    editor.caretAtEnd();
+    editor.type(u"pa"_s);
+    ASSERT_TRUE(waitUntil([&] { return editor.list().isVisible(); }, assistServerWait));
+    editor.key(Qt::Key_Return);
+    const qsizetype call = editor.view().text().indexOf(u"pair("_s);
+    ASSERT_EQ(editor.view().text().mid(call), u"pair(left, right)"_s);
+    EXPECT_EQ(editor.selection().range(), (TextRange{call + 5, 4}));
+    editor.type(u"go"_s);
+    editor.key(Qt::Key_Tab);
+    EXPECT_EQ(editor.view().text().mid(call), u"pair(go, right)"_s);
+    EXPECT_EQ(editor.selection().range(), (TextRange{call + 9, 5}));
+    EXPECT_EQ(editor.view().placeholders(), (QList<TextRange>{{call + 5, 2}}));
 }
 
 } // namespace
@@ -706,13 +743,13 @@ TEST(EditorAssistant, StyleSheetWordsAreReplacedWhole)
         const qsizetype lineStart = text.indexOf(u'\n') + 1;
         editor.caret(lineStart + row.line.indexOf(u'|'));
         editor.type(row.typedBeforeTheList);
-        ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }, realServerWait));
+        ASSERT_TRUE(waitUntil([&] { return editor.list().isVisible(); }, realServerWait));
         editor.type(row.typedWhileItShows);
-        ASSERT_TRUE(editor.assistant().list().isVisible());
-        while (labelOfRow(editor, editor.assistant().list().selected()) != row.accepted) {
-            const int selected = editor.assistant().list().selected();
+        ASSERT_TRUE(editor.list().isVisible());
+        while (labelOfRow(editor, editor.list().selected()) != row.accepted) {
+            const int selected = editor.list().selected();
             editor.key(Qt::Key_Down);
-            ASSERT_NE(editor.assistant().list().selected(), selected) << row.accepted.toStdString() << " is not listed";
+            ASSERT_NE(editor.list().selected(), selected) << row.accepted.toStdString() << " is not listed";
         }
         editor.key(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return editor.view().text().contains(row.accepted); }, realServerWait));

@@ -1,6 +1,12 @@
+#include "editor/diff_blocks.h"
+#include "editor/editor_buffer.h"
+#include "editor/editor_marks.h"
 #include "editor/issue_range.h"
+#include "editor/text_rows.h"
 #include "editor_fixture.h"
 #include "text/syntax_language.h"
+#include "text/text_lines.h"
+#include "text/unified_diff.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +15,24 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The marks of a text unchanged from its base, as the editor's model keeps
+// them, the rows one to a line.
+struct TextMarks {
+    DiffEditorStyle style = ShownEditor::style();
+    EditorBuffer buffer;
+    TextRows rows{buffer};
+    TextLines base;
+    UnifiedDiff diff;
+    DiffBlocks blocks{{style, buffer, rows, base, diff}};
+    EditorMarks marks{{buffer, diff, blocks}};
+
+    explicit TextMarks(const QString& text) : base(text)
+    {
+        buffer.reset(text);
+        blocks.measure();
+    }
+};
 
 struct MarksCase {
     const char* name;
@@ -50,21 +74,18 @@ TEST(EditorMarks, OccurrencesAndBracketPairs)
         {"a selection pairs no brackets", u"f(a)"_s, 1, 2, false, {}, {}},
         {"a partner out of reach, then the unit at the caret", farParen, 1, 1, false, {}, {{1, 1}, {2, 1}}},
     };
-    ShownEditor editor;
     for (const MarksCase& example : cases) {
         SCOPED_TRACE(example.name);
-        std::optional<SyntaxLanguage> language;
-        if (example.css)
-            language = SyntaxLanguage::forPath(u"a.css");
-        editor.load(example.text, example.text, language);
-        editor.text().select({example.anchor, example.position});
-        EXPECT_EQ(editor.view().occurrences(), example.occurrences);
-        EXPECT_EQ(editor.view().bracketPair(), example.brackets);
+        TextMarks text(example.text);
+        text.buffer.select({example.anchor, example.position});
+        text.marks.refreshOccurrences(example.css ? SyntaxLanguage::forPath(u"a.css")->hyphens : Hyphens::split);
+        EXPECT_EQ(text.marks.occurrences(), example.occurrences);
+        EXPECT_EQ(text.marks.bracketPair(), example.brackets);
     }
 }
 
-// A click on a word paints rounded marks behind its other places; moving
-// away takes them off. A text too long to search gets no marks at all.
+// A click on a word paints rounded marks behind its places; moving away
+// takes them off. A text too long to search gets no marks at all.
 TEST(EditorMarks, ClickPaintsTheWordsOtherPlaces)
 {
     ShownEditor editor;
@@ -72,28 +93,42 @@ TEST(EditorMarks, ClickPaintsTheWordsOtherPlaces)
     UnifiedTextView& text = editor.text();
     const DiffEditorView& view = editor.view();
     const double lineHeight = view.style().lineHeight;
-    const QRect second(int(text.xOfOffset(14)), int(view.textView().blocks().lineTop(2)),
-                       int(text.xOfOffset(19) - text.xOfOffset(14)), int(lineHeight));
+    const auto place = [&](qsizetype from, qsizetype to, qsizetype line) {
+        return QRect(int(text.xOfOffset(from)), int(view.textView().blocks().lineTop(line)),
+                     int(text.xOfOffset(to) - text.xOfOffset(from)), int(lineHeight));
+    };
+    const QRect second = place(14, 19, 2);
+    const QList<QRect> places{place(0, 5, 0), place(6, 13, 1), second};
+    const QColor mark = blended(view.style().background, view.style().occurrence);
+    // Which of the lines' words are painted with a mark.
+    const auto marked = [&] {
+        const QImage image = text.viewport()->grab().toImage();
+        QList<bool> painted;
+        for (const QRect& each : places)
+            painted.append(paintsColour(image, each, mark));
+        return painted;
+    };
     auto click = [&](qsizetype offset, qsizetype line) {
         QTest::mouseClick(
             text.viewport(), Qt::LeftButton, {},
             QPoint(int(text.xOfOffset(offset)), int(view.textView().blocks().lineTop(line) + lineHeight / 2)));
     };
     click(8, 1);
-    EXPECT_TRUE(view.occurrences().isEmpty());
+    EXPECT_EQ(marked(), (QList<bool>{false, false, false}));
     const QImage before = text.viewport()->grab().toImage().copy(second);
     click(2, 0);
     ASSERT_EQ(text.buffer().selection().range(), (TextRange{2, 0}));
-    EXPECT_EQ(view.occurrences(), (QList<TextRange>{{0, 5}, {14, 5}}));
+    EXPECT_EQ(marked(), (QList<bool>{true, false, true}));
     EXPECT_NE(text.viewport()->grab().toImage().copy(second), before);
     click(8, 1);
-    EXPECT_TRUE(view.occurrences().isEmpty());
+    EXPECT_EQ(marked(), (QList<bool>{false, false, false}));
     EXPECT_EQ(text.viewport()->grab().toImage().copy(second), before);
 
     const QString huge = QString(400000, u' ') + u"value value"_s;
     editor.load(huge, huge);
     editor.caret(400002);
-    EXPECT_TRUE(editor.view().occurrences().isEmpty());
+    text.ensureVisible(400011);
+    EXPECT_FALSE(paintsColour(text.viewport()->grab().toImage(), text.viewport()->rect(), mark));
 }
 
 TEST(EditorMarks, IssueRanges)
@@ -124,18 +159,6 @@ TEST(EditorMarks, IssueRanges)
     }
 }
 
-// The horizontal extent of the pixels of one colour in a band of rows of
-// the text view's picture; none when the colour is not there.
-std::optional<std::pair<int, int>> marksColourSpan(const QImage& image, int top, int bottom, const QColor& colour)
-{
-    std::optional<std::pair<int, int>> span;
-    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).rgb() == colour.rgb())
-                span = span ? std::pair{std::min(span->first, x), std::max(span->second, x)} : std::pair{x, x};
-    return span;
-}
-
 // A server may report thousands of findings on one line: its underlines of
 // one severity are one run where they overlap or touch, and its ticks on the
 // ruler one for each pixel and severity, so what is painted does not grow
@@ -154,22 +177,27 @@ TEST(EditorMarks, ManyFindingsPaintAsFewUnderlinesAndTicks)
     issues.append({3, 1, u"e"_s, SyntaxIssue::Severity::error, 3, 5});
     editor.proxy.showIssues(issues);
     const DiffEditorView& view = editor.view();
-    EXPECT_EQ(view.underlines(), (QList<DiffEditorView::Underline>{{{0, 20}, SyntaxIssue::Severity::warning},
-                                                                   {{21, 4}, SyntaxIssue::Severity::error},
-                                                                   {{31, 4}, SyntaxIssue::Severity::error}}));
-    using Kind = OverviewRuler::Mark::Kind;
+    // The marks the editor paints from, given the same findings.
+    TextMarks marks(text);
+    marks.marks.setIssues(issues);
+    EXPECT_EQ(marks.marks.underlines(), (QList<EditorMarks::Underline>{{{0, 20}, SyntaxIssue::Severity::warning},
+                                                                       {{21, 4}, SyntaxIssue::Severity::error},
+                                                                       {{31, 4}, SyntaxIssue::Severity::error}}));
+    using Kind = RulerMark::Kind;
     QList<Kind> ticks;
-    for (const OverviewRuler::Mark& mark : view.computeMarks())
+    for (const RulerMark& mark : marks.marks.rulerMarks(editor.text().visibleHeight()))
         if (mark.kind == Kind::error || mark.kind == Kind::warning)
             ticks.append(mark.kind);
     EXPECT_EQ(ticks, (QList<Kind>{Kind::warning, Kind::error, Kind::error}));
+    // On the ruler the two errors' ticks stand at their two lines.
+    EXPECT_EQ(editor.rulerRuns(2, view.style().error).size(), 2);
 
     // Each row paints the runs that reach it: the error on the last line.
     UnifiedTextView& textView = editor.text();
     textView.scrollTo({0, 0});
     const QImage image = textView.viewport()->grab().toImage();
     const int lastTop = int(view.textView().blocks().lineTop(2));
-    const auto error = marksColourSpan(image, lastTop, lastTop + int(view.style().lineHeight), view.style().error);
+    const auto error = colourColumns(image, lastTop, lastTop + int(view.style().lineHeight), view.style().error);
     ASSERT_TRUE(error);
     EXPECT_NEAR(error->first, textView.xOfOffset(31), 2);
 }
@@ -182,28 +210,31 @@ TEST(EditorMarks, UnderlinesLandOnTheirWordsAfterEmoji)
     const QString text = u"\U0001F600\U0001F600 bad_name = 1;\nfine line\n"_s;
     editor.load(text, text);
     const DiffEditorStyle& style = editor.view().style();
-    editor.proxy.showIssues({{1, 6, u"warned"_s, SyntaxIssue::Severity::warning, {}, {}},
-                             {1, 6, u"unknown"_s, SyntaxIssue::Severity::error, {}, {}},
-                             {2, 6, u"odd"_s, SyntaxIssue::Severity::warning, {}, {}}});
+    const QList<SyntaxIssue> issues{{1, 6, u"warned"_s, SyntaxIssue::Severity::warning, {}, {}},
+                                    {1, 6, u"unknown"_s, SyntaxIssue::Severity::error, {}, {}},
+                                    {2, 6, u"odd"_s, SyntaxIssue::Severity::warning, {}, {}}};
+    editor.proxy.showIssues(issues);
     const DiffEditorView& view = editor.view();
-    EXPECT_EQ(view.underlines(), (QList<DiffEditorView::Underline>{{{5, 8}, SyntaxIssue::Severity::warning},
-                                                                   {{24, 4}, SyntaxIssue::Severity::warning},
-                                                                   {{5, 8}, SyntaxIssue::Severity::error}}));
+    TextMarks marks(text);
+    marks.marks.setIssues(issues);
+    EXPECT_EQ(marks.marks.underlines(), (QList<EditorMarks::Underline>{{{5, 8}, SyntaxIssue::Severity::warning},
+                                                                       {{24, 4}, SyntaxIssue::Severity::warning},
+                                                                       {{5, 8}, SyntaxIssue::Severity::error}}));
     UnifiedTextView& textView = editor.text();
     textView.scrollTo({0, 0});
     const QImage image = textView.viewport()->grab().toImage();
     const double lineHeight = style.lineHeight;
     const int firstTop = int(view.textView().blocks().lineTop(0));
     const int secondTop = int(view.textView().blocks().lineTop(1));
-    const auto error = marksColourSpan(image, firstTop, firstTop + int(lineHeight), style.error);
+    const auto error = colourColumns(image, firstTop, firstTop + int(lineHeight), style.error);
     ASSERT_TRUE(error);
     EXPECT_NEAR(error->first, textView.xOfOffset(5), 2);
     EXPECT_NEAR(error->second, textView.xOfOffset(13), 3);
-    EXPECT_EQ(marksColourSpan(image, firstTop, firstTop + int(lineHeight), style.warning), std::nullopt);
-    const auto warning = marksColourSpan(image, secondTop, secondTop + int(lineHeight), style.warning);
+    EXPECT_EQ(colourColumns(image, firstTop, firstTop + int(lineHeight), style.warning), std::nullopt);
+    const auto warning = colourColumns(image, secondTop, secondTop + int(lineHeight), style.warning);
     ASSERT_TRUE(warning);
     EXPECT_NEAR(warning->first, textView.xOfOffset(24), 2);
-    EXPECT_EQ(marksColourSpan(image, secondTop, secondTop + int(lineHeight), style.error), std::nullopt);
+    EXPECT_EQ(colourColumns(image, secondTop, secondTop + int(lineHeight), style.error), std::nullopt);
 }
 
 } // namespace

@@ -1,9 +1,5 @@
-#include "editor/card_text.h"
-#include "editor/completion_popup.h"
-#include "editor/editor_assistant.h"
+#include "assisted_editor.h"
 #include "editor/find_bar.h"
-#include "editor/info_popup.h"
-#include "editor_fixture.h"
 #include "text/syntax_language.h"
 #include "ui/look_scope.h"
 #include "ui/styled_label.h"
@@ -83,14 +79,14 @@ void settleShot()
     }
 }
 
-void screenEditorShots(const QString& name, const std::function<void(ShownEditor&)>& prepare,
+void screenEditorShots(const QString& name, const std::function<void(AssistedEditor&)>& prepare,
                        Wrapping wrapping = Wrapping::off)
 {
     const QString folder = QCoreApplication::applicationDirPath() + u"/screens/editor"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Theme theme : {Theme::dark, Theme::light}) {
         for (const double scale : {1.0, 1.6}) {
-            ShownEditor editor({int(760 * scale), int(420 * scale)});
+            AssistedEditor editor({int(760 * scale), int(420 * scale)});
             const Palette& palette = theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin();
             // The kit's parts over the text (the find bar) take the look of
             // the window, as the editor's window gives it.
@@ -199,70 +195,68 @@ export async function loadSettings(path: string) {
 }
 )"_s;
 
-// The script in an editor whose assistant has no language source, with the
-// caret after the word being typed; the popups are filled by hand.
-EditorAssistant& showScript(ShownEditor& editor)
+// The script in an editor with the help of a server of `script`, with the
+// caret after the word being typed; a shot's server lives until the next
+// shot's.
+void showScript(AssistedEditor& editor, std::unique_ptr<ScriptedServer>& server, const QByteArray& script,
+                const QString& text = screenScript)
 {
-    editor.load(screenScript, screenScript, SyntaxLanguage::forPath(u"settings.ts"));
-    editor.caret(screenScript.indexOf(u"rea\n"_s) + 3);
-    return *editor.view().assistant();
+    server = std::make_unique<ScriptedServer>(script);
+    server->show(editor, text);
+    // The script as it is on disk, so that once typed no line is changed.
+    editor.proxy.setBase(screenScript);
+    editor.caret(text.indexOf(u"rea\n"_s) + 3);
 }
 
 // The completion list under a word being typed, with the selected item's
 // detail and documentation beside it.
 TEST(EditorScreens, CompletionList)
 {
-    screenEditorShots(u"editor-completion"_s, [](ShownEditor& editor) {
-        EditorAssistant& assistant = showScript(editor);
-        const qsizetype caret = editor.text().buffer().selection().position;
-        assistant.list().show(
-            {
-                {.label = u"readFile"_s,
-                 .kind = 3,
-                 .detail = u"function readFile(path: PathLike, options?: ReadOptions): Promise<Buffer>"_s,
-                 .description = u"node:fs/promises"_s,
-                 .documentation =
-                     u"Reads the **entire** contents of a file.\n\n```ts\nawait readFile(\"a.txt\", \"utf8\")\n```\n"
-                     u"See [the guide](https://nodejs.org/api/fs.html) for `options`."_s},
-                {.label = u"readdir"_s, .kind = 3, .description = u"node:fs/promises"_s},
-                {.label = u"ReadableStream"_s, .kind = 7},
-                {.label = u"readonly"_s, .kind = 14},
-                {.label = u"realpath"_s, .kind = 3, .deprecated = true},
-                {.label = u"reason"_s, .kind = 6},
-                {.label = u"RegExp"_s, .kind = 8},
-            },
-            0);
-        assistant.place(assistant.list(), caret - 3, EditorAssistant::Side::below);
+    const QByteArray script =
+        R"json(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {"resolveProvider": true}}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "readFile", "kind": 3, "detail": "function readFile(path: PathLike, options?: ReadOptions): Promise<Buffer>", "labelDetails": {"description": "node:fs/promises"}, "documentation": {"kind": "markdown", "value": "Reads the **entire** contents of a file.\n\n```ts\nawait readFile(\"a.txt\", \"utf8\")\n```\nSee [the guide](https://nodejs.org/api/fs.html) for `options`."}}, {"label": "readdir", "kind": 3, "labelDetails": {"description": "node:fs/promises"}}, {"label": "ReadableStream", "kind": 7}, {"label": "readonly", "kind": 14}, {"label": "realpath", "kind": 3, "deprecated": true}, {"label": "reason", "kind": 6}, {"label": "RegExp", "kind": 8}]}
+completionItem/resolve echo
+)json";
+    std::unique_ptr<ScriptedServer> server;
+    screenEditorShots(u"editor-completion"_s, [&](AssistedEditor& editor) {
+        showScript(editor, server, script);
+        editor.key(Qt::Key_Space, Qt::ControlModifier);
+        const InfoPopup& detail = editor.list().detail();
+        ASSERT_TRUE(waitUntil([&] { return editor.list().isVisible() && detail.isVisible(); }));
     });
 }
 
 // The signature card above a call being written, its second parameter marked.
 TEST(EditorScreens, SignatureCard)
 {
-    screenEditorShots(u"editor-signature"_s, [](ShownEditor& editor) {
-        EditorAssistant& assistant = showScript(editor);
-        const qsizetype caret = editor.text().buffer().selection().position;
-        const SignatureHelp help{u"mergeDefaults(settings: Settings, fallback: Settings): Settings"_s,
-                                 {{14, 18}, {34, 18}},
-                                 1,
-                                 u"Fills what `settings` leaves out from **fallback**."_s,
-                                 std::pair<qint64, qint64>{1, 2}};
-        assistant.signatureCard().setText(CardText::signature(help, editor.view().style()));
-        assistant.place(assistant.signatureCard(), caret, EditorAssistant::Side::above);
+    const QByteArray script =
+        R"json(initialize result {"capabilities": {"textDocumentSync": 2, "signatureHelpProvider": {"triggerCharacters": ["(", ","]}}}
+textDocument/signatureHelp result {"signatures": [{"label": "mergeDefaults(settings: Settings, fallback: Settings): Settings", "documentation": {"kind": "markdown", "value": "Fills what `settings` leaves out from **fallback**."}, "parameters": [{"label": [14, 32]}, {"label": [34, 52]}]}, {"label": "mergeDefaults(settings: Settings): Settings", "parameters": [{"label": [14, 32]}]}], "activeSignature": 0, "activeParameter": 1}
+)json";
+    std::unique_ptr<ScriptedServer> server;
+    screenEditorShots(u"editor-signature"_s, [&](AssistedEditor& editor) {
+        // The call's second argument is typed.
+        const QString before = QString(screenScript).remove(u", rea"_s);
+        showScript(editor, server, script, before);
+        editor.caret(before.indexOf(u"settings\n}"_s) + 8);
+        editor.type(u", rea"_s);
+        ASSERT_EQ(editor.view().text(), screenScript);
+        ASSERT_TRUE(waitUntil([&] { return editor.signatureCard().isVisible(); }));
     });
 }
 
 // The hover card over a name, with its declaration as code and a web link.
 TEST(EditorScreens, HoverCard)
 {
-    screenEditorShots(u"editor-hover"_s, [](ShownEditor& editor) {
-        EditorAssistant& assistant = showScript(editor);
-        const qsizetype word = screenScript.indexOf(u"mergeDefaults"_s);
-        assistant.hoverCard().setText(CardText::render(
-            u"```typescript\nfunction mergeDefaults(settings: Settings, fallback: Settings): Settings\n```\n"
-            u"Fills what `settings` leaves out from `fallback`.\n\nSee [the guide](https://example.com/settings)."_s,
-            editor.view().style(), 2000));
-        assistant.place(assistant.hoverCard(), word, EditorAssistant::Side::above);
+    const QByteArray script =
+        R"json(initialize result {"capabilities": {"textDocumentSync": 2, "hoverProvider": true}}
+textDocument/hover result {"contents": {"kind": "markdown", "value": "```typescript\nfunction mergeDefaults(settings: Settings, fallback: Settings): Settings\n```\nFills what `settings` leaves out from `fallback`.\n\nSee [the guide](https://example.com/settings)."}}
+)json";
+    std::unique_ptr<ScriptedServer> server;
+    screenEditorShots(u"editor-hover"_s, [&](AssistedEditor& editor) {
+        showScript(editor, server, script);
+        QTest::mouseMove(editor.text().viewport(), editor.pointAt(screenScript.indexOf(u"mergeDefaults"_s) + 2));
+        ASSERT_TRUE(waitUntil([&] { return editor.hoverCard().isVisible(); }));
     });
 }
 

@@ -1,6 +1,5 @@
 #include "code/workspace_fixture.h"
 #include "editor/completion_popup.h"
-#include "editor/editor_assistant.h"
 #include "editor_fixture.h"
 #include "support/peer_language_server.h"
 
@@ -59,8 +58,8 @@ TEST_F(EditorInWorkspace, ATabsEditorCompletesFromItsServer)
     text.select({caret, caret});
     for (const QChar unit : u"background-co"_s)
         QTest::keyClick(&text, unit.toLatin1());
-    EditorAssistant& assistant = *slot.view()->assistant();
-    ASSERT_TRUE(waitUntil([&] { return assistant.list().isVisible(); }, std::chrono::seconds(90)));
+    const auto* list = slot.view()->findChild<CompletionPopup*>();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }, std::chrono::seconds(90)));
     QTest::keyClick(&text, Qt::Key_Return);
     ASSERT_TRUE(
         waitUntil([&] { return tab->editor().text()->contains(u"background-color"_s); }, std::chrono::seconds(90)))

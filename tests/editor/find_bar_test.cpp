@@ -1,5 +1,6 @@
 #include "editor/diff_editor_view.h"
 #include "editor/editor_find.h"
+#include "editor/editor_marks.h"
 #include "editor/find_bar.h"
 #include "editor/overview_ruler.h"
 #include "editor/text_finder.h"
@@ -62,25 +63,36 @@ TEST_F(FindBarTest, MatchesLightWhileTheStringIsTyped)
 {
     UnifiedTextView& text = editor.text();
     const DiffEditorView& view = editor.view();
-    // The third line's "ALPHA": no caret or selection ever stands there.
-    const QRect third(int(text.xOfOffset(23)), int(view.textView().blocks().lineTop(2)),
-                      int(text.xOfOffset(28) - text.xOfOffset(23)), int(view.style().lineHeight));
-    const QImage unlit = text.viewport()->grab().toImage().copy(third);
+    // Within a line's match, past the caret's column, and just after it.
+    const auto place = [&](qsizetype from, qsizetype to, qsizetype line) {
+        return QRect(int(text.xOfOffset(from)) + 2, int(view.textView().blocks().lineTop(line)),
+                     int(text.xOfOffset(to) - text.xOfOffset(from)) - 4, int(view.style().lineHeight));
+    };
+    const QList<QRect> matches{place(0, 3, 0), place(11, 14, 1), place(23, 26, 2)};
+    const QList<QRect> after{place(3, 5, 0), place(14, 16, 1), place(26, 28, 2)};
+    const QImage unlit = text.viewport()->grab().toImage();
+    // Which of the places are painted otherwise than before the search.
+    const auto lit = [&](const QList<QRect>& places) {
+        const QImage image = text.viewport()->grab().toImage();
+        QList<bool> differs;
+        for (const QRect& each : places)
+            differs.append(image.copy(each) != unlit.copy(each));
+        return differs;
+    };
+    const QList<bool> none{false, false, false};
     ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
     FindBar& bar = FindBar::of(editor.view());
     QTest::keyClicks(&bar.findField(), u"alp"_s);
-    EXPECT_EQ(view.findMatches(), (QList<TextRange>{{0, 3}, {11, 3}, {23, 3}}));
+    EXPECT_EQ(lit(matches), (QList<bool>{true, true, true}));
+    EXPECT_EQ(lit(after), none);
     EXPECT_EQ(selected(), (TextRange{0, 0}));
-    EXPECT_NE(text.viewport()->grab().toImage().copy(third), unlit);
 
     QTest::keyClicks(&bar.findField(), u"x"_s);
-    EXPECT_TRUE(view.findMatches().isEmpty());
-    EXPECT_EQ(text.viewport()->grab().toImage().copy(third), unlit);
+    EXPECT_EQ(lit(matches), none);
     QTest::keyClick(&bar.findField(), Qt::Key_Backspace);
-    EXPECT_NE(text.viewport()->grab().toImage().copy(third), unlit);
+    EXPECT_EQ(lit(matches), (QList<bool>{true, true, true}));
     QTest::keyClick(&bar.findField(), Qt::Key_Escape);
-    EXPECT_TRUE(view.findMatches().isEmpty());
-    EXPECT_EQ(text.viewport()->grab().toImage().copy(third), unlit);
+    EXPECT_EQ(lit(matches), none);
 }
 
 TEST_F(FindBarTest, FindShowsTheBarAndNextAndPreviousSelectTheMatchesInTurn)
@@ -142,21 +154,34 @@ TEST_F(FindBarTest, TheSelectionBecomesTheSearchStringAndReplacingAllIsOneStep)
 TEST_F(FindBarTest, TheRulerMarksTheMatchesWhileTheBarShows)
 {
     const DiffEditorView& view = editor.view();
-    auto matchMarks = [&view] {
-        QList<double> at;
-        for (const OverviewRuler::Mark& mark : view.computeMarks())
-            if (mark.kind == OverviewRuler::Mark::Kind::match)
-                at.append(mark.from);
-        return at;
+    // The match colour's ticks down the middle of the ruler, as painted.
+    auto matchMarks = [&] {
+        return editor.rulerRuns(OverviewRuler::breadth / 2, [](QColor pixel) {
+            return pixel.red() > 200 && pixel.green() > 170 && pixel.blue() < 110;
+        });
     };
-    const double height =
-        std::max(view.textView().blocks().contentHeight(), double(editor.text().viewport()->height()));
-    auto lineAt = [&](qsizetype line) { return view.textView().blocks().lineTop(line) / height; };
+    auto lineAt = [&](qsizetype line) {
+        const double height =
+            std::max(view.textView().blocks().contentHeight(), double(editor.text().viewport()->height()));
+        return view.textView().blocks().lineTop(line) / height;
+    };
+    // Whether the ticks stand at these lines, within the pixel they round to.
+    auto atLines = [&](const QList<qsizetype>& lines) {
+        const QList<std::pair<int, int>> marks = matchMarks();
+        if (marks.size() != lines.size())
+            return false;
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            const double y = lineAt(lines[index]) * view.height();
+            if (marks[index].first > y || marks[index].second < y - 1)
+                return false;
+        }
+        return true;
+    };
 
     ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
     FindBar& bar = FindBar::of(editor.view());
     QTest::keyClicks(&bar.findField(), u"alpha"_s);
-    EXPECT_EQ(matchMarks(), (QList<double>{lineAt(0), lineAt(1), lineAt(2)}));
+    EXPECT_TRUE(atLines({0, 1, 2})) << matchMarks().size();
     // On screen, through the text's scroller, though this short text does not
     // scroll.
     const QImage painted = editor.view().grab().toImage();
@@ -166,14 +191,20 @@ TEST_F(FindBarTest, TheRulerMarksTheMatchesWhileTheBarShows)
     EXPECT_LT(mark.blue(), 110);
 
     QTest::keyClicks(&bar.findField(), u" g"_s);
-    EXPECT_EQ(matchMarks(), (QList<double>{lineAt(1)}));
+    EXPECT_TRUE(atLines({1})) << matchMarks().size();
     QTest::keyClick(&bar.findField(), Qt::Key_Escape);
     EXPECT_TRUE(matchMarks().isEmpty());
 
-    editor.load(QString(), u"a\n"_s.repeated(int(DiffEditorView::findMarkLimit) + 500));
+    // A text full of matches: the ticks run down to the last line marked,
+    // not to the end.
+    editor.load(QString(), u"a\n"_s.repeated(int(EditorMarks::findMarkLimit) + 500));
     ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
     bar.findField().setText(u"A"_s);
-    EXPECT_EQ(matchMarks().size(), DiffEditorView::findMarkLimit);
+    const QList<std::pair<int, int>> full = matchMarks();
+    ASSERT_FALSE(full.isEmpty());
+    const double last = lineAt(EditorMarks::findMarkLimit - 1) * view.height();
+    EXPECT_GE(full.last().second, int(last) - 1);
+    EXPECT_LE(full.last().second, int(last) + 1);
 }
 
 TEST(EditorFindTest, WithoutAnEditorAtHandNothingTakesTheAction)

@@ -1,6 +1,6 @@
+#include "assisted_editor.h"
 #include "editor/code_scroller.h"
 #include "editor/completion_popup.h"
-#include "editor/editor_assistant.h"
 #include "editor/line_gutter.h"
 #include "editor/row_breaker.h"
 #include "editor/wrap_rows.h"
@@ -122,8 +122,13 @@ TEST(WrapRows, SumsFollowEveryEdit)
 }
 
 // An editor that wraps, with the width of its rows in columns.
-struct WrappedEditor : ShownEditor {
-    WrappedEditor() { slot.setEditor(proxy, style(), Wrapping::on); }
+template <typename Shown> struct Wrapped : Shown {
+    using Shown::proxy;
+    using Shown::slot;
+    using Shown::text;
+    using Shown::view;
+
+    Wrapped() { slot.setEditor(proxy, Shown::style(), Wrapping::on); }
 
     double lineHeight() const { return view().style().lineHeight; }
     double advance() const { return QFontMetricsF(view().style().font).horizontalAdvance(u'M'); }
@@ -133,6 +138,7 @@ struct WrappedEditor : ShownEditor {
         return qsizetype(std::floor(width / advance()));
     }
 };
+using WrappedEditor = Wrapped<ShownEditor>;
 
 // A line of one long word takes as many rows as it needs, and the lines
 // below it move down by those rows.
@@ -251,10 +257,11 @@ TEST(LineWrapping, TheGutterSpansAWrappedLinesRows)
               std::nullopt);
     // The ruler's bar for the added line covers its three rows of the whole.
     const double whole = std::max<double>(view.textView().blocks().contentHeight(), editor.text().viewport()->height());
-    const QList<OverviewRuler::Mark>& marks = view.computeMarks();
-    ASSERT_FALSE(marks.isEmpty());
-    EXPECT_DOUBLE_EQ(marks.first().from, view.textView().blocks().lineTop(0) / whole);
-    EXPECT_DOUBLE_EQ(marks.first().to, view.textView().blocks().lineTop(1) / whole);
+    const QList<std::pair<int, int>> bars = editor.rulerRuns(OverviewRuler::breadth / 2, view.style().addedSign);
+    ASSERT_EQ(bars.size(), 1);
+    const double height = editor.view().height();
+    EXPECT_NEAR(bars.first().first, view.textView().blocks().lineTop(0) / whole * height, 1);
+    EXPECT_NEAR(bars.first().second + 1, view.textView().blocks().lineTop(1) / whole * height, 1);
 }
 
 // Clicks and Up and Down go by the rows on the screen.
@@ -320,18 +327,21 @@ TEST(LineWrapping, MarksAndSelectionsFollowTextOverRows)
     };
     // With the caret in "plain" nothing is marked or selected: a pixel that
     // differs from that picture lies under a mark or the selection.
+    const QColor mark = blended(view.style().background, view.style().occurrence);
     editor.caret(working.size() - 2);
-    ASSERT_TRUE(view.occurrences().isEmpty());
     const QImage plain = grabbed();
+    ASSERT_FALSE(paintsColour(plain, plain.rect(), mark));
     auto marked = [&](const QImage& image, double rowTop, double x) {
         const QPoint at = QPointF(x, rowTop + lineHeight / 2).toPoint();
         return image.pixelColor(at) != plain.pixelColor(at);
     };
 
     editor.caret(2);
-    ASSERT_EQ(view.occurrences().size(), 2);
     const QImage marks = grabbed();
     const double second = view.textView().blocks().lineTop(1);
+    // Both words are marked, the one at the caret too.
+    ASSERT_TRUE(paintsColour(marks, QRect(0, 0, marks.width(), int(second)), mark));
+    ASSERT_TRUE(paintsColour(marks, QRect(0, int(second), marks.width(), int(2 * lineHeight)), mark));
     EXPECT_TRUE(marked(marks, second, text.textLeft() + 1));
     EXPECT_TRUE(marked(marks, second + lineHeight, text.textLeft() + 1));
     // The second row's mark ends with the word, not at the row's end.
@@ -353,36 +363,61 @@ TEST(LineWrapping, MarksAndSelectionsFollowTextOverRows)
 // stand at the caret's row, not at its line's first row.
 TEST(LineWrapping, InputMethodPopupsAndHoversGoByRows)
 {
-    WrappedEditor editor;
+    // A server that completes and finds definitions, so the list shows at
+    // the caret and a Ctrl-click tells which character it is on.
+    ScriptedServer scripted(
+        R"json(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}, "definitionProvider": true}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "pppp", "kind": 3}]}
+)json");
+    Wrapped<AssistedEditor> editor;
     const qsizetype columns = editor.columns();
-    const QString working = QString(3 * columns, u'p') + u"\n"_s;
-    editor.load(working, working);
-    UnifiedTextView& text = editor.text();
+    // A word starts at the caret, on the third row.
     const qsizetype caret = 2 * columns + 5;
+    const QString working = QString(caret - 1, u'p') + u" "_s + QString(columns - 5, u'p') + u"\n"_s;
+    scripted.show(editor, working);
+    UnifiedTextView& text = editor.text();
     editor.caret(caret);
     const double rowTop = editor.view().textView().blocks().lineTop(0) + 2 * editor.lineHeight();
     EXPECT_EQ(text.topOfOffset(caret), rowTop);
     const QRect cursor = static_cast<QWidget&>(text).inputMethodQuery(Qt::ImCursorRectangle).toRect();
     EXPECT_EQ(cursor.top(), int(rowTop - text.scrollOrigin().y()));
 
-    EditorAssistant& assistant = *editor.view().assistant();
-    // The characters under the pointer, for hovers, go by rows too; the last
-    // character of a row is found on its row.
+    editor.key(Qt::Key_Space, Qt::ControlModifier);
+    CompletionPopup& list = editor.list();
+    ASSERT_TRUE(waitUntil([&] { return list.isVisible(); }));
+    const QPoint rowBottom = text.viewport()->mapTo(
+        &editor.view(), QPointF(0, rowTop + editor.lineHeight() - text.scrollOrigin().y()).toPoint());
+    EXPECT_GE(list.geometry().top(), rowBottom.y());
+    EXPECT_LE(list.geometry().top(), rowBottom.y() + 4);
+    editor.key(Qt::Key_Escape);
+
+    // The characters under the pointer, for hovers and definitions, go by
+    // rows too; the last character of a row is found on its row. A click on
+    // a character asks for its definition and leaves the caret; one on no
+    // character is the text's own.
     const double left = text.textLeft() - text.scrollOrigin().x();
     const double firstRow =
         editor.view().textView().blocks().lineTop(0) + editor.lineHeight() / 2 - text.scrollOrigin().y();
     const double advance = editor.advance();
-    EXPECT_EQ(assistant.characterIndex({left + 2.5 * advance, firstRow + editor.lineHeight()}), columns + 2);
-    EXPECT_EQ(assistant.characterIndex({left + (double(columns) - 0.5) * advance, firstRow}), columns - 1);
-    EXPECT_EQ(assistant.characterIndex({left + (double(columns) + 3) * advance, firstRow + 2 * editor.lineHeight()}),
-              std::nullopt);
-
-    assistant.list().show({{.label = u"pppp"_s, .kind = 3}}, 0);
-    assistant.place(assistant.list(), caret, EditorAssistant::Side::below);
-    const QPoint rowBottom = text.viewport()->mapTo(
-        &editor.view(), QPointF(0, rowTop + editor.lineHeight() - text.scrollOrigin().y()).toPoint());
-    EXPECT_GE(assistant.list().geometry().top(), rowBottom.y());
-    EXPECT_LE(assistant.list().geometry().top(), rowBottom.y() + 4);
+    const auto ctrlClick = [&](QPointF point) {
+        QTest::mouseClick(text.viewport(), Qt::LeftButton, Qt::ControlModifier, point.toPoint());
+    };
+    const struct {
+        QPointF point;
+        qsizetype character;
+    } characters[] = {
+        {{left + 2.5 * advance, firstRow + editor.lineHeight()}, columns + 2},
+        {{left + (double(columns) - 0.5) * advance, firstRow}, columns - 1},
+    };
+    for (const auto& each : characters) {
+        ctrlClick(each.point);
+        const QList<JSON> asked = scripted.received(u"textDocument/definition"_s, &each - characters + 1);
+        ASSERT_EQ(asked.size(), &each - characters + 1);
+        EXPECT_EQ(asked.last().find(u"params"_s)->find(u"position"_s)->integerAt(u"character"_s), each.character);
+        EXPECT_EQ(text.buffer().selection().position, caret);
+    }
+    ctrlClick({left + (double(columns) + 3) * advance, firstRow + 2 * editor.lineHeight()});
+    EXPECT_EQ(text.buffer().selection().position, working.size() - 1);
 }
 
 // Turning wrapping off gives each line one row and the horizontal scroller

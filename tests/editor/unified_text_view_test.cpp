@@ -389,20 +389,28 @@ TEST(UnifiedTextView, ALargeTextLoadedAsItsOwnBaseStaysOneCopyUntilAnEdit)
     QString file;
     while (file.size() < 1024 * 1024)
         file += u"2026-12-28T23:00:00.123Z INFO  request 7 served in 12 ms\n"_s;
-    const QString asRead = file;
+    // A copy of its own, so that only the editor shares the loader's
+    // characters.
+    const QString asRead(file.constData(), file.size());
+    // How many hold the loader's characters.
+    const auto holders = [&file] { return file.data_ptr().d_ptr()->ref_.loadRelaxed(); };
+    ASSERT_EQ(holders(), 1);
     ShownEditor editor;
     editor.load(file, file);
     ASSERT_TRUE(waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(editor.text().buffer().text().constData(), file.constData());
-    EXPECT_EQ(editor.view().base().text().constData(), file.constData());
+    // The loader, the text and the base: nothing else holds a copy.
+    EXPECT_EQ(holders(), 3);
 
     editor.key(Qt::Key_End, Qt::ControlModifier);
     editor.type(u"yz"_s);
     EXPECT_EQ(editor.view().text(), asRead + u"yz"_s);
-    EXPECT_EQ(editor.view().base().text(), asRead);
     EXPECT_EQ(file, asRead);
     ASSERT_TRUE(waitUntil([&] { return editor.hunks && editor.hunks->first == 1; }));
+    // The base is the text as read: taking the change back leaves that.
+    editor.takeBack(0);
+    EXPECT_EQ(editor.view().text(), asRead);
 }
 
 } // namespace

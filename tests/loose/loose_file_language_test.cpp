@@ -3,7 +3,6 @@
 #include "editor/completion_popup.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
-#include "editor/editor_assistant.h"
 #include "editor/unified_text_view.h"
 #include "lsp/language_server.h"
 #include "lsp/language_servers.h"
@@ -113,8 +112,8 @@ TEST_F(LooseLanguageTest, TheFilesEditorCompletesFromItsServer)
     text.select({caret, caret});
     for (const QChar unit : u"background-co"_s)
         QTest::keyClick(&text, unit.toLatin1());
-    EditorAssistant& assistant = *slot.view()->assistant();
-    ASSERT_TRUE(waitUntil([&] { return assistant.list().isVisible(); }, serverWait));
+    const auto* list = slot.view()->findChild<CompletionPopup*>();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }, serverWait));
     QTest::keyClick(&text, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return file.editor().text()->contains(u"background-color"_s); }, serverWait))
         << file.editor().text()->toStdString();
