@@ -186,6 +186,14 @@ function(tavrin_precompiled_headers)
         tavrin_pch_maker(tavrin_pch_${kind} ${kind})
       endif()
       target_precompile_headers(${target} REUSE_FROM tavrin_pch_${kind})
+      # Its files include their own meta-object code, so the target's moc
+      # unit is all but empty: loading the shared header would be most of it.
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        get_directory_property(binary DIRECTORY "${folder}" BINARY_DIR)
+        set_source_files_properties("${binary}/${target}_autogen/mocs_compilation.cpp" DIRECTORY "${folder}"
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     endforeach()
   endwhile()
 endfunction()
