@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 
-#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <openssl/crypto.h>
 
@@ -108,29 +108,26 @@ LocalAPIServer::Room LocalAPIServer::makeRoom()
     });
     if (gone > 0)
         return Room::made;
-    const auto now = std::chrono::steady_clock::now();
+    // The idlest is the one silent longest, whatever its grace: one that has
+    // sent since it came is never closed in its stead.
     APIConnection* idlest = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> firstGraceEnd;
     for (APIConnection* connection : std::as_const(m_connections)) {
         if (!connection->awaitsHead() || connection->hasBytesWaiting())
             continue;
-        const auto graceEnd = connection->accepted() + m_deadlines.grace;
-        if (graceEnd > now) {
-            firstGraceEnd = std::min(graceEnd, firstGraceEnd.value_or(graceEnd));
-            continue;
-        }
         if (!idlest || connection->lastHeard() < idlest->lastHeard())
             idlest = connection;
     }
-    if (idlest) {
+    if (!idlest)
+        return Room::none;
+    const auto now = std::chrono::steady_clock::now();
+    const auto graceEnd = idlest->accepted() + m_deadlines.grace;
+    if (graceEnd <= now) {
         m_connections.removeOne(idlest);
         idlest->drop();
         return Room::made;
     }
-    if (!firstGraceEnd)
-        return Room::none;
     if (!m_graceEnd.isActive())
-        m_graceEnd.start(std::chrono::ceil<std::chrono::milliseconds>(*firstGraceEnd - now));
+        m_graceEnd.start(std::chrono::ceil<std::chrono::milliseconds>(graceEnd - now));
     return Room::later;
 }
 

@@ -43,11 +43,12 @@ public:
     // Connections open at once, so that no local user can use up the app's
     // descriptors. When the table is full a new connection takes the place of
     // the one that has waited longest without sending anything and has not yet
-    // shown a token; a connection with bytes waiting to be read, or one still
-    // in its grace, is never that one. While the only such connections are in
-    // their grace, new ones wait in the listener's queue, in the order they
-    // came, until the first grace ends. Only when every connection has shown a
-    // token, has bytes waiting (or been answered) is the new one closed at once.
+    // shown a token; a connection with bytes waiting to be read is never that
+    // one. While that one is still in its grace, new ones wait in the
+    // listener's queue, in the order they came, until its grace ends: one that
+    // has sent since is not closed in its stead. Only when every connection has
+    // shown a token, has bytes waiting (or been answered) is the new one closed
+    // at once.
     static constexpr int maxConnections = 32;
     // Connections taken from the listener before the loop turns again and
     // reads what those already open have sent, so that a flood of new ones
@@ -74,10 +75,10 @@ public:
 private:
     void accept();
     enum class Room { made, later, none };
-    // Closes the idlest connection past its grace still waiting for its head
-    // with nothing waiting to be read: made. Later when such connections are
-    // all still in their grace, with the next pass set for when the first one
-    // ends; none when there are none at all.
+    // Closes the idlest connection still waiting for its head with nothing
+    // waiting to be read once it is past its grace: made. Later while it is
+    // still in its grace, with the next pass set for when that ends; none when
+    // there is no such connection at all.
     Room makeRoom();
     void listenerFailed(QAbstractSocket::SocketError error);
 

@@ -404,7 +404,16 @@ TEST_F(LocalAPIServerTest, AHeadInTimeLeavesTheBodyTheRequestsTime)
     EXPECT_EQ(bodies, std::vector<QByteArray>{body});
 }
 
-TEST_F(LocalAPIServerTest, AFloodOfIdleConnectionsNeverLocksOutAClientWithTheToken)
+struct FloodRow {
+    std::string name;
+    // Idle connections made before the one that starts its head; as many are
+    // made beyond the table's size.
+    int older;
+};
+
+class IdleFlood : public LocalAPIServerTest, public testing::WithParamInterface<FloodRow> {};
+
+TEST_P(IdleFlood, NeverLocksOutAClientWithTheToken)
 {
     // Deadlines long enough that no connection here is closed by them.
     LocalAPIServer patient([](const HTTPRequest&) { return HTTPResponse::json(QJsonObject{}, 200); }, nullptr,
@@ -418,26 +427,37 @@ TEST_F(LocalAPIServerTest, AFloodOfIdleConnectionsNeverLocksOutAClientWithTheTok
     };
 
     // Each connection beyond the table's size takes the place of the one that
-    // has been silent longest, which is the first one made...
-    constexpr int extra = 8;
+    // has been silent longest, which is the oldest one...
+    const int older = GetParam().older;
     std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 0; i < LocalAPIServer::maxConnections + extra; ++i)
+    for (int i = 0; i < LocalAPIServer::maxConnections + older; ++i)
         idle.push_back(connectTo(patient));
-    for (int i = 0; i < extra; ++i)
+    for (int i = 0; i < older; ++i)
         EXPECT_TRUE(waitUntil([&] { return idle[size_t(i)]->state() == QAbstractSocket::UnconnectedState; }, 3s)) << i;
-    // ...unless it has sent something since: a head on its way is not idle.
-    deliver(*idle[extra], request.left(12));
+    // ...unless it has sent something since: a head on its way is not idle,
+    // not even when every silent one is newer and may still be in its grace.
+    const size_t sender = size_t(older);
+    deliver(*idle[sender], request.left(12));
 
     const auto client = connectTo(patient);
     EXPECT_TRUE(served(*client));
-    EXPECT_EQ(idle[extra]->state(), QAbstractSocket::ConnectedState);
-    EXPECT_EQ(idle[extra + 1]->state(), QAbstractSocket::UnconnectedState);
-    for (size_t i = extra + 2; i < idle.size(); ++i)
+    EXPECT_EQ(idle[sender]->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(idle[sender + 1]->state(), QAbstractSocket::UnconnectedState);
+    for (size_t i = sender + 2; i < idle.size(); ++i)
         EXPECT_EQ(idle[i]->state(), QAbstractSocket::ConnectedState) << i;
     // The connection whose head was under way is served like any other.
-    deliver(*idle[extra], request.mid(12));
-    EXPECT_TRUE(replyTo(*idle[extra]).startsWith("HTTP/1.1 200 OK"));
+    deliver(*idle[sender], request.mid(12));
+    EXPECT_TRUE(replyTo(*idle[sender]).startsWith("HTTP/1.1 200 OK"));
 }
+
+// The sender is made among the first, or after all but one of the table's
+// first connections, so that every silent one left is a newcomer that took a
+// closed one's place.
+INSTANTIATE_TEST_SUITE_P(Floods, IdleFlood,
+                         testing::Values(FloodRow{"SenderAmongTheFirst", 8},
+                                         FloodRow{"EverySilentOneNewerThanTheSender",
+                                                  LocalAPIServer::maxConnections - 1}),
+                         CaseName{});
 
 namespace {
 
