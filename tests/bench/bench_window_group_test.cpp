@@ -441,6 +441,10 @@ TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
         ADD_FAILURE() << "the glyph is drawn";
         return false;
     };
+    // Turned on as in the settings: the clock is on unless the user turned
+    // it off, and the app makes it for an unchanged setting only once its
+    // first window is shown.
+    app.wide().setShowsMenuBarClock(false);
     app.wide().setShowsMenuBarClock(true);
     ASSERT_NE(app.menuBarClock(), nullptr);
     const struct {
