@@ -3,6 +3,7 @@
 #include "text/syntax_check_result.h"
 
 #include "support/case_name.h"
+#include "support/scoped_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +171,8 @@ TEST(SyntaxCheckRun, RunsEachToolInAFreshPrivateFolderOfItsOwn)
 
 TEST(SyntaxCheckScratchCopy, NameThatIsNotAPlainFileNameMakesNoCopy)
 {
+    // A cache of its own, so other test processes' scratch folders stay out of the count.
+    const ScopedHome home;
     const QStringList before = scratchFolders();
     for (const QString& name : {QStringLiteral(""), QStringLiteral(".."), QStringLiteral("../escape.sh")}) {
         bool ran = false;

@@ -83,6 +83,9 @@ TEST(ToolSyntaxCheck, SwiftWithoutSwiftcSaysSoAndLeavesNoScratchFolder)
 {
     ASSERT_EQ(Tools::locate(QStringLiteral("swiftc"), QDateTime::currentDateTimeUtc()), std::nullopt)
         << "this test needs a machine without swiftc";
+    // A cache of its own, so scratch folders of checks running beside it in
+    // other test processes are not taken for ones this check left.
+    const ScopedHome home;
     const QDir scratch(ScratchFolder::parentPath());
     const QStringList before = scratch.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const QTemporaryDir root;
