@@ -1,5 +1,6 @@
 #include "agentapi/claude_desktop.h"
 
+#include "platform/atomic_write_batch.h"
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -106,9 +106,8 @@ std::expected<void, Problem> add(const QString& command, const QString& config)
     const QString folder = QFileInfo(config).path();
     if (!QDir().mkpath(folder))
         return std::unexpected(Problem{QStringLiteral("Could not create the folder %1.").arg(folder)});
-    QSaveFile file(config);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*written) != written->size() || !file.commit())
-        return std::unexpected(Problem{file.errorString()});
+    if (auto replaced = AtomicWriteBatch::replace(QFile::encodeName(config), *written); !replaced)
+        return std::unexpected(Problem{replaced.error()});
     return {};
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/shell_log.h"
 #include "code/workspace/repo_links.h"
+#include "platform/atomic_write_batch.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -115,10 +115,9 @@ void DesktopEntryActions::update()
     const QByteArray rewritten = withActions(entry, TavrinAppDelegate::dockEntries(m_links), m_program);
     if (rewritten == entry)
         return;
-    QSaveFile file(m_entryPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rewritten) != rewritten.size() || !file.commit())
+    if (auto replaced = AtomicWriteBatch::replace(QFile::encodeName(m_entryPath), rewritten); !replaced)
         qCWarning(lcShell).noquote() << "Could not write the repositories into" << m_entryPath << ":"
-                                     << file.errorString();
+                                     << replaced.error();
 }
 
 #include "moc_desktop_entry_actions.cpp"

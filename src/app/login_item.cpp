@@ -1,9 +1,10 @@
 #include "app/login_item.h"
 
+#include "platform/atomic_write_batch.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace LoginItem {
@@ -41,9 +42,6 @@ std::expected<void, FileError> setEnabled(bool enabled, const QString& executabl
     const QString failed = QStringLiteral("Tavrin could not set itself to start at login.");
     if (!QDir().mkpath(QFileInfo(path).path()))
         return std::unexpected(FileError(path, failed));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(FileError(path, failed));
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Tavrin\n"
@@ -51,8 +49,7 @@ std::expected<void, FileError> setEnabled(bool enabled, const QString& executabl
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(quotedForExec(executable), QLatin1StringView(launchArgument));
-    file.write(entry.toUtf8());
-    if (!file.commit())
+    if (!AtomicWriteBatch::replace(QFile::encodeName(path), entry.toUtf8()))
         return std::unexpected(FileError(path, failed));
     return {};
 }

@@ -4,6 +4,7 @@
 #include "account/tavrin_client.h"
 #include "app/app_wide.h"
 #include "cloud/whole_bench.h"
+#include "platform/atomic_write_batch.h"
 #include "platform/background_work.h"
 #include "platform/user_file_reader.h"
 #include "ui/dialog_folder.h"
@@ -12,7 +13,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QSaveFile>
+#include <QFile>
 
 #include <expected>
 
@@ -22,16 +23,6 @@ namespace {
 
 const QString jsonFiles = u"JSON files (*.json)"_s;
 const QString importFailed = u"Could not import the bench."_s;
-
-// Writes the whole file or nothing: an earlier file at `path` stays as it was
-// when the write fails.
-std::expected<void, QString> writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(file.errorString());
-    return {};
-}
 
 std::expected<BenchFile::Document, QString> readDocument(const QString& path)
 {
@@ -89,7 +80,7 @@ void BenchFileCommands::exportTo(const QString& path, Done done)
     runInBackground(
         this,
         [rows = CloudStore::allRows(m_context), path, now = QDateTime::currentDateTimeUtc()] {
-            return writeWhole(path, BenchFile::encode(rows, now));
+            return AtomicWriteBatch::replace(QFile::encodeName(path), BenchFile::encode(rows, now));
         },
         [done = std::move(done)](const std::expected<void, QString>& written) {
             done(written ? Outcome{} : Outcome{u"Could not export the bench."_s, written.error()});

@@ -9,6 +9,7 @@
 #include "model/project_task.h"
 #include "model/task_attachments.h"
 #include "model/task_file.h"
+#include "platform/atomic_write_batch.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
 
@@ -20,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 
 #include <memory>
@@ -63,10 +63,7 @@ std::expected<void, QString> keep(const QString& place, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(place).absolutePath()))
         return std::unexpected(u"The folder could not be made."_s);
-    QSaveFile file(place);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(file.errorString());
-    return {};
+    return AtomicWriteBatch::replace(QFile::encodeName(place), bytes);
 }
 
 // What a run of transfers carries from one attachment to the next: the

@@ -5,11 +5,11 @@
 #include "git/git_ref_name.h"
 #include "git/git_repository.h"
 #include "git/github_web_host.h"
+#include "platform/atomic_write_batch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -275,11 +275,8 @@ std::optional<QString> makeScratchRepository(const QString& commonDir, const QSt
     const bool ready = [&] {
         if (!made || made->status != 0 || !scratch.mkpath(QStringLiteral("objects/info")))
             return false;
-        QSaveFile alternates(scratch.filePath(QStringLiteral("objects/info/alternates")));
-        if (!alternates.open(QIODevice::WriteOnly))
-            return false;
-        alternates.write((common.filePath(QStringLiteral("objects")) + u'\n').toUtf8());
-        if (!alternates.commit())
+        if (!AtomicWriteBatch::replace(QFile::encodeName(scratch.filePath(QStringLiteral("objects/info/alternates"))),
+                                       (common.filePath(QStringLiteral("objects")) + u'\n').toUtf8()))
             return false;
         const QString shallow = common.filePath(QStringLiteral("shallow"));
         return !QFile::exists(shallow) || QFile::copy(shallow, scratch.filePath(QStringLiteral("shallow")));

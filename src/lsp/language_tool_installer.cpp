@@ -1,6 +1,7 @@
 #include "lsp/language_tool_installer.h"
 
 #include "lsp/tool_environment.h"
+#include "platform/atomic_write_batch.h"
 #include "platform/data_folder.h"
 #include "platform/http_transport.h"
 #include "platform/log.h"
@@ -14,7 +15,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <cerrno>
@@ -65,10 +65,9 @@ std::optional<QByteArray> readWhole(const QString& path)
 
 LanguageToolInstaller::Result<void> writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (auto replaced = AtomicWriteBatch::replace(QFile::encodeName(path), bytes); !replaced)
         return std::unexpected(
-            Failure::fileSystem(QStringLiteral("The file %1 couldn't be written (%2)").arg(path, file.errorString())));
+            Failure::fileSystem(QStringLiteral("The file %1 couldn't be written (%2)").arg(path, replaced.error())));
     return {};
 }
 

@@ -332,3 +332,11 @@ QList<std::expected<void, QString>> AtomicWriteBatch::commit()
     m_staged.clear();
     return results;
 }
+
+std::expected<void, QString> AtomicWriteBatch::replace(const QByteArray& target, const QByteArray& bytes)
+{
+    AtomicWriteBatch batch;
+    if (auto staged = batch.stage(target, bytes); !staged)
+        return std::unexpected(staged.error());
+    return batch.commit().constFirst();
+}

@@ -45,6 +45,11 @@ public:
     // only the new name could not be made durable).
     QList<std::expected<void, QString>> commit();
 
+    // Replaces one file the same way: every file the app writes whole goes
+    // through here, so that a full disk or a failed sync leaves the old file
+    // byte for byte and says why, instead of an empty file and success.
+    static std::expected<void, QString> replace(const QByteArray& target, const QByteArray& bytes);
+
 private:
     struct Staged {
         QByteArray target;

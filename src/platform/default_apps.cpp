@@ -1,9 +1,10 @@
 #include "platform/default_apps.h"
 
+#include "platform/atomic_write_batch.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -153,11 +154,7 @@ std::expected<void, FileError> setDefault(const QString& mimeType, const QString
 
     if (!QDir().mkpath(QFileInfo(path).path()))
         return failed();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed();
-    file.write((lines.join(u'\n') + u'\n').toUtf8());
-    if (!file.commit())
+    if (!AtomicWriteBatch::replace(QFile::encodeName(path), (lines.join(u'\n') + u'\n').toUtf8()))
         return failed();
     return {};
 }

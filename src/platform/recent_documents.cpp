@@ -167,10 +167,7 @@ std::expected<void, FileError> writeList(const QString& list, const QString& tex
 {
     if (!QDir().mkpath(QFileInfo(list).absolutePath()))
         return listRefusal(list, QStringLiteral("its folder could not be made"));
-    AtomicWriteBatch batch;
-    if (auto staged = batch.stage(QFile::encodeName(list), text.toUtf8()); !staged)
-        return listRefusal(list, staged.error());
-    if (auto written = batch.commit().constFirst(); !written)
+    if (auto written = AtomicWriteBatch::replace(QFile::encodeName(list), text.toUtf8()); !written)
         return listRefusal(list, written.error());
     return {};
 }

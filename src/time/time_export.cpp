@@ -1,9 +1,10 @@
 #include "time/time_export.h"
 
 #include "model/time_entry.h"
+#include "platform/atomic_write_batch.h"
 #include "platform/calendar.h"
 
-#include <QSaveFile>
+#include <QFile>
 
 #include <algorithm>
 #include <charconv>
@@ -119,11 +120,9 @@ QTimeZone zoneOf(const Calendar& calendar)
 
 std::expected<void, FileError> write(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (auto replaced = AtomicWriteBatch::replace(QFile::encodeName(path), text.toUtf8()); !replaced)
         return std::unexpected(FileError(
-            path, QStringLiteral("Could not save the time entries to %1: %2.").arg(path, file.errorString())));
+            path, QStringLiteral("Could not save the time entries to %1: %2.").arg(path, replaced.error())));
     return {};
 }
 

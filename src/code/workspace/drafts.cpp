@@ -1,6 +1,7 @@
 #include "code/workspace/drafts.h"
 
 #include "code/workspace/code_log.h"
+#include "platform/atomic_write_batch.h"
 #include "platform/private_folder.h"
 #include "platform/reference_date.h"
 #include "platform/serial_pool.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThreadPool>
 
 namespace {
@@ -97,16 +97,13 @@ void Drafts::setAsideUndecodable(const QString& file)
         qCWarning(lcCode) << "a draft file that does not decode could not be set aside:" << file;
 }
 
-void Drafts::save(const Draft& draft, const QString& checkout) const
+std::expected<void, QString> Drafts::save(const Draft& draft, const QString& checkout) const
 {
     const QString target = file(draft.path, checkout);
     setAsideUndecodable(target);
-    QSaveFile output(target);
-    if (output.open(QIODevice::WriteOnly)) {
-        output.write(encode(draft));
-        output.commit();
-    }
+    auto written = AtomicWriteBatch::replace(QFile::encodeName(target), encode(draft));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return written;
 }
 
 void Drafts::remove(const QString& path, const QString& checkout) const
@@ -146,7 +143,8 @@ void Drafts::saveLater(Draft draft, const QString& checkout) const
 {
     draftWriter().start([drafts = *this, draft = std::move(draft), checkout]() mutable {
         draft.text = privateCopy(draft.text);
-        drafts.save(draft, checkout);
+        if (auto saved = drafts.save(draft, checkout); !saved)
+            qCWarning(lcCode).noquote() << "a draft could not be written:" << saved.error();
     });
 }
 

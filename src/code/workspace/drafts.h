@@ -4,13 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <expected>
 #include <optional>
 
 // The unsaved text of open files, kept on disk so that it survives a quit or a
 // crash: one small JSON file per file, in a folder per checkout under `root`.
 // The root and the checkout folders are private (0700), the files 0600.
-// Failures are silent, except that a draft file that does not decode is never
-// deleted or written over: it is renamed aside and the log says so.
+// Failures in the background are only logged: the text stays in its window
+// and the draft before stays on disk. A draft file that does not decode is
+// never deleted or written over: it is renamed aside and the log says so.
 class Drafts {
 public:
     struct Draft {
@@ -37,7 +39,8 @@ public:
 
     // The checkout's folder of drafts, made when missing.
     QString folder(const QString& checkout) const;
-    void save(const Draft& draft, const QString& checkout) const;
+    // A draft that cannot be written whole leaves the one before it as it was.
+    std::expected<void, QString> save(const Draft& draft, const QString& checkout) const;
     void remove(const QString& path, const QString& checkout) const;
     std::optional<Draft> load(const QString& path, const QString& checkout) const;
     // The paths of every draft of the checkout, in no promised order.

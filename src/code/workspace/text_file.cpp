@@ -34,8 +34,5 @@ std::expected<void, QString> TextFile::write(const QByteArray& target, const QBy
 {
     if (auto made = FileActions::makeFolders(target.first(std::max<qsizetype>(target.lastIndexOf('/'), 0))); !made)
         return made;
-    AtomicWriteBatch batch;
-    if (auto staged = batch.stage(target, bytes); !staged)
-        return std::unexpected(staged.error());
-    return batch.commit().constFirst();
+    return AtomicWriteBatch::replace(target, bytes);
 }
