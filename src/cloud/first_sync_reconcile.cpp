@@ -22,15 +22,24 @@ template <typename Row> QSet<QUuid> rowIds(const QList<Row>& rows)
     return ids;
 }
 
+// An account that holds anything, even only deletions or categories, is a
+// bench someone made: the samples are not what it starts from.
+bool holdsABench(const CloudRows::Batch& batch)
+{
+    bool holds = !batch.tombstones.isEmpty();
+    batch.forEachRecordTable([&holds](const auto& rows) { holds = holds || !rows.isEmpty(); });
+    return holds;
+}
+
 } // namespace
 
 qsizetype CloudStore::dropDemoTheAccountLacks(ModelContext& context, const CloudRows::Batch& batch)
 {
-    if (batch.projects.isEmpty())
+    if (!holdsABench(batch))
         return 0;
     qsizetype deleted = 0;
     const QSet<QUuid> pulledProjects = rowIds(batch.projects);
-    for (Project* demo : SeedData::demoProjects(context)) {
+    for (Project* demo : SeedData::pristineDemoProjects(context)) {
         if (pulledProjects.contains(demo->id()))
             continue;
         context.remove(demo);
@@ -41,7 +50,7 @@ qsizetype CloudStore::dropDemoTheAccountLacks(ModelContext& context, const Cloud
 
 qsizetype CloudStore::firstSyncReconcile(ModelContext& context, const CloudRows::Batch& batch, const QDateTime& now)
 {
-    if (batch.projects.isEmpty())
+    if (!holdsABench(batch))
         return 0;
     qsizetype deleted = 0;
     const QSet<QUuid> pulledCategories = rowIds(batch.categories);

@@ -3,6 +3,7 @@
 #include "cloud/batch.h"
 #include "cloud/table_upkeep.h"
 #include "model/category.h"
+#include "model/demo_bench.h"
 #include "model/planned_day.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -71,6 +72,9 @@ std::expected<void, StoreError> CloudStore::clearBench(ModelContext& context)
     emptyTable<Tombstone>(context);
     for (TaskFile* file : TaskAttachments::allFiles(context))
         context.remove(file);
+    // In the same save, so that no way the app ends leaves a bench without
+    // categories: the next account gets these, or meets them with its own.
+    SeedData::insertDefaultCategories(context);
     auto saved = context.save();
     if (saved)
         return {};

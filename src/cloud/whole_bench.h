@@ -18,7 +18,8 @@ namespace CloudStore {
 CloudRows::Batch allRows(ModelContext& context);
 
 // Empties the bench, deletion log and attachment records included, without
-// recording a deletion, and saves. A save that fails is recorded in the store
+// recording a deletion, leaves the seven default categories as a fresh store
+// has them (every account holds its own), and saves. A save that fails is recorded in the store
 // health with "clearing the bench", every deletion is taken back so the store
 // holds the old bench whole, and the failure is returned: whoever clears the
 // bench to take in another account's must stop there, or that account's first

@@ -76,6 +76,10 @@ enum class MakeDefaults { yes, no };
 std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& context,
                                                              MakeDefaults make = MakeDefaults::yes);
 
+// Inserts the seven defaults, with fresh ids and the time of an untouched
+// default, whatever the store holds; does not save.
+CategoriesByName insertDefaultCategories(ModelContext& context);
+
 // Inserts the demo projects the first time a store is offered them (the flag
 // "didSeedStore" in `defaults`), and only into a store without projects; the flag
 // is set either way. Fails, leaving store and flag alone, when the projects
@@ -91,6 +95,12 @@ Project* makeProject(ModelContext& context, Category* category, const QDateTime&
 // The demo projects the user has not made their own: still under a demo name,
 // with no repository and no review. Empty when the projects cannot be read.
 QList<Project*> demoProjects(const ModelContext& context);
+
+// The demo projects exactly as seeded: besides the above, nothing of theirs
+// changed, no task added, deleted, changed, planned or given a file, and no
+// time logged on them. A heuristic that removes projects without asking
+// takes only these: where it cannot tell, the project is the user's.
+QList<Project*> pristineDemoProjects(ModelContext& context);
 
 // Deletes the untouched demo projects with everything they take along (their
 // categories stay); saves (also when there was none) and gives how many

@@ -297,10 +297,9 @@ TEST_F(DefaultsOnOneBackend, EveryAccountHoldsItsOwnDefaultsAndEveryProjectKeeps
             case Setup::switchesAccounts: {
                 FreshComputer& switching = firstComputer(computers, alice(), change);
                 // Replacing the bench empties it and forgets the marks; the
-                // next launch gives a bench without categories the defaults.
+                // new account's first sync follows at once, no launch between.
                 ASSERT_TRUE(CloudStore::clearBench(*switching.bench));
                 switching.marks = {};
-                ASSERT_TRUE(SeedData::categoriesByName(*switching.bench));
                 changeLater(switching, change);
                 roundAs(bob(), switching);
                 FreshComputer& bobs = laterComputer(computers, bob(), Change::none);
@@ -345,6 +344,11 @@ TEST_F(DefaultsOnOneBackend, EveryAccountHoldsItsOwnDefaultsAndEveryProjectKeeps
                 const QStringList placed = placements(rows);
                 EXPECT_EQ(placed.filter(u" in ?"_s), QStringList()) << "a project points at a category it lacks";
                 EXPECT_EQ(placed.contains(u"Kiln in Software"_s), placedHere) << placed.join(u"; "_s).toStdString();
+                // Samples removed stay removed: a later computer's own,
+                // untouched, do not come back into a bench without projects.
+                if (change == Change::samplesRemoved && person.id == alice().id) {
+                    EXPECT_EQ(placed, QStringList());
+                }
                 // Every sample keeps its category, but where the user deleted it.
                 for (const CloudRows::ProjectRow& project : rows.projects) {
                     const auto spec =

@@ -2,10 +2,18 @@
 
 #include "cloud/batch.h"
 #include "cloud/first_sync_reconcile.h"
+#include "model/bench_save.h"
 #include "model/category.h"
 #include "model/demo_bench.h"
+#include "model/planned_day.h"
 #include "model/project.h"
+#include "model/project_task.h"
+#include "model/task_file.h"
+#include "model/time_entry.h"
 #include "model/tombstone.h"
+#include "platform/calendar.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +42,15 @@ protected:
         batch.categories.append(CloudRows::CategoryRow{.id = made->id(), .name = name, .updated_at = at(1)});
         return made;
     }
+    // A fresh bench with one sample, saved as seeding saves it, and no pull yet.
+    Project* freshSample()
+    {
+        context = openBench();
+        batch = {};
+        Project* sample = SeedData::makeProject(*context, nullptr, at(1), SeedData::projects().at(0));
+        EXPECT_TRUE(saveBench(*context, at(1)));
+        return sample;
+    }
     void pullProject(const QUuid& id) { batch.projects.append(CloudRows::ProjectRow{.id = id, .updated_at = at(1)}); }
 
     std::unique_ptr<ModelContext> context = openBench();
@@ -56,6 +73,99 @@ TEST_F(FirstSyncReconcile, UntouchedDemoProjectsTheAccountLacksGoWithoutADeletio
     EXPECT_FALSE(mine->isDeleted());
     ASSERT_TRUE(context->save());
     EXPECT_TRUE(all<Tombstone>(*context).isEmpty()) << "the account never had it: nothing to delete there";
+}
+
+// Only a sample nobody touched goes at the first sign-in: whatever the user
+// did in one, before or after signing in, keeps it, and it syncs as theirs.
+// Each row changes one sample after seeding, saved as the user's edits are.
+TEST_F(FirstSyncReconcile, OnlyASampleNobodyTouchedGoes)
+{
+    using Touch = std::function<void(ModelContext&, Project&)>;
+    const auto firstTask = [](Project& project) {
+        QList<ProjectTask*> tasks = project.tasks();
+        std::ranges::sort(tasks, {}, &ProjectTask::sortIndex);
+        return tasks.first();
+    };
+    const struct {
+        const char* name;
+        Touch touch;
+        bool goes;
+    } rows[] = {
+        {"untouched", [](ModelContext&, Project&) {}, true},
+        {"a task reworded", [&](ModelContext&, Project& p) { firstTask(p)->setTitle(u"Mine now"_s); }, false},
+        {"a task moved", [&](ModelContext&, Project& p) { firstTask(p)->setColumn(TaskColumn::done); }, false},
+        {"a task added",
+         [](ModelContext& c, Project& p) {
+             auto task = ModelObject::make<ProjectTask>(u"Glaze"_s, QString(), TaskColumn::todo, Priority::medium,
+                                                        NextKind::doIt, std::nullopt, at(2), 99.0);
+             c.insert(task)->setProject(&p);
+         },
+         false},
+        {"a task deleted", [&](ModelContext& c, Project& p) { c.remove(firstTask(p)); }, false},
+        {"the detail edited", [](ModelContext&, Project& p) { p.setDetail(u"My kiln"_s); }, false},
+        {"the stage changed", [](ModelContext&, Project& p) { p.setStage(Stage::done); }, false},
+        {"finished, every task done in one save",
+         [](ModelContext&, Project& p) {
+             p.setStage(Stage::done);
+             for (ProjectTask* task : p.tasks())
+                 task->setColumn(TaskColumn::done);
+         },
+         false},
+        {"25 minutes logged",
+         [](ModelContext& c, Project& p) { c.insert(ModelObject::make<TimeEntry>(&p, u"firing"_s, at(2))); }, false},
+        {"a file attached",
+         [&](ModelContext& c, Project& p) {
+             c.insert(ModelObject::make<TaskFile>(firstTask(p)->id(), u"plan.pdf"_s, 3, QString(), at(2)));
+         },
+         false},
+        {"a task planned for a day",
+         [&](ModelContext& c, Project& p) {
+             c.insert(ModelObject::make<PlannedDay>(at(4), Calendar::current(), 0.0))->setTask(firstTask(p));
+         },
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project* sample = freshSample();
+        row.touch(*context, *sample);
+        ASSERT_TRUE(saveBench(*context, at(2)));
+        pullProject(QUuid::createUuid());
+
+        EXPECT_EQ(CloudStore::dropDemoTheAccountLacks(*context, batch), row.goes ? 1 : 0);
+        EXPECT_EQ(sample->isDeleted(), row.goes);
+    }
+}
+
+// An account that holds anything at all is a bench: the untouched samples
+// go even when it holds no project, and only an empty account keeps them.
+TEST_F(FirstSyncReconcile, AnAccountWithoutProjectsIsStillABench)
+{
+    const struct {
+        const char* name;
+        std::function<void(CloudRows::Batch&)> account;
+        bool goes;
+    } rows[] = {
+        {"an empty account", [](CloudRows::Batch&) {}, false},
+        {"only deletions",
+         [](CloudRows::Batch& b) {
+             b.tombstones.append(CloudRows::TombstoneRow{
+                 .table_name = u"projects"_s, .record_id = QUuid::createUuid(), .deleted_at = at(1)});
+         },
+         true},
+        {"only categories",
+         [](CloudRows::Batch& b) {
+             b.categories.append(CloudRows::CategoryRow{.id = QUuid::createUuid(), .name = u"Home"_s, .updated_at = at(1)});
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project* sample = freshSample();
+        row.account(batch);
+
+        EXPECT_EQ(CloudStore::dropDemoTheAccountLacks(*context, batch), row.goes ? 1 : 0);
+        EXPECT_EQ(sample->isDeleted(), row.goes);
+    }
 }
 
 TEST_F(FirstSyncReconcile, ALocalCategoryFoldsIntoTheAccountsNamesake)
@@ -89,10 +199,9 @@ TEST_F(FirstSyncReconcile, ALocalCategoryFoldsIntoTheAccountsNamesake)
     EXPECT_FALSE(untouched->isDeleted());
 }
 
-TEST_F(FirstSyncReconcile, APullWithoutProjectsChangesNothing)
+TEST_F(FirstSyncReconcile, AnEmptyAccountChangesNothing)
 {
     Project* demo = SeedData::makeProject(*context, nullptr, at(1), SeedData::projects().at(0));
-    pulledCategory(u"work"_s);
     Category* local = category(u"Work"_s);
     ASSERT_TRUE(context->save());
 

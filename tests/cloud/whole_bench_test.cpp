@@ -4,6 +4,8 @@
 #include "cloud/whole_bench.h"
 #include "model/bench_save.h"
 #include "model/category.h"
+#include "model/default_categories.h"
+#include "model/demo_bench.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "model/task_file.h"
@@ -14,6 +16,8 @@
 #include "platform/store/store_health.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -65,12 +69,14 @@ TEST_F(WholeBench, EveryRowForNoAccountWithoutOpenRunsOrDeletions)
     EXPECT_EQ(CloudStore::allRows(*openBench()), CloudRows::Batch{});
 }
 
-TEST_F(WholeBench, ClearingLeavesNoObjectAndNoDeletionRecord)
+TEST_F(WholeBench, ClearingLeavesTheDefaultsAndNoOtherObjectNorADeletionRecord)
 {
     ASSERT_TRUE(CloudStore::clearBench(*context));
 
     auto reopened = openBench(path);
-    EXPECT_TRUE(all<Category>(*reopened).isEmpty());
+    const QList<Category*> categories = all<Category>(*reopened);
+    EXPECT_EQ(categories.size(), SeedData::categories().size()) << "an empty account brings none back";
+    EXPECT_TRUE(std::ranges::all_of(categories, [](const Category* c) { return SeedData::isUntouchedDefault(*c); }));
     EXPECT_TRUE(all<Project>(*reopened).isEmpty());
     EXPECT_TRUE(all<ProjectTask>(*reopened).isEmpty());
     EXPECT_TRUE(all<TimeEntry>(*reopened).isEmpty());
@@ -95,6 +101,7 @@ TEST_F(WholeBench, AClearingThatCannotBeSavedSaysSoAndLeavesTheBenchWhole)
     EXPECT_FALSE(context->hasChanges());
     EXPECT_FALSE(project->isDeleted());
     EXPECT_EQ(all<Project>(*context).size(), 1);
+    EXPECT_EQ(all<Category>(*context).size(), 1);
     EXPECT_EQ(all<Tombstone>(*context).size(), 1);
     ASSERT_TRUE((*other)->exec(u"ROLLBACK"_s).has_value());
 }
