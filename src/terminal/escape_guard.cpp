@@ -255,6 +255,10 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             break;
         case State::ignored:
             break;
+        case State::invalid:
+            if (code >= 0x40 && code <= 0x7e)
+                m_state = State::ground;
+            break;
         }
     }
     return bytes.size();
@@ -297,6 +301,12 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         m_sequence.bytes.append(byte);
         return;
     }
+    // What is left of the parameter bytes comes out of its place: a leader
+    // after parameters, a parameter after intermediates.
+    if (code >= 0x30 && code <= 0x3f) {
+        invalidate(out);
+        return;
+    }
     m_state = State::ground;
     if (byte == 'b') {
         m_sequence.bytes.resize(0);
@@ -320,19 +330,31 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     m_sequence.bytes.resize(0);
 }
 
+void EscapeGuard::invalidate(QByteArray& out)
+{
+    m_state = State::invalid;
+    m_sequence.bytes.resize(0);
+    forgetGlyph();
+    out.append(guardCancel);
+}
+
 void EscapeGuard::endSequence(char final, QByteArray& out)
 {
     if (final == 'm' && !m_sequence.marked && !m_sequence.intermediates) {
         out.append(StyleParameters::forEngine(m_sequence.bytes, maxParameters));
         return;
     }
-    // Past the engine's parameters, the rest are left out.
+    // Past the engine's parameters, the rest are left out; the intermediate
+    // bytes after them stay, as they tell which sequence it is.
     if (m_sequence.parameterCount > maxParameters) {
+        const QByteArray& bytes = m_sequence.bytes;
         qsizetype separators = 0;
-        const auto cut = std::ranges::find_if(m_sequence.bytes, [&separators](char byte) {
+        const auto cut = std::ranges::find_if(bytes, [&separators](char byte) {
             return (byte == ';' || byte == ':') && ++separators == maxParameters;
         });
-        m_sequence.bytes.truncate(cut - m_sequence.bytes.begin());
+        const auto intermediates =
+            std::find_if(cut, bytes.end(), [](char byte) { return byte >= 0x20 && byte <= 0x2f; });
+        m_sequence.bytes.remove(cut - bytes.begin(), intermediates - cut);
         m_sequence.parameterCount = maxParameters;
     }
     if ((final != 'h' && final != 'l') || m_sequence.intermediates || m_sequence.parameterCount == 1) {

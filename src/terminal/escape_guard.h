@@ -99,10 +99,16 @@ public:
     void cancel();
 
 private:
-    // `ignored` is inside one of the strings swallowed whole.
-    enum class State : std::uint8_t { ground, escape, sequence, string, ignored };
+    // `ignored` is inside one of the strings swallowed whole; `invalid` inside
+    // a control sequence that a byte out of its place made invalid, swallowed
+    // up to its final byte.
+    enum class State : std::uint8_t { ground, escape, sequence, string, ignored, invalid };
 
     void sequenceByte(char byte, QByteArray& out, int repeatLimit);
+    // A parameter or leader byte where the sequence allows none: the engine,
+    // which already has its "ESC [", is sent a cancel, and the rest of the
+    // sequence is swallowed.
+    void invalidate(QByteArray& out);
     void ignoredByte(char byte, QByteArray& out);
     // Passes on the control sequence held in `m_sequence.bytes` with its final
     // byte; one that sets or resets several modes as one per mode.

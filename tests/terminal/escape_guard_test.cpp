@@ -1,7 +1,9 @@
+#include "terminal/escape_guard.h"
 #include "terminal/terminal_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace {
@@ -33,6 +35,44 @@ QByteArray manyParameters(int count)
     for (int i = 0; i < count; ++i)
         sequence += i == 0 ? "1" : ";1";
     return sequence + "m";
+}
+
+// The bytes one at a time, as a slow pipe hands them over.
+QList<QByteArray> bytePieces(const QByteArray& bytes)
+{
+    QList<QByteArray> pieces;
+    for (const char byte : bytes)
+        pieces.append(QByteArray(1, byte));
+    return pieces;
+}
+
+// Sixteen separators, an intermediate, then more separators: the guard took
+// the separator for the sequence's final byte and cut the intermediate off,
+// and the engine, still inside the sequence, counted the later separators
+// past its array's end.
+const QByteArray separatorsAfterAnIntermediate = "\x1b[;;;;;;;;;;;;;;;;$;m";
+
+// Bytes a program wrote and what the guard passes the engine of them.
+struct PassedCase {
+    const char* name;
+    QByteArray bytes;
+    QByteArray passed;
+};
+
+// The guard passes the same, given the bytes whole or one at a time.
+void expectPassed(std::span<const PassedCase> cases)
+{
+    for (const auto& [name, bytes, passed] : cases) {
+        EscapeGuard whole;
+        QByteArray out;
+        EXPECT_EQ(whole.filter(bytes, out, 80), bytes.size()) << name;
+        EXPECT_EQ(out, passed) << name;
+        EscapeGuard pieces;
+        QByteArray piecesOut;
+        for (const QByteArray& piece : bytePieces(bytes))
+            pieces.filter(piece, piecesOut, 80);
+        EXPECT_EQ(piecesOut, passed) << name << " byte by byte";
+    }
 }
 
 struct HostileCase {
@@ -95,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("ok") + QString(15, u' ') + QStringLiteral("中"), 0},
         HostileCase{"RepeatUpToTheLinesWidth", {"x\x1b[99999b"}, QStringLiteral("xxxxxxxxxxxxxxxxxxxx"), 0},
         HostileCase{"RepeatOfACharacterWithItsMark", {"e\xcc\x81\x1b[2b"}, QStringLiteral("e\u0301e\u0301e\u0301"), 0},
-        HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0}),
+        HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0},
+        HostileCase{"SeparatorsAfterAnIntermediate", {separatorsAfterAnIntermediate + "ok"}, QStringLiteral("ok"), 0},
+        HostileCase{"SeparatorsAfterAnIntermediateByteByByte", bytePieces(separatorsAfterAnIntermediate + "ok"),
+                    QStringLiteral("ok"), 0}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 // The C1 controls that open strings, written in UTF-8 (mostly characters of
@@ -108,11 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 // which it would read as other attributes, not at all.
 TEST(EscapeGuardStyles, PassWholeWithinTheEnginesLimits)
 {
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        QByteArray passed;
-    } cases[] = {
+    const PassedCase cases[] = {
         {"trueColour", "\x1b[38;2;200;120;40mok", "\x1b[38;2;200;120;40mok"},
         {"subParameters", "\x1b[4:3;1mok", "\x1b[4:3;1mok"},
         {"sixteenParameters", manyParameters(16), manyParameters(16)},
@@ -128,11 +167,40 @@ TEST(EscapeGuardStyles, PassWholeWithinTheEnginesLimits)
         {"underlineColourLeftOut", "\x1b[58:2::1:2:3;4;58;5;9mok", "\x1b[4mok"},
         {"onlyAnUnderlineColour", "\x1b[58;2;1;2;3mok", "\x1b[\x18ok"},
     };
-    for (const auto& [name, bytes, passed] : cases) {
-        EscapeGuard guard;
-        QByteArray out;
-        EXPECT_EQ(guard.filter(bytes, out, 80), bytes.size()) << name;
-        EXPECT_EQ(out, passed) << name;
+    expectPassed(cases);
+}
+
+// A parameter or leader byte out of its place makes the whole sequence
+// invalid: the engine, which has seen its "ESC [", is sent a cancel and
+// nothing else of it, up to and with its final byte, written whole or a byte
+// at a time. Parameters past the engine's cut keep the intermediate after
+// them.
+TEST(EscapeGuardSequences, AnInvalidSequenceReachesTheEngineAsACancel)
+{
+    const PassedCase cases[] = {
+        {"separatorsAfterAnIntermediate", separatorsAfterAnIntermediate + "ok", "\x1b[\x18ok"},
+        {"digitAfterAnIntermediate", "\x1b[$5pok", "\x1b[\x18ok"},
+        {"colonAfterAnIntermediate", "\x1b[1 :qok", "\x1b[\x18ok"},
+        {"leaderAfterAParameter", "\x1b[1?25hok", "\x1b[\x18ok"},
+        {"controlsInsideStillAct", "\x1b[$;\r;\nmok", "\x1b[\x18\r\nok"},
+        {"escapeInsideStartsAfresh", "\x1b[$;\x1b[1mok", "\x1b[\x18\x1b[1mok"},
+        {"intermediateKeptPastTheCut", "\x1b[" + QByteArray(17, ';') + "$pok", "\x1b[" + QByteArray(15, ';') + "$pok"},
+        {"intermediatesKeptPastTheCut", "\x1b[" + QByteArray(20, '1').replace("1", "1;") + " !pok",
+         "\x1b[" + QByteArray(16, '1').replace("1", "1;").chopped(1) + " !pok"},
+    };
+    expectPassed(cases);
+    // Every intermediate, however many separators before and after it.
+    for (char intermediate = 0x20; intermediate <= 0x2f; ++intermediate) {
+        for (const int before : {0, 15, 16, 17, 40}) {
+            for (const int after : {1, 3}) {
+                const QByteArray bytes =
+                    "\x1b[" + QByteArray(before, ';') + intermediate + QByteArray(after, ';') + "mok";
+                EscapeGuard guard;
+                QByteArray out;
+                guard.filter(bytes, out, 80);
+                EXPECT_EQ(out, "\x1b[\x18ok") << bytes.toStdString();
+            }
+        }
     }
 }
 
