@@ -90,6 +90,7 @@ std::expected<Tools::Output, GitError> run(const Options& options)
     arguments += options.arguments;
 
     auto ran = Tools::run(program, {.arguments = arguments,
+                                    .input = options.input,
                                     .environment = environment(options),
                                     .limit = options.limit,
                                     .stop = options.stop,

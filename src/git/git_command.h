@@ -3,6 +3,7 @@
 #include "git/git_error.h"
 #include "text/tools.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,8 @@ struct Options {
     std::stop_token stop;
     // How git's standard output is decoded.
     Tools::RunOptions::Decoding decoding = Tools::RunOptions::Decoding::utf8;
+    // Written to git's standard input, which is then closed.
+    QByteArray input;
 };
 
 // A run condensed for the user: success, or one short message.

@@ -72,7 +72,8 @@ public:
     // Stages the paths as they are, resolved conflicts included.
     static GitCommand::Result stage(const QStringList& paths, const QString& checkout);
     // Stages every change of the paths, new and removed files included; of
-    // the whole checkout when no path is given.
+    // the whole checkout when no path is given. A file still in conflict is
+    // left as it is: `stage` marks it resolved.
     static GitCommand::Result stageChanges(const QStringList& paths, const QString& checkout);
     static GitCommand::Result unstage(const QStringList& paths, GitState::Head head, const QString& checkout);
     static GitCommand::Result unstageAll(GitState::Head head, const QString& checkout);
@@ -80,7 +81,8 @@ public:
     enum class Side { current, incoming };
     // Checks the file out from one side of the conflict, leaving it unstaged.
     static GitCommand::Result takeSide(Side side, const QString& path, const QString& checkout);
-    // What a commit takes: the index as it is, or every change staged first.
+    // What a commit takes: the index as it is, or every change staged first
+    // (as `stageChanges` stages them).
     enum class Scope { staged, everything };
     static GitCommand::Result commit(const QString& message, Scope scope, const QString& checkout);
     static GitCommand::Result abort(GitOperation::Kind kind, const QString& checkout);

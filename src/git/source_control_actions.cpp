@@ -2,9 +2,11 @@
 
 #include "git/git_ref_name.h"
 
+#include "platform/file_name_bytes.h"
 #include "platform/trash.h"
 
 #include <QDir>
+#include <QSet>
 
 using namespace std::chrono_literals;
 
@@ -30,6 +32,28 @@ QStringList withPaths(QStringList arguments, const QStringList& paths)
     arguments.append(QStringLiteral("--"));
     arguments += paths;
     return arguments;
+}
+
+// How a "-z" listing names its files: each entry whole, or after a tab (as
+// "ls-files -u" does, behind the mode, id and stage).
+enum class ListedNames { whole, afterTab };
+
+// The files a "-z" listing names, each once.
+std::expected<QSet<QString>, GitCommand::Result> listedNames(const QStringList& arguments, const QString& checkout,
+                                                             ListedNames shape)
+{
+    const auto output = GitCommand::run({.arguments = arguments,
+                                         .folder = checkout,
+                                         .limit = quickLimit,
+                                         .decoding = Tools::RunOptions::Decoding::fileNames});
+    if (!output || output->status != 0)
+        return std::unexpected(GitCommand::result(output));
+    QSet<QString> names;
+    for (const QStringView entry : QStringView(output->stdout).split(u'\0', Qt::SkipEmptyParts)) {
+        const qsizetype tab = shape == ListedNames::afterTab ? entry.indexOf(u'\t') : -1;
+        names.insert(entry.mid(tab + 1).toString());
+    }
+    return names;
 }
 
 } // namespace
@@ -65,9 +89,37 @@ GitCommand::Result SourceControl::stage(const QStringList& paths, const QString&
 
 GitCommand::Result SourceControl::stageChanges(const QStringList& paths, const QString& checkout)
 {
-    if (paths.isEmpty())
-        return git({QStringLiteral("add"), QStringLiteral("-A")}, checkout, quickLimit);
-    return git(withPaths({QStringLiteral("add"), QStringLiteral("-A")}, paths), checkout, quickLimit);
+    // A file still in conflict is staged only by marking it resolved, which
+    // asks about the markers left in it; swept in with every other change it
+    // would be marked resolved, markers and all.
+    const auto conflicted = listedNames({QStringLiteral("ls-files"), QStringLiteral("-u"), QStringLiteral("-z")},
+                                        checkout, ListedNames::afterTab);
+    if (!conflicted)
+        return conflicted.error();
+    const QStringList all{QStringLiteral("add"), QStringLiteral("-A")};
+    if (conflicted->isEmpty())
+        return git(paths.isEmpty() ? all : withPaths(all, paths), checkout, quickLimit);
+    const auto changed =
+        listedNames(withPaths({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("-m"),
+                               QStringLiteral("-d"), QStringLiteral("-o"), QStringLiteral("--exclude-standard")},
+                              paths),
+                    checkout, ListedNames::whole);
+    if (!changed)
+        return changed.error();
+    QByteArray names;
+    for (const QString& name : *changed) {
+        if (!conflicted->contains(name))
+            names += FileNameBytes::bytes(name) + '\0';
+    }
+    if (names.isEmpty())
+        return GitCommand::Result::success();
+    // As many names as there are changes: on standard input, never too long
+    // for a command line.
+    return GitCommand::result(GitCommand::run(
+        {.arguments = all + QStringList{QStringLiteral("--pathspec-from-file=-"), QStringLiteral("--pathspec-file-nul")},
+         .folder = checkout,
+         .limit = quickLimit,
+         .input = names}));
 }
 
 GitCommand::Result SourceControl::unstageAll(GitState::Head head, const QString& checkout)
@@ -98,7 +150,7 @@ GitCommand::Result SourceControl::unstage(const QStringList& paths, GitState::He
 GitCommand::Result SourceControl::commit(const QString& message, Scope scope, const QString& checkout)
 {
     if (scope == Scope::everything) {
-        const auto staged = git({QStringLiteral("add"), QStringLiteral("-A")}, checkout, quickLimit);
+        const auto staged = stageChanges({}, checkout);
         if (!staged.succeeded)
             return staged;
     }

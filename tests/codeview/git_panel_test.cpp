@@ -221,6 +221,24 @@ TEST_F(GitPanelTest, AMergeConflictIsTakenFromOneSideResolvedAndFinished)
     EXPECT_EQ(m_git.git(checkout(), {u"rev-list"_s, u"--count"_s, u"--merges"_s, u"HEAD"_s}), u"1"_s);
 }
 
+TEST_F(GitPanelTest, StageAllInAStoppedMergeLeavesTheConflictToMarkResolved)
+{
+    conflictedMerge();
+    write(u"later.txt"_s, "later\n");
+    openPanel();
+    ASSERT_TRUE(settle([](const GitState& state) { return state.conflicted.size() == 1 && state.unstaged.size() == 1; }));
+
+    clickAction(list().lineOf(Section::changes), u"Stage all"_s);
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(settle([](const GitState& state) { return state.unstaged.isEmpty(); }));
+    EXPECT_EQ(shownLines(),
+              (QStringList{u"MERGE CHANGES 1"_s, u"notes.txt"_s, u"STAGED CHANGES 1"_s, u"later.txt"_s}));
+    EXPECT_EQ(m_panel->banner().explanation(),
+              u"1 file is in conflict. Open each, choose what to keep, save, and mark it resolved."_s);
+    EXPECT_FALSE(m_panel->banner().continueButton().isEnabled());
+    EXPECT_EQ(m_git.git(checkout(), {u"diff"_s, u"--name-only"_s, u"--diff-filter=U"_s}), u"notes.txt"_s);
+}
+
 TEST_F(GitPanelTest, AbortAsksAndPutsEverythingBack)
 {
     conflictedMerge();

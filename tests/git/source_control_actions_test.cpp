@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -276,6 +278,65 @@ TEST_F(SourceControlActions, StagingChangesTakesNewAndRemovedFilesOfTheNamedPath
     ASSERT_TRUE(SourceControl::stageChanges({}, repo).succeeded);
     EXPECT_EQ(status().staged.size(), 4);
     EXPECT_TRUE(status().unstaged.isEmpty());
+}
+
+// Every way to stage, commit or finish many changes at once, started in a
+// merge stopped on two conflicts with other changes beside them: none marks a
+// conflict resolved with its markers in, and none makes the merge commit.
+TEST_F(SourceControlActions, NothingThatTakesManyChangesTakesAConflict)
+{
+    struct Row {
+        const char* name;
+        std::function<GitCommand::Result(const QString&)> act;
+        bool succeeds;
+        // What the index holds afterwards beside the conflicts, by path.
+        QStringList staged;
+    };
+    const QString message = u"everything"_s;
+    const QList<Row> rows{
+        {"stage all", [](const QString& at) { return SourceControl::stageChanges({}, at); }, true,
+         {u"etc/new.ini"_s, u"notes.txt"_s, u"tracked"_s}},
+        {"stage a folder holding a conflict",
+         [](const QString& at) { return SourceControl::stageChanges({u"etc"_s}, at); }, true, {u"etc/new.ini"_s}},
+        {"stage only the conflict", [](const QString& at) { return SourceControl::stageChanges({u"app.py"_s}, at); },
+         true, {}},
+        {"commit all", [&](const QString& at) { return SourceControl::commit(message, SourceControl::Scope::everything, at); },
+         false, {u"etc/new.ini"_s, u"notes.txt"_s, u"tracked"_s}},
+        {"commit what is staged",
+         [&](const QString& at) { return SourceControl::commit(message, SourceControl::Scope::staged, at); }, false, {}},
+        {"continue the merge",
+         [](const QString& at) { return SourceControl::continueOperation(GitOperation::Kind::merge, at); }, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GitFixture merge;
+        const QString at = merge.path(u"repo"_s);
+        merge.init(at);
+        merge.write(u"repo/app.py"_s, "base\n");
+        merge.write(u"repo/etc/config.ini"_s, "base\n");
+        merge.write(u"repo/tracked"_s, "base\n");
+        merge.commit(at, u"base"_s);
+        merge.git(at, {u"switch"_s, u"-q"_s, u"-c"_s, u"feature"_s});
+        merge.write(u"repo/app.py"_s, "feature\n");
+        merge.write(u"repo/etc/config.ini"_s, "feature\n");
+        merge.commit(at, u"feature"_s);
+        merge.git(at, {u"switch"_s, u"-q"_s, u"main"_s});
+        merge.write(u"repo/app.py"_s, "main\n");
+        merge.write(u"repo/etc/config.ini"_s, "main\n");
+        const QString head = merge.commit(at, u"main"_s);
+        ASSERT_NE(merge.run(at, {u"merge"_s, u"feature"_s}).status, 0);
+        merge.write(u"repo/notes.txt"_s, "notes\n");
+        merge.write(u"repo/etc/new.ini"_s, "new\n");
+        merge.write(u"repo/tracked"_s, "edited\n");
+
+        const GitCommand::Result result = row.act(at);
+        EXPECT_EQ(result.succeeded, row.succeeds) << result.message.value_or(QString()).toStdString();
+        EXPECT_EQ(merge.git(at, {u"rev-parse"_s, u"HEAD"_s}), head);
+        EXPECT_EQ(merge.git(at, {u"diff"_s, u"--name-only"_s, u"--diff-filter=U"_s}), u"app.py\netc/config.ini"_s);
+        EXPECT_EQ(merge.git(at, {u"diff"_s, u"--cached"_s, u"--name-only"_s, u"--diff-filter=AM"_s})
+                      .split(u'\n', Qt::SkipEmptyParts),
+                  row.staged);
+    }
 }
 
 TEST_F(SourceControlActions, UnstagingEverythingWithAndWithoutCommits)
