@@ -32,8 +32,6 @@ DeleteDialog::DeleteDialog(const QString& title, DeletionList* list, std::functi
     m_scroll->setObjectName(QStringLiteral("deleteList"));
     m_scroll->setThumbWidth(2.4);
     m_scroll->setFixedHeight(deleteListHeight);
-    // Tab goes from row to row, not to the list around them.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto* rows = new QWidget;
     m_rowColumn = new QVBoxLayout(rows);
     m_rowColumn->setContentsMargins(0, 0, 0, 0);

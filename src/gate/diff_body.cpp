@@ -28,8 +28,7 @@ DiffBody::DiffBody(QWidget* parent)
 {
     m_scroll->setThumbWidth(diffScrollerWidth);
     // The keys belong to the screen around (arrows choose files, space marks
-    // read): the scroll view neither takes the focus nor scrolls by keys.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // read): the scroll view does not scroll by keys.
     m_scroll->installEventFilter(this);
     m_scroll->setContent(m_canvas);
     m_scroll->setMarks(QList<ScrollMark>{});

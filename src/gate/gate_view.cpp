@@ -58,7 +58,6 @@ GateView::GateView(GateViewState& state, AddressOpener opener, QWidget* parent) 
     m_files = new GateFilesColumn(m_state, filesGround);
     filesHolder->addWidget(m_files);
     columns->addWidget(filesGround);
-    m_files->scroll()->setFocusPolicy(Qt::NoFocus);
 
     m_diff = new GateDiffColumn(m_state, body);
     columns->addWidget(m_diff, 1);
@@ -70,7 +69,6 @@ GateView::GateView(GateViewState& state, AddressOpener opener, QWidget* parent) 
     side->setSpacing(0);
     auto* scroll = new QuietScroll(m_side);
     scroll->setObjectName(u"gateSideScroll"_s);
-    scroll->setFocusPolicy(Qt::NoFocus);
     auto* sections = new QWidget;
     m_sectionsLayout = new QVBoxLayout(sections);
     m_sectionsLayout->setContentsMargins(18, 18, 18, 18);

@@ -1,6 +1,7 @@
 #include "relay/phone_attachments.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/private_folder.h"
 
 #include <QFile>
 #include <QUuid>
@@ -75,6 +76,9 @@ std::expected<QStringList, LinkError> storeAttachments(const QList<Attachment>& 
 {
     if (attachments.isEmpty())
         return QStringList();
+    if (temporary.isEmpty() || !makePrivateFolder(temporary))
+        return std::unexpected(LinkError(LinkError::Kind::refused,
+                                         QStringLiteral("Tavrin has no folder of this user's own for the phone's files.")));
     const QString base = temporary + QStringLiteral("/From the phone");
     const auto shared = privateFolder(base);
     if (!shared)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/cache_folder.h"
 #include "relay/link_error.h"
 #include "relay/request_records.h"
 
-#include <QDir>
+#include <QString>
 #include <QStringList>
 
 #include <expected>
@@ -16,8 +17,11 @@ namespace MacLink {
 // twice is listed twice and holds the later bytes); nothing is made for no
 // attachments. Only the user may reach the folders: one that is another
 // user's or open to others is refused, and no file is written through a link
-// or over a file someone put there first.
+// or over a file someone put there first. `temporary` is made (0700) when
+// missing; it is the app's cache folder, the user's own, since the system's
+// temporary folder is shared by every user and a "From the phone" another
+// user made there first would refuse this user's files for good.
 std::expected<QStringList, LinkError> storeAttachments(const QList<Attachment>& attachments,
-                                                       const QString& temporary = QDir::tempPath());
+                                                       const QString& temporary = cacheFolder());
 
 } // namespace MacLink

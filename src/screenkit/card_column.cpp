@@ -48,8 +48,6 @@ CardColumn::CardColumn(const QString& head, const QString& emptyText, const Styl
     layout->addLayout(header);
 
     auto* scroll = new QuietScroll(this);
-    // The cards take the keyboard; the list around them is no stop of its own.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setThumbWidth(2.4);
     scroll->onNearEnd(
         style.reach, [this] { buildMoreCards(); }, QuietScroll::AfterLayout::checkNextTurn);

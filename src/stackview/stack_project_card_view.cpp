@@ -121,7 +121,6 @@ StackProjectCardView::StackProjectCardView(const StackCard& card, Options option
         m_scroll->setTint(StackColor::paper);
         m_scroll->setThumbWidth(2.4);
         m_scroll->setContent(lower);
-        m_scroll->setFocusPolicy(Qt::NoFocus);
         column->addWidget(m_scroll, 1);
     } else {
         column->addWidget(lower);

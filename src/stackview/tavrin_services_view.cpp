@@ -74,8 +74,6 @@ TavrinServicesView::TavrinServicesView(AppState& window, ModelContext& caches, A
     m_scroll = new QuietScroll(this);
     m_scroll->setObjectName(u"servicesGrid"_s);
     m_scroll->setContent(m_grid);
-    // Tab goes from the header straight to the cards.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(m_scroll, 1);
 
     connect(&m_state, &TavrinServicesState::changed, this, &TavrinServicesView::showState);

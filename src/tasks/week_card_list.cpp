@@ -52,8 +52,6 @@ WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins inse
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QuietScroll(this);
-    // The cards take the keyboard; the list around them is no stop of its own.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setThumbWidth(2.4);
     // The cards beyond the first screen wait for it to paint.
     m_scroll->onNearEnd(

@@ -1,10 +1,10 @@
 #include "text/scratch_folder.h"
 
+#include "platform/cache_folder.h"
 #include "platform/private_folder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <system_error>
@@ -14,10 +14,8 @@
 
 QString ScratchFolder::parentPath()
 {
-    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (caches.isEmpty())
-        return {};
-    return caches + QStringLiteral("/com.brindlecove.Tavrin/scratch");
+    const QString caches = cacheFolder();
+    return caches.isEmpty() ? QString() : caches + QStringLiteral("/scratch");
 }
 
 std::expected<ScratchFolder, QString> ScratchFolder::create()

@@ -122,9 +122,6 @@ ModalShell::ModalShell(QString title, double width, std::function<void()> onDism
     m_cardLayout->addWidget(new Hairline(Qt::Horizontal, m_card));
     m_body = new QuietScroll(m_card);
     m_body->setObjectName(QStringLiteral("modalBody"));
-    // The body scrolls to the control Tab reaches; as a stop of its own it
-    // would hold the keyboard with nothing to show for it.
-    m_body->setFocusPolicy(Qt::NoFocus);
     m_cardLayout->addWidget(m_body);
     m_footerRule = new Hairline(Qt::Horizontal, m_card);
     m_cardLayout->addWidget(m_footerRule);

@@ -94,6 +94,10 @@ QuietScroll::QuietScroll(QWidget* parent)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    // The scroll view draws no ring, so it is never a stop of its own: Tab
+    // goes straight to the first control inside, and the view still scrolls
+    // to whichever control takes the keyboard.
+    setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);

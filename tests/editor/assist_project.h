@@ -4,9 +4,9 @@
 #include "lsp/lsp_test_support.h"
 #include "lsp/process_transport.h"
 #include "support/peer_language_server.h"
+#include "support/folder_file.h"
 #include "support/wait_until.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -124,10 +124,7 @@ protected:
 private:
     QUrl write(const QString& name, const QString& text) const
     {
-        QFile file(root + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        return this->file(name);
+        return QUrl::fromLocalFile(writeInFolder(root, name, text.toUtf8()));
     }
 
     QTemporaryDir m_folder;

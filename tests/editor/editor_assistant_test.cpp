@@ -1,6 +1,7 @@
 #include "assist_project.h"
 #include "assisted_editor.h"
 #include "lsp/lsp_test_support.h"
+#include "support/folder_file.h"
 #include "support/peer_language_server.h"
 #include "text/tools.h"
 
@@ -469,9 +470,7 @@ protected:
 private:
     void write(const QString& name, const QString& text) const
     {
-        QFile file(root + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
+        writeInFolder(root, name, text.toUtf8());
     }
 
     QTemporaryDir m_folder;

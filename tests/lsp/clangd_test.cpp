@@ -1,10 +1,10 @@
 #include "lsp/language_server.h"
 
 #include "lsp_test_support.h"
+#include "support/folder_file.h"
 #include "text/tools.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -43,9 +43,7 @@ public:
 private:
     void write(const QString& name, const QString& text) const
     {
-        QFile file(root() + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
+        writeInFolder(root(), name, text.toUtf8());
     }
 
     QTemporaryDir m_folder;

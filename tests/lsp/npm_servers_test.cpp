@@ -2,8 +2,8 @@
 #include "lsp/language_tool_installer.h"
 
 #include "lsp_test_support.h"
+#include "support/folder_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@ protected:
         if (!QFileInfo(executable).isExecutable())
             GTEST_SKIP() << program.toStdString() << " is not installed in " << TAVRIN_TEST_PEERS
                          << "; scripts/test installs the test peers";
-        root = QFileInfo(folder.path()).canonicalFilePath();
         server = std::make_unique<LanguageServer>(
             program, settings, QUrl::fromLocalFile(root),
             std::make_unique<ProcessTransport>(executable, QStringList{u"--stdio"_s}, root, inheritedEnvironment()),
@@ -37,6 +36,15 @@ protected:
         ASSERT_EQ(server->state().phase, LanguageServer::Phase::running) << server->state().reason->toStdString();
     }
 
+    // The files are written before the server starts, into the folder it
+    // is given: known, and there, from the start.
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid()) << folder.errorString().toStdString();
+        root = QFileInfo(folder.path()).canonicalFilePath();
+        ASSERT_FALSE(root.isEmpty());
+    }
+
     void TearDown() override
     {
         if (!server)
@@ -46,10 +54,7 @@ protected:
 
     QUrl write(const QString& name, const QString& text) const
     {
-        QFile file(root + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        return QUrl::fromLocalFile(root + u'/' + name);
+        return QUrl::fromLocalFile(writeInFolder(root, name, text.toUtf8()));
     }
 
     template <typename T> T ask(const std::function<LSPRequest(LanguageServer::Callback<T>)>& request)

@@ -3,6 +3,8 @@
 
 #include "relay/phone_attachments.h"
 
+#include "support/scoped_home.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -95,4 +97,31 @@ TEST(PhoneAttachments, AFolderOthersCanReachIsRefusedAndNothingIsWritten)
         EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
         EXPECT_TRUE(QDir(shared).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
+}
+
+// The system's temporary folder is every user's: a "From the phone" that
+// another user made there first keeps none of this user's files out, as they
+// go to the user's own cache folder.
+TEST(PhoneAttachments, TheFilesGoToTheUsersOwnFolderWhoeverMadeTheSharedOne)
+{
+    ScopedHome home;
+    QTemporaryDir shared;
+    home.set("TMPDIR", shared.path());
+    const QByteArray theirs = QFile::encodeName(shared.filePath(u"From the phone"_s));
+    ASSERT_EQ(::mkdir(theirs.constData(), 0700), 0);
+    // Giving it to another user takes the superuser; opening it to everyone
+    // makes it as unusable to one who is not.
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(theirs.constData(), 65534, 65534), 0);
+    else
+        ASSERT_EQ(::chmod(theirs.constData(), 0777), 0);
+
+    const auto written = storeAttachments({{u"notes.txt"_s, "notes"}});
+    ASSERT_TRUE(written) << written.error().message().toStdString();
+    const QString own = home.path(u"cache/com.brindlecove.Tavrin"_s);
+    ASSERT_EQ(written->size(), 1);
+    EXPECT_TRUE(written->front().startsWith(own + u"/From the phone/"_s)) << written->front().toStdString();
+    EXPECT_EQ(contentOf(written->front()), "notes");
+    EXPECT_EQ(modeOf(own), 0700u);
+    EXPECT_TRUE(QDir(shared.filePath(u"From the phone"_s)).isEmpty());
 }

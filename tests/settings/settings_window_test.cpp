@@ -2,7 +2,11 @@
 
 #include "agents/commands_allowed.h"
 #include "app/app_state.h"
+#include "account/supabase_auth.h"
 #include "app/menu_commands.h"
+#include "forge/auth_controller.h"
+#include "forge/forge_auth.h"
+#include "forge/forge_services.h"
 #include "platform/home_shortened.h"
 #include "settings/command_grants_block.h"
 #include "settings/settings_page.h"
@@ -86,6 +90,71 @@ TEST_F(SettingsWindowTest, OpensWithTheKeyboardShownOnThePageBar)
     QTest::keyClick(settings.windowHandle(), Qt::Key_Right);
     QTest::keyClick(settings.windowHandle(), Qt::Key_Space);
     EXPECT_EQ(settings.currentIndex(), 1);
+}
+
+// Keyboard alone, "Tab, e-mail, Tab, password" must land where it reads: one
+// Tab from the page bar reaches each page's first control, never a stop that
+// shows nothing (the page's scroll view), in both looks and at either text
+// scale.
+TEST_F(SettingsWindowTest, OneTabFromThePageBarReachesEachPagesFirstControl)
+{
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // The account and the forges lent, as the app lends them, so their pages
+    // show their fields and buttons.
+    HTTPTransport transport;
+    SupabaseAuth account({.baseURL = QUrl(u"http://127.0.0.1:9"_qs), .anonKey = "anon",
+                          .siteURL = QUrl(u"http://127.0.0.1:9"_qs)},
+                         TokenStore(freshTestKeychain()), transport, std::nullopt);
+    ForgeServices forges(defaults, wide.transport(), TokenStore(freshTestKeychain()));
+    wide.setAccount(&account);
+    wide.setForges(&forges);
+    // Connect shows once the sign-ins have read the keyring.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::none_of(std::array{Provider::github, Provider::gitlab}, [&](Provider provider) {
+            return std::holds_alternative<AuthController::ReadingToken>(forges.auth().controller(provider).phase());
+        });
+    }));
+    // Each page's first control: its kind, and its name where the page has one.
+    struct Case {
+        const char* page;
+        const char* kind;
+        QString name;
+    };
+    const Case cases[] = {
+        {"Appearance", "SegmentTrack", {}}, {"Categories", "NewButton", {}}, {"Connections", "AccentButton", u"connect"_qs},
+        {"Review", "SegmentTrack", {}},     {"Files", "NewButton", {}},      {"Account", "QLineEdit", u"email"_qs},
+        {"AI Access", "NewButton", {}},     {"Time", "QCheckBox", {}},
+    };
+    SettingsWindow settings(environment());
+    new TavrinSceneRoot(settings, wide);
+    settings.show();
+    settings.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return settings.isActiveWindow(); }));
+    for (const auto& [theme, scale] : {std::pair{ThemePreference::dark, 1.0}, {ThemePreference::light, 1.6}}) {
+        wide.setThemePreference(theme);
+        wide.setTextScale(scale);
+        for (int index = 0; index < settings.pageCount(); ++index) {
+            const Case& row = cases[index];
+            SCOPED_TRACE(std::string(row.page) + " at " + std::to_string(scale));
+            ASSERT_EQ(settings.tabs().tabs()[index].title, QLatin1String(row.page));
+            settings.showPage(index);
+            settings.tabs().setFocus(Qt::TabFocusReason);
+            QTest::keyClick(settings.windowHandle(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_TRUE(settings.page(index).widget()->isAncestorOf(focused))
+                << "the keyboard is on " << focused->metaObject()->className();
+            EXPECT_STREQ(focused->metaObject()->className(), row.kind);
+            if (!row.name.isEmpty()) {
+                EXPECT_EQ(focused->objectName(), row.name);
+            }
+            EXPECT_TRUE(focused->isVisible());
+        }
+    }
+    wide.setAccount(nullptr);
+    wide.setForges(nullptr);
 }
 
 TEST_F(SettingsWindowTest, TheMenuCommandOpensSettingsWithCtrlComma)

@@ -113,10 +113,11 @@ TEST(SyntaxCheckScratchCopy, HandsAPrivateCopyToTheCheckAndRemovesItAfterwards)
             QFile file(copy);
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), text.toUtf8());
-            // A folder of its own that only this user can enter, away from the
-            // shared temporary folder.
+            // A folder of its own that only this user can enter, in the
+            // user's cache rather than the shared temporary folder (which the
+            // user's home may lie in: where it lies is the user's to choose).
             const QString folder = QFileInfo(copy).path();
-            EXPECT_FALSE(isInside(folder, QDir::tempPath())) << folder.toStdString();
+            EXPECT_TRUE(isInside(folder, ScratchFolder::parentPath())) << folder.toStdString();
             EXPECT_EQ(modeOf(folder), 0700u);
             EXPECT_EQ(modeOf(QFileInfo(folder).path()), 0700u);
             return SyntaxCheckResult::unavailable(QStringLiteral("The check didn't finish."));
@@ -164,7 +165,6 @@ TEST(SyntaxCheckRun, RunsEachToolInAFreshPrivateFolderOfItsOwn)
     EXPECT_EQ(QSet<QString>(folders.begin(), folders.end()).size(), 3);
     for (const QString& folder : folders) {
         EXPECT_TRUE(isInside(folder, ScratchFolder::parentPath())) << folder.toStdString();
-        EXPECT_FALSE(isInside(folder, QDir::tempPath())) << folder.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
     }
 }
