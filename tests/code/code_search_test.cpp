@@ -379,16 +379,21 @@ protected:
     int m_started = 0;
 };
 
-TEST_F(CodeSearchModelTest, ABurstOfChangesStartsOneSearchForTheLastOptions)
+// Each change starts its search at once, cancelling the one before, and the
+// delay shows the last one's outcome instead of searching again, so the wait
+// for typing to pause is not added to the search.
+TEST_F(CodeSearchModelTest, ABurstOfChangesShowsOneSearchForTheLastOptions)
 {
     write(u"notes.txt"_s, "a ab abc\n");
     const auto workspace = openWorkspace();
     const auto search = searchOf(*workspace);
     for (const QString& query : {u"a"_s, u"ab"_s, u"abc"_s})
         search->setOptions({.query = query});
-    EXPECT_EQ(m_started, 0);
+    EXPECT_EQ(m_started, 3);
+    EXPECT_FALSE(search->isSearching());
+    EXPECT_TRUE(search->results().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return search->matchCount() > 0 && !search->isSearching(); }));
-    EXPECT_EQ(m_started, 1);
+    EXPECT_EQ(m_started, 3);
     ASSERT_EQ(search->results().size(), 1);
     EXPECT_EQ(search->results()[0].path, u"notes.txt"_s);
     EXPECT_EQ(search->matchCount(), 1);

@@ -53,11 +53,34 @@ TEST_F(TruncatedScanTest, TheSearchReadsEveryFileGitSeesPastTheScansLimit)
     EXPECT_EQ(workspace->search().results()[1].matches[0].preview, u"int late_edited;"_s);
     EXPECT_FALSE(workspace->search().partial());
 
-    // A file made past the limit is found once the checkout is looked at
-    // again, though the scan's own files stay the same.
+    // A rescan that finds nothing new keeps git's list; a file made past the
+    // limit is found once the watcher tells of it, though the scan's own files
+    // stay the same.
+    ASSERT_TRUE(workspace->checkoutScan().watcher()->isComplete());
+    const quint64 looked = workspace->checkoutScan().looks();
+    rescanNow(*workspace);
+    EXPECT_EQ(workspace->checkoutScan().looks(), looked);
+    write(u"zz/made.c"_s, "int late_made;\n");
+    ASSERT_TRUE(waitUntil([&] { return workspace->checkoutScan().looks() != looked; }));
+    EXPECT_EQ(search(), (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/made.c"_s, u"zz/untracked.c"_s}));
+}
+
+// Without a watcher that sees every folder, each rescan may be the only sign
+// of a change past the limit, so git lists the files again.
+TEST_F(TruncatedScanTest, ARescanStandsInForAWatcherThatMissesFolders)
+{
+    m_watchLimit = 1;
+    const auto workspace = openWorkspace();
+    ASSERT_FALSE(workspace->checkoutScan().watcher()->isComplete());
+    workspace->search().setOptions({.query = u"int late"_s});
     write(u"zz/made.c"_s, "int late_made;\n");
     rescanNow(*workspace);
-    EXPECT_EQ(search(), (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/made.c"_s, u"zz/untracked.c"_s}));
+    workspace->search().run();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->search().isSearching(); }));
+    QStringList found;
+    for (const SearchFileResult& result : workspace->search().results())
+        found.append(result.path);
+    EXPECT_EQ(found, (QStringList{u"zz/late.c"_s, u"zz/later.c"_s, u"zz/made.c"_s}));
 }
 
 } // namespace

@@ -57,7 +57,7 @@ protected:
     CodeWorkspace::Timing timing()
     {
         return {.draftDelay = std::chrono::milliseconds(50),
-                .watcher = {.latency = std::chrono::milliseconds(20)},
+                .watcher = {.latency = std::chrono::milliseconds(20), .watchLimit = m_watchLimit},
                 .now = [this] { return m_now; }};
     }
 
@@ -113,4 +113,6 @@ protected:
     QTemporaryDir m_settings;
     Defaults m_defaults{m_settings.filePath(QStringLiteral("settings.ini"))};
     QDateTime m_now = QDateTime(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC);
+    // Watches the workspace's watcher may add; 0 leaves the kernel's limit.
+    int m_watchLimit = 0;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,13 +60,13 @@ CodeSearch::CodeSearch(QObject* parent) : QObject(parent)
 {
     m_pending.setSingleShot(true);
     m_pending.setInterval(delay);
-    connect(&m_pending, &QTimer::timeout, this, &CodeSearch::run);
+    connect(&m_pending, &QTimer::timeout, this, &CodeSearch::showDelayed);
 }
 
 CodeSearch::~CodeSearch()
 {
     if (m_running)
-        m_running->request_stop();
+        m_running->stop.request_stop();
 }
 
 template <typename T> void CodeSearch::assign(T& field, const T& value)
@@ -92,6 +93,7 @@ void CodeSearch::setOptions(const SearchOptions& options)
     m_dirty = true;
     publish();
     m_pending.start();
+    start(Showing::afterDelay);
 }
 
 void CodeSearch::setReplacement(const QString& replacement)
@@ -119,29 +121,54 @@ void CodeSearch::clear()
 
 void CodeSearch::run()
 {
+    start(Showing::atOnce);
+}
+
+void CodeSearch::showDelayed()
+{
+    if (!m_running || m_running->showing == Showing::atOnce) {
+        run();
+        return;
+    }
+    if (std::optional<Outcome> outcome = std::exchange(m_running->outcome, std::nullopt)) {
+        m_running.reset();
+        deliver(*std::move(outcome));
+        return;
+    }
+    m_running->showing = Showing::atOnce;
+}
+
+void CodeSearch::start(Showing showing)
+{
     if (m_running) {
-        m_running->request_stop();
+        m_running->stop.request_stop();
         m_running.reset();
     }
+    // What is shown when there is nothing to search waits for the delay.
     const std::optional<Inputs> taken = m_options.query.isEmpty() || !inputs ? std::nullopt : inputs();
     if (!taken) {
-        clear();
+        if (showing == Showing::atOnce)
+            clear();
         return;
     }
     const auto pattern = TextSearch::makePattern(m_options);
     if (!pattern) {
-        assign(m_problem, std::optional(TextSearch::message(pattern.error())));
-        assign(m_results, {});
-        assign(m_matchCount, 0);
-        assign(m_isSearching, false);
-        publish();
+        if (showing == Showing::atOnce) {
+            assign(m_problem, std::optional(TextSearch::message(pattern.error())));
+            assign(m_results, {});
+            assign(m_matchCount, 0);
+            assign(m_isSearching, false);
+            publish();
+        }
         return;
     }
-    assign(m_problem, std::optional<QString>());
-    assign(m_isSearching, true);
-    publish();
+    if (showing == Showing::atOnce) {
+        assign(m_problem, std::optional<QString>());
+        assign(m_isSearching, true);
+        publish();
+    }
     const std::stop_source source;
-    m_running = source;
+    m_running = Running{.stop = source, .showing = showing};
     runInBackground(
         this,
         [options = m_options, inputs = *taken, pattern = *pattern, cache = m_cache, listing = m_listing,
@@ -160,11 +187,15 @@ void CodeSearch::run()
                 outcome->partial = partial;
             return outcome;
         },
-        [this, source](const std::optional<Outcome>& outcome) {
-            if (source.stop_requested() || !outcome)
+        [this, source](std::optional<Outcome> outcome) {
+            if (source.stop_requested() || !outcome || !m_running)
                 return;
+            if (m_running->showing == Showing::afterDelay) {
+                m_running->outcome = std::move(outcome);
+                return;
+            }
             m_running.reset();
-            deliver(*outcome);
+            deliver(*std::move(outcome));
         });
 }
 

@@ -68,14 +68,17 @@ public:
 
     static constexpr int totalLimit = 5000;
     static constexpr int fileLimit = 500;
-    // A change of the options starts a search once they stay put this long.
+    // A change of the options shows a search once they stay put this long.
+    // The search itself starts at the change, so the wait for typing to
+    // pause and the search overlap.
     static constexpr std::chrono::milliseconds delay{200};
 
     explicit CodeSearch(QObject* parent = nullptr);
     ~CodeSearch() override;
 
     const SearchOptions& options() const { return m_options; }
-    // A value that differs starts a search after `delay`.
+    // A value that differs starts a search at once, shown after `delay`
+    // unless a later change comes first.
     void setOptions(const SearchOptions& options);
     const QString& replacement() const { return m_replacement; }
     void setReplacement(const QString& replacement);
@@ -125,6 +128,19 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Whether a search's outcome is shown when it comes, or kept until the
+    // delay ends.
+    enum class Showing { atOnce, afterDelay };
+    struct Running {
+        std::stop_source stop;
+        Showing showing = Showing::atOnce;
+        // The outcome of a search that ended before its delay.
+        std::optional<Outcome> outcome;
+    };
+
+    void start(Showing showing);
+    // The delay ended: shows the search its change started, or searches now.
+    void showDelayed();
     void clear();
     void deliver(Outcome outcome);
     // Stores a differing value; `publish` then tells observers once.
@@ -142,8 +158,8 @@ private:
     std::optional<QString> m_problem;
     bool m_dirty = false;
     QTimer m_pending;
-    // Requested when a newer search starts or the model goes.
-    std::optional<std::stop_source> m_running;
+    // Its stop is requested when a newer search starts or the model goes.
+    std::optional<Running> m_running;
     std::shared_ptr<TextCache> m_cache = std::make_shared<TextCache>();
     std::shared_ptr<CheckoutListing> m_listing = std::make_shared<CheckoutListing>();
 };

@@ -41,7 +41,12 @@ void CheckoutScan::open(const QString& root)
         options.skipped.append(common + QStringLiteral("/objects"));
     }
     m_watcher = std::make_unique<FolderWatcher>(
-        watched, [this] { Q_EMIT diskChanged(); }, options);
+        watched,
+        [this] {
+            ++m_looks;
+            Q_EMIT diskChanged();
+        },
+        options);
 }
 
 void CheckoutScan::close()
@@ -97,7 +102,10 @@ QList<CodeFile> CheckoutScan::changedFiles() const
 
 void CheckoutScan::rescan()
 {
-    ++m_looks;
+    // A watcher that sees every folder tells of each change itself; without
+    // one, every rescan may be the only sign of a change.
+    if (!m_watcher || !m_watcher->isComplete())
+        ++m_looks;
     if (!m_scanner)
         return;
     if (m_isScanning) {
@@ -133,6 +141,7 @@ void CheckoutScan::setBase(const CodeBase& base)
 
 void CheckoutScan::changedHere(const std::function<QList<CodeFile>(const QList<CodeFile>&)>& follow)
 {
+    ++m_looks;
     if (m_scan) {
         QList<CodeFile> files = follow(m_scan->files);
         const NameOrder order;
@@ -163,6 +172,7 @@ void CheckoutScan::apply(std::expected<TreeScan, GitError> scan, double seconds,
     setFailure(scan ? std::nullopt : std::optional(scan.error().message()));
     const bool changed = scan && *scan != m_scan;
     if (changed) {
+        ++m_looks;
         dropInBackground(std::exchange(m_scan, std::move(*scan)));
         Q_EMIT scanChanged();
     } else {

@@ -68,9 +68,12 @@ public:
     // Counts checkouts opened and closed, so work started for an earlier
     // one is known.
     quint64 generation() const { return m_generation; }
-    // Counts the times the checkout's files were to be looked at again (every
-    // rescan asked for, every checkout opened or closed): what was worked out
-    // from the files while it stays the same is as current as the scan.
+    // Counts the signs that the checkout's files may have changed: a
+    // checkout opened or closed, a change the watcher saw or the workspace
+    // made, a scan that differs, and every rescan asked for while the watcher
+    // does not see every folder. What was worked out from the files while it
+    // stays the same is as current as the files; a rescan that finds nothing
+    // new leaves it.
     quint64 looks() const { return m_looks; }
 
 Q_SIGNALS:
