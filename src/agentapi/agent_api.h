@@ -53,6 +53,7 @@ public:
     struct NewProject;
     struct NewTask;
     struct TaskUpdate;
+    struct TimeLog;
 
     // Where a task goes among the others of a column or a day.
     using Placement = TaskPlacement;

@@ -2,11 +2,6 @@
 
 namespace Blanks {
 
-bool isBlank(QChar character)
-{
-    return character == u'\t' || character.category() == QChar::Separator_Space;
-}
-
 QString trimmed(const QString& text, bool (*blank)(QChar))
 {
     qsizetype start = 0;

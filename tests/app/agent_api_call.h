@@ -51,8 +51,3 @@ inline std::optional<AgentReply> agentCall(const AgentEndpoint& endpoint, const 
         return std::nullopt;
     return AgentReply{statusLine[1].toInt(), reply.mid(headEnd + 4)};
 }
-
-inline QByteArray compactJson(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}

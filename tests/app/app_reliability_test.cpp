@@ -10,6 +10,7 @@
 #include "model/time_session.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "support/compact_json.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

@@ -16,6 +16,7 @@
 #include "cloud/whole_bench.h"
 #include "forge/token_store.h"
 #include "platform/defaults_keys.h"
+#include "support/compact_json.h"
 #include "support/secret_service_session.h"
 #include "support/waiting_tokens.h"
 

@@ -12,6 +12,7 @@
 #include "board/board_view.h"
 #include "board/project_card.h"
 #include "model/demo_bench.h"
+#include "support/compact_json.h"
 
 using namespace Qt::StringLiterals;
 

@@ -29,16 +29,26 @@ protected:
         m_manager.waitForFinished(10'000);
     }
 
-    // `window`'s rectangle with its frame, once the manager has framed it.
-    std::optional<QRect> framed(const QString& window) const
+    // The frame the manager put round `window`: its title bar is the top.
+    std::optional<QMargins> frameOf(const QString& window) const
     {
         const auto extents = output(u"xprop"_s, {u"-id"_s, window, u"_NET_FRAME_EXTENTS"_s}, xEnvironment());
-        const auto info = output(u"xwininfo"_s, {u"-id"_s, window}, xEnvironment());
-        if (!extents || !info)
+        if (!extents)
             return std::nullopt;
         const QRegularExpressionMatch sides =
             QRegularExpression(u"= (\\d+), (\\d+), (\\d+), (\\d+)"_s).match(QString::fromLatin1(*extents));
         if (!sides.hasMatch())
+            return std::nullopt;
+        return QMargins(sides.captured(1).toInt(), sides.captured(3).toInt(), sides.captured(2).toInt(),
+                        sides.captured(4).toInt());
+    }
+
+    // `window`'s rectangle with its frame, once the manager has framed it.
+    std::optional<QRect> framed(const QString& window) const
+    {
+        const std::optional<QMargins> frame = frameOf(window);
+        const auto info = output(u"xwininfo"_s, {u"-id"_s, window}, xEnvironment());
+        if (!frame || !info)
             return std::nullopt;
         const auto field = [&info](const char* name) {
             const QRegularExpressionMatch found =
@@ -47,8 +57,20 @@ protected:
         };
         const QRect client(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                            field("Height"));
-        return client.marginsAdded(QMargins(sides.captured(1).toInt(), sides.captured(3).toInt(),
-                                            sides.captured(2).toInt(), sides.captured(4).toInt()));
+        return client.marginsAdded(*frame);
+    }
+
+    // Where on the screen the close button of `window`'s title bar is: the
+    // manager's last button, at the bar's right end, as wide as the bar is
+    // high.
+    std::optional<QPoint> closeButtonOf(const QString& window) const
+    {
+        const std::optional<QMargins> frame = frameOf(window);
+        const std::optional<QRect> outer = framed(window);
+        if (!frame || !outer || frame->top() == 0)
+            return std::nullopt;
+        const int bar = frame->top();
+        return QPoint(outer->right() - frame->right() - bar / 2, outer->top() + bar / 2);
     }
 
     // Nothing once `window` with its frame lies on the screen; else where it
@@ -84,4 +106,61 @@ TEST_F(RealWindowFrame, WindowsOpenWithTheirFramesOnTheScreenAtLargeText)
     ASSERT_FALSE(settings.isEmpty()) << "Ctrl+, opened no settings window";
     const QString settingsOff = offScreen(settings);
     EXPECT_TRUE(settingsOff.isEmpty()) << "the settings window with its frame lies at " << settingsOff.toStdString();
+}
+
+// The Time window from View ▸ Time Log closes by Ctrl+W and by its title bar's
+// close button, twice each, and the app runs on; with it open, Ctrl+Q still
+// ends the app as it should.
+TEST_F(RealWindowFrame, TheTimeWindowClosesByItsKeyAndItsCloseButtonAndTheAppRunsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    relaunch({});
+    const QString bench = awaitWindow(u"Tavrin( \\([0-9]+\\))?"_s);
+    ASSERT_FALSE(bench.isEmpty()) << "the window never showed: " << m_app->readAllStandardError().constData();
+    const QPoint view = TwinWindow().menuTitle(u"View"_s);
+    ASSERT_FALSE(view.isNull()) << "the twin has no View menu";
+
+    // View ▸ Time Log, the menu's last item but one: from a menu opened with
+    // the pointer, Up reaches the last item first.
+    const auto openTimeLog = [&] {
+        click(view, bench);
+        if (!xdotool({u"key"_s, u"Up"_s, u"Up"_s, u"Return"_s}))
+            return QString();
+        return awaitWindow(u"Time"_s);
+    };
+    // Closed, not only hidden or made an icon: the window itself is gone,
+    // and the bench window is not, which it would be with the app ended.
+    const auto exists = [&](const QString& window) {
+        return output(u"xwininfo"_s, {u"-id"_s, window}, xEnvironment()).has_value();
+    };
+    const auto closed = [&](const QString& window) {
+        return waitUntil([&] { return !exists(window); }) && exists(bench) && m_app->state() == QProcess::Running;
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QString time = openTimeLog();
+        ASSERT_FALSE(time.isEmpty()) << "View ▸ Time Log showed no window";
+        ASSERT_TRUE(xdotool({u"windowactivate"_s, u"--sync"_s, time}));
+        ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+w"_s}));
+        ASSERT_TRUE(closed(time)) << "closing the Time window by Ctrl+W ended the app: "
+                              << m_app->readAllStandardError().constData();
+
+        time = openTimeLog();
+        ASSERT_FALSE(time.isEmpty()) << "View ▸ Time Log showed no window after a close";
+        std::optional<QPoint> button;
+        ASSERT_TRUE(waitUntil([&] { return (button = closeButtonOf(time)).has_value(); })) << "the window has no frame";
+        ASSERT_TRUE(xdotool({u"mousemove"_s, QString::number(button->x()), QString::number(button->y()), u"click"_s,
+                             u"1"_s}));
+        ASSERT_TRUE(closed(time)) << "closing the Time window by its close button ended the app: "
+                              << m_app->readAllStandardError().constData();
+    }
+
+    // The app still answers: the window opens once more, and quitting with it
+    // open ends the app cleanly.
+    ASSERT_FALSE(openTimeLog().isEmpty()) << "the app no longer opens the Time window";
+    ASSERT_TRUE(xdotool({u"windowactivate"_s, u"--sync"_s, bench}));
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+q"_s}));
+    ASSERT_TRUE(m_app->waitForFinished(30'000)) << "Ctrl+Q did not end the app";
+    EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit) << m_app->readAllStandardError().constData();
+    EXPECT_EQ(m_app->exitCode(), 0);
 }

@@ -9,6 +9,7 @@
 #include "app/agent_api_call.h"
 #include "app/sync_marks.h"
 #include "platform/http_transport.h"
+#include "support/compact_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

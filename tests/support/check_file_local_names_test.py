@@ -7,6 +7,8 @@ import sys
 import tempfile
 import unittest
 
+from name_check_cases import check_pairs
+
 CHECK = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-file-local-names"
 
 # (name, first file, second file, the names that must be reported)
@@ -44,6 +46,9 @@ CASES = [
      "/* static int hidden; { */\nnamespace {\nint visible = 2;\n}\n", {"visible"}),
     ("a macro call without a semicolon", "namespace {\nQ_LOGGING_CATEGORY(lc, \"a\")\nint after() { return 1; }\n}\n",
      "namespace {\nQ_LOGGING_CATEGORY(lc2, \"b\")\nint after(int) { return 2; }\n}\n", {"after"}),
+    ("an anonymous namespace after a macro call without a semicolon",
+     "Q_LOGGING_CATEGORY(lcWatch, \"a\")\n\nnamespace {\nint helper() { return 1; }\n}\n",
+     "Q_LOGGING_CATEGORY(lcFonts, \"b\")\n\nnamespace {\nint helper(int) { return 2; }\n}\n", {"helper"}),
     ("brace initialisers and lambdas in a macro's arguments",
      "namespace {\nstruct Row { int a; };\nINSTANTIATE(Rows, testing::Values(Row{1}, Row{2}),\n    Named());\n}\n",
      "namespace {\nstruct Other { int a; };\nINSTANTIATE(More, testing::Values(Other{[] { return 1; }()}),\n    Named());\n}\n",
@@ -53,17 +58,7 @@ CASES = [
 
 class CheckFileLocalNames(unittest.TestCase):
     def test_cases(self):
-        for name, first, second, clashes in CASES:
-            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                paths = []
-                for index, text in enumerate((first, second)):
-                    path = pathlib.Path(folder) / f"file{index}.cpp"
-                    path.write_text(text)
-                    paths.append(str(path))
-                run = subprocess.run([sys.executable, str(CHECK), "library", *paths], capture_output=True, text=True)
-                reported = {line.split("'")[1] for line in run.stderr.splitlines() if "file-local name" in line}
-                self.assertEqual(reported, clashes, run.stderr)
-                self.assertEqual(run.returncode, 1 if clashes else 0, run.stderr)
+        check_pairs(self, CHECK, CASES, "file-local name")
 
     def test_a_header_is_not_read(self):
         with tempfile.TemporaryDirectory() as folder:

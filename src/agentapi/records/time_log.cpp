@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<TimeLog> TimeLog::decode(const QByteArray& body)
+std::optional<AgentAPI::TimeLog> AgentAPI::TimeLog::decode(const QByteArray& body)
 {
     std::optional<RequestBody> read = RequestBody::parse(body);
     if (!read)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "agentapi/agent_api.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 // The body of logging time after the fact.
-struct TimeLog {
+struct AgentAPI::TimeLog {
     std::optional<QString> project;
     std::optional<QString> task;
     double minutes = 0;

@@ -22,7 +22,7 @@ HTTPResponse AgentRoutes::logTime(AgentAPI& api, const AgentAPI::Call& call)
     if (!api.clock)
         return AgentAPI::noClock();
     TimeKeeper& clock = *api.clock;
-    const std::optional<TimeLog> request = TimeLog::decode(call.request.body);
+    const std::optional<AgentAPI::TimeLog> request = AgentAPI::TimeLog::decode(call.request.body);
     if (!request)
         return HTTPResponse::error(u"Expected a JSON object with a project or a task, and minutes."_s, 400);
     if (!std::isfinite(request->minutes) || request->minutes <= 0 || request->minutes > 1440)

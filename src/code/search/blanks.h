@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QChar>
+#include "text/blanks.h"
+
 #include <QStringView>
 
-// The blanks the finders trim and a preview drops as indentation: tab and the
-// Unicode space separators, never line breaks.
+// The finders trim a view of what was typed, with the blanks of text/blanks.h.
 namespace Blanks {
-
-inline bool isBlank(QChar unit)
-{
-    return unit == u'\t' || unit.category() == QChar::Separator_Space;
-}
 
 inline QStringView trimmed(QStringView text)
 {
