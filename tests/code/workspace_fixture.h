@@ -2,6 +2,7 @@
 
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/code_workspace.h"
+#include "platform/debounce.h"
 #include "platform/defaults.h"
 #include "support/git_fixture.h"
 #include "support/wait_until.h"
@@ -56,7 +57,8 @@ protected:
 
     CodeWorkspace::Timing timing()
     {
-        return {.draftDelay = std::chrono::milliseconds(50),
+        return {.draftDelay = m_draftDelay,
+                .draftSleep = m_draftSleep,
                 .watcher = {.latency = std::chrono::milliseconds(20)},
                 .now = [this] { return m_now; }};
     }
@@ -113,4 +115,7 @@ protected:
     QTemporaryDir m_settings;
     Defaults m_defaults{m_settings.filePath(QStringLiteral("settings.ini"))};
     QDateTime m_now = QDateTime(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC);
+    // How the drafts of the workspaces opened next wait.
+    std::chrono::milliseconds m_draftDelay{50};
+    Debounce::Sleep m_draftSleep = Debounce::sleepOnTimer;
 };
