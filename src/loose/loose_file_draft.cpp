@@ -5,13 +5,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-LooseFileDraft::LooseFileDraft(LooseFile& file, Drafts drafts, QObject* parent)
+LooseFileDraft::LooseFileDraft(LooseFile& file, Drafts drafts, Debounce::Sleep sleep, QObject* parent)
     : QObject(parent), m_file(file), m_drafts(std::move(drafts)), m_name(QFileInfo(file.path()).fileName()),
-      m_folder(QFileInfo(file.path()).path())
+      m_folder(QFileInfo(file.path()).path()), m_timing{delay, std::move(sleep)}
 {
-    m_wait.setSingleShot(true);
-    m_wait.setInterval(delay);
-    connect(&m_wait, &QTimer::timeout, this, &LooseFileDraft::write);
     connect(&file, &LooseFile::unsavedChanged, this, &LooseFileDraft::unsavedChanged);
 }
 
@@ -24,8 +21,7 @@ void LooseFileDraft::restore()
     if (!draft)
         return;
     m_file.restoreDraft(*draft);
-    m_wait.stop();
-    m_pending = false;
+    m_wait.cancel();
     m_onDisk = true;
     // A draft of the file's own text keeps nothing.
     if (!m_file.isDirty())
@@ -34,14 +30,13 @@ void LooseFileDraft::restore()
 
 void LooseFileDraft::keep()
 {
-    if (m_pending)
+    if (m_wait.isPending())
         write();
 }
 
 void LooseFileDraft::discard()
 {
-    m_wait.stop();
-    m_pending = false;
+    m_wait.cancel();
     remove();
 }
 
@@ -51,15 +46,12 @@ void LooseFileDraft::unsavedChanged()
         discard();
         return;
     }
-    // A newer edit replaces the pending write, so a burst of edits costs one.
-    m_pending = true;
-    m_wait.start();
+    m_wait.touch(m_timing, [this] { write(); });
 }
 
 void LooseFileDraft::write()
 {
-    m_wait.stop();
-    m_pending = false;
+    m_wait.cancel();
     const std::optional<Drafts::Draft> draft = m_file.draft(QDateTime::currentDateTimeUtc());
     if (!draft) {
         remove();

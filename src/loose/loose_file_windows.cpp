@@ -2,6 +2,7 @@
 
 #include "loose/loose_file_draft.h"
 #include "loose/loose_file_window.h"
+#include "platform/debounce.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/test_host.h"
@@ -80,7 +81,7 @@ LooseFileWindow* LooseFileWindows::open(const QString& path)
     };
     auto* window = new LooseFileWindow(std::move(file));
     if (drafts) {
-        auto* draft = new LooseFileDraft(window->file(), *drafts, window);
+        auto* draft = new LooseFileDraft(window->file(), *drafts, Debounce::sleepOnTimer, window);
         draft->restore();
         m_drafts.insert(window, draft);
     }

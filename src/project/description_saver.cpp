@@ -6,11 +6,7 @@
 
 DescriptionSaver::DescriptionSaver(ModelContext& context, QUuid projectID, QObject* parent)
     : QObject(parent), m_context(context), m_projectID(projectID)
-{
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(quietPeriod);
-    connect(&m_timer, &QTimer::timeout, this, &DescriptionSaver::flush);
-}
+{}
 
 DescriptionSaver::~DescriptionSaver()
 {
@@ -20,12 +16,12 @@ DescriptionSaver::~DescriptionSaver()
 void DescriptionSaver::edit(const QString& text)
 {
     m_pending = text;
-    m_timer.start();
+    m_wait.touch({quietPeriod}, [this] { flush(); });
 }
 
 void DescriptionSaver::flush()
 {
-    m_timer.stop();
+    m_wait.cancel();
     if (!m_pending)
         return;
     const QString text = *std::exchange(m_pending, std::nullopt);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/debounce.h"
+
 #include <QObject>
-#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -11,8 +12,9 @@ class ModelContext;
 
 // The project page's description edits, written to the store in coalesced
 // saves rather than one per keystroke: the text typed is held here and goes
-// into the project, with one save, half a second after the last key, and at
-// once whenever flush() is called (leaving the page, losing the focus, quit).
+// into the project, with one save, half a second after the last key (a second
+// after the first key held, however the typing goes on), and at once whenever
+// flush() is called (leaving the page, losing the focus, quit).
 // A project that has gone by then is left alone.
 class DescriptionSaver : public QObject {
     Q_OBJECT
@@ -33,5 +35,5 @@ private:
     ModelContext& m_context;
     QUuid m_projectID;
     std::optional<QString> m_pending;
-    QTimer m_timer;
+    Debounce m_wait{*this};
 };

@@ -1,8 +1,45 @@
 #include "workspace_fixture.h"
 
+#include "support/passed_time.h"
+
 namespace {
 
 using DraftRestoreTest = WorkspaceTest;
+
+// Typing that never pauses for the draft's delay is written while it goes on:
+// at every moment the draft holds all but the last two delays' typing.
+TEST_F(DraftRestoreTest, SteadyTypingIsWrittenWhileItGoesOn)
+{
+    using namespace std::chrono_literals;
+    PassedTime time;
+    m_draftDelay = 1000ms;
+    m_draftSleep = time.sleep();
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
+    const auto onDisk = [&] {
+        Drafts::finishWrites();
+        const std::optional<Drafts::Draft> kept = draft(QStringLiteral("README.md"));
+        return kept ? kept->text : QString();
+    };
+    constexpr auto every = 300ms;
+    QString typed = QStringLiteral("# Readme\n");
+    QList<std::pair<std::chrono::milliseconds, QString>> keys;
+    for (std::chrono::milliseconds now{}; now < 5s; now += every) {
+        typed += u'x';
+        tab->editor().edit(typed);
+        keys.append({now, typed});
+        time.pass(every);
+        const QString kept = onDisk();
+        for (const auto& [at, text] : std::as_const(keys)) {
+            if (now + every - at >= 2 * m_draftDelay) {
+                EXPECT_TRUE(kept.startsWith(text))
+                    << "at " << (now + every).count() << " ms the draft lacks the key typed at " << at.count() << " ms";
+            }
+        }
+    }
+    time.pass(m_draftDelay);
+    EXPECT_EQ(onDisk(), typed);
+}
 
 TEST_F(DraftRestoreTest, UnsavedEditsComeBackAfterARestart)
 {
@@ -47,7 +84,7 @@ TEST_F(DraftRestoreTest, EditsUndoneOrSavedLeaveNoDraft)
     ASSERT_TRUE(workspace->save(tab));
     EXPECT_FALSE(draft(QStringLiteral("README.md")).has_value());
     // The write the edit scheduled was cancelled by the save.
-    ASSERT_TRUE(waitUntil([&] { return !tab->draftTimer().isActive(); }, std::chrono::milliseconds(500)));
+    ASSERT_TRUE(waitUntil([&] { return !tab->draftWrite().isPending(); }, std::chrono::milliseconds(500)));
     EXPECT_FALSE(draft(QStringLiteral("README.md")).has_value());
 }
 

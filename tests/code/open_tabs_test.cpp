@@ -30,7 +30,7 @@ protected:
     Defaults m_defaults{m_folder.filePath(u"settings.ini"_s)};
     OpenTabs m_tabs{m_defaults,
                     Drafts(m_folder.filePath(u"drafts"_s)),
-                    {.delay = std::chrono::milliseconds(0), .now = [] { return QDateTime(); }},
+                    {.wait = {std::chrono::milliseconds(0)}, .now = [] { return QDateTime(); }},
                     [] { return std::optional(u"/checkout"_s); }};
 };
 

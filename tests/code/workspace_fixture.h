@@ -2,6 +2,7 @@
 
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/code_workspace.h"
+#include "platform/debounce.h"
 #include "platform/defaults.h"
 #include "support/git_fixture.h"
 #include "support/wait_until.h"
@@ -56,7 +57,8 @@ protected:
 
     CodeWorkspace::Timing timing()
     {
-        return {.draftDelay = std::chrono::milliseconds(50),
+        return {.draftDelay = m_draftDelay,
+                .draftSleep = m_draftSleep,
                 .watcher = {.latency = std::chrono::milliseconds(20), .watchLimit = m_watchLimit},
                 .now = [this] { return m_now; }};
     }
@@ -115,4 +117,7 @@ protected:
     QDateTime m_now = QDateTime(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC);
     // Watches the workspace's watcher may add; 0 leaves the kernel's limit.
     int m_watchLimit = 0;
+    // How the drafts of the workspaces opened next wait.
+    std::chrono::milliseconds m_draftDelay{50};
+    Debounce::Sleep m_draftSleep = Debounce::sleepOnTimer;
 };

@@ -24,7 +24,7 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
 
 CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_timing(std::move(timing)),
-      m_openTabs(m_defaults, std::move(drafts), {m_timing.draftDelay, m_timing.now},
+      m_openTabs(m_defaults, std::move(drafts), {{m_timing.draftDelay, m_timing.draftSleep}, m_timing.now},
                  [this] { return m_checkouts.checkout(); })
 {
     m_defaults.remove(DefaultsKeys::codeReviewed);

@@ -34,6 +34,7 @@
 #include "code/workspace/turn_publish.h"
 #include "code/workspace/workspace_messages.h"
 #include "git/source_control.h"
+#include "platform/debounce.h"
 #include "platform/folder_watcher.h"
 
 #include <QDateTime>
@@ -59,8 +60,10 @@ public:
     // The waits the workspace keeps, so tests can shorten them and set the
     // time.
     struct Timing {
-        // A draft is written this long after the last edit.
+        // A draft is written this long after the last edit, or twice as
+        // long after the first edit it does not hold yet.
         std::chrono::milliseconds draftDelay{1000};
+        Debounce::Sleep draftSleep = Debounce::sleepOnTimer;
         // A waiting outside change merges once its file was quiet this long.
         std::chrono::milliseconds quiet{5000};
         // A tab's syntax check runs this long after its last edit.

@@ -4,7 +4,6 @@ OpenFile::OpenFile(CodeDocument document, Kind kind, QObject* parent)
     : QObject(parent), m_document(std::move(document)), m_isPreview(kind == Kind::preview)
 {
     keepShownDisk();
-    m_draftTimer.setSingleShot(true);
     m_checkTimer.setSingleShot(true);
 }
 

@@ -3,6 +3,7 @@
 #include "code/workspace/code_document.h"
 #include "code/workspace/diff_editor_proxy.h"
 #include "code/workspace/line_selection.h"
+#include "platform/debounce.h"
 #include "text/syntax_issue.h"
 
 #include <QList>
@@ -36,8 +37,8 @@ public:
     // the quiet time of one still being decided.
     void noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now);
 
-    // The pending draft write, started again by every edit.
-    QTimer& draftTimer() { return m_draftTimer; }
+    // The pending draft write, which every edit asks for.
+    Debounce& draftWrite() { return m_draftWrite; }
 
     // The findings shown for the file, how many more were left out of them,
     // and whose they are.
@@ -97,7 +98,7 @@ private:
     std::optional<QString> m_shownDisk;
     bool m_isPreview = false;
     DiffEditorProxy m_editor;
-    QTimer m_draftTimer;
+    Debounce m_draftWrite{*this};
     QList<SyntaxIssue> m_issues;
     qsizetype m_moreIssues = 0;
     SyntaxIssue::Source m_issueSource = SyntaxIssue::Source::syntaxCheck;

@@ -257,14 +257,10 @@ void OpenTabs::scheduleDraftWrite(OpenFile* tab)
     const std::optional<QString> checkout = m_checkout();
     if (!checkout)
         return;
-    QTimer& timer = tab->draftTimer();
-    // A newer edit replaces the pending write, so a burst of edits costs one.
-    timer.disconnect(this);
-    connect(&timer, &QTimer::timeout, this, [this, guarded = QPointer<OpenFile>(tab), checkout = *checkout] {
+    tab->draftWrite().touch(m_draftTiming.wait, [this, guarded = QPointer<OpenTabs>(this), tab, checkout = *checkout] {
         if (guarded)
-            writeDraft(guarded, checkout);
+            writeDraft(tab, checkout);
     });
-    timer.start(m_draftTiming.delay);
 }
 
 void OpenTabs::writeDraft(OpenFile* tab, const QString& checkout)
@@ -286,8 +282,7 @@ void OpenTabs::removeDraft(const QString& path, const QString& checkout)
 
 void OpenTabs::keepDraft(OpenFile* tab)
 {
-    tab->draftTimer().stop();
-    tab->draftTimer().disconnect(this);
+    tab->draftWrite().cancel();
     if (const std::optional<QString> checkout = m_checkout())
         writeDraft(tab, *checkout);
     Drafts::finishWrites();
@@ -295,8 +290,7 @@ void OpenTabs::keepDraft(OpenFile* tab)
 
 void OpenTabs::discardDraft(OpenFile* tab)
 {
-    tab->draftTimer().stop();
-    tab->draftTimer().disconnect(this);
+    tab->draftWrite().cancel();
     if (const std::optional<QString> checkout = m_checkout())
         removeDraft(tab->path(), *checkout);
     Drafts::finishWrites();

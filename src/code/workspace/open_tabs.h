@@ -3,6 +3,7 @@
 #include "code/workspace/diff_editor_proxy.h"
 #include "code/workspace/drafts.h"
 #include "code/workspace/open_file.h"
+#include "platform/debounce.h"
 
 #include <QDateTime>
 #include <QList>
@@ -33,10 +34,10 @@ public:
         std::optional<QString> active;
     };
 
-    // When a draft is written after the last edit, and the time it is
-    // written with.
+    // When a draft is written after the edits, and the time it is written
+    // with.
     struct DraftTiming {
-        std::chrono::milliseconds delay;
+        Debounce::Timing wait;
         std::function<QDateTime()> now;
     };
 
@@ -97,7 +98,8 @@ public:
     Stored stored() const;
 
     // Writes the tab's unsaved text as a draft once it has not been edited
-    // for the draft delay; a newer edit replaces the pending write.
+    // for the draft delay, or twice the delay after the first edit the draft
+    // does not hold yet; a newer edit replaces the pending write.
     void scheduleDraftWrite(OpenFile* tab);
     // Writes the tab's unsaved text as a draft now, in place of any pending
     // write: a quit that follows at once keeps it.
