@@ -357,7 +357,9 @@ void AppWide::setRefreshToken(qint64 value)
 
 void AppWide::refreshIfStale(const QDateTime& now)
 {
-    if (!m_lastReadAt || m_lastReadAt->msecsTo(now) > staleReadSeconds * 1000)
+    // A read dated after now was read before the clock stepped back: the
+    // step may be longer than the read is good for.
+    if (!m_lastReadAt || *m_lastReadAt > now || m_lastReadAt->msecsTo(now) > staleReadSeconds * 1000)
         askForForgeRead();
 }
 

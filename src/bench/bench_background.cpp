@@ -120,8 +120,7 @@ void BenchBackground::changeArrived(ChangeStream::Half half)
     switch (half) {
     case ChangeStream::Half::bench: {
         // A sync that just ended most likely brought in this very change.
-        const std::optional<QDateTime> finished = m_wide.lastCloudSyncFinishedAt();
-        if (!finished || QDateTime::currentDateTimeUtc() >= finished->addSecs(2))
+        if (!m_syncFinished || m_steady() - *m_syncFinished >= std::chrono::seconds(2))
             m_wide.askForSync();
         break;
     }
@@ -215,7 +214,7 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
         // screen of the account tells it; the backend's words stay in the log.
         const SupabaseAuth* account = m_wide.account();
         const QString text = backend && account ? account->explain(*backend) : result.error().errorDescription();
-        m_wide.setLastCloudSyncFinishedAt(QDateTime::currentDateTimeUtc());
+        noteSyncFinished(QDateTime::currentDateTimeUtc());
         const CloudStore::Problem* problem = result.error().problem();
         m_wide.setBenchBelongsToAnotherAccount(problem && problem->kind == CloudStore::Problem::Kind::anotherAccount);
         m_wide.setSyncTrouble(text);
@@ -242,7 +241,7 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
     m_wide.setRunningElsewhere(elsewhere);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_wide.setLastCloudSyncAt(now);
-    m_wide.setLastCloudSyncFinishedAt(now);
+    noteSyncFinished(now);
     m_wide.setBenchBelongsToAnotherAccount(false);
     m_wide.setSyncTrouble(std::nullopt);
     const QString summary = syncSummary(result->outcome.pulled, result->outcome.removed);
@@ -255,6 +254,12 @@ void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStor
                            "from your account. ") + summary,
             AppWide::Sticky::yes);
     }
+}
+
+void BenchBackground::noteSyncFinished(const QDateTime& now)
+{
+    m_wide.setLastCloudSyncFinishedAt(now);
+    m_syncFinished = m_steady();
 }
 
 QString BenchBackground::syncSummary(qint64 pulled, qint64 removed)

@@ -4,6 +4,7 @@
 #include "cloud/sync_error.h"
 #include "cloud/sync_records.h"
 #include "forge/sync_service.h"
+#include "platform/steady_time.h"
 
 #include <QObject>
 #include <QPointer>
@@ -73,6 +74,9 @@ public:
     enum class WaitsForCode { no, yes };
 
     void setAfter(After after) { m_after = std::move(after); }
+    // Where the windows between two moments of this process are read.
+    using SteadyClock = std::function<std::chrono::milliseconds()>;
+    void setSteadyClock(SteadyClock clock) { m_steady = std::move(clock); }
     // The hosted account: a stack reader while signed in, none while not.
     void setAccount(std::optional<StackReader> signedIn, WaitsForCode waitsForCode = WaitsForCode::no);
     // The change feed: a maker while signed in, none while not. Each change
@@ -131,12 +135,16 @@ private:
     void showBadge();
     void syncOnce();
     void noteSync(const std::expected<CloudStore::Result, CloudStore::SyncError>& result);
+    void noteSyncFinished(const QDateTime& now);
     void finishForgeRead(QObject* run, std::expected<SyncService::Outcome, ClientError> result);
     void recheckSavedTokens(QList<Provider> providers, QObject* run, std::function<void()> then);
 
     AppWide& m_wide;
     ModelContext& m_context;
     After m_after;
+    SteadyClock m_steady = SteadyTime::now;
+    // When the last sync ended, on the steady clock.
+    std::optional<std::chrono::milliseconds> m_syncFinished;
     std::unique_ptr<ChangeStream> m_feed;
     // Bumped whenever the feed is dropped, so a tick of an older feed ends.
     quint64 m_feedGeneration = 0;

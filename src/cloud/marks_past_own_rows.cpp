@@ -3,6 +3,7 @@
 #include "cloud/run_in_turn.h"
 #include "cloud/table_read.h"
 #include "platform/iso_date.h"
+#include "platform/steady_time.h"
 #include "platform/uuid_text.h"
 
 #include <QJsonObject>
@@ -53,7 +54,7 @@ struct TableMove {
     std::shared_ptr<Marks> marks;
     QHash<QUuid, qint64> pushed;
     QHash<QUuid, qint64> pulled;
-    std::optional<QDateTime> answeredAt;
+    std::optional<std::chrono::milliseconds> answeredAt;
     std::optional<OwnReceipts> receipts;
     QString token;
     QPointer<const QObject> guard;
@@ -64,15 +65,16 @@ struct TableMove {
     }
 
     // Moves the mark to where the walk got, on past its last row by as far
-    // as this computer's clock moved from the write's answer to `readFrom`
-    // when nothing unknown followed.
-    void settle(const Walk& walk, const QDateTime& readFrom) const
+    // as this computer's steady clock moved from the write's answer to
+    // `readFrom` when nothing unknown followed: a wall clock stepped forward
+    // in between would move it past what the backend's clock reached.
+    void settle(const Walk& walk, std::chrono::milliseconds readFrom) const
     {
         if (!walk.lastKnown)
             return;
         const qint64 settled = walk.stopped || !answeredAt ? 0
-                                                           : std::clamp(answeredAt->msecsTo(readFrom), qint64(0),
-                                                                        qint64(markOverlapSeconds) * 1000);
+                                                           : std::clamp(qint64((readFrom - *answeredAt).count()),
+                                                                        qint64(0), qint64(markOverlapSeconds) * 1000);
         const QDateTime moved = walk.lastKnown->addMSecs(settled);
         const std::optional<QDateTime> from = mark();
         if (!from || moved > *from)
@@ -111,7 +113,7 @@ struct TableMove {
     // not at hand, or do not account for what the table holds among them.
     void walkWhole(StepEnd end) const
     {
-        const QDateTime readFrom = QDateTime::currentDateTimeUtc();
+        const std::chrono::milliseconds readFrom = SteadyTime::now();
         walk({}, [self = *this, readFrom, end](const std::shared_ptr<Walk>& walk, bool read) {
             if (read)
                 self.settle(*walk, readFrom);
@@ -133,7 +135,7 @@ struct TableMove {
                  if (!read)
                      return end(std::nullopt);
                  if (walk->stopped) {
-                     self.settle(*walk, QDateTime::currentDateTimeUtc());
+                     self.settle(*walk, SteadyTime::now());
                      return end(std::nullopt);
                  }
                  const QueryFilters span{{QStringLiteral("received_at"), QStringLiteral("gte.") + self.receipts->first},
@@ -151,7 +153,7 @@ struct TableMove {
 
     void countAfterOwnRows(Walk walk, StepEnd end) const
     {
-        const QDateTime readFrom = QDateTime::currentDateTimeUtc();
+        const std::chrono::milliseconds readFrom = SteadyTime::now();
         const QueryFilters after{{QStringLiteral("received_at"), QStringLiteral("gt.") + receipts->last}};
         countRows(store, table, after, token, guard,
                   [self = *this, walk, readFrom, end](std::expected<qint64, SyncError> later) mutable {

@@ -20,6 +20,7 @@
 #include "model/tombstone.h"
 #include "platform/background_work.h"
 #include "platform/log.h"
+#include "platform/steady_time.h"
 #include "platform/step_recipe.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_request.h"
@@ -69,7 +70,7 @@ template <class Row> Done<Stamped> written(const std::shared_ptr<PushState>& sta
             return counting(std::move(sent));
         if (sent->rows > 0) {
             const QString table = QString::fromLatin1(Row::table);
-            state->pushed.answeredAt.insert(table, QDateTime::currentDateTimeUtc());
+            state->pushed.answeredAt.insert(table, SteadyTime::now());
             if (sent->receipts)
                 state->pushed.receipts.insert(table, *sent->receipts);
         }

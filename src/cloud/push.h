@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <chrono>
+
 class ModelContext;
 
 namespace CloudStore {
@@ -30,13 +32,13 @@ struct PushFrom {
 };
 
 // What a push sent: how many rows, the version of each object it wrote,
-// when (on this computer's clock) the backend answered the write of each
-// table, and the receipts the backend stamped on each table's rows, where
+// when (on this computer's steady clock) the backend answered the write of
+// each table, and the receipts the backend stamped on each table's rows, where
 // its answer gave them.
 struct Pushed {
     qint64 rows = 0;
     RowVersions versions;
-    QMap<QString, QDateTime> answeredAt;
+    QMap<QString, std::chrono::milliseconds> answeredAt;
     QMap<QString, OwnReceipts> receipts;
 };
 

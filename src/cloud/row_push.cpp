@@ -57,6 +57,15 @@ bool refusedByRowSecurity(const SyncError& error)
            && refusal->message->contains(QStringLiteral("row-level security"));
 }
 
+bool refusedAsAnotherAccountsRecord(const SyncError& error)
+{
+    // The database's words for an upsert whose conflicting row fails the
+    // update policy's visibility check; a row's own content failing a
+    // check reads without "(USING expression)".
+    const SupabaseError* refusal = error.backend();
+    return refusedByRowSecurity(error) && refusal->message->contains(QStringLiteral("(USING expression)"));
+}
+
 void sendUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table, const QString& token,
                 const QObject* context, Done<qint64> done)
 {

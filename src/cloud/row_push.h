@@ -35,9 +35,16 @@ struct Stamped {
 // row has), and the whole request went with it.
 bool refusedByRowSecurity(const SyncError& error);
 
-// How many records of one table an upsert may set aside as refused before
-// it takes the refusal as the table's: a table that refuses every row is not
-// tried one row at a time.
+// Whether that refusal came from a row the table holds under the same id,
+// which this account may not see: another account's record, refused alone,
+// however many others there are.
+bool refusedAsAnotherAccountsRecord(const SyncError& error);
+
+// How many records of one table an upsert may set aside as refused for what
+// they hold before it takes the refusal as the table's: a table that
+// refuses every row is not tried one row at a time. Records refused as
+// another account's are set aside however many they are, so that every
+// record the account takes is sent.
 inline constexpr qsizetype mostRefused = 8;
 
 // Writes rows of one table as one upsert that merges rows whose key the
@@ -150,7 +157,9 @@ void upsertInHalves(const Handle& store, const QList<Row>& rows, const QString& 
                     return end(part.error());
                 written->rows += part->rows;
                 written->refused += part->refused;
-                end(written->refused.size() > mostRefused ? std::optional(refusal) : std::nullopt);
+                const bool tableRefuses =
+                    written->refused.size() > mostRefused && !refusedAsAnotherAccountsRecord(refusal);
+                end(tableRefuses ? std::optional(refusal) : std::nullopt);
             });
         });
     runInTurn(std::move(halves), context, [=](std::optional<SyncError> failure) {

@@ -74,13 +74,24 @@ void Tombstone::stampPendingChanges(ModelContext& context, const QDateTime& now)
         else if (auto* logged = dynamic_cast<Tombstone*>(object))
             keep.insert({logged->table(), logged->recordID()});
     }
+    QList<Syncable*> deleted;
     for (ModelObject* object : context.deletedObjects()) {
         auto* synced = dynamic_cast<Syncable*>(object);
         if (!synced || keep.contains({synced->syncTableName(), synced->id()}))
             continue;
         keep.insert({synced->syncTableName(), synced->id()});
-        context.insert(ModelObject::make<Tombstone>(synced->id(), synced->syncTableName(), now));
+        deleted.append(synced);
     }
+    // A deletion is made after every version it was made on, as an edit is:
+    // one dated before an edit from elsewhere that this computer had already
+    // taken in would lose to it everywhere. One moment serves the whole save,
+    // since another computer weighs a parent's deletion against the children
+    // it takes along.
+    QDateTime deletedAt = now;
+    for (const Syncable* synced : deleted)
+        deletedAt = std::max(deletedAt, synced->updatedAt().addMSecs(1));
+    for (const Syncable* synced : deleted)
+        context.insert(ModelObject::make<Tombstone>(synced->id(), synced->syncTableName(), deletedAt));
 }
 
 const EntityDescription& Tombstone::entityDescription()

@@ -158,6 +158,10 @@ TEST(AppWideStatus, StaleReadsAndClocksElsewhereUseTheirLimits)
     EXPECT_EQ(wide.refreshToken(), 0);
     wide.refreshIfStale(now.addSecs(1));
     EXPECT_EQ(wide.refreshToken(), 1);
+    // Read before the clock stepped back ten minutes.
+    wide.setLastReadAt(now.addSecs(600));
+    wide.refreshIfStale(now);
+    EXPECT_EQ(wide.refreshToken(), 2);
 
     const QUuid project = QUuid::createUuid();
     wide.setRunningElsewhere({{QUuid::createUuid(), {project, now.addSecs(-12 * 3600)}},

@@ -168,21 +168,38 @@ TEST_F(BenchChangeFeed, EveryTickAsksForASyncWhileTheFeedIsDown)
 }
 
 // A change of the bench's rows right after a sync ended is what that sync
-// brought in; two seconds on it asks for another.
+// brought in; two seconds on it asks for another. The window is measured on
+// the steady clock: a wall clock stepped back since the sync (NTP, a manual
+// change, a resumed machine) does not deafen the computer for the step.
 TEST_F(BenchChangeFeed, ARingRightAfterASyncEndedAsksForNothing)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::chrono::milliseconds steady{1'000'000};
+    background->setSteadyClock([&steady] { return steady; });
+    background->setCloudSync([](const CloudStore::Marks&, const CloudStore::Policy&, const QDateTime&,
+                                BenchBackground::SyncDone done) { done(CloudStore::Result{}); });
     struct Case {
         const char* name;
-        std::optional<QDateTime> finished;
+        bool synced;
+        std::chrono::milliseconds since;
+        // How far the wall clock stepped after the sync ended.
+        std::chrono::minutes step;
         qint64 asked;
     };
-    for (const Case& row : {Case{"no sync yet", std::nullopt, 1}, Case{"just ended", now, 0},
-                            Case{"ended a while ago", now.addSecs(-10), 1}}) {
-        wide.setLastCloudSyncFinishedAt(row.finished);
+    for (const Case& row : {Case{"no sync yet", false, 0ms, 0min, 1}, Case{"just ended", true, 500ms, 0min, 0},
+                            Case{"ended a while ago", true, 10s, 0min, 1},
+                            Case{"ended a while ago, the clock stepped back since", true, 3s, -10min, 1},
+                            Case{"just ended, the clock stepped forward since", true, 500ms, 10min, 0}}) {
+        SCOPED_TRACE(row.name);
+        if (row.synced) {
+            background->runCloudSync();
+            ASSERT_TRUE(wide.lastCloudSyncFinishedAt().has_value());
+            // What the wall clock read at the end lies that far the other way from now.
+            wide.setLastCloudSyncFinishedAt(wide.lastCloudSyncFinishedAt()->addSecs(-row.step.count() * 60));
+        }
+        steady += row.since;
         const qint64 before = wide.cloudToken();
         background->changeArrived(ChangeStream::Half::bench);
-        EXPECT_EQ(wide.cloudToken() - before, row.asked) << row.name;
+        EXPECT_EQ(wide.cloudToken() - before, row.asked);
     }
 }
 

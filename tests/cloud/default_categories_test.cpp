@@ -7,6 +7,8 @@
 #include "model/default_categories.h"
 #include "model/demo_bench.h"
 #include "model/project.h"
+#include "model/project_task.h"
+#include "model/time_entry.h"
 #include "platform/defaults.h"
 
 #include <QJsonArray>
@@ -406,6 +408,52 @@ TEST_F(DefaultCategories, CopiesThatEarlierVersionsMadeMergeIntoOne)
     const auto torsoRow = std::ranges::find(account.projects, torso, &CloudRows::ProjectRow::id);
     ASSERT_NE(torsoRow, account.projects.end());
     EXPECT_EQ(torsoRow->category_id, holding);
+    expectAlike({&first, &second});
+}
+
+// A fresh computer whose user worked in a sample before signing in to an
+// account that already holds a bench: that sample, with its new and
+// reworded tasks, its time and its detail, is theirs and reaches the
+// account; the samples nobody touched go, as the account has its own.
+TEST_F(DefaultCategories, ASampleWorkedInBeforeTheFirstSignInSyncs)
+{
+    FreshComputer first;
+    round(first);
+    FreshComputer second;
+    Project* sample = nullptr;
+    for (Project* project : second.bench->fetch<Project>().value_or(QList<Project*>{}))
+        if (project->name() == SeedData::projects().at(0).name)
+            sample = project;
+    ASSERT_NE(sample, nullptr);
+    auto* added = second.bench->insert(ModelObject::make<ProjectTask>(
+        u"Mine"_s, QString(), TaskColumn::todo, Priority::medium, NextKind::doIt, std::nullopt, at(2), 99.0));
+    added->setProject(sample);
+    sample->tasks().first()->setTitle(u"Reworded"_s);
+    sample->setDetail(u"My own detail"_s);
+    second.bench->insert(ModelObject::make<TimeEntry>(sample, u"25 minutes"_s, at(2)));
+    ASSERT_TRUE(saveBench(*second.bench));
+
+    round(second);
+    round(first);
+
+    EXPECT_FALSE(sample->isDeleted());
+    const CloudRows::Batch account = accountRows();
+    const auto row = std::ranges::find(account.projects, sample->id(), &CloudRows::ProjectRow::id);
+    ASSERT_NE(row, account.projects.end()) << "the sample worked in reaches the account";
+    EXPECT_EQ(row->detail, u"My own detail"_s);
+    const QStringList titles = [&] {
+        QStringList its;
+        for (const CloudRows::TaskRow& task : account.tasks)
+            if (task.project_id == sample->id())
+                its.append(task.title);
+        return its;
+    }();
+    EXPECT_TRUE(titles.contains(u"Mine"_s));
+    EXPECT_TRUE(titles.contains(u"Reworded"_s));
+    ASSERT_EQ(account.timeEntries.size(), 1);
+    EXPECT_EQ(account.timeEntries.first().project_id, sample->id());
+    // The first computer's samples and this one, none of the second's others.
+    EXPECT_EQ(account.projects.size(), SeedData::projects().size() + 1);
     expectAlike({&first, &second});
 }
 

@@ -360,13 +360,16 @@ TEST_F(EditsElsewhere, AValueClearedOnOneComputerIsClearedEverywhere)
     expectAlike({&here, &there});
 }
 
-// An edit made after seeing another wins over it, also on a computer whose
-// clock runs ten minutes behind: it is dated just after the version it was
-// made on, and survives there, on the other computer and in the account.
-TEST_F(EditsElsewhere, AnEditAfterAnotherWinsOnAClockThatRunsBehind)
+// An edit or a deletion made after seeing another computer's edit wins over
+// it, also on a computer whose clock runs ten minutes behind: it is dated
+// just after the version it was made on, and holds there, on the other
+// computer and in the account.
+TEST_F(EditsElsewhere, AChangeAfterAnEditWinsOnAClockThatRunsBehind)
 {
     enum class Record { task, project, category };
     enum class Behind { secondEditor, firstEditor };
+    enum class Then { edits, deletes };
+    const std::pair<const char*, Then> thens[] = {{"renamed again", Then::edits}, {"deleted", Then::deletes}};
     constexpr std::chrono::seconds behind{-600};
     const std::pair<const char*, Record> records[] = {
         {"a task's title", Record::task}, {"a project's name", Record::project}, {"a category's name", Record::category}};
@@ -394,53 +397,69 @@ TEST_F(EditsElsewhere, AnEditAfterAnotherWinsOnAClockThatRunsBehind)
         return QString();
     };
 
-    for (const auto& [recordName, record] : records)
-        for (const auto& [clockName, slow] : clocks) {
-            SCOPED_TRACE(std::string(recordName) + ", " + clockName);
-            emptyAccount();
-            sql("delete from tavrbench.categories");
-            Computer first;
-            Computer second;
-            const std::chrono::seconds firstSkew = slow == Behind::firstEditor ? behind : std::chrono::seconds{};
-            const std::chrono::seconds secondSkew = slow == Behind::secondEditor ? behind : std::chrono::seconds{};
-            const auto roundOf = [&](Computer& computer, std::chrono::seconds skew) {
-                const auto result = syncRound(*computer.bench, computer.marks, computer.device, skew);
-                ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
-            };
-            const auto saveOn = [](Computer& computer, std::chrono::seconds skew) {
-                ASSERT_TRUE(saveBench(*computer.bench, QDateTime::currentDateTimeUtc().addSecs(skew.count())));
-            };
-
-            auto* category =
-                first.bench->insert(ModelObject::make<Category>(u"Clay"_s, 0, 0, Category::GitHubLinks::no));
-            Project* kiln = addProject(first, u"Kiln"_s);
-            kiln->setCategory(category);
-            auto* task = first.bench->insert(ModelObject::make<ProjectTask>(
-                u"Glaze"_s, QString(), TaskColumn::todo, Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
-            task->setProject(kiln);
-            saveOn(first, firstSkew);
-            const QUuid id = record == Record::task      ? task->id()
-                             : record == Record::project ? kiln->id()
-                                                         : category->id();
-            roundOf(first, firstSkew);
-            roundOf(second, secondSkew);
-
-            rename(first, record, id, u"First"_s);
-            saveOn(first, firstSkew);
-            roundOf(first, firstSkew);
-            roundOf(second, secondSkew);
-            waitForTheClockToMove();
-            rename(second, record, id, u"Second"_s);
-            saveOn(second, secondSkew);
-            roundOf(second, secondSkew);
-            roundOf(first, firstSkew);
-
-            const CloudRows::Batch account = accountRows();
-            EXPECT_EQ(named(account, record).toStdString(), "Second");
-            EXPECT_EQ(named(CloudStore::allRows(*first.bench), record).toStdString(), "Second");
-            EXPECT_EQ(named(CloudStore::allRows(*second.bench), record).toStdString(), "Second");
-            expectAlike({&first, &second});
+    const auto remove = [](Computer& computer, Record record, const QUuid& id) {
+        switch (record) {
+        case Record::task:
+            return computer.bench->remove(fetchWithId<ProjectTask>(id, *computer.bench));
+        case Record::project:
+            return computer.bench->remove(fetchWithId<Project>(id, *computer.bench));
+        case Record::category:
+            return computer.bench->remove(fetchWithId<Category>(id, *computer.bench));
         }
+    };
+
+    for (const auto& [recordName, record] : records)
+        for (const auto& [clockName, slow] : clocks)
+            for (const auto& [thenName, then] : thens) {
+                SCOPED_TRACE(std::string(recordName) + ", " + clockName + ", " + thenName);
+                emptyAccount();
+                sql("delete from tavrbench.categories");
+                Computer first;
+                Computer second;
+                const std::chrono::seconds firstSkew = slow == Behind::firstEditor ? behind : std::chrono::seconds{};
+                const std::chrono::seconds secondSkew = slow == Behind::secondEditor ? behind : std::chrono::seconds{};
+                const auto roundOf = [&](Computer& computer, std::chrono::seconds skew) {
+                    const auto result = syncRound(*computer.bench, computer.marks, computer.device, skew);
+                    ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+                };
+                const auto saveOn = [](Computer& computer, std::chrono::seconds skew) {
+                    ASSERT_TRUE(saveBench(*computer.bench, QDateTime::currentDateTimeUtc().addSecs(skew.count())));
+                };
+
+                auto* category =
+                    first.bench->insert(ModelObject::make<Category>(u"Clay"_s, 0, 0, Category::GitHubLinks::no));
+                Project* kiln = addProject(first, u"Kiln"_s);
+                kiln->setCategory(category);
+                auto* task = first.bench->insert(ModelObject::make<ProjectTask>(
+                    u"Glaze"_s, QString(), TaskColumn::todo, Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
+                task->setProject(kiln);
+                saveOn(first, firstSkew);
+                const QUuid id = record == Record::task      ? task->id()
+                                 : record == Record::project ? kiln->id()
+                                                             : category->id();
+                roundOf(first, firstSkew);
+                roundOf(second, secondSkew);
+
+                rename(first, record, id, u"First"_s);
+                saveOn(first, firstSkew);
+                roundOf(first, firstSkew);
+                roundOf(second, secondSkew);
+                waitForTheClockToMove();
+                if (then == Then::edits)
+                    rename(second, record, id, u"Second"_s);
+                else
+                    remove(second, record, id);
+                saveOn(second, secondSkew);
+                roundOf(second, secondSkew);
+                roundOf(first, firstSkew);
+
+                const std::string expected = then == Then::edits ? "Second" : "";
+                const CloudRows::Batch account = accountRows();
+                EXPECT_EQ(named(account, record).toStdString(), expected);
+                EXPECT_EQ(named(CloudStore::allRows(*first.bench), record).toStdString(), expected);
+                EXPECT_EQ(named(CloudStore::allRows(*second.bench), record).toStdString(), expected);
+                expectAlike({&first, &second});
+            }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "cloud/marks_past_own_rows.h"
 #include "cloud/table_read.h"
 #include "platform/iso_date.h"
+#include "platform/steady_time.h"
 #include "platform/uuid_text.h"
 
 using namespace Qt::StringLiterals;
@@ -128,7 +129,7 @@ TEST_F(MarksPastOwnRows, TheMarkStopsBeforeTheFirstRowInAVersionThisComputerDoes
             QObject context;
             // Written long before the read: the backend's clock moved past the overlap.
             CloudStore::Pushed written{
-                .versions = pushed, .answeredAt = {{u"categories"_s, QDateTime::currentDateTimeUtc().addSecs(-3600)}}};
+                .versions = pushed, .answeredAt = {{u"categories"_s, SteadyTime::now() - std::chrono::hours(1)}}};
             if (source == Source::answer)
                 written.receipts.insert(u"categories"_s, receipts);
             CloudStore::markPastOwnRows(handle(), CloudStore::Marks{}, written, pulled, token(), &context,

@@ -306,12 +306,12 @@ TEST_P(PushToAccount, ABrokenTriggerStopsThePushAtItsTableAndKeepsTheLog)
 namespace {
 
 // A record whose id another account's row holds is one the account refuses:
-// the push sends every other row, of its table and of the rest, and then
-// fails, naming it. A table that refuses every row is not tried one row at
-// a time.
+// the push sends every other row, of its table and of the rest, however many
+// such records there are, and then fails, naming one. A table that refuses
+// every row is not tried one row at a time.
 class RefusedRecords : public CloudAccount {
 protected:
-    enum class Refused { category, project, task, deletion, everyCategory };
+    enum class Refused { category, project, task, deletion, everyCategory, manyCategories };
 
     qsizetype rowsOf(const QByteArray& user, const QByteArray& table)
     {
@@ -329,8 +329,10 @@ TEST_F(RefusedRecords, ARecordTheAccountRefusesHoldsBackNoOther)
                                                      {"a project", Refused::project},
                                                      {"a task", Refused::task},
                                                      {"a deletion", Refused::deletion},
-                                                     {"every category", Refused::everyCategory}};
+                                                     {"every category", Refused::everyCategory},
+                                                     {"twenty categories of forty", Refused::manyCategories}};
     constexpr int categories = 40;
+    constexpr int manyRefused = 20;
     for (const auto& [name, refused] : cases) {
         SCOPED_TRACE(name);
         for (const char* table : {"tasks", "projects", "categories", "tombstones"})
@@ -361,6 +363,7 @@ TEST_F(RefusedRecords, ARecordTheAccountRefusesHoldsBackNoOther)
         switch (refused) {
         case Refused::category:
         case Refused::everyCategory:
+        case Refused::manyCategories:
             id = made.at(1)->id();
             table = "categories";
             break;
@@ -394,6 +397,11 @@ TEST_F(RefusedRecords, ARecordTheAccountRefusesHoldsBackNoOther)
              : table == "projects" ? static_cast<Syncable*>(project)
                                    : static_cast<Syncable*>(task))
                 ->setId(id);
+            // Bob holds the ids of the twenty categories after it too.
+            for (int index = 2; refused == Refused::manyCategories && index <= manyRefused; ++index)
+                bobs.bench
+                    ->insert(ModelObject::make<Category>(u"Bob's %1"_s.arg(index), 0, 0, Category::GitHubLinks::no))
+                    ->setId(made.at(index)->id());
             ASSERT_TRUE(saveBench(*bobs.bench));
             const QJsonObject rows = CloudStore::allRows(*bobs.bench).toJson();
             ASSERT_TRUE(standIn->insertRows(bob, table, rows.value(QString::fromLatin1(table)).toArray()));
@@ -420,12 +428,13 @@ TEST_F(RefusedRecords, ARecordTheAccountRefusesHoldsBackNoOther)
         EXPECT_EQ(problem->table.toStdString(), table.toStdString());
         EXPECT_EQ(problem->record, id.toString(QUuid::WithoutBraces));
         EXPECT_TRUE(result.error().errorDescription().contains(id.toString(QUuid::WithoutBraces)));
-        const auto refusedIn = [&](const char* each) { return QByteArray(each) == table ? 1 : 0; };
+        const int refusedHere = refused == Refused::manyCategories ? manyRefused : 1;
+        const auto refusedIn = [&](const char* each) { return QByteArray(each) == table ? refusedHere : 0; };
         EXPECT_EQ(rowsOf(userID, "categories"), categories - refusedIn("categories"));
         EXPECT_EQ(rowsOf(userID, "projects"), 3 - refusedIn("projects"));
         EXPECT_EQ(rowsOf(userID, "tasks"), 2 - refusedIn("tasks"));
         EXPECT_EQ(rowsOf(userID, "tombstones"), 1 - refusedIn("tombstones"));
-        EXPECT_EQ(rowsOf(bob, table), 1) << "bob's row stays his";
+        EXPECT_EQ(rowsOf(bob, table), refusedHere) << "bob's rows stay his";
         EXPECT_FALSE(here.bench->fetch<Tombstone>().value().isEmpty()) << "the log stays to be sent again";
     }
 }
