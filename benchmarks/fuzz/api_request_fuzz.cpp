@@ -5,7 +5,7 @@
 //   1  the same without the check;
 //   2  a request body through the strict JSON reader; what it reads must
 //      write back to bytes it reads to the same value.
-// Built and run by run-api-fuzz beside this file, not by the project's build.
+// Fuzzed by run-api-fuzz beside this file; the tests replay its corpus.
 
 #include "agentapi/http_request.h"
 #include "platform/json_reader.h"

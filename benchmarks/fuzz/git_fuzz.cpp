@@ -9,7 +9,7 @@
 //      throwaway repository and every object the index names is read through
 //      `GitRepository::object` (so REF_DELTA bases go through the lookup too);
 //   4  a loose object file (zlib stream of header and content).
-// Built and run by run-git-fuzz beside this file, not by the project's build.
+// Fuzzed by run-git-fuzz beside this file; the tests replay its corpus.
 
 #include "git/git_delta.h"
 #include "git/git_repository.h"
@@ -72,23 +72,37 @@ void packIndex(QByteArrayView input)
 }
 
 // A repository folder made once per process, whose only pack is rewritten
-// for every input.
-const QString& repositoryFolder()
-{
-    static const QString folder = [] {
+// for every input, and removed as the process ends. The folder is the
+// object's own: a function run at exit that read a static string found it
+// destroyed already, and wrote over the freed heap.
+class FuzzRepository {
+public:
+    FuzzRepository()
+    {
         QByteArray pattern = QDir::tempPath().toUtf8() + "/git-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        const QString root = QString::fromUtf8(pattern);
-        QDir().mkpath(root + QStringLiteral("/.git/objects/pack"));
-        QDir().mkpath(root + QStringLiteral("/.git/refs/heads"));
-        QFile head(root + QStringLiteral("/.git/HEAD"));
+        m_root = QString::fromUtf8(pattern);
+        QDir().mkpath(m_root + QStringLiteral("/.git/objects/pack"));
+        QDir().mkpath(m_root + QStringLiteral("/.git/refs/heads"));
+        QFile head(m_root + QStringLiteral("/.git/HEAD"));
         if (!head.open(QIODevice::WriteOnly) || head.write("ref: refs/heads/main\n") < 0)
             std::abort();
-        std::atexit([] { QDir(repositoryFolder()).removeRecursively(); });
-        return root;
-    }();
-    return folder;
+    }
+    ~FuzzRepository() { QDir(m_root).removeRecursively(); }
+    FuzzRepository(const FuzzRepository&) = delete;
+    FuzzRepository& operator=(const FuzzRepository&) = delete;
+
+    const QString& root() const { return m_root; }
+
+private:
+    QString m_root;
+};
+
+const QString& repositoryFolder()
+{
+    static const FuzzRepository repository;
+    return repository.root();
 }
 
 void writeWhole(const QString& path, QByteArrayView bytes)

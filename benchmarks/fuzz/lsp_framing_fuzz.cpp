@@ -2,7 +2,7 @@
 // of an input gives a chunk size (1 to 256), the rest is a server's output.
 // Cut whole and cut in chunks, the stream must give the same messages and the
 // same failure; every body cut out must frame and cut back to itself.
-// Built and run by run-lsp-fuzz beside this file, not by the project's build.
+// Fuzzed by run-lsp-fuzz beside this file; the tests replay its corpus.
 
 #include "lsp/frame_cutter.h"
 #include "lsp/lsp_frame_reader.h"

@@ -1,7 +1,7 @@
 // libFuzzer target over the language server client's JSON reader: any input
 // either fails to parse, or parses to a value whose encoding parses back to
 // the same value and encodes to the same bytes again.
-// Built and run by run-lsp-fuzz beside this file, not by the project's build.
+// Fuzzed by run-lsp-fuzz beside this file; the tests replay its corpus.
 
 #include "lsp/json.h"
 

@@ -3,7 +3,7 @@
 // app is reachable (no endpoint file, nothing to start), so tool calls end in
 // the bridge's own errors. Every line written back must be one JSON object with
 // "jsonrpc" and "id".
-// Built and run by run-api-fuzz beside this file, not by the project's build.
+// Fuzzed by run-api-fuzz beside this file; the tests replay its corpus.
 
 #include "agentapi/mcp/mcp_bridge.h"
 

@@ -7,14 +7,12 @@
 // hang (the run script gives each input a time limit), keep a cursor on the
 // grid, and never hand the engine more than its bound in one call (the
 // linker's wrapper around the engine's input sees every call).
-// Built and run by run-terminal-fuzz beside this file, not by the project's
-// build.
+// Fuzzed by run-terminal-fuzz beside this file; the tests replay its corpus.
 
 #include "terminal/engine_calls.h"
 #include "terminal/terminal_screen.h"
 
-#include "moc_terminal_screen.cpp"
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
