@@ -120,6 +120,15 @@ TEST(GitRepositoryDiscovery, UnreadableWorktreeHeadAsksForTheMainRepository)
     }
 }
 
+// A repository "main" with a linked worktree "feature".
+void addFeatureWorktree(const GitFixture& fixture)
+{
+    fixture.init(QStringLiteral("main"));
+    fixture.commit(QStringLiteral("main"));
+    fixture.git(QStringLiteral("main"), {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"),
+                                         QStringLiteral("../feature")});
+}
+
 // A git directory that lacks what git needs is no repository to git, which
 // refuses it; read as a fresh one, every file would show as added.
 struct DamagedGitDirRow {
@@ -139,10 +148,7 @@ const DamagedGitDirRow damagedGitDirRows[] = {
      }},
     {"WorktreeWhoseCommonDirIsMissing",
      [](const GitFixture& fixture) {
-         fixture.init(QStringLiteral("main"));
-         fixture.commit(QStringLiteral("main"));
-         fixture.git(QStringLiteral("main"), {QStringLiteral("worktree"), QStringLiteral("add"),
-                                              QStringLiteral("--quiet"), QStringLiteral("../feature")});
+         addFeatureWorktree(fixture);
          fixture.write(QStringLiteral("main/.git/worktrees/feature/commondir"), "../../../gone\n");
          return fixture.path(QStringLiteral("main/gone"));
      }},
@@ -160,10 +166,7 @@ const DamagedGitDirRow damagedGitDirRows[] = {
      }},
     {"WorktreeFolderWithoutHead",
      [](const GitFixture& fixture) {
-         fixture.init(QStringLiteral("main"));
-         fixture.commit(QStringLiteral("main"));
-         fixture.git(QStringLiteral("main"), {QStringLiteral("worktree"), QStringLiteral("add"),
-                                              QStringLiteral("--quiet"), QStringLiteral("../feature")});
+         addFeatureWorktree(fixture);
          EXPECT_TRUE(QFile::remove(fixture.path(QStringLiteral("main/.git/worktrees/feature/HEAD"))));
          return fixture.path(QStringLiteral("main/.git/worktrees/feature/HEAD"));
      }},
@@ -203,10 +206,7 @@ struct GoneGitDirRow {
 const GoneGitDirRow goneGitDirRows[] = {
     {"WorktreeWhoseMainRepositoryIsGone",
      [](const GitFixture& fixture) {
-         fixture.init(QStringLiteral("main"));
-         fixture.commit(QStringLiteral("main"));
-         fixture.git(QStringLiteral("main"), {QStringLiteral("worktree"), QStringLiteral("add"),
-                                              QStringLiteral("--quiet"), QStringLiteral("../feature")});
+         addFeatureWorktree(fixture);
          EXPECT_TRUE(QDir(fixture.path(QStringLiteral("main"))).removeRecursively());
          return fixture.path(QStringLiteral("main/.git/worktrees/feature"));
      }},
