@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <array>
+#include <map>
+
 namespace {
 
 using Value = GitAttributes::Value;
@@ -101,32 +104,23 @@ std::optional<GitAttributes::Rule> GitAttributes::Rule::parse(QStringView line, 
             start = i;
         }
     }
-    if (parts.isEmpty() || parts.front().startsWith(u'#') || parts.front().startsWith(u"[attr]"))
-        return std::nullopt;
-    std::optional<GitIgnore::Rule> pattern = GitIgnore::Rule::parse(parts.front(), base);
-    if (!pattern || pattern->negated || pattern->directoryOnly)
+    if (parts.size() < 2 || parts.front().startsWith(u'#'))
         return std::nullopt;
     Rule rule;
-    for (const QStringView word : parts.sliced(1)) {
-        const QStringView name = attributeNameOf(word);
-        if (name == u"text")
-            rule.text = attributeValueOf(word);
-        else if (name == u"eol")
-            rule.eol = attributeValueOf(word);
-        else if (name == u"crlf")
-            rule.crlf = attributeValueOf(word);
-        else if (name == u"filter")
-            rule.filter = attributeValueOf(word);
-        else if (name == u"ident")
-            rule.ident = attributeValueOf(word);
-        else if (name == u"working-tree-encoding")
-            rule.encoding = attributeValueOf(word);
-        else if (word == u"binary")
-            rule.text = Value{Value::Kind::unset, {}};
+    if (parts.front().startsWith(u"[attr]")) {
+        if (!base.isEmpty())
+            return std::nullopt;
+        rule.macro = parts.front().sliced(6).toString();
+        if (rule.macro.isEmpty())
+            return std::nullopt;
+    } else {
+        std::optional<GitIgnore::Rule> pattern = GitIgnore::Rule::parse(parts.front(), base);
+        if (!pattern || pattern->negated || pattern->directoryOnly)
+            return std::nullopt;
+        rule.pattern.push_back(std::move(*pattern));
     }
-    if (!rule.text && !rule.eol && !rule.crlf && !rule.filter && !rule.ident && !rule.encoding)
-        return std::nullopt;
-    rule.pattern.push_back(std::move(*pattern));
+    for (const QStringView word : parts.sliced(1))
+        rule.values.emplace_back(attributeNameOf(word).toString(), attributeValueOf(word));
     return rule;
 }
 
@@ -142,61 +136,73 @@ std::vector<GitAttributes::Rule> GitAttributes::parseRules(QStringView text, con
 
 namespace {
 
-// What the rules that reach one file say of each attribute read here, the
-// last that names it winning.
-struct FileAttributes {
-    Value text;
-    Value eol;
-    Value crlf;
-    Value filter;
-    Value ident;
-    Value encoding;
-};
-
-FileAttributes attributesOf(QStringView path, QStringView name, const std::vector<GitAttributes::Rule>& rules,
-                            const std::vector<GitAttributes::Rule>& over)
-{
-    FileAttributes found;
-    for (const std::vector<GitAttributes::Rule>* list : {&rules, &over}) {
-        for (const GitAttributes::Rule& rule : *list) {
-            // A pattern covers a file where an ignore rule with it would
-            // ignore the file.
-            if (!GitIgnore::isIgnored(path, name, GitIgnore::Entry::file, rule.pattern))
-                continue;
-            found.text = rule.text.value_or(found.text);
-            found.eol = rule.eol.value_or(found.eol);
-            found.crlf = rule.crlf.value_or(found.crlf);
-            found.filter = rule.filter.value_or(found.filter);
-            found.ident = rule.ident.value_or(found.ident);
-            found.encoding = rule.encoding.value_or(found.encoding);
+// What the rules that reach one file say of each attribute, by name, filled
+// as git fills them: from the rule of most precedence down, each line's
+// attributes from its last, the first value found for a name kept, and a
+// macro found set expanded right there into its own attributes.
+class FileAttributes {
+public:
+    FileAttributes(QStringView path, QStringView name, const std::vector<GitAttributes::Rule>& rules,
+                   const std::vector<GitAttributes::Rule>& over)
+    {
+        const std::array lists{&over, &rules};
+        for (const std::vector<GitAttributes::Rule>* list : lists)
+            for (auto rule = list->rbegin(); rule != list->rend(); ++rule)
+                if (!rule->macro.isEmpty())
+                    m_macros.try_emplace(rule->macro, &rule->values);
+        for (const std::vector<GitAttributes::Rule>* list : lists) {
+            for (auto rule = list->rbegin(); rule != list->rend(); ++rule) {
+                // A pattern covers a file where an ignore rule with it would
+                // ignore the file.
+                if (rule->macro.isEmpty() && GitIgnore::isIgnored(path, name, GitIgnore::Entry::file, rule->pattern))
+                    fill(rule->values);
+            }
         }
     }
-    return found;
-}
 
-} // namespace
+    Value operator[](const QString& name) const
+    {
+        const auto found = m_values.find(name);
+        return found == m_values.end() ? Value{} : found->second;
+    }
 
-bool GitAttributes::convertedByGit(QStringView path, QStringView name, const std::vector<Rule>& rules,
-                                   const std::vector<Rule>& over)
+private:
+    // Macros that name each other end too: a name is expanded only when
+    // its first value is found.
+    void fill(const std::vector<std::pair<QString, Value>>& values)
+    {
+        for (auto value = values.rbegin(); value != values.rend(); ++value) {
+            if (!m_values.try_emplace(value->first, value->second).second)
+                continue;
+            const auto macro = m_macros.find(value->first);
+            if (value->second.kind == Value::Kind::set && macro != m_macros.end())
+                fill(*macro->second);
+        }
+    }
+
+    // The macros by name, the definition of most precedence of each; git
+    // defines "binary" itself, below every file.
+    std::map<QString, const std::vector<std::pair<QString, Value>>*> m_macros{{QStringLiteral("binary"), &binaryMacro()}};
+    std::map<QString, Value> m_values;
+
+    static const std::vector<std::pair<QString, Value>>& binaryMacro()
+    {
+        static const std::vector<std::pair<QString, Value>> binary{{QStringLiteral("diff"), {Value::Kind::unset, {}}},
+                                                                   {QStringLiteral("merge"), {Value::Kind::unset, {}}},
+                                                                   {QStringLiteral("text"), {Value::Kind::unset, {}}}};
+        return binary;
+    }
+};
+
+GitAttributes::Conversion conversionOf(const FileAttributes& found, GitAttributes::Conversion undecided)
 {
-    const FileAttributes found = attributesOf(path, name, rules, over);
-    // A filter and an encoding are named by a value; "ident" is set.
-    return found.filter.kind == Value::Kind::text || found.ident.kind == Value::Kind::set ||
-           found.encoding.kind == Value::Kind::text;
-}
-
-GitAttributes::Conversion GitAttributes::conversion(QStringView path, QStringView name, const std::vector<Rule>& rules,
-                                                    const std::vector<Rule>& over, Conversion undecided)
-{
-    const FileAttributes found = attributesOf(path, name, rules, over);
-    const Value& text = found.text;
-    const Value& eol = found.eol;
-    const Value& crlf = found.crlf;
-    LineEndAction action = lineEndActionOf(text);
+    using Conversion = GitAttributes::Conversion;
+    LineEndAction action = lineEndActionOf(found[QStringLiteral("text")]);
     if (action == LineEndAction::undecided)
-        action = lineEndActionOf(crlf);
+        action = lineEndActionOf(found[QStringLiteral("crlf")]);
     // An "eol" of either kind makes a file text unless it is marked binary;
     // "auto" still decides by content.
+    const Value eol = found[QStringLiteral("eol")];
     const bool eolNamed = eol.kind == Value::Kind::text && (eol.text == u"lf" || eol.text == u"crlf");
     if (eolNamed && action == LineEndAction::undecided)
         action = LineEndAction::text;
@@ -211,6 +217,24 @@ GitAttributes::Conversion GitAttributes::conversion(QStringView path, QStringVie
         return Conversion::automatic;
     }
     return Conversion::none;
+}
+
+} // namespace
+
+GitAttributes::Treatment GitAttributes::treatment(QStringView path, QStringView name, const std::vector<Rule>& rules,
+                                                  const std::vector<Rule>& over, Conversion undecided)
+{
+    const FileAttributes found(path, name, rules, over);
+    Treatment treatment{conversionOf(found, undecided), {}};
+    // A filter and an encoding are named by a value; "ident" is set.
+    if (const Value filter = found[QStringLiteral("filter")]; filter.kind == Value::Kind::text)
+        treatment.byGit += QStringLiteral("filter=") + filter.text + u' ';
+    if (found[QStringLiteral("ident")].kind == Value::Kind::set)
+        treatment.byGit += QStringLiteral("ident ");
+    if (const Value encoding = found[QStringLiteral("working-tree-encoding")]; encoding.kind == Value::Kind::text)
+        treatment.byGit += QStringLiteral("working-tree-encoding=") + encoding.text + u' ';
+    treatment.byGit.chop(1);
+    return treatment;
 }
 
 QByteArray GitAttributes::toGit(QByteArray bytes, Conversion conversion, const std::function<bool()>& stagedHasCR)

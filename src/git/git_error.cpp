@@ -33,6 +33,8 @@ QString GitError::message() const
                m_detail + u'.';
     case Kind::gitDirGone:
         return QStringLiteral("This folder's .git file points at a git folder that is gone: ") + m_detail + u'.';
+    case Kind::gitDirIncomplete:
+        return QStringLiteral("This folder is not a git repository: ") + m_detail + QStringLiteral(" is missing.");
     case Kind::unsupportedObjectFormat:
         return QStringLiteral("This repository uses ") +
                (m_detail == u"sha256" ? QStringLiteral("SHA-256") : m_detail) +

@@ -20,6 +20,10 @@ public:
         // worktree whose main repository is gone, say). Detail: that
         // directory's path.
         gitDirGone,
+        // The git directory lacks what git needs to take it for one: its
+        // HEAD, or the common directory its "commondir" names. Detail: the
+        // missing path.
+        gitDirIncomplete,
         // The repository names its objects by another hash than SHA-1.
         // Detail: the format as its config names it ("sha256").
         unsupportedObjectFormat,
@@ -51,6 +55,7 @@ public:
         return {Kind::worktreeOutsideAccess, std::move(gitDir), {}};
     }
     static GitError gitDirGone(QString gitDir) { return {Kind::gitDirGone, std::move(gitDir), {}}; }
+    static GitError gitDirIncomplete(QString missing) { return {Kind::gitDirIncomplete, std::move(missing), {}}; }
     static GitError unsupportedObjectFormat(QString format)
     {
         return {Kind::unsupportedObjectFormat, std::move(format), {}};

@@ -30,14 +30,28 @@ std::expected<QString, GitError> gitDirFromFile(const QString& workTree, const Q
     const QString gitDir = resolvedPath(workTree, trimmedOfSpacesAndTabs(QStringView(*line).sliced(7)));
     // Usually inside the main repository's folder; when that is out of reach,
     // the user has to add the main repository instead. One that is not there
-    // at all went with its repository, and adding that would not help.
-    if (!QFileInfo(gitDir + QStringLiteral("/HEAD")).isReadable()) {
-        struct stat info;
-        if (::stat(QFile::encodeName(gitDir).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
-            return std::unexpected(GitError::gitDirGone(gitDir));
+    // at all went with its repository, and adding that would not help; one
+    // that is there without a HEAD is no git directory.
+    struct stat info;
+    if (::stat(QFile::encodeName(gitDir).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return std::unexpected(GitError::gitDirGone(gitDir));
+    const QString head = gitDir + QStringLiteral("/HEAD");
+    const bool headThere = ::stat(QFile::encodeName(head).constData(), &info) == 0;
+    if (headThere ? !QFileInfo(head).isReadable() : errno == EACCES)
         return std::unexpected(GitError::worktreeOutsideAccess(gitDir));
-    }
     return gitDir;
+}
+
+// What git looks for before it takes a folder for a git directory: a HEAD,
+// and the common directory a "commondir" names. Read as a fresh repository
+// without them, every file would show as added.
+std::optional<GitError> missingPartOf(const QString& gitDir, const QString& commonDir)
+{
+    if (const QString head = gitDir + QStringLiteral("/HEAD"); !QFileInfo(head).isFile())
+        return GitError::gitDirIncomplete(head);
+    if (!QFileInfo(commonDir).isDir())
+        return GitError::gitDirIncomplete(commonDir);
+    return std::nullopt;
 }
 
 } // namespace
@@ -68,6 +82,8 @@ std::expected<std::unique_ptr<GitRepository>, GitError> GitRepository::open(cons
     QString commonDir = gitDir;
     if (const std::optional<QString> text = readUtf8File(gitDir + QStringLiteral("/commondir")))
         commonDir = resolvedPath(gitDir, text->trimmed());
+    if (auto missing = missingPartOf(gitDir, commonDir))
+        return std::unexpected(std::move(*missing));
 
     // Ids of another length would read as no ids at all: no commits, every
     // file added.

@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Files up to this size are read whole before they are hashed; larger ones
@@ -73,6 +75,21 @@ std::optional<ObjectID> hashedByGit(const QString& root, const QString& path)
     if (!ran || ran->status != 0)
         return std::nullopt;
     return ObjectID::fromHex(QStringView(ran->stdout).trimmed());
+}
+
+// What every filter driver's settings say, in one text.
+QString filterSettings(const GitConfig& config)
+{
+    QStringList drivers = config.subsections(u"filter");
+    drivers.sort();
+    QString text;
+    for (const QString& driver : std::as_const(drivers)) {
+        for (const QString& key : {u"clean"_s, u"process"_s, u"required"_s}) {
+            const QString name = QStringLiteral("filter.") + driver + u'.' + key;
+            text += name + u'=' + config.value(name).value_or(QString()) + u'\n';
+        }
+    }
+    return text;
 }
 
 // Adds the files under a tree with their modes, folders descended and
@@ -409,6 +426,14 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         return std::unexpected(opened.error());
     const GitRepository& repository = **opened;
     const GitConfig config = GitConfig::of(repository);
+    {
+        const QString filters = filterSettings(config);
+        std::lock_guard guard(m_lock);
+        if (filters != m_filterSettings) {
+            m_hashes.clear();
+            m_filterSettings = filters;
+        }
+    }
     WorkingTreeWalk::Rules rules = walkRules(repository, config);
     const GitIgnore::Case letterCase = rules.letterCase;
     // The tree is listed while the base and the index are read.
@@ -679,23 +704,27 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
     if (staged && (sources.standsFor(*staged, Presence::present) || sources.index->isUnchanged(*staged, file.stat)))
         return staged->id;
     const Stamp stamp{file.stat.modified(), file.stat.size};
-    if (auto cached = cachedID(file.path, stamp))
-        return cached;
     // A link checked out as a file holds its target as it is.
     const bool holdsLink = file.isLink || (file.base && (file.base->mode & S_IFMT) == S_IFLNK);
     const QStringView name = QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1);
-    // What a filter, "ident" or an encoding makes of a file only git can
-    // say; where it cannot, the file is hashed as it is.
-    if (!holdsLink && GitAttributes::convertedByGit(file.path, name, *file.attributes, sources.attributes)) {
+    const GitAttributes::Treatment treatment =
+        holdsLink ? GitAttributes::Treatment{}
+                  : GitAttributes::treatment(file.path, name, *file.attributes, sources.attributes,
+                                             sources.settings.undecided);
+    // An id worked out under other rules says nothing of this one.
+    if (auto cached = cachedID(file.path, stamp, treatment))
+        return cached;
+    // What a filter, "ident" or an encoding makes of a tracked file only git
+    // can say; where it cannot, the file is hashed as it is. git never runs
+    // a filter on an untracked file (a clean filter may write, as LFS stores
+    // the content): one is hashed as it is, for pairing renames only.
+    const bool tracked = staged || (!sources.index && file.base);
+    if (tracked && !treatment.byGit.isEmpty()) {
         if (const std::optional<ObjectID> id = hashedByGit(m_root, file.path)) {
-            remember(file.path, stamp, *id);
+            remember(file.path, stamp, treatment, *id);
             return id;
         }
     }
-    const auto conversion =
-        holdsLink ? GitAttributes::Conversion::none
-                  : GitAttributes::conversion(file.path, name, *file.attributes, sources.attributes,
-                                              sources.settings.undecided);
     // Without a readable index the base's blob stands in for the staged one.
     const auto stagedHasCR = [&] {
         const auto based = sources.base.files.constFind(file.path);
@@ -705,10 +734,11 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         return blob && blob->contains('\r');
     };
     const QByteArray location = file.folder + '/' + FileNameBytes::bytes(name);
-    const std::optional<ObjectID> id = readBlobID(
-        location, file.stat.size, file.isLink ? BlobSource::linkTarget : BlobSource::content, conversion, stagedHasCR);
+    const std::optional<ObjectID> id =
+        readBlobID(location, file.stat.size, file.isLink ? BlobSource::linkTarget : BlobSource::content,
+                   treatment.conversion, stagedHasCR);
     if (id)
-        remember(file.path, stamp, *id);
+        remember(file.path, stamp, treatment, *id);
     return id;
 }
 
@@ -765,16 +795,19 @@ bool WorkingTreeScanner::Sources::foldsToTracked(const QString& path) const
            foldedTracked.contains(FileNameBytes::bytes(path).toLower());
 }
 
-std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Stamp& stamp)
+std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Stamp& stamp,
+                                                     const GitAttributes::Treatment& treatment)
 {
     std::lock_guard guard(m_lock);
-    if (const auto cached = m_hashes.constFind(path); cached != m_hashes.cend() && cached->first == stamp)
-        return cached->second;
+    if (const auto cached = m_hashes.constFind(path);
+        cached != m_hashes.cend() && cached->stamp == stamp && cached->treatment == treatment)
+        return cached->id;
     return std::nullopt;
 }
 
-void WorkingTreeScanner::remember(const QString& path, const Stamp& stamp, const ObjectID& id)
+void WorkingTreeScanner::remember(const QString& path, const Stamp& stamp, const GitAttributes::Treatment& treatment,
+                                  const ObjectID& id)
 {
     std::lock_guard guard(m_lock);
-    m_hashes.insert(path, {stamp, id});
+    m_hashes.insert(path, {stamp, treatment, id});
 }

@@ -223,8 +223,9 @@ private:
     // index lacks a deleted file.
     void readWaiting(QList<CodeFile>& entries, const std::vector<std::pair<qsizetype, WorkingTreeWalk::File>>& waiting,
                      const Sources& sources);
-    std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp);
-    void remember(const QString& path, const Stamp& stamp, const ObjectID& id);
+    std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp, const GitAttributes::Treatment& treatment);
+    void remember(const QString& path, const Stamp& stamp, const GitAttributes::Treatment& treatment,
+                  const ObjectID& id);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
     // The files a sparse index stages in the folders it keeps as one entry,
     // read from their trees once per index.
@@ -239,8 +240,17 @@ private:
 
     const QString m_root;
     std::mutex m_lock;
-    // Per relative path: the stamp when its blob id was computed, and the id.
-    QHash<QString, std::pair<Stamp, ObjectID>> m_hashes;
+    // A blob id worked out for a file, with what it was worked out from.
+    struct Hashed {
+        Stamp stamp;
+        GitAttributes::Treatment treatment;
+        ObjectID id;
+    };
+    // Per relative path, its last blob id.
+    QHash<QString, Hashed> m_hashes;
+    // The filter drivers' settings the ids in `m_hashes` were worked out
+    // under: a driver's program changes what git stores.
+    QString m_filterSettings;
     // The branch point last found.
     MergeBaseMemo m_mergeBase;
     // The last base commit with its files and folders.

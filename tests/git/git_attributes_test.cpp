@@ -41,7 +41,8 @@ TEST(GitAttributes, HashesWhatGitStores)
     const std::vector<GitAttributes::Rule> rules = GitAttributes::parseRules(rulesText, {});
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
-        const auto conversion = GitAttributes::conversion(path, path.section(u'/', 1), rules, {}, GitAttributes::Conversion::none);
+        const auto conversion =
+            GitAttributes::treatment(path, path.section(u'/', 1), rules, {}, GitAttributes::Conversion::none).conversion;
         const QByteArray stored = GitAttributes::toGit(contents[i % contents.size()], conversion, [] { return false; });
         EXPECT_EQ(ObjectID::forBlob(stored).hex(), theirs[i]) << lines[i / contents.size()].toStdString() << " on "
                                                               << contents[i % contents.size()].toHex().toStdString();

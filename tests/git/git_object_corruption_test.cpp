@@ -127,7 +127,11 @@ struct PackBuilder {
 
 class Repository {
 public:
-    Repository() { QDir(m_dir.path()).mkpath(QStringLiteral(".git/objects/pack")); }
+    Repository()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral(".git/objects/pack"));
+        write(QStringLiteral("HEAD"), "ref: refs/heads/main\n");
+    }
 
     QString path(const QString& relative) const { return m_dir.filePath(QStringLiteral(".git/") + relative); }
     void write(const QString& relative, const QByteArray& bytes) const

@@ -1,4 +1,5 @@
 #include "git/git_repository.h"
+#include "git/working_tree_scanner.h"
 
 #include "support/git_fixture.h"
 
@@ -101,19 +102,96 @@ TEST(GitRepositoryDiscovery, UnreadableWorktreeHeadAsksForTheMainRepository)
 {
     GitFixture fixture;
     const QString admin = fixture.path(QStringLiteral("main/.git/worktrees/feature"));
-    ASSERT_TRUE(QDir().mkpath(admin));
-    fixture.write(QStringLiteral("feature/.git"), "gitdir: " + admin.toUtf8() + "\n");
-    const QString expected = QStringLiteral("This folder is a worktree of another repository. Add the repository it "
-                                            "belongs to instead — its git directory is ") +
-                             admin + u'.';
-    EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("feature")))), expected);
-
     fixture.write(QStringLiteral("main/.git/worktrees/feature/HEAD"), "ref: refs/heads/feature\n");
+    fixture.write(QStringLiteral("feature/.git"), "gitdir: " + admin.toUtf8() + "\n");
+    ASSERT_TRUE(GitRepository::open(fixture.path(QStringLiteral("feature"))));
+    // Root reads every file.
     if (::geteuid() != 0) {
+        const QString expected = QStringLiteral("This folder is a worktree of another repository. Add the repository "
+                                                "it belongs to instead — its git directory is ") +
+                                 admin + u'.';
         ASSERT_TRUE(QFile::setPermissions(admin + QStringLiteral("/HEAD"), QFileDevice::WriteOwner));
         EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("feature")))), expected);
+        // A folder that cannot be looked into is out of reach the same way.
+        ASSERT_TRUE(QFile::setPermissions(admin, QFileDevice::WriteOwner));
+        EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("feature")))), expected);
+        ASSERT_TRUE(
+            QFile::setPermissions(admin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
 }
+
+// A repository "main" with a linked worktree "feature".
+void addFeatureWorktree(const GitFixture& fixture)
+{
+    fixture.init(QStringLiteral("main"));
+    fixture.commit(QStringLiteral("main"));
+    fixture.git(QStringLiteral("main"), {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"),
+                                         QStringLiteral("../feature")});
+}
+
+// A git directory that lacks what git needs is no repository to git, which
+// refuses it; read as a fresh one, every file would show as added.
+struct DamagedGitDirRow {
+    const char* name;
+    // Makes the checkout "feature" and returns the path it lacks.
+    std::function<QString(const GitFixture&)> arrange;
+};
+
+const DamagedGitDirRow damagedGitDirRows[] = {
+    {"HeadRemoved",
+     [](const GitFixture& fixture) {
+         fixture.init(QStringLiteral("feature"));
+         fixture.write(QStringLiteral("feature/a.txt"), "a\n");
+         fixture.commit(QStringLiteral("feature"));
+         EXPECT_TRUE(QFile::remove(fixture.path(QStringLiteral("feature/.git/HEAD"))));
+         return fixture.path(QStringLiteral("feature/.git/HEAD"));
+     }},
+    {"WorktreeWhoseCommonDirIsMissing",
+     [](const GitFixture& fixture) {
+         addFeatureWorktree(fixture);
+         fixture.write(QStringLiteral("main/.git/worktrees/feature/commondir"), "../../../gone\n");
+         return fixture.path(QStringLiteral("main/gone"));
+     }},
+    {"GitFileNamingAPlainFile",
+     [](const GitFixture& fixture) {
+         fixture.write(QStringLiteral("plain"), "a file\n");
+         fixture.write(QStringLiteral("feature/.git"), "gitdir: ../plain\n");
+         return fixture.path(QStringLiteral("plain/HEAD"));
+     }},
+    {"GitFileNamingAnEmptyFolder",
+     [](const GitFixture& fixture) {
+         EXPECT_TRUE(QDir().mkpath(fixture.path(QStringLiteral("empty"))));
+         fixture.write(QStringLiteral("feature/.git"), "gitdir: ../empty\n");
+         return fixture.path(QStringLiteral("empty/HEAD"));
+     }},
+    {"WorktreeFolderWithoutHead",
+     [](const GitFixture& fixture) {
+         addFeatureWorktree(fixture);
+         EXPECT_TRUE(QFile::remove(fixture.path(QStringLiteral("main/.git/worktrees/feature/HEAD"))));
+         return fixture.path(QStringLiteral("main/.git/worktrees/feature/HEAD"));
+     }},
+};
+
+class DamagedGitDir : public testing::TestWithParam<DamagedGitDirRow> {};
+
+TEST_P(DamagedGitDir, IsRefusedSayingWhatIsMissing)
+{
+    GitFixture fixture;
+    const QString missing = GetParam().arrange(fixture);
+    const GitFixture::Output git =
+        fixture.run(QStringLiteral("feature"), {QStringLiteral("status"), QStringLiteral("--porcelain")});
+    EXPECT_NE(git.status, 0);
+    EXPECT_TRUE(git.stderr.startsWith(QStringLiteral("fatal: not a git repository"))) << git.stderr.toStdString();
+    const QString said = QStringLiteral("This folder is not a git repository: ") + missing + QStringLiteral(" is missing.");
+    EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("feature")))), said);
+    // The scan of the checkout says so too, instead of listing every file as added.
+    const auto scanned = WorkingTreeScanner(fixture.path(QStringLiteral("feature"))).scan(CodeBase::lastCommit());
+    ASSERT_FALSE(scanned);
+    EXPECT_EQ(scanned.error().message(), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(GitRepositoryDiscovery, DamagedGitDir, testing::ValuesIn(damagedGitDirRows),
+                         [](const testing::TestParamInfo<DamagedGitDirRow>& info) { return info.param.name; });
 
 // A ".git" file whose git directory is not there: git says the folder it
 // names is no repository; ours says that folder is gone, since adding another
@@ -128,10 +206,7 @@ struct GoneGitDirRow {
 const GoneGitDirRow goneGitDirRows[] = {
     {"WorktreeWhoseMainRepositoryIsGone",
      [](const GitFixture& fixture) {
-         fixture.init(QStringLiteral("main"));
-         fixture.commit(QStringLiteral("main"));
-         fixture.git(QStringLiteral("main"), {QStringLiteral("worktree"), QStringLiteral("add"),
-                                              QStringLiteral("--quiet"), QStringLiteral("../feature")});
+         addFeatureWorktree(fixture);
          EXPECT_TRUE(QDir(fixture.path(QStringLiteral("main"))).removeRecursively());
          return fixture.path(QStringLiteral("main/.git/worktrees/feature"));
      }},

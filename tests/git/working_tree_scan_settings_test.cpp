@@ -33,6 +33,27 @@ void touch(const GitFixture& fixture, const QString& file)
     setModified(fixture.path(file), QDateTime::fromSecsSinceEpoch(1'700'000'000));
 }
 
+// Commits `file` alone: committing everything would store the other files
+// again under the rules it brings.
+void commitAlone(const GitFixture& fixture, const QString& file)
+{
+    fixture.git(fixture.root(), {"add", "--", file});
+    fixture.git(fixture.root(), {"commit", "-q", "-m", file});
+}
+
+// Two files under an upper-casing clean filter that `attributes` give, one
+// touched and one edited since they were committed.
+void upperCaseFiltered(const GitFixture& fixture, const QByteArray& attributes)
+{
+    fixture.git(fixture.root(), {"config", "filter.upper.clean", "tr a-z A-Z"});
+    fixture.write(".gitattributes", attributes);
+    for (const char* file : {"touched.up", "edited.up"})
+        fixture.write(file, "lower case\n");
+    fixture.commit(fixture.root(), "base");
+    touch(fixture, "touched.up");
+    fixture.write("edited.up", "other case\n");
+}
+
 // A sparse checkout of two of four folders (with `options` for git's
 // sparse-checkout command), a left-out file back and edited, and an edit.
 void checkOutSparsely(const GitFixture& fixture, const QStringList& options)
@@ -276,16 +297,7 @@ const SettingsRow settingsRows[] = {
     // Files git stores through a conversion of its own or of the user's,
     // their stat data changed since: the touched ones hold what is
     // committed, the edited ones do not.
-    {"CleanFilter",
-     [](const GitFixture& fixture, const ScopedHome&) {
-         fixture.git(fixture.root(), {"config", "filter.upper.clean", "tr a-z A-Z"});
-         fixture.write(".gitattributes", "*.up filter=upper\n");
-         for (const char* file : {"touched.up", "edited.up"})
-             fixture.write(file, "lower case\n");
-         fixture.commit(fixture.root(), "base");
-         touch(fixture, "touched.up");
-         fixture.write("edited.up", "other case\n");
-     },
+    {"CleanFilter", [](const GitFixture& fixture, const ScopedHome&) { upperCaseFiltered(fixture, "*.up filter=upper\n"); },
      "modified edited.up"},
     {"Ident",
      [](const GitFixture& fixture, const ScopedHome&) {
@@ -302,6 +314,55 @@ const SettingsRow settingsRows[] = {
          fixture.write("edited.id", "$Id$ edited\n");
      },
      "modified edited.id"},
+    // Attributes given through macros, which only the files of the whole
+    // tree define.
+    {"FilterThroughAMacro",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         upperCaseFiltered(fixture, "[attr]upp filter=upper\n*.up upp\n");
+     },
+     "modified edited.up"},
+    {"IdentThroughANestedMacro",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitattributes", "[attr]inner ident\n[attr]outer inner\n*.id outer\n");
+         fixture.write("touched.id", "$Id$ of touched\n");
+         fixture.commit(fixture.root(), "base");
+         QFile::remove(fixture.path("touched.id"));
+         fixture.git(fixture.root(), {"checkout", "--", "."});
+         ASSERT_TRUE(fileBytes(fixture.path("touched.id")).startsWith("$Id: "));
+         touch(fixture, "touched.id");
+     },
+     ""},
+    // A file committed with CR LF before a macro made it text.
+    {"TextThroughAMacro",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("raw.txt", "raw\r\n");
+         fixture.write("other.txt", "other\r\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.write(".gitattributes", "[attr]t text\n*.txt t\n[attr]bin -text\nother.txt -bin\n");
+         commitAlone(fixture, ".gitattributes");
+         touch(fixture, "raw.txt");
+         touch(fixture, "other.txt");
+         fixture.write("other.txt", "other\r\n");
+     },
+     "modified other.txt,modified raw.txt"},
+    {"TextThroughAMacroOfInfoAttributesOverTheTree",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("raw.txt", "raw\r\n");
+         fixture.write(".gitattributes", "[attr]t -text\n*.txt t\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.write(".git/info/attributes", "[attr]t text\n");
+         touch(fixture, "raw.txt");
+     },
+     "modified raw.txt"},
+    {"MacroOfAFolderIsNotDefined",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("sub/raw.txt", "raw\r\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.write("sub/.gitattributes", "[attr]t text\n*.txt t\n");
+         commitAlone(fixture, "sub/.gitattributes");
+         touch(fixture, "sub/raw.txt");
+     },
+     ""},
     {"WorkingTreeEncoding",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write(".gitattributes", "*.u16 working-tree-encoding=UTF-16LE\n");

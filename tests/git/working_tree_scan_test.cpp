@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <unistd.h>
 
@@ -122,6 +123,67 @@ TEST_F(WorkingTreeScanTest, ChangeHiddenFromStampKeepsCachedIdUntilStampChanges)
     WorkingTreeScanner fresh(fixture.root());
     setModified(fixture.path("same.txt"), when);
     EXPECT_EQ(find(*fresh.scan(CodeBase::lastCommit()), "same.txt")->status, FileStatus::modified);
+}
+
+// One scanner scans, the rules that make the files' ids change, and it scans
+// again: it lists what git lists then, not the ids of the old rules.
+TEST_F(WorkingTreeScanTest, AWarmScanFollowsTheRulesThatMakeTheIds)
+{
+    const struct {
+        const char* name;
+        // Run with the file "x.up" committed as "lower" and "upper" set up as
+        // a filter that upper-cases; before the first scan.
+        std::function<void()> arrange;
+        // Between the two scans.
+        std::function<void()> change;
+    } rows[] = {
+        {"info/attributes gives a filter", [] {},
+         [&] { fixture.write(".git/info/attributes", "*.up filter=upper\n"); }},
+        {"the tree's attributes give a filter through a macro", [] {},
+         [&] { fixture.write(".gitattributes", "[attr]upp filter=upper\n*.up upp\n"); }},
+        {"info/attributes makes it text", [&] { fixture.write("x.up", "lower\r\n"); },
+         [&] { fixture.write(".git/info/attributes", "*.up text\n"); }},
+        {"the filter's program changes",
+         [&] { fixture.write(".git/info/attributes", "*.up filter=upper\n"); },
+         [&] { fixture.git(fixture.root(), {"config", "filter.upper.clean", "cat"}); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(fixture.root()).removeRecursively());
+        fixture.init(fixture.root());
+        fixture.git(fixture.root(), {"config", "filter.upper.clean", "tr a-z A-Z"});
+        fixture.write("x.up", "lower\n");
+        row.arrange();
+        fixture.commit(fixture.root(), "base");
+        setModified(fixture.path("x.up"), QDateTime::fromSecsSinceEpoch(1'700'000'000));
+        WorkingTreeScanner warm(fixture.root());
+        ASSERT_TRUE(warm.scan(CodeBase::lastCommit()));
+        row.change();
+        const auto again = warm.scan(CodeBase::lastCommit());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(withoutIds(scannerChanges(*again)), withoutIds(gitChanges(fixture).lines));
+        EXPECT_TRUE(gitChanges(fixture).lines.join(u',').contains(u"modified x.up"));
+    }
+}
+
+// git never runs a filter on an untracked file: a clean filter may store
+// what it is given (as LFS does), and a scan only looks.
+TEST_F(WorkingTreeScanTest, UntrackedFilesAreNeverRunThroughAFilter)
+{
+    fixture.init(fixture.root());
+    const QString mark = home.path("marks");
+    fixture.git(fixture.root(), {"config", "filter.mark.clean", "echo %f >> '" + mark + "'; cat"});
+    fixture.write(".gitattributes", "*.bin filter=mark\n");
+    fixture.write("tracked.bin", "tracked\n");
+    fixture.commit(fixture.root(), "base");
+    QFile::remove(mark);
+    fixture.write("new.bin", "new\n");
+    fixture.write("tracked.bin", "edited\n");
+
+    const TreeScan result = scan();
+    EXPECT_EQ(withoutIds(scannerChanges(result)), withoutIds(gitChanges(fixture).lines));
+    // The tracked file went through the filter; the new one did not.
+    EXPECT_EQ(fileBytes(mark), "tracked.bin\n");
 }
 
 // A warm scan takes a folder's names from the last scan only while the folder
