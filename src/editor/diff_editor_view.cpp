@@ -4,6 +4,7 @@
 #include "editor/editor_context_menu.h"
 #include "editor/line_gutter.h"
 #include "editor/unified_text_view.h"
+#include "text/grapheme_bounds.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -191,14 +192,14 @@ bool DiffEditorView::replaceText(const QString& text, const QString& actionName)
     qsizetype prefix = 0;
     while (prefix < shorter && old.at(prefix) == text.at(prefix))
         ++prefix;
-    // Never cut a surrogate pair in two.
-    if (prefix > 0 && prefix < shorter && old.at(prefix - 1).isHighSurrogate())
-        --prefix;
     qsizetype suffix = 0;
     while (suffix < shorter - prefix && old.at(old.size() - 1 - suffix) == text.at(text.size() - 1 - suffix))
         ++suffix;
-    if (suffix > 0 && suffix < shorter - prefix && old.at(old.size() - suffix).isLowSurrogate())
-        --suffix;
+    // The change takes whole characters of the old text, never a part of one:
+    // the same units before and after it stay the same on both sides.
+    const GraphemeBounds bounds(old);
+    prefix = bounds.start(prefix);
+    suffix = old.size() - bounds.end(old.size() - suffix);
     const TextRange range{prefix, old.size() - prefix - suffix};
     const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
     if (range.length == 0 && replacement.isEmpty())
@@ -234,11 +235,12 @@ void DiffEditorView::reveal(int line, TextRange range)
     m_current.reset();
     scrollToY(std::max(m_model.blocks.lineTop(line - 1) - visibleHeight() / 3, 0.0));
     m_text->scrollTo({0, m_text->scrollOrigin().y()});
-    const qsizetype selected = std::min(length - location, range.length);
-    m_text->select({location, location + selected});
-    m_text->ensureVisible(location);
+    m_text->select({location, location + std::min(length - location, range.length)});
+    // The selection took whole characters; the flash shows what it took.
+    const TextRange selected = buffer.selection().range();
+    m_text->ensureVisible(selected.location);
     m_text->setFocus();
-    m_text->flash({location, selected});
+    m_text->flash(selected);
     reportHunks();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/editor_buffer.h"
 
+#include "text/grapheme_bounds.h"
 #include "text/text_lines.h"
 
 #include <algorithm>
@@ -69,8 +70,12 @@ qsizetype EditorBuffer::lineCount() const
 
 void EditorBuffer::select(Selection selection)
 {
-    selection.anchor = std::clamp<qsizetype>(selection.anchor, 0, m_text.size());
-    selection.position = std::clamp<qsizetype>(selection.position, 0, m_text.size());
+    // A selection made from a column, an offset or a server's range takes
+    // whole characters, so that typing over it never leaves half of one.
+    const GraphemeBounds bounds(m_text);
+    const TextRange whole = bounds.widened(selection.range());
+    const bool backwards = selection.position < selection.anchor;
+    selection = backwards ? Selection{whole.end(), whole.location} : Selection{whole.location, whole.end()};
     if (selection != m_selection)
         m_typingOpen = false;
     m_selection = selection;

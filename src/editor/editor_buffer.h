@@ -62,6 +62,8 @@ public:
     qsizetype lineCount() const;
 
     const Selection& selection() const { return m_selection; }
+    // Selects within the text and never inside a character: a selection that
+    // falls inside one grows to all of it, a caret moves to its start.
     void select(Selection selection);
 
     // Replaces `range` with `replacement` and selects `after`. The range is

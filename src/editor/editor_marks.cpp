@@ -6,6 +6,7 @@
 #include "editor/matching_brackets.h"
 #include "editor/text_finder.h"
 #include "editor/word_range.h"
+#include "text/grapheme_bounds.h"
 #include "text/unified_diff.h"
 
 #include <algorithm>
@@ -38,11 +39,12 @@ bool EditorMarks::layIssues()
 {
     QList<Underline> underlines;
     const EditorBuffer& buffer = m_sources.buffer;
+    const GraphemeBounds characters(buffer.text());
     for (const SyntaxIssue::Severity severity : {SyntaxIssue::Severity::warning, SyntaxIssue::Severity::error}) {
         QList<TextRange> ranges;
         for (const SyntaxIssue& issue : m_issues)
             if (issue.severity == severity)
-                if (const auto range = issueRange(issue, buffer.text(), buffer.blockStarts()))
+                if (const auto range = issueRange(issue, buffer.text(), buffer.blockStarts(), characters))
                     ranges.append(*range);
         std::ranges::sort(ranges, {}, &TextRange::location);
         const qsizetype first = underlines.size();

@@ -9,9 +9,7 @@ bool isNamePart(QChar unit)
     return unit.isLetterOrNumber() || unit == u'_' || unit == u'$';
 }
 
-} // namespace
-
-std::optional<TextRange> issueRange(const SyntaxIssue& issue, QStringView text, const QList<qsizetype>& lineStarts)
+std::optional<TextRange> unitRange(const SyntaxIssue& issue, QStringView text, const QList<qsizetype>& lineStarts)
 {
     const auto lines = qsizetype(lineStarts.size());
     // The end of a line, before its line feed.
@@ -44,4 +42,15 @@ std::optional<TextRange> issueRange(const SyntaxIssue& issue, QStringView text, 
     while (past < end && isNamePart(text.at(past)))
         ++past;
     return TextRange{at, past - at};
+}
+
+} // namespace
+
+std::optional<TextRange> issueRange(const SyntaxIssue& issue, QStringView text, const QList<qsizetype>& lineStarts,
+                                    const GraphemeBounds& characters)
+{
+    // A lone combining mark has no width of its own to underline: the
+    // character it belongs to is marked.
+    const std::optional<TextRange> units = unitRange(issue, text, lineStarts);
+    return units ? std::optional(characters.widened(*units)) : std::nullopt;
 }

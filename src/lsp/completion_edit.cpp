@@ -1,5 +1,7 @@
 #include "lsp/completion_edit.h"
 
+#include "text/grapheme_bounds.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -11,6 +13,15 @@ qsizetype lineContentEnd(const QString& text, qsizetype offset)
     qsizetype at = std::min(offset, text.size());
     while (at < text.size() && text[at] != u'\n' && text[at] != u'\r')
         ++at;
+    return at;
+}
+
+// Where the line holding `offset` begins.
+qsizetype lineStart(const QString& text, qsizetype offset)
+{
+    qsizetype at = std::min(offset, text.size());
+    while (at > 0 && text[at - 1] != u'\n' && text[at - 1] != u'\r')
+        --at;
     return at;
 }
 
@@ -47,19 +58,24 @@ CompletionEdit CompletionEdit::of(const CompletionItem& item, const Asked& asked
                                   qsizetype caret)
 {
     const LSPLineTable lines = LSPLineTable::of(asked.text);
+    // A server's range never splits a character of the text.
+    const GraphemeBounds bounds(text);
     const auto current = [&](const LSPRange& range) {
         const TextRange moved = carried(range.textRange(lines), asked.since);
         const qsizetype from = std::min(moved.location, text.size());
-        return TextRange{from, std::min(moved.length, text.size() - from)};
+        return bounds.widened({from, std::min(moved.length, text.size() - from)});
     };
+    const TextRange word{start, std::max<qsizetype>(caret - start, 0)};
     CompletionEdit edit;
-    edit.range = {start, std::max<qsizetype>(caret - start, 0)};
+    edit.range = word;
     QString inserted = item.insertText.value_or(item.label);
     if (item.textEdit) {
         const TextRange replaced = current(item.textEdit->range);
         const qsizetype from = std::min(caret, replaced.location);
         const qsizetype to = std::max(caret, std::min(text.size(), replaced.end()));
-        edit.range = {from, to - from};
+        // A range that starts on an earlier line would take the lines between
+        // with it: the word is replaced instead.
+        edit.range = from < lineStart(text, caret) ? word : TextRange{from, to - from};
         inserted = item.textEdit->newText;
     }
     const qsizetype lineEnd = lineContentEnd(text, caret);

@@ -40,9 +40,10 @@ struct CompletionEdit {
     // The edit of `item` (after CallTemplate::applied where that applies),
     // asked for in `asked`, in `text`, whose completed word begins at `start`
     // and whose caret is at `caret`, with start <= caret <= the text's length.
-    // A server's range never reaches past the caret's line, and an extra edit
-    // that touches the replaced word is dropped, so a careless server cannot
-    // eat the document.
+    // A server's range never reaches out of the caret's line (one that starts
+    // on an earlier line gives way to the word's range) nor splits a
+    // character, and an extra edit that touches the replaced word is dropped,
+    // so a careless server cannot eat the document.
     static CompletionEdit of(const CompletionItem& item, const Asked& asked, const QString& text, qsizetype start,
                              qsizetype caret);
 

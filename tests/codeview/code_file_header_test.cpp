@@ -281,6 +281,25 @@ TEST_F(CodeFileHeaderTest, IssuesShowTheirCountAndAFileWithoutTheirCheckSaysSo)
     EXPECT_EQ(m_header->notes().notChecked().toolTip(), u"No checker here."_s);
 }
 
+// The issue count reveals the issue in whole characters: the emoji the check
+// points at is selected as one, and a key typed over it leaves no half of it
+// for the save to write as a replacement character.
+TEST_F(CodeFileHeaderTest, TheNextIssueSelectsAWholeCharacterSoTypingOverItSavesCleanText)
+{
+    write(u"main.ts"_s, u"let b = 2; \U0001F600 + a;\n"_s.toUtf8());
+    // Where the TypeScript server and the app's own check put it: on the
+    // emoji's first unit.
+    build(SyntaxCheckResult::issues({{.line = 1, .column = 12, .message = u"Invalid character."_s}}));
+    show(u"main.ts"_s);
+    IssueStatusButton& issues = m_header->notes().issues();
+    ASSERT_TRUE(waitUntil([&] { return issues.isVisible(); }));
+
+    QTest::mouseClick(&issues, Qt::LeftButton);
+    QTest::keyClick(m_window->windowHandle(), 'Z');
+    ASSERT_TRUE(m_workspace->save());
+    EXPECT_EQ(read(u"main.ts"_s), "let b = 2; Z + a;\n");
+}
+
 TEST_F(CodeFileHeaderTest, ANarrowHeaderPutsItsControlsUnderThePathAtTheTrailingEdge)
 {
     build();

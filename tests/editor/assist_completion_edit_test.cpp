@@ -86,10 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    {13, 7},
                                    u"m"_s,
                                    {}},
-                    AssistEditCase{"AbsurdRangeStaysOnTheCaretsLine",
+                    AssistEditCase{"AbsurdRangeGivesWayToTheWord",
                                    assistEditItem({}, assistEdit({-5, -3}, {999999, 0}, u"m"_s)),
-                                   {0, 20},
+                                   {13, 2},
                                    u"m"_s,
+                                   {}},
+                    // Replacing from the first line would take "import a"
+                    // and the line break with it.
+                    AssistEditCase{"TextEditFromAnEarlierLineGivesWayToTheWord",
+                                   assistEditItem({}, assistEdit({0, 2}, {1, 7}, u"max"_s)),
+                                   {13, 2},
+                                   u"max"_s,
                                    {}},
                     AssistEditCase{"SnippetIsExpanded",
                                    assistEditItem(u"max(${1:a})$0"_s, std::nullopt, true),
@@ -123,6 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    assistStart + 2,
                                    assistCaret + 2}),
     CaseName());
+
+TEST(AssistCompletionEdit, ARangeFromInsideACharacterTakesAllOfIt)
+{
+    // The server's range starts on the accent of "é", written as "e" and a
+    // combining acute.
+    const QString document = u"ae\u0301ma"_s;
+    CompletionItem item;
+    item.label = u"max"_s;
+    item.textEdit = assistEdit({0, 2}, {0, 5}, u"max"_s);
+    const CompletionEdit edit = CompletionEdit::of(item, {document, {}}, document, 3, 5);
+    EXPECT_EQ(edit.range, (TextRange{1, 4}));
+}
 
 TEST(AssistCompletionEdit, ExtraEditsThatTouchTheWordAreDropped)
 {

@@ -1,5 +1,6 @@
 #include "editor/line_gutter.h"
 #include "editor_fixture.h"
+#include "support/case_name.h"
 #include "support/wait_until.h"
 #include "text/syntax_language.h"
 
@@ -346,3 +347,81 @@ TEST(DiffEditorView, OverviewMarks)
 }
 
 } // namespace
+
+// A column, an offset or a range from a check or a server that falls on a
+// character made of several units: the reveal selects all of it and typing
+// replaces all of it, a caret from a column stands before it, and a change
+// of one of its units reaches the language server as a change of the whole
+// character. Keys go through the window, as a person's do.
+struct WholeCharacterCase {
+    std::string name;
+    QString character;
+    // Where the column points, counted in the character's own units.
+    qsizetype at;
+    // The character with the unit at `at` changed.
+    QString changed;
+};
+
+class WholeCharacters : public testing::TestWithParam<WholeCharacterCase> {
+protected:
+    void SetUp() override
+    {
+        m_editor.slot.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return m_editor.slot.isActiveWindow(); }));
+        m_editor.proxy.onEdit = [this](const std::optional<TextChange>& change) { m_change = change; };
+    }
+
+    QString line(const QString& character) const { return u"a = "_s + character + u";"_s; }
+    void load() { m_editor.load(line(GetParam().character), line(GetParam().character)); }
+    void typeZ() const { QTest::keyClick(m_editor.slot.windowHandle(), 'Z'); }
+
+    ShownEditor m_editor;
+    std::optional<TextChange> m_change;
+};
+
+TEST_P(WholeCharacters, NothingTheEditorMakesFromAColumnSplitsACharacter)
+{
+    const WholeCharacterCase& row = GetParam();
+    const qsizetype column = 4 + row.at;
+    const TextRange whole{4, row.character.size()};
+
+    load();
+    m_editor.proxy.reveal(1, {column, 1});
+    EXPECT_EQ(m_editor.text().buffer().selection().range(), whole);
+    typeZ();
+    EXPECT_EQ(m_editor.text().text(), line(u"Z"_s));
+
+    load();
+    m_editor.proxy.reveal(1, {column, 0});
+    typeZ();
+    EXPECT_EQ(m_editor.text().text(), line(u"Z"_s + row.character));
+
+    // The arrow keys step over the character, now after the "Z", as one.
+    const qsizetype before = whole.location + 1;
+    QTest::keyClick(m_editor.slot.windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(m_editor.text().buffer().selection().position, before + whole.length);
+    QTest::keyClick(m_editor.slot.windowHandle(), Qt::Key_Left);
+    EXPECT_EQ(m_editor.text().buffer().selection().position, before);
+
+    load();
+    m_change.reset();
+    m_editor.proxy.replaceText(line(row.changed), u"Take Back Change"_s);
+    ASSERT_TRUE(m_change.has_value());
+    EXPECT_EQ(*m_change, (TextChange{whole, row.changed}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeCharacters,
+    testing::Values(WholeCharacterCase{"AstralStart", u"\U0001F600"_s, 0, u"\U0001F900"_s},
+                    WholeCharacterCase{"AstralEnd", u"\U0001F600"_s, 1, u"\U0001F601"_s},
+                    WholeCharacterCase{"CombiningStart", u"e\u0301\u0323"_s, 0, u"f\u0301\u0323"_s},
+                    WholeCharacterCase{"CombiningInside", u"e\u0301\u0323"_s, 1, u"e\u0302\u0323"_s},
+                    WholeCharacterCase{"CombiningEnd", u"e\u0301\u0323"_s, 2, u"e\u0301\u0324"_s},
+                    WholeCharacterCase{"ZwjEmojiStart", u"\U0001F469\u200D\U0001F4BB"_s, 0,
+                                       u"\U0001F468\u200D\U0001F4BB"_s},
+                    WholeCharacterCase{"ZwjEmojiInside", u"\U0001F469\u200D\U0001F4BB"_s, 2,
+                                       u"\U0001F469\u200C\U0001F4BB"_s},
+                    WholeCharacterCase{"ZwjEmojiEnd", u"\U0001F469\u200D\U0001F4BB"_s, 4,
+                                       u"\U0001F469\u200D\U0001F4BC"_s},
+                    WholeCharacterCase{"Tab", u"\t"_s, 0, u"\v"_s}),
+    CaseName{});

@@ -4,6 +4,7 @@
 #include "editor/issue_range.h"
 #include "editor/text_rows.h"
 #include "editor_fixture.h"
+#include "text/grapheme_bounds.h"
 #include "text/syntax_language.h"
 #include "text/text_lines.h"
 #include "text/unified_diff.h"
@@ -134,8 +135,8 @@ TEST(EditorMarks, ClickPaintsTheWordsOtherPlaces)
 TEST(EditorMarks, IssueRanges)
 {
     using Severity = SyntaxIssue::Severity;
-    const QString text = u"  call(name_1 + x);\n\nend"_s;
-    const QList<qsizetype> starts{0, 20, 21};
+    const QString text = u"  call(name_1 + x);\n\nend\nx = e\u0301\u0301;"_s;
+    const QList<qsizetype> starts{0, 20, 21, 25};
     struct IssueCase {
         const char* name;
         SyntaxIssue issue;
@@ -150,12 +151,14 @@ TEST(EditorMarks, IssueRanges)
         {"a column past the end takes the last unit", {1, 90, {}, Severity::error, {}, {}}, TextRange{18, 1}},
         {"an end line before the line falls back", {3, 2, {}, Severity::error, 1, 1}, TextRange{22, 2}},
         {"an empty line", {2, {}, {}, Severity::error, {}, {}}, std::nullopt},
-        {"a line that does not exist", {4, 1, {}, Severity::error, {}, {}}, std::nullopt},
+        {"a lone combining mark takes its letter", {4, 6, {}, Severity::error, 4, 7}, TextRange{29, 3}},
+        {"a column on a combining mark takes its letter", {4, 7, {}, Severity::error, {}, {}}, TextRange{29, 3}},
+        {"a line that does not exist", {5, 1, {}, Severity::error, {}, {}}, std::nullopt},
         {"line zero", {0, 1, {}, Severity::error, {}, {}}, std::nullopt},
     };
     for (const IssueCase& example : cases) {
         SCOPED_TRACE(example.name);
-        EXPECT_EQ(issueRange(example.issue, text, starts), example.range);
+        EXPECT_EQ(issueRange(example.issue, text, starts, GraphemeBounds(text)), example.range);
     }
 }
 
