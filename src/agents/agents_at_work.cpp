@@ -3,6 +3,8 @@
 #include "agents/claude_sessions.h"
 #include "agents/headless_sessions.h"
 
+#include <algorithm>
+
 AgentsAtWork::AgentsAtWork(ClaudeSessions& terminals, QObject* parent) : QObject(parent), m_terminals(terminals)
 {
     connect(&terminals, &ClaudeSessions::changed, this, &AgentsAtWork::changed);
@@ -34,11 +36,23 @@ AgentAtWork AgentsAtWork::at(const QString& checkout) const
     if (const ClaudeSession* session = m_terminals.session(checkout))
         agent.terminal = session->agent();
     agent.working = m_terminals.isRunning(checkout) || (m_chats && m_chats->hasLiveSession(checkout));
+    const QString path = ClaudeSessions::key(checkout);
     const QHash<QString, AgentSignal::Kind> marks = needsYou();
-    if (const auto mark = marks.constFind(ClaudeSessions::key(checkout)); mark != marks.cend())
+    if (const auto mark = marks.constFind(path); mark != marks.cend())
         agent.needsYou =
             *mark == AgentSignal::Kind::asking ? AgentAtWork::Mark::asking : AgentAtWork::Mark::finished;
+    // A chat's card that waits for an answer is asking even while the user
+    // looks at it: the agent runs on only once it is answered.
+    if (std::ranges::any_of(m_chats ? m_chats->all() : QList<const HeadlessSession*>{},
+                            [&](const HeadlessSession* session) { return chatAsks(*session, path); }))
+        agent.needsYou = AgentAtWork::Mark::asking;
     return agent;
+}
+
+bool AgentsAtWork::chatAsks(const HeadlessSession& session, const QString& path)
+{
+    return session.isRunning() && session.status == AgentSessionStatus::waiting &&
+           ClaudeSessions::key(session.checkout) == path;
 }
 
 QHash<QString, AgentSignal::Kind> AgentsAtWork::needsYou() const
@@ -50,7 +64,7 @@ QHash<QString, AgentSignal::Kind> AgentsAtWork::needsYou() const
     // registry already; one from the phone that asks is marked here.
     for (const HeadlessSession* session : m_chats->all()) {
         const QString path = ClaudeSessions::key(session->checkout);
-        if (session->isRunning() && session->status == AgentSessionStatus::waiting && m_terminals.watching() != path)
+        if (chatAsks(*session, path) && m_terminals.watching() != path)
             marks.insert(path, AgentSignal::Kind::asking);
     }
     return marks;

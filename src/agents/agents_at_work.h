@@ -11,6 +11,7 @@
 
 class ClaudeSessions;
 class HeadlessSessions;
+struct HeadlessSession;
 
 // The coding agents of the app as the user sees them: one agent per checkout,
 // whether it runs in a terminal (`ClaudeSessions`) or behind the chat view or
@@ -25,6 +26,8 @@ public:
     // The chat and phone agents, lent for the app's run; none counts none.
     void setChats(HeadlessSessions* chats);
 
+    // The checkout's agent; one whose chat card waits for an answer is
+    // asking, looked at or not.
     AgentAtWork at(const QString& checkout) const;
     // The checkouts, by the terminal registry's key, whose agent waits for
     // the user: a turn not looked at yet, or a chat or phone agent that asks
@@ -40,6 +43,9 @@ Q_SIGNALS:
     void changed(const QString& checkout);
 
 private:
+    // Whether `session`, of the checkout at `path`, waits for an answer.
+    static bool chatAsks(const HeadlessSession& session, const QString& path);
+
     ClaudeSessions& m_terminals;
     QPointer<HeadlessSessions> m_chats;
 };

@@ -76,6 +76,8 @@ ChatComposer::ChatComposer(ChatDesk& desk, QWidget* parent)
 {
     setObjectName(u"chatComposer"_s);
     setAcceptDrops(true);
+    // Given the keyboard, the composer takes it in its message field.
+    setFocusProxy(m_field);
     chooseFiles = [this] {
         QFileDialog dialog(window(), u"Files for Claude, with your message"_s, m_desk.checkout());
         dialog.setFileMode(QFileDialog::ExistingFiles);

@@ -208,12 +208,31 @@ void ClaudeChatView::placeBottom()
     m_bottomWidget = m_bottomMaker(m_bottom, *this);
     if (m_bottomWidget)
         m_layout->addWidget(m_bottomWidget);
+    keyboardToCard();
+}
+
+void ClaudeChatView::keyboardToCard()
+{
+    // The agent waits on nothing else, and Return or Escape would otherwise
+    // go to whatever had the keys (a terminal's shell, a list).
+    if (m_bottom.kind != ChatBottom::Kind::composer && isVisible())
+        takeKeyboard();
+}
+
+void ClaudeChatView::takeKeyboard()
+{
+    // Once the bottom stands in the chat, which a new one does at the next turn.
+    QTimer::singleShot(0, this, [this] {
+        if (m_bottomWidget && isVisible())
+            m_bottomWidget->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void ClaudeChatView::showEvent(QShowEvent* event)
 {
     KitWidget::showEvent(event);
     takeHandedDraft();
+    keyboardToCard();
 }
 
 void ClaudeChatView::restyle()

@@ -66,6 +66,9 @@ public:
     const ChatBottom& bottom() const { return m_bottom; }
     // The bottom region's widget; none until a maker is set.
     QWidget* bottomWidget() const { return m_bottomWidget; }
+    // Gives the keyboard to the bottom region: the composer's field or the
+    // card that waits.
+    void takeKeyboard();
 
     ChatTranscript& transcript() const { return *m_transcript; }
     // How links in replies are opened: web pages at once, the app's own links
@@ -90,6 +93,9 @@ private:
     void readRows(const HeadlessSession& session);
     void takeHandedDraft();
     void placeBottom();
+    // A card that waits for an answer takes the keyboard once it stands in
+    // the chat and whenever the chat comes to the front again.
+    void keyboardToCard();
     void restyle();
 
     HeadlessSessions& m_sessions;

@@ -16,20 +16,19 @@ namespace AgentChatBottom {
 
 QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ClaudeChatView& view)
 {
-    // The keyboard goes on to whatever takes the place of what had it: the
-    // chat held it, or nothing does since the last bottom went.
-    const QWidget* focused = QApplication::focusWidget();
-    const bool hadKeyboard = view.isAncestorOf(focused) || (!focused && view.isActiveWindow());
-    QWidget* made = nullptr;
     switch (bottom.kind) {
     case ChatBottom::Kind::composer: {
+        // The keyboard goes on from the card that stood here to the composer
+        // when the chat held it, or nothing does since the last bottom went;
+        // a card takes it itself (ClaudeChatView).
+        const QWidget* focused = QApplication::focusWidget();
+        const bool hadKeyboard = view.isAncestorOf(focused) || (!focused && view.isActiveWindow());
         auto* composer = new ChatComposer(desk);
         QObject::connect(&view, &ClaudeChatView::draftHandedOver, composer,
                          [composer] { composer->field().setFocus(Qt::OtherFocusReason); });
-        made = composer;
         if (hadKeyboard)
             QTimer::singleShot(0, composer, [composer] { composer->field().setFocus(Qt::OtherFocusReason); });
-        return made;
+        return composer;
     }
     case ChatBottom::Kind::question: {
         auto* card = new QuestionCard(bottom.ask->questions.value_or(QList<AgentQuestion>{}));
@@ -37,8 +36,7 @@ QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ClaudeChatView& view)
                          [&desk, ask = *bottom.ask](const std::optional<QMap<QString, QString>>& answers) {
                              desk.answerQuestion(ask, answers);
                          });
-        made = card;
-        break;
+        return card;
     }
     case ChatBottom::Kind::approval: {
         auto* card = new ApprovalCard(*bottom.ask, bottom.othersWaiting, ChatDesk::repositoryName(desk.checkout()),
@@ -49,14 +47,10 @@ QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ClaudeChatView& view)
         card->allowHere().setVisible(desk.canAllow());
         QObject::connect(card, &ApprovalCard::allowHereChanged, &desk,
                          [&desk](bool allowed) { desk.setAllowedHere(allowed); });
-        made = card;
-        break;
+        return card;
     }
     }
-    // Once it stands in the chat.
-    if (hadKeyboard)
-        QTimer::singleShot(0, made, [made] { made->setFocus(Qt::OtherFocusReason); });
-    return made;
+    return nullptr;
 }
 
 } // namespace AgentChatBottom

@@ -639,6 +639,9 @@ void ClaudePane::toggleChat()
         showLatestInChat(*checkout);
     setPrefersChat(!prefersChat());
     follow();
+    // The user chose the chat to write in it.
+    if (!chat && m_chat)
+        m_chat->takeKeyboard();
 }
 
 void ClaudePane::showLatestInChat(const QString& checkout)

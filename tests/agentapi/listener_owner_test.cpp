@@ -1,6 +1,7 @@
 #include "agentapi/mcp/listener_owner.h"
 
 #include "support/case_name.h"
+#include "support/needs_root.h"
 
 #include <QTcpServer>
 
@@ -103,8 +104,8 @@ TEST_P(PortSockets, OnlyOurOwnListenersPass)
     const OwnerCase& row = GetParam();
     const bool needsRoot =
         std::ranges::any_of(row.sockets, [](const PortSocket& s) { return s.owner == Owner::anotherUser; });
-    if (needsRoot && ::geteuid() != 0)
-        GTEST_SKIP() << "only root can make a socket as another user";
+    if (needsRoot)
+        TAVRIN_SKIP_UNLESS_ROOT("only root can make a socket as another user");
     quint16 port = 0;
     for (const PortSocket& socket : row.sockets)
         port = open(socket, port);

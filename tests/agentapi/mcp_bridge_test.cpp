@@ -4,6 +4,7 @@
 
 #include "stand_in_app.h"
 #include "support/case_name.h"
+#include "support/needs_root.h"
 #include "support/scoped_home.h"
 #include "support/wait_until.h"
 
@@ -524,8 +525,7 @@ TEST_F(BridgeWithApp, ALineOverTheBodyLimitIsAnsweredAndTheNextIsServed)
 // take on, so that the kernel reports it as that user's.
 TEST_F(BridgeWithApp, AListenerOfAnotherUserNeverGetsTheToken)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can listen as another user";
+    TAVRIN_SKIP_UNLESS_ROOT("only root can listen as another user");
     ::setfsuid(65534);
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     ::setfsuid(0);

@@ -233,6 +233,29 @@ TEST_F(AgentsAtWorkTest, AnAgentThatAsksIsAtWorkEverywhereWhicheverWayItRuns)
     }
 }
 
+// The footer says a chat agent is asking for as long as its card waits, also
+// while the user looks at the chat, and that it runs once answered.
+TEST_F(AgentsAtWorkTest, AChatAgentReadsAskingWhileItsPaneShowsUntilItsCardIsAnswered)
+{
+    state().openSection(BenchSection::code);
+    view().refresh();
+    workspace().setClaudeCheckout(glaze());
+    workspace().layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    askInChat();
+    const auto waiting = [&] {
+        const HeadlessSession* session = m_chats.session(glaze());
+        return session && session->status == AgentSessionStatus::waiting ? session : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return waiting() != nullptr; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return ClaudeSessions::shared().watching() == ClaudeSessions::key(glaze()); }))
+        << "the user looks at the chat";
+    EXPECT_EQ(agentSegment().detail, u"asking"_s);
+    EXPECT_TRUE(wide.agents().needsYou().isEmpty()) << "nothing unseen to mark elsewhere";
+
+    ASSERT_TRUE(m_chats.answer(waiting()->id, u"req-1"_s, Approval::allow, std::nullopt));
+    EXPECT_TRUE(waitUntil([&] { return agentSegment().detail == u"running"_s; }));
+}
+
 // A chat agent in a turn reads "running" and "Working" until it ends, and
 // switching the branch under it asks first.
 TEST_F(AgentsAtWorkTest, AChatAgentInATurnIsRunningUntilItEnds)

@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -250,6 +251,47 @@ TEST_F(ClaudePaneTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFro
     EXPECT_EQ(m_chats.session(*m_workspace.claudeCheckout()), nullptr);
 }
 
+// A card that waits for an answer takes the keyboard from wherever it was (a
+// terminal's shell) while the pane shows, and again when the pane comes back;
+// Return and Escape, typed to the window, answer it.
+TEST_F(ClaudePaneTest, ACardThatWaitsTakesTheKeyboardWhileThePaneShows)
+{
+    const QByteArray asks =
+        R"({"type":"control_request","request_id":"req-%1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_%1","input":{"command":"make"}}})"
+        "\n";
+    reply(1, headless_fixture::initLine + QByteArray(asks).replace("%1", "1"));
+    reply(2, QByteArray(asks).replace("%1", "2"));
+    ClaudePane& place = pane(true);
+    auto* shell = new QLineEdit(m_view.get());
+    shell->show();
+    m_view->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return m_view->isActiveWindow(); }));
+    place.desk()->setDraft(u"Build it"_s);
+    place.desk()->send();
+    shell->setFocus(Qt::MouseFocusReason);
+    const auto cardWaits = [&] {
+        auto* card = qobject_cast<ApprovalCard*>(place.chatView() ? place.chatView()->bottomWidget() : nullptr);
+        return card && card->isAncestorOf(QApplication::focusWidget());
+    };
+    ASSERT_TRUE(waitUntil(cardWaits)) << "the keyboard is elsewhere";
+    QTest::keyClick(m_view->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_stubs.recorded(u"stdin"_s).contains(u"\"behavior\":\"allow\""_s); }));
+
+    // The second request comes while the keyboard is elsewhere again; the
+    // pane is hidden and shown, and the card has it.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<AgentEvent>& ask = place.chatView()->bottom().ask;
+        return ask && ask->request == u"req-2"_s && cardWaits();
+    }));
+    shell->setFocus(Qt::MouseFocusReason);
+    m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
+    ASSERT_TRUE(waitUntil([&] { return !place.isVisible(); }));
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    ASSERT_TRUE(waitUntil(cardWaits)) << "the keyboard is elsewhere";
+    QTest::keyClick(m_view->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return m_stubs.recorded(u"stdin"_s).contains(u"\"behavior\":\"deny\""_s); }));
+}
+
 // An empty chat says what the agent does on the branch the checkout is on
 // now: moving off the default branch drops "On main", and coming back brings
 // it again, with the same chat view.
@@ -278,9 +320,19 @@ TEST_F(ClaudePaneTest, TheHeaderSwitchesModesAndTheHistoryStartsANewChat)
     EXPECT_EQ(place.chatView(), nullptr);
     EXPECT_FALSE(place.emptyText().isEmpty()) << "under the test host no agent starts";
     EXPECT_TRUE(place.header().chatToggle().isVisible());
+    m_view->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return m_view->isActiveWindow(); }));
+    place.header().agentButton().setFocus(Qt::TabFocusReason);
     QTest::mouseClick(&place.header().chatToggle(), Qt::LeftButton);
     ASSERT_TRUE(place.chatView());
     EXPECT_EQ(m_defaults.boolValue(DefaultsKeys::claudePaneChat), true);
+    // The chat was chosen to write in: what is typed next is the message.
+    auto* composer = qobject_cast<ChatComposer*>(place.chatView()->bottomWidget());
+    ASSERT_TRUE(composer);
+    ASSERT_TRUE(waitUntil([&] { return composer->field().hasFocus(); }));
+    for (const char key : std::string_view("Fix it"))
+        QTest::keyClick(m_view->windowHandle(), key);
+    EXPECT_EQ(place.chatView()->draft().text, u"Fix it"_s);
 
     // Agent menu: Claude Code checked and not offered again; Codex is.
     const std::unique_ptr<QMenu> agents = place.agentMenu();

@@ -1,4 +1,5 @@
 #include "support/case_name.h"
+#include "support/needs_root.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -18,6 +19,13 @@ TEST(SkipChild, SkipsWhenAsked)
 {
     if (qEnvironmentVariableIsSet(skipMarker))
         GTEST_SKIP() << "the parent asked for a skip";
+}
+
+// Skips, in such a child, as a test does that only root can run.
+TEST(SkipChild, NeedsRoot)
+{
+    if (qEnvironmentVariableIsSet(skipMarker))
+        TAVRIN_SKIP_UNLESS_ROOT("only root can do this");
 }
 
 struct SkipCase {
@@ -61,9 +69,13 @@ TEST_P(SkippedTestRule, DecidesTheRun)
 INSTANTIATE_TEST_SUITE_P(
     Runs, SkippedTestRule,
     testing::Values(
-        SkipCase{"ASkipFailsUnderCi", {}, u"SkipChild.*"_s, true, 1, u"[  FAILED  ] SkipChild.SkipsWhenAsked"_s},
+        SkipCase{"ASkipFailsUnderCi", {}, u"SkipChild.SkipsWhenAsked"_s, true, 1,
+                 u"[  FAILED  ] SkipChild.SkipsWhenAsked"_s},
         SkipCase{
             "ASkipStaysASkipOutsideCi", {}, u"SkipChild.*"_s, false, 0, u"[  SKIPPED ] SkipChild.SkipsWhenAsked"_s},
+        // Root runs it; anyone else is told it needs root, and the run passes.
+        SkipCase{"ATestThatNeedsRootPassesUnderCiForAnyUser", {}, u"SkipChild.NeedsRoot"_s, true, 0,
+                 ::geteuid() == 0 ? u"[       OK ] SkipChild.NeedsRoot"_s : u"needs root: only root can do this"_s},
         // The real probe children, by name: renaming one without the list fails here.
         SkipCase{"TheSelfProbeChildrenMaySkipUnderCi", QStringLiteral(PLATFORM_TESTS), u"Probe.*"_s, true, 0,
                  u"[  SKIPPED ] Probe."_s}),

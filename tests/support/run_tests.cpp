@@ -1,5 +1,7 @@
 #include "support/run_tests.h"
 
+#include "support/needs_root.h"
+
 #include <QByteArray>
 
 #include <gtest/gtest.h>
@@ -25,12 +27,22 @@ constexpr std::array<std::string_view, 9> mayBeSkipped = {
     "LanguageToolInstallerRegistry.InstallsThePinnedToolsFromTheRegistry",
 };
 
+// Whether the test skipped because only root can do what it needs.
+bool neededRoot(const testing::TestResult& result)
+{
+    for (int i = 0; i < result.test_property_count(); ++i)
+        if (std::string_view(result.GetTestProperty(i).key()) == needsRootProperty)
+            return true;
+    return false;
+}
+
 // Under CI a test that skips because a peer (a program, a package, a daemon)
 // is missing fails instead, so a machine without the peer cannot pass quietly.
+// One that needs root skips for a user who is not, saying so.
 class SkipsFailUnderCi : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo& test) override
     {
-        if (!test.result()->Skipped())
+        if (!test.result()->Skipped() || neededRoot(*test.result()))
             return;
         const std::string name = std::string(test.test_suite_name()) + '.' + test.name();
         if (std::ranges::find(mayBeSkipped, name) != mayBeSkipped.end())
