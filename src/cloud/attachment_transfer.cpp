@@ -323,7 +323,7 @@ void fetchMissingFiles(const Handle& store, ModelContext& model, const QUuid& us
                        const QObject* context, std::function<void()> done)
 {
     auto download = [store, &model, user, token, context = QPointer(context),
-                           done = std::move(done)](QList<QUuid> missing) mutable {
+                     done = std::move(done)](QList<QUuid> missing) mutable {
         std::make_shared<Downloads>(TransferRun{store, model, std::move(missing), user, token, context},
                                     std::move(done))
             ->next();

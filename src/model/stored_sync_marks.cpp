@@ -29,8 +29,9 @@ void StoredSyncMarks::keep(ModelContext& context, const QByteArray& marks)
 
 bool StoredSyncMarks::onlyMarks(const QSet<ModelObject*>& touched)
 {
-    return !touched.isEmpty() &&
-           std::ranges::all_of(touched, [](const ModelObject* object) { return dynamic_cast<const StoredSyncMarks*>(object); });
+    return !touched.isEmpty() && std::ranges::all_of(touched, [](const ModelObject* object) {
+        return dynamic_cast<const StoredSyncMarks*>(object);
+    });
 }
 
 const EntityDescription& StoredSyncMarks::entityDescription()
