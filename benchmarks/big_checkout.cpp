@@ -45,18 +45,18 @@ QString filePath(int index)
     return u"module%1/part%2/file%3.c"_s.arg(index / 500).arg(index / 50 % 10).arg(index);
 }
 
-void make(const BenchGit& git, const QString& folder)
+void make(const BenchGit& git, const QString& folder, int files)
 {
     const auto runGit = [&](const QStringList& arguments, const QByteArray& input = {}) {
         run(git, folder, git.program, arguments, input);
     };
     QDir().mkpath(folder);
-    for (int index = 0; index < fileCount; ++index) {
+    for (int index = 0; index < files; ++index) {
         const QString path = folder + u'/' + filePath(index);
         if (index % 50 == 0)
             QDir().mkpath(path.left(path.lastIndexOf(u'/')));
         QByteArray text = "int value" + QByteArray::number(index) + " = " + QByteArray::number(index) + ";\n";
-        if (index == firstMarked || index == lastMarked)
+        if (index == firstMarked || index == lastMarkedOf(files))
             text += "/* " + marker.toUtf8() + " */\n";
         writeFile(path, text);
     }
@@ -77,7 +77,7 @@ void make(const BenchGit& git, const QString& folder)
     }
     runGit({u"fast-import"_s, u"--quiet"_s}, stream);
     runGit({u"checkout"_s, u"--quiet"_s, u"HEAD"_s, u"--"_s, u"history.txt"_s});
-    for (int index = 0; index < fileCount; index += 5'000)
+    for (int index = 0; index < files; index += 5'000)
         writeFile(folder + u'/' + filePath(index), "int changed;\n");
     // A checkout in use has an index git refreshed since its files were
     // written.

@@ -13,6 +13,11 @@
 //     sized_checkout.h), from a cache of texts that holds nothing, against
 //     ripgrep over the same files, and the memory the cache keeps after it
 //     and a second search;
+//   - a key typed into the search panel's field after a pause, which
+//     completes the literal, from the key to the first paint of the results
+//     list with that search's results, the input delay and git's list of a
+//     cut scan included, on this checkout and on one of a tenth of its files
+//     (whose scan is whole), against ripgrep over each;
 //   - for each of ours, the longest the interface thread was held at a time,
 //     and the memory the process holds at the end.
 // Each is repeated five times, in turns with the others, and the medians are
@@ -27,6 +32,8 @@
 #include "codeview/code_sidebar.h"
 #include "codeview/code_view.h"
 #include "codeview/file_tree_list.h"
+#include "editor/search/search_panel.h"
+#include "editor/search/search_results_list.h"
 #include "event_wait.h"
 #include "hold_figures.h"
 #include "hold_watch.h"
@@ -39,9 +46,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -71,6 +80,9 @@ using BigCheckout::marker;
 std::optional<BenchGit> git;
 QWidget* host = nullptr;
 QString checkoutFolder;
+// A tenth of the checkout's files, the same way.
+constexpr int smallCount = fileCount / 10;
+QString smallFolder;
 QString draftsRoot;
 Defaults* defaults = nullptr;
 HoldFigures holds;
@@ -254,6 +266,87 @@ QStringList sizedResults(const QList<SearchFileResult>& results)
     return found;
 }
 
+// Notes the first paint of a results list that shows the search for the
+// whole of `query`: the lengths of its matches tell it from the search for
+// the text before its last character.
+class ResultsPaint : public QObject {
+public:
+    ResultsPaint(SearchResultsList& list, const CodeSearch& search, const QString& query)
+        : m_search(search), m_length(query.size())
+    {
+        list.installEventFilter(this);
+    }
+    bool painted() const { return m_painted; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && shown(m_search, m_length))
+            m_painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+    static bool shown(const CodeSearch& search, qsizetype length)
+    {
+        const QList<SearchFileResult>& results = search.results();
+        return !search.isSearching() && !results.isEmpty() && results.first().matches.first().range.length == length;
+    }
+
+private:
+    const CodeSearch& m_search;
+    qsizetype m_length;
+    bool m_painted = false;
+};
+
+void typedSearch(benchmark::State& state, const QString& folder, int files)
+{
+    CodeWorkspace workspace{*defaults, Drafts(draftsRoot)};
+    workspace.openCheckout(folder);
+    if (!waitFor([&] { return scanned(workspace) && workspace.checkoutScan().watcher()->isReady(); })) {
+        state.SkipWithError("no first scan");
+        return;
+    }
+    CodeSearch& search = workspace.search();
+    SearchPanel panel(workspace, search, host);
+    panel.setGeometry(0, 0, 420, host->height());
+    panel.show();
+    WidgetBenchApp::settle();
+    QLineEdit& field = panel.queryField();
+    field.setFocus();
+    const QString before = marker.chopped(1);
+    QTest::keyClicks(&field, before);
+    const QStringList expected{filePath(firstMarked), filePath(BigCheckout::lastMarkedOf(files))};
+    HoldWatch watch;
+    const std::string hold = "typed_search_" + std::to_string(files);
+    for (auto _ : state) {
+        // Typing paused: the search for the text before the last key is
+        // shown, and then nothing is typed for longer than the delay.
+        if (!waitFor([&] { return ResultsPaint::shown(search, before.size()); })) {
+            state.SkipWithError("the search before the last key did not end");
+            return;
+        }
+        QElapsedTimer pause;
+        pause.start();
+        waitFor([&] { return pause.elapsed() > 2 * CodeSearch::delay.count(); });
+        ResultsPaint paint(panel.results(), search, marker);
+        watch.start();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(&field, marker.back().toLatin1());
+        if (!waitFor([&] { return paint.painted(); })) {
+            state.SkipWithError("the results were never painted");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        holds.add(hold, watch.longestMilliseconds());
+        watch.stop();
+        if (sizedResults(search.results()) != expected) {
+            state.SkipWithError(qPrintable(u"the search found "_s + sizedResults(search.results()).join(u", "_s)));
+            return;
+        }
+        QTest::keyClick(&field, Qt::Key_Backspace);
+    }
+}
+
 void searchSizedOurs(benchmark::State& state)
 {
     const auto pattern = TextSearch::makePattern({.query = SizedCheckout::marker});
@@ -298,6 +391,9 @@ int main(int argc, char** argv)
     defaults = &settings;
     std::fprintf(stderr, "Making a checkout of %d files...\n", fileCount);
     BigCheckout::make(*git, checkoutFolder);
+    smallFolder = dir.filePath(u"small"_s);
+    std::fprintf(stderr, "Making a checkout of %d files...\n", smallCount);
+    BigCheckout::make(*git, smallFolder, smallCount);
     std::fprintf(stderr, "Making (or finding) a checkout of %d files of real sizes...\n", SizedCheckout::fileCount);
     sized = SizedCheckout::make();
     QWidget shown;
@@ -316,6 +412,12 @@ int main(int argc, char** argv)
     manual(benchmark::RegisterBenchmark("search/ours", searchOurs));
     real(benchmark::RegisterBenchmark("search/rg",
                                       [](benchmark::State& s) { searchRipgrep(s, checkoutFolder, marker); }));
+    manual(benchmark::RegisterBenchmark("typed_search_1x/ours",
+                                        [](benchmark::State& s) { typedSearch(s, smallFolder, smallCount); }));
+    real(benchmark::RegisterBenchmark("typed_search_1x/rg",
+                                      [](benchmark::State& s) { searchRipgrep(s, smallFolder, marker); }));
+    manual(benchmark::RegisterBenchmark("typed_search_10x/ours",
+                                        [](benchmark::State& s) { typedSearch(s, checkoutFolder, fileCount); }));
     manual(benchmark::RegisterBenchmark("search_sized/ours", searchSizedOurs));
     real(benchmark::RegisterBenchmark(
         "search_sized/rg", [](benchmark::State& s) { searchRipgrep(s, sized->folder, SizedCheckout::marker); }));
@@ -348,6 +450,16 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("search/rg", "median"), "%.1f").c_str(),
                 RunCollector::figure(collector.ratio("search/ours", "search/rg", "median")).c_str(),
                 holds.longest("search").c_str());
+    const auto typedLine = [&](const std::string& name, int files, const std::string& reference) {
+        std::printf("  a key after a pause to the results painted, %d files: %s ms, ripgrep %s ms, ratio %s (aim: at "
+                    "most 0.8); longest hold %s ms\n",
+                    files, RunCollector::figure(collector.time(name + "/ours", "median"), "%.1f").c_str(),
+                    RunCollector::figure(collector.time(reference, "median"), "%.1f").c_str(),
+                    RunCollector::figure(collector.ratio(name + "/ours", reference, "median")).c_str(),
+                    holds.longest("typed_search_" + std::to_string(files)).c_str());
+    };
+    typedLine("typed_search_1x", smallCount, "typed_search_1x/rg");
+    typedLine("typed_search_10x", fileCount, "search/rg");
     std::printf("  (aim for every hold: at most 50 ms)\n  memory after: %.0f MB\n", residentMegabytes());
     const double textMegabytes = double(sized->bytes) / (1024.0 * 1024.0);
     std::printf("\na checkout of %d files of real sizes, %.0f MB (a sixth of a large project's):\n",

@@ -34,7 +34,7 @@ QString printable(const QJsonValue& value)
 } // namespace
 
 RealtimeChannel::RealtimeChannel(SupabaseAuth& auth, Setup setup, Timing timing, QObject* parent)
-    : QObject(parent), m_auth(auth), m_setup(std::move(setup)), m_timing(timing)
+    : QObject(parent), m_auth(auth), m_setup(std::move(setup)), m_timing(timing), m_decoder(m_setup.unread)
 {
     m_heartbeat.setSingleShot(true);
     m_heartbeat.setTimerType(Qt::PreciseTimer);
@@ -45,6 +45,10 @@ RealtimeChannel::RealtimeChannel(SupabaseAuth& auth, Setup setup, Timing timing,
     m_reading.setSingleShot(true);
     m_reading.setInterval(0);
     connect(&m_reading, &QTimer::timeout, this, &RealtimeChannel::readSome);
+    connect(&m_decoder, &FrameDecoder::decoded, this, [this](const QList<PhoenixFrame>& frames) {
+        m_unread.append(frames);
+        m_reading.start();
+    });
 }
 
 RealtimeChannel::~RealtimeChannel()
@@ -123,7 +127,7 @@ void RealtimeChannel::connectOnce()
         m_socket->setReadBufferSize(readInOneGo);
         QWebSocket* socket = m_socket.get();
         connect(socket, &QWebSocket::connected, this, &RealtimeChannel::opened);
-        connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeChannel::received);
+        connect(socket, &QWebSocket::textMessageReceived, &m_decoder, &FrameDecoder::decode);
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             connectionFailed(socket->closeReason().isEmpty() ? socket->errorString() : socket->closeReason());
         });
@@ -156,16 +160,11 @@ std::expected<void, SupabaseError> RealtimeChannel::send(const QString& event, c
     return {};
 }
 
-void RealtimeChannel::received(const QString& text)
-{
-    m_unread.enqueue(text);
-    m_reading.start();
-}
-
 void RealtimeChannel::readSome()
 {
     // A flood of messages (every row a push just wrote, each told back) is
-    // read a slice of time at a time, so the thread turns between slices.
+    // handed over a slice of time at a time, so the thread turns between
+    // slices.
     QElapsedTimer spent;
     spent.start();
     while (!m_unread.isEmpty() && spent.elapsed() < readingSlice.count())
@@ -174,22 +173,19 @@ void RealtimeChannel::readSome()
         m_reading.start();
 }
 
-void RealtimeChannel::read(const QString& text)
+void RealtimeChannel::read(const PhoenixFrame& frame)
 {
-    const std::optional<PhoenixFrame> frame = PhoenixFrame::decode(text.toUtf8(), m_setup.unread);
-    if (!frame)
+    if (frame.topic && *frame.topic != m_topic && *frame.topic != PhoenixFrame::heartbeatTopic)
         return;
-    if (frame->topic && *frame->topic != m_topic && *frame->topic != PhoenixFrame::heartbeatTopic)
-        return;
-    const bool onChannel = !frame->topic || *frame->topic == m_topic;
-    const QString& event = frame->event;
+    const bool onChannel = !frame.topic || *frame.topic == m_topic;
+    const QString& event = frame.event;
     if (event == u"phx_reply") {
-        handleReply(*frame);
+        handleReply(frame);
     } else if (event == u"system") {
-        const QJsonValue status = frame->payload.value(u"status"_s);
+        const QJsonValue status = frame.payload.value(u"status"_s);
         if (status.isString() && status.toString() != u"ok"_s)
             qCCritical(m_setup.log, "%s: %s", qPrintable(m_setup.name),
-                       qPrintable(printable(frame->payload.value(u"message"_s))));
+                       qPrintable(printable(frame.payload.value(u"message"_s))));
     } else if (event == u"phx_error" || event == u"phx_close") {
         if (!onChannel)
             return;
@@ -197,7 +193,7 @@ void RealtimeChannel::read(const QString& text)
         if (m_setup.onChannelError == OnChannelError::reconnect)
             abortSocket();
     } else if (onChannel) {
-        Q_EMIT arrived(*frame);
+        Q_EMIT arrived(frame);
     }
 }
 
@@ -288,6 +284,7 @@ void RealtimeChannel::dropSocket()
 {
     m_heartbeat.stop();
     m_reading.stop();
+    m_decoder.drop();
     m_unread.clear();
     m_joinRef.reset();
     m_awaitedHeartbeat.reset();

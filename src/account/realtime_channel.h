@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/frame_decoder.h"
 #include "account/phoenix_frame.h"
 #include "account/supabase_error.h"
 
@@ -30,8 +31,9 @@ class SupabaseAuth;
 // while the channel runs. The channel counts as joined only on the service's
 // "ok" to its own join, matched by topic and reference: any other reply, a
 // heartbeat's included, joins nothing. Messages on its topic other than the
-// join's bookkeeping go to the owner, in the order they came, a few
-// milliseconds of reading a turn. Use on the interface thread.
+// join's bookkeeping go to the owner, in the order they came, decoded on the
+// pool and handed over a few milliseconds a turn. Use on the interface
+// thread.
 class RealtimeChannel : public QObject {
     Q_OBJECT
 
@@ -67,8 +69,8 @@ public:
     // room for the largest message and its frame's head, which the socket
     // must hold whole to hand the message over.
     static constexpr qint64 readInOneGo = largestMessage + 14;
-    // How long one turn of the event loop reads messages at most; the rest
-    // wait, in order, for the next turns.
+    // How long one turn of the event loop hands decoded messages over at
+    // most; the rest wait, in order, for the next turns.
     static constexpr std::chrono::milliseconds readingSlice{4};
 
     RealtimeChannel(SupabaseAuth& auth, Setup setup, Timing timing, QObject* parent = nullptr);
@@ -109,10 +111,8 @@ Q_SIGNALS:
 private:
     void connectOnce();
     void opened();
-    // Takes a message in, to be read in turn.
-    void received(const QString& text);
     void readSome();
-    void read(const QString& text);
+    void read(const PhoenixFrame& frame);
     void handleReply(const PhoenixFrame& frame);
     void pulse();
     // Closes the socket as abnormally ended; its end then reconnects.
@@ -134,9 +134,10 @@ private:
     // The ref of the heartbeat sent last, until its reply comes.
     std::optional<QString> m_awaitedHeartbeat;
     QTimer m_reconnect;
-    // Messages of the open connection not read yet, oldest first, and the
-    // turn that reads on.
-    QQueue<QString> m_unread;
+    FrameDecoder m_decoder;
+    // Decoded messages of the open connection not read yet, oldest first,
+    // and the turn that reads on.
+    QQueue<PhoenixFrame> m_unread;
     QTimer m_reading;
     QString m_topic;
     std::optional<QString> m_lastToken;

@@ -12,6 +12,7 @@
 #include "model/category.h"
 #include "model/project.h"
 #include "model/remote_source.h"
+#include "model/stored_sync_marks.h"
 #include "platform/store/model_context.h"
 #include "screenkit/board_text.h"
 #include "ui/hairline.h"
@@ -79,7 +80,10 @@ BoardView::BoardView(AppState& state, ModelContext& context, ProjectFiguresCache
     m_rebuildTimer.setInterval(0);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &BoardView::rebuild);
     const auto later = [this] { m_rebuildTimer.start(); };
-    connect(&m_context, &ModelContext::changed, this, later);
+    connect(&m_context, &ModelContext::changed, this, [this, later] {
+        if (!StoredSyncMarks::onlyMarks(m_context.touchedObjects()))
+            later();
+    });
     connect(&m_state.place(), &BenchPlace::boardCategoryIDChanged, this, later);
     connect(&m_state.search(), &BenchQuery::benchQueryChanged, this, later);
     connect(&m_state.modals(), &BenchModals::madeProjectIDChanged, this, [this, later] {

@@ -10,6 +10,7 @@
 #include "model/task_attachments.h"
 #include "model/task_file.h"
 #include "platform/atomic_write_batch.h"
+#include "platform/background_work.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
 
@@ -284,11 +285,14 @@ void deleteStoredFiles(const Handle& store, const QList<QUuid>& attachments, con
          });
 }
 
-void fetchMissingFiles(const Handle& store, ModelContext& model, const QUuid& user, const QString& token,
-                       const QObject* context, std::function<void()> done)
+namespace {
+
+// The attachments within the limit of tasks in `model` whose file is not on
+// this computer.
+QList<QUuid> missingFiles(ModelContext& model)
 {
-    // Every round asks, and usually no copy is missing: only the tasks of the
-    // files that are missing are looked up, never every task of the bench.
+    // Usually no copy is missing: only the tasks of the files that are
+    // missing are looked up, never every task of the bench.
     QList<const TaskFile*> absent;
     QList<QUuid> ofTasks;
     for (const TaskFile* file : TaskAttachments::allFiles(model)) {
@@ -307,8 +311,40 @@ void fetchMissingFiles(const Handle& store, ModelContext& model, const QUuid& us
     for (const TaskFile* file : absent)
         if (tasks.contains(file->taskID()))
             missing.append(file->id());
-    std::make_shared<Downloads>(TransferRun{store, model, std::move(missing), user, token, context}, std::move(done))
-        ->next();
+    return missing;
+}
+
+} // namespace
+
+void fetchMissingFiles(const Handle& store, ModelContext& model, const QUuid& user, const QString& token,
+                       const QObject* context, std::function<void()> done)
+{
+    auto download = [store, &model, user, token, context = QPointer(context),
+                     done = std::move(done)](QList<QUuid> missing) mutable {
+        std::make_shared<Downloads>(TransferRun{store, model, std::move(missing), user, token, context},
+                                    std::move(done))
+            ->next();
+    };
+    // Every round asks: where the store is a file, the saved records are read
+    // and every file looked up on the pool, so the round holds this thread for
+    // none of it. A record the user made since the last save waits for the
+    // next round.
+    const auto stores = model.readerConfigurations(TaskFile::entityDescription().name());
+    if (!stores)
+        return download(missingFiles(model));
+    startInBackground([download, &model, stores = *stores, guard = QPointer(context)]() mutable {
+        auto reader = ModelContext::openReader(stores);
+        std::optional<QList<QUuid>> missing;
+        if (reader)
+            missing = missingFiles(**reader);
+        else
+            qCWarning(lcCloud, "Reading the attachments on the pool failed (%s); reading them here",
+                      qPrintable(reader.error().message()));
+        reportToOwner(guard, [download = std::move(download), &model, missing = std::move(missing)]() mutable {
+            // Unreadable there, they are read here, as without a file.
+            download(missing ? *std::move(missing) : missingFiles(model));
+        });
+    });
 }
 
 } // namespace CloudStore

@@ -1,5 +1,6 @@
 #include "model/project_figures_cache.h"
 
+#include "model/stored_sync_marks.h"
 #include "platform/store/model_context.h"
 
 namespace {
@@ -18,7 +19,10 @@ template <class Value> QList<Project*> unkept(const QHash<const Project*, Value>
 
 ProjectFiguresCache::ProjectFiguresCache(ModelContext& context, QObject* parent) : QObject(parent), m_context(context)
 {
-    connect(&m_context, &ModelContext::changed, this, &ProjectFiguresCache::forget);
+    connect(&m_context, &ModelContext::changed, this, [this] {
+        if (!StoredSyncMarks::onlyMarks(m_context.touchedObjects()))
+            forget();
+    });
 }
 
 void ProjectFiguresCache::forget()
@@ -31,7 +35,8 @@ void ProjectFiguresCache::forgetOnChange()
 {
     // An edit is announced on the next turn of the event loop; a view drawn
     // before then must show it all the same.
-    if (!m_context.objectsToAnnounce().isEmpty())
+    if (const QSet<ModelObject*>& coming = m_context.objectsToAnnounce();
+        !coming.isEmpty() && !StoredSyncMarks::onlyMarks(coming))
         forget();
 }
 

@@ -13,8 +13,9 @@ class Project;
 
 // The figures and the leading tasks of the projects a window shows on its
 // board and in its list, read from the store once and kept while the store
-// has no change, announced or about to be, so showing the board or the list again, or sorting the
-// list by the last touch, reads nothing new. A project whose session was
+// has no change, announced or about to be, but new sync marks, so showing the
+// board or the list again, sorting the list by the last touch, or a sync round
+// that brought nothing, reads nothing new. A project whose session was
 // running when its figures were read counts as touched at each later asking,
 // as it is while the session runs; its logged time stays as read.
 class ProjectFiguresCache : public QObject {

@@ -2,6 +2,8 @@
 
 #include "platform/store/model_context.h"
 
+#include <algorithm>
+
 namespace {
 
 StoredSyncMarks* first(const ModelContext& context)
@@ -23,6 +25,13 @@ void StoredSyncMarks::keep(ModelContext& context, const QByteArray& marks)
     if (StoredSyncMarks* stored = first(context))
         return stored->assign(stored->m_marks, marks);
     context.insert(ModelObject::make<StoredSyncMarks>(marks));
+}
+
+bool StoredSyncMarks::onlyMarks(const QSet<ModelObject*>& touched)
+{
+    return !touched.isEmpty() && std::ranges::all_of(touched, [](const ModelObject* object) {
+        return dynamic_cast<const StoredSyncMarks*>(object);
+    });
 }
 
 const EntityDescription& StoredSyncMarks::entityDescription()

@@ -3,6 +3,7 @@
 #include "platform/store/model_object.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <optional>
 
@@ -24,6 +25,10 @@ public:
     static std::optional<QByteArray> read(const ModelContext& context);
     // Keeps `marks` for the next save of the context; saves nothing.
     static void keep(ModelContext& context, const QByteArray& marks);
+    // Whether `touched` (what a turn of the context's changes holds) is the
+    // marks alone, which nothing shows: every sync round keeps new marks,
+    // and one that brought and sent nothing changes nothing else.
+    static bool onlyMarks(const QSet<ModelObject*>& touched);
 
 private:
     QByteArray m_marks;

@@ -6,6 +6,7 @@
 #include "platform/store/model_context.h"
 #include "project/finished_fold.h"
 #include "model/project_figures_cache.h"
+#include "model/stored_sync_marks.h"
 #include "project/project_list_columns.h"
 #include "project/project_list_order.h"
 #include "project/project_row.h"
@@ -114,7 +115,10 @@ ProjectListView::ProjectListView(AppState& state, ModelContext& context, Project
     m_rebuildTimer.setSingleShot(true);
     m_rebuildTimer.setInterval(0);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &ProjectListView::rebuild);
-    connect(&m_context, &ModelContext::changed, &m_rebuildTimer, qOverload<>(&QTimer::start));
+    connect(&m_context, &ModelContext::changed, this, [this] {
+        if (!StoredSyncMarks::onlyMarks(m_context.touchedObjects()))
+            m_rebuildTimer.start();
+    });
     connect(&m_state.search(), &BenchQuery::benchQueryChanged, &m_rebuildTimer, qOverload<>(&QTimer::start));
     connect(&m_state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::listSort || field == AppWide::Field::listSortAscending)

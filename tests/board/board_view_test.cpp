@@ -12,6 +12,7 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "model/review_record.h"
+#include "model/stored_sync_marks.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/calendar.h"
@@ -156,6 +157,31 @@ TEST_F(BoardViewTest, ABoardPlacedInItsWindowIsDrawnOnceUntilTheLookChanges)
     ASSERT_TRUE(waitForNextTurn());
     EXPECT_FALSE(drawn);
     EXPECT_EQ(names(*column(*board, Stage::building)), QStringList{"Kept"});
+}
+
+// Every sync round keeps new marks in the store; one that brought nothing
+// changes nothing the board shows, so its cards stay as they were made.
+TEST_F(BoardViewTest, NewSyncMarksAloneBuildNoCard)
+{
+    Project* project = makeProject(QStringLiteral("Kept"), Stage::building);
+    BoardView* board = makeBoard();
+    ASSERT_TRUE(context->save());
+    ASSERT_TRUE(waitForPostedEvents());
+    ASSERT_TRUE(waitForNextTurn());
+    const QPointer<ProjectCard> drawn = column(*board, Stage::building)->cards().value(0);
+    ASSERT_TRUE(drawn);
+
+    for (const QByteArray& marks : {QByteArray("first"), QByteArray("moved")}) {
+        StoredSyncMarks::keep(*context, marks);
+        ASSERT_TRUE(context->save());
+        ASSERT_TRUE(waitForPostedEvents());
+        ASSERT_TRUE(waitForNextTurn());
+        EXPECT_TRUE(drawn) << "the board was built again for marks " << marks.constData();
+    }
+
+    project->setName(QStringLiteral("Renamed"));
+    ASSERT_TRUE(waitUntil([&] { return !drawn; }));
+    EXPECT_EQ(names(*column(*board, Stage::building)), QStringList{"Renamed"});
 }
 
 TEST_F(BoardViewTest, ALongColumnCountsEveryCardAndMakesThemAsItScrolls)

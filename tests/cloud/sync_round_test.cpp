@@ -10,6 +10,7 @@
 #include "model/project.h"
 #include "model/project_deletion.h"
 #include "model/project_task.h"
+#include "model/stored_sync_marks.h"
 #include "model/task_attachments.h"
 #include "model/task_deletion.h"
 #include "model/task_file.h"
@@ -75,10 +76,18 @@ TEST_F(SyncRound, TwoComputersConvergeOnEditsAndDeletions)
     EXPECT_EQ(removed->outcome.removed, 1);
     EXPECT_TRUE(there.tasks().isEmpty());
 
-    // Nothing changed anywhere: nothing moves but the push's start.
+    // Nothing changed anywhere: nothing moves but the push's start, and what
+    // the views hear of is the marks alone, which they pass over.
+    int turns = 0;
+    QObject watching;
+    QObject::connect(there.bench.get(), &ModelContext::changed, &watching, [&] {
+        ++turns;
+        EXPECT_TRUE(StoredSyncMarks::onlyMarks(there.bench->touchedObjects()));
+    });
     const auto quiet = round(there);
     ASSERT_TRUE(quiet);
     EXPECT_EQ(quiet->outcome, CloudStore::Outcome{});
+    EXPECT_GT(turns, 0);
 }
 
 TEST_F(SyncRound, AnUndoneDeletionSurvivesAndItsTombstoneLeavesTheAccount)
