@@ -395,7 +395,7 @@ void ProjectDetailView::fillFigures(Project& project)
     }
     if (rollup) {
         const int behind = rollup->major + rollup->minor + rollup->patch;
-        const QColor hue = rollup->blocked >= 1 ? StackColor::stackRed
+        const QColor hue = rollup->blocked >= 1      ? StackColor::stackRed
                            : behind == rollup->ready ? StackColor::stackGreen
                                                      : StackColor::stackSlate;
         auto* stack = new HeaderIcon(stackGlyph, behind >= 1 ? std::optional<qint64>(behind) : std::nullopt, hue,

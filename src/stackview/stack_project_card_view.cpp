@@ -38,8 +38,8 @@ public:
             StyledLabel::fixed(StackColor::stackSlate), this);
         glyph->setContentsMargins(0, 1, 0, 0);
         row->addWidget(glyph, 0, Qt::AlignTop);
-        auto* label =
-            new StyledLabel(text, GSFont::small, StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, 0.72)), this);
+        auto* label = new StyledLabel(text, GSFont::small,
+                                      StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, 0.72)), this);
         label->setWrapping(0);
         row->addWidget(label, 1);
     }
@@ -255,7 +255,8 @@ void StackProjectCardView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area(rect());
-    KitPainting::fillRounded(painter, area, cardRadius, StackColor::faded(StackColor::stackTeal, m_quiet ? 0.06 : 0.14));
+    KitPainting::fillRounded(painter, area, cardRadius,
+                             StackColor::faded(StackColor::stackTeal, m_quiet ? 0.06 : 0.14));
     if (isHovering())
         KitPainting::strokeRoundedInside(painter, area, cardRadius, StackColor::faded(StackColor::stackTeal, 0.35));
 }

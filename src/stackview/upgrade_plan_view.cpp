@@ -36,8 +36,8 @@ QWidget* planStepRow(qsizetype position, const UpgradeStep& step, const QString&
     auto* heading = new QHBoxLayout;
     heading->setSpacing(planLineSpacing);
     heading->addWidget(new StyledLabel(step.name, GSFont::small, StyledLabel::fixed(StackColor::stackPaper), row));
-    heading->addWidget(
-        new StyledLabel(UpgradePlanView::jumpText(step), GSFont::monoTiny, StyledLabel::fixed(StackColor::stackSlate), row));
+    heading->addWidget(new StyledLabel(UpgradePlanView::jumpText(step), GSFont::monoTiny,
+                                       StyledLabel::fixed(StackColor::stackSlate), row));
     heading->addStretch(1);
     parts->addLayout(heading);
     // A runtime step is never an install, whatever is asked for.

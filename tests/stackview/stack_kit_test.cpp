@@ -37,11 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VerdictPillTest,
     testing::Values(
         PillCase{"Clear", UpgradeState::clear, 5, {QChar(0xF00C), u"ready"_s, StackColor::stackGreen}},
-        PillCase{"BlockedOneStep", UpgradeState::blockedWithPath, 1, {QChar(0xF4D7), u"blocked"_s, StackColor::stackOrange}},
         PillCase{
-            "BlockedNegative", UpgradeState::blockedWithPath, -3, {QChar(0xF4D7), u"blocked"_s, StackColor::stackOrange}},
-        PillCase{
-            "BlockedTwoSteps", UpgradeState::blockedWithPath, 2, {QChar(0xF4D7), u"2 steps"_s, StackColor::stackOrange}},
+            "BlockedOneStep", UpgradeState::blockedWithPath, 1, {QChar(0xF4D7), u"blocked"_s, StackColor::stackOrange}},
+        PillCase{"BlockedNegative",
+                 UpgradeState::blockedWithPath,
+                 -3,
+                 {QChar(0xF4D7), u"blocked"_s, StackColor::stackOrange}},
+        PillCase{"BlockedTwoSteps",
+                 UpgradeState::blockedWithPath,
+                 2,
+                 {QChar(0xF4D7), u"2 steps"_s, StackColor::stackOrange}},
         PillCase{"BlockedManySteps",
                  UpgradeState::blockedWithPath,
                  12345,
