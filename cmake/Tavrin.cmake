@@ -24,10 +24,9 @@ function(tavrin_library name)
   # Helpers in anonymous namespaces therefore need names unique in their folder.
   # A precompiled header of each target's own cost more than it saved; the
   # few shared ones are given out at the end (tavrin_precompiled_headers).
-  # Even with it, each batch instantiates and optimises the same Qt and
-  # standard templates again, so a folder is one batch: that took 7 % less
-  # library compile time than batches of 32, and the largest stays under 2.5 GB.
-  set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY_LIBRARIES} UNITY_BUILD_BATCH_SIZE 0)
+  # How many files a batch holds is TAVRIN_UNITY_BATCH_SIZE (top CMakeLists.txt).
+  set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY_LIBRARIES}
+                                                  UNITY_BUILD_BATCH_SIZE ${TAVRIN_UNITY_BATCH_SIZE})
   # A class's .cpp includes its header's moc output at its end, so the
   # meta-object code compiles in the file's batch rather than in a unit of
   # the folder's own that parses and instantiates every header again.
@@ -63,10 +62,9 @@ function(tavrin_test_folder folder)
   target_compile_options(${target} PRIVATE -O0)
   # Most of a clean build is spent parsing gtest and Qt once per test file
   # and emitting the same gtest and Qt templates in each; batching a folder's
-  # tests does both once per batch instead, so a folder is one batch, which
-  # stays under 2.5 GB.
+  # tests does both once per batch instead.
   if(TAVRIN_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAVRIN_UNITY_BATCH_SIZE})
     # A fixture in an anonymous namespace is fine in its own file; gcc only
     # warns because the batch includes that file.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

@@ -17,8 +17,8 @@ public:
 
     static constexpr auto scheme = "tavrin";
 
-    static TavrinLink project(const QUuid& id) { return TavrinLink(Kind::project, id, {}, {}); }
-    static TavrinLink task(const QUuid& id) { return TavrinLink(Kind::task, id, {}, {}); }
+    static TavrinLink project(const QUuid& id) { return TavrinLink(Kind::project, id); }
+    static TavrinLink task(const QUuid& id) { return TavrinLink(Kind::task, id); }
     static TavrinLink code(QString remotePath, std::optional<QString> branch = std::nullopt)
     {
         return TavrinLink(Kind::code, {}, std::move(remotePath), std::move(branch));
@@ -40,6 +40,9 @@ public:
     friend bool operator==(const TavrinLink&, const TavrinLink&) = default;
 
 private:
+    // A link that names no branch starts without one: g++ 12 takes an empty
+    // optional moved into the member for one it may read uninitialised.
+    TavrinLink(Kind kind, QUuid id) : m_kind(kind), m_id(id) {}
     TavrinLink(Kind kind, QUuid id, QString remotePath, std::optional<QString> branch)
         : m_kind(kind), m_id(id), m_remotePath(std::move(remotePath)), m_branch(std::move(branch))
     {}

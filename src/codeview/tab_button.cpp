@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -203,9 +204,9 @@ QMenu* TabButton::makeMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     // Each entry finds the tab again: one answered before may have closed it.
     auto act = [this](void (CodeWorkspace::*operation)(OpenFile*)) {
-        return [this, operation] {
+        return [this, operation = std::mem_fn(operation)] {
             if (m_tab)
-                (m_workspace.*operation)(m_tab);
+                operation(m_workspace, m_tab);
         };
     };
     menu->addAction(QStringLiteral("Close"), this, act(&CodeWorkspace::askToSave));

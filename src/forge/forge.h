@@ -29,15 +29,13 @@ class QObject;
 // ids, GitLab by slug and number); each forge uses its own part, and callers
 // always pass all of it.
 //
-// An operation on one repository runs, with the same arguments, on the forge
-// that `reaching` hands for that repository, and answers as that one does. A
-// forge that reaches every repository itself implements each such operation;
-// one that holds several logins implements `reaching` instead.
+// A forge implements every operation: one that holds several logins does so
+// as a `ForgeRouting`, which runs each operation on one repository on the
+// forge of the login that reaches it.
 class Forge {
 public:
     template <typename T> using Result = std::expected<T, ClientError>;
     template <typename T> using Done = std::function<void(Result<T>)>;
-    using Reached = std::function<void(const Forge& forge)>;
 
     virtual ~Forge() = default;
 
@@ -50,37 +48,37 @@ public:
     // The facts of all of them, in one call.
     virtual void read(const QList<RepoSlug>& slugs, const QObject* context, Done<ForgeRead> done) const = 0;
     virtual void changedFiles(const RepoSlug& slug, qint64 number, const QObject* context,
-                              Done<QList<ChangedFile>> done) const;
-    virtual void branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const;
+                              Done<QList<ChangedFile>> done) const = 0;
+    virtual void branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const = 0;
     // At most `limit`, most recently updated first.
     virtual void closedChanges(const RepoSlug& slug, int limit, const QObject* context,
-                               Done<QList<ClosedChange>> done) const;
+                               Done<QList<ClosedChange>> done) const = 0;
     // `name` starts at `oid`, the head of `base`.
     virtual void createBranch(const RepoSlug& slug, const QString& repositoryID, const QString& name,
-                              const QString& oid, const QString& base, const QObject* context, Done<void> done) const;
+                              const QString& oid, const QString& base, const QObject* context, Done<void> done) const = 0;
     virtual void openChange(const RepoSlug& slug, const QString& repositoryID, const QString& head, const QString& base,
                             const QString& title, const QString& body, const QObject* context,
-                            Done<OpenedChange> done) const;
+                            Done<OpenedChange> done) const = 0;
     // Merges only while the head is still `expectedHeadOid`; gives the merge
     // commit's id, or the empty text when the forge names none. Without a
     // message the forge writes the commit texts.
     virtual void merge(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& expectedHeadOid,
                        MergeMethod method, const std::optional<MergeMessage>& message, const QObject* context,
-                       Done<QString> done) const;
+                       Done<QString> done) const = 0;
     // What ran on the commit. Fails with a sentence of its own unless the
     // forge reads pipelines.
     virtual void pipeline(const RepoSlug& slug, const QString& oid, const QObject* context,
-                          Done<CommitPipeline> done) const;
+                          Done<CommitPipeline> done) const = 0;
     virtual void openDraftChange(const RepoSlug& slug, const QString& repositoryID, const QString& head,
                                  const QString& base, const QString& title, const QString& body, const QObject* context,
-                                 Done<OpenedChange> done) const;
+                                 Done<OpenedChange> done) const = 0;
     // GitLab takes the draft marker off the current title.
     virtual void markReady(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& title,
-                           const QObject* context, Done<void> done) const;
+                           const QObject* context, Done<void> done) const = 0;
     virtual void updateDescription(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& body,
-                                   const QObject* context, Done<void> done) const;
+                                   const QObject* context, Done<void> done) const = 0;
     virtual void retarget(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& base,
-                          const QObject* context, Done<void> done) const;
+                          const QObject* context, Done<void> done) const = 0;
 
     // A branch name with each "/"-separated part slugged (empty parts and
     // parts whose slug is empty dropped).
@@ -88,10 +86,4 @@ public:
     // The description, closed by "Closes " and the issue two line feeds below
     // it unless it already says so.
     static QString changeBody(const QString& description, const std::optional<QString>& issue);
-
-protected:
-    // Hands `then` the forge that reaches the repository, to use during that
-    // call, only while `context` lives; this one unless the forge holds
-    // several logins.
-    virtual void reaching(const RepoSlug& slug, const QObject* context, Reached then) const;
 };

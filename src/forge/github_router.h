@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forge/forge.h"
+#include "forge/forge_routing.h"
 #include "forge/github_reach.h"
 
 #include <QList>
@@ -21,7 +21,7 @@ class TokenStore;
 // still missing, and remembers which login found them. Logins are asked one
 // after another, never two at once. The logins and the remembered map are
 // read afresh for every call, the logins without waiting on the keychain.
-class GitHubRouter final : public Forge {
+class GitHubRouter final : public ForgeRouting {
 public:
     struct Login {
         // None for the main login.

@@ -136,7 +136,7 @@ void ReviewRecord::moveToHead(const QString& headRefOid, const QDateTime& now)
     if (!m_readFileIDs.isEmpty())
         setPriorReadFileIDs(m_readFileIDs);
     setReadFileIDs({});
-    setCompletedAt(std::nullopt);
+    assign(m_completedAt, std::nullopt);
     setUpdatedAt(now);
 }
 
@@ -185,9 +185,11 @@ void ReviewRecord::toggleItem(const QString& key, const QDateTime& now)
 void ReviewRecord::reset(const QDateTime& now)
 {
     setReadFileIDs({});
-    setPriorReadFileIDs(std::nullopt);
-    setCarriedFromOid(std::nullopt);
-    setCompletedAt(std::nullopt);
+    // Cleared in place, here and in moveToHead: g++ 12 takes an empty optional
+    // moved through a setter for one it may read uninitialised.
+    assign(m_priorReadFileIDs, std::nullopt);
+    assign(m_carriedFromOid, std::nullopt);
+    assign(m_completedAt, std::nullopt);
     setUpdatedAt(now);
 }
 

@@ -19,6 +19,7 @@
 #include "screenkit/ci_dot.h"
 #include "screenkit/ci_state_text.h"
 #include "screenkit/link_routing.h"
+#include "stack/stack_color.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/edit_pencil.h"
@@ -50,9 +51,6 @@ const GSFont pageDescriptionStyle = GSFontStyles::sansStyle(13, Rel::callout, 1.
 const GSFont pageButtonStyle = GSFontStyles::semiStyle(11, Rel::caption);
 
 const QColor pageAmber(232, 160, 32);
-const QColor pageRed(227, 22, 22);
-const QColor pageGreen(0, 219, 73);
-const QColor pageSlate(88, 141, 141);
 
 constexpr double descriptionMaxWidth = 760;
 constexpr qint64 hoursShownFrom = 60;
@@ -397,7 +395,9 @@ void ProjectDetailView::fillFigures(Project& project)
     }
     if (rollup) {
         const int behind = rollup->major + rollup->minor + rollup->patch;
-        const QColor hue = rollup->blocked >= 1 ? pageRed : (behind == rollup->ready ? pageGreen : pageSlate);
+        const QColor hue = rollup->blocked >= 1      ? StackColor::stackRed
+                           : behind == rollup->ready ? StackColor::stackGreen
+                                                     : StackColor::stackSlate;
         auto* stack = new HeaderIcon(stackGlyph, behind >= 1 ? std::optional<qint64>(behind) : std::nullopt, hue,
                                      rollupSummaryText(*rollup));
         stack->setObjectName(QStringLiteral("stackIcon"));

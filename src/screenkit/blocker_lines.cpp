@@ -56,7 +56,7 @@ void BlockerLines::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QFont font = styled(GSFont::small).font();
     painter.setFont(font);
-    painter.setPen(StackColor::faded(StackColor::paper, 0.72));
+    painter.setPen(StackColor::faded(StackColor::stackPaper, 0.72));
     const QFontMetricsF metrics(font);
     double top = 0;
     for (const QString& sentence : sentences()) {

@@ -34,7 +34,8 @@ QSize EligibilityPill::sizeFor(const Content& content, const QFont& label)
 
 void EligibilityPill::paint(QPainter& painter, const QRectF& area, const Content& content, const QFont& label)
 {
-    KitPainting::fillRounded(painter, area, KitPainting::capsuleRadius(area), StackColor::faded(StackColor::ink, 0.7));
+    KitPainting::fillRounded(painter, area, KitPainting::capsuleRadius(area),
+                             StackColor::faded(StackColor::stackDeep, 0.7));
     const QFont glyphFont = iconFont(content.glyph, pillGlyphSize);
     const QRectF inner = area.adjusted(pillHorizontalPadding, 0, -pillHorizontalPadding, 0);
     KitPainting::drawText(painter, inner, content.glyph, glyphFont, content.hue);

@@ -15,14 +15,14 @@ EligibilityPill::Content VerdictPill::content(UpgradeState state, qint64 planLen
 {
     switch (state) {
     case UpgradeState::clear:
-        return {QString(QChar(0xF00C)), u"ready"_s, StackColor::green};
+        return {QString(QChar(0xF00C)), u"ready"_s, StackColor::stackGreen};
     case UpgradeState::blockedWithPath:
         return {QString(QChar(0xF4D7)), planLength < 2 ? u"blocked"_s : QString::number(planLength) + u" steps"_s,
-                StackColor::orange};
+                StackColor::stackOrange};
     case UpgradeState::blockedNoPath:
-        return {QString(QChar(0xF05E)), u"no path"_s, StackColor::red};
+        return {QString(QChar(0xF05E)), u"no path"_s, StackColor::stackRed};
     case UpgradeState::unknown:
-        return {QString(QChar(0xF059)), u"manual check"_s, StackColor::slate};
+        return {QString(QChar(0xF059)), u"manual check"_s, StackColor::stackMist};
     }
     return {};
 }

@@ -434,7 +434,7 @@ void TavrinAccountsBlock::refresh()
 {
     const QList<TavrinLinkedAccount> shown = shownAccounts();
     m_dot->setColour(shown.isEmpty() ? ColourDot::Colour([](const Look& look) { return look.palette.rule; })
-                                     : ColourDot::Colour([](const Look&) { return StackColor::teal; }));
+                                     : ColourDot::Colour([](const Look&) { return StackColor::stackTeal; }));
     m_header->setText(shown.isEmpty() ? QStringLiteral("Tavrin's scanner has nothing on ") +
                                             forgeDisplayName(m_provider) + QStringLiteral(" yet.")
                                       : QStringLiteral("Tavrin's scanner, through:"));

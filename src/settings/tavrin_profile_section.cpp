@@ -37,8 +37,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool enabled = isEnabled();
         painter.setOpacity(enabled ? 1.0 : 0.55);
-        KitPainting::fillRounded(painter, rect(), radius(), StackColor::red);
-        KitPainting::drawText(painter, contentRect(), title(), styled(titleFont()).font(), StackColor::paper);
+        KitPainting::fillRounded(painter, rect(), radius(), StackColor::stackRed);
+        KitPainting::drawText(painter, contentRect(), title(), styled(titleFont()).font(), StackColor::stackPaper);
     }
 };
 

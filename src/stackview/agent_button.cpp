@@ -19,9 +19,9 @@ void AgentButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    KitPainting::fillRounded(painter, rect(), 6, StackColor::faded(StackColor::teal, isHovering() ? 0.34 : 0.18));
+    KitPainting::fillRounded(painter, rect(), 6, StackColor::faded(StackColor::stackTeal, isHovering() ? 0.34 : 0.18));
     painter.setFont(GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 12));
-    painter.setPen(StackColor::paper);
+    painter.setPen(StackColor::stackPaper);
     painter.drawText(rect(), Qt::AlignCenter, QString(QChar(0xF544)));
 }
 

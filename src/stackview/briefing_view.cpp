@@ -26,7 +26,7 @@ QColor dangerOf(const Look& look)
 
 QColor orangeOf(const Look&)
 {
-    return StackColor::orange;
+    return StackColor::stackOrange;
 }
 
 QColor accentOf(const Look& look)
@@ -216,7 +216,7 @@ QWidget* BriefingView::makeEmptyState()
     }
     column->addLayout(row);
     if (m_ask.refusal()) {
-        auto* refusal = briefingText(*m_ask.refusal(), smallText, StyledLabel::fixed(StackColor::orange), empty);
+        auto* refusal = briefingText(*m_ask.refusal(), smallText, StyledLabel::fixed(StackColor::stackOrange), empty);
         refusal->setObjectName(QStringLiteral("briefingRefusal"));
         column->addWidget(refusal);
     }

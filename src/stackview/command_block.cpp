@@ -35,7 +35,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        KitPainting::strokeRoundedInside(painter, rect(), blockRadius, StackColor::faded(StackColor::sage, 0.28));
+        KitPainting::strokeRoundedInside(painter, rect(), blockRadius, StackColor::faded(StackColor::stackSlate, 0.28));
     }
 };
 
@@ -117,7 +117,7 @@ void CommandBlock::applyLook()
     const QMargins padding = m_options.compact ? QMargins(10, 6, 10, 6) : QMargins(13, 11, 13, 11);
     m_command->setContentsMargins(padding);
     m_command->setFont(styled(GSFont::mono).font());
-    m_command->setStyleSheet(u"color: %1; background: transparent;"_s.arg(colourName(StackColor::teal)));
+    m_command->setStyleSheet(u"color: %1; background: transparent;"_s.arg(colourName(StackColor::stackTeal)));
     if (m_index) {
         m_index->setFont(styled(GSFont::label).font());
         m_index->setStyleSheet(u"color: %1;"_s.arg(colourName(current.palette.dim)));
@@ -143,7 +143,7 @@ void CommandBlock::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    KitPainting::fillRounded(painter, rect(), blockRadius, StackColor::faded(StackColor::night, 0.55));
+    KitPainting::fillRounded(painter, rect(), blockRadius, StackColor::faded(StackColor::stackNight, 0.55));
 }
 
 #include "moc_command_block.cpp"

@@ -21,7 +21,7 @@ QFont segmentGlyphFont()
 } // namespace
 
 CommandSegment::CommandSegment(QString glyph, QString label, QString tip, QWidget* parent)
-    : KitButton(parent), m_glyph(std::move(glyph)), m_colour(StackColor::paper)
+    : KitButton(parent), m_glyph(std::move(glyph)), m_colour(StackColor::stackPaper)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setAccessibleName(label);
@@ -46,8 +46,8 @@ QSize CommandSegment::sizeHint() const
 void CommandSegment::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), StackColor::faded(StackColor::teal, isHovering() ? 0.34 : 0.18));
-    painter.fillRect(QRectF(0, 0, 1, height()), StackColor::faded(StackColor::sage, 0.28));
+    painter.fillRect(rect(), StackColor::faded(StackColor::stackTeal, isHovering() ? 0.34 : 0.18));
+    painter.fillRect(QRectF(0, 0, 1, height()), StackColor::faded(StackColor::stackSlate, 0.28));
     painter.setFont(segmentGlyphFont());
     painter.setPen(m_colour);
     painter.drawText(rect(), Qt::AlignCenter, m_glyph);

@@ -51,21 +51,21 @@ void ConfirmBadge::paintEvent(QPaintEvent*)
     const QRectF shape(rect());
     const double radius = KitPainting::capsuleRadius(shape);
     if (m_confirming) {
-        KitPainting::fillRounded(painter, shape, radius, StackColor::red);
+        KitPainting::fillRounded(painter, shape, radius, StackColor::stackRed);
         painter.setFont(styled(GSFont::label).font());
-        painter.setPen(StackColor::paper);
+        painter.setPen(StackColor::stackPaper);
         painter.drawText(shape, Qt::AlignCenter, badgeSure);
         return;
     }
     const bool hot = isHovering() && isEnabled();
     if (m_idle == Idle::washed)
-        KitPainting::fillRounded(painter, shape, radius, StackColor::faded(StackColor::red, 0.7));
+        KitPainting::fillRounded(painter, shape, radius, StackColor::faded(StackColor::stackRed, 0.7));
     else
         KitPainting::strokeRoundedInside(painter, shape, radius,
-                                         hot ? StackColor::red : StackColor::faded(StackColor::sage, 0.4));
+                                         hot ? StackColor::stackRed : StackColor::faded(StackColor::stackSlate, 0.4));
     const double glyph = (m_idle == Idle::washed ? 11 : 12) * look().textScale;
     painter.setFont(iconFont(badgeCross, glyph));
-    painter.setPen(m_idle == Idle::washed || hot ? StackColor::paper : StackColor::faded(StackColor::paper, 0.6));
+    painter.setPen(m_idle == Idle::washed || hot ? StackColor::stackPaper : StackColor::faded(StackColor::stackPaper, 0.6));
     painter.drawText(shape, Qt::AlignCenter, badgeCross);
 }
 

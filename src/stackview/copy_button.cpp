@@ -36,7 +36,7 @@ void CopyButton::setCopied(bool copied)
 {
     m_copied = copied;
     setAccessibleName(copied ? u"Copied"_s : u"Copy"_s);
-    setGlyph(copied ? copiedGlyph : copyGlyph, copied ? StackColor::green : StackColor::paper);
+    setGlyph(copied ? copiedGlyph : copyGlyph, copied ? StackColor::stackGreen : StackColor::stackPaper);
 }
 
 #include "moc_copy_button.cpp"

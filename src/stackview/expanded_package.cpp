@@ -101,7 +101,7 @@ QWidget* ExpandedPackage::makeContent()
 {
     const PackageSnapshot& package = *m_state.snapshot();
     const bool skipped = m_state.latestSkipped();
-    const QColor jumpColour = skipped ? StackColor::sage : PackageTile::hueOf(m_state.jump());
+    const QColor jumpColour = skipped ? StackColor::stackSlate : PackageTile::hueOf(m_state.jump());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
@@ -116,11 +116,11 @@ QWidget* ExpandedPackage::makeContent()
         group->setSpacing(7);
         group->addWidget(new StackChip(version, {.font = detailPillStyle,
                                                  .text = StackColor::faded(jumpColour, struck ? 0.75 : 1),
-                                                 .ground = StackColor::faded(StackColor::ink, 0.7),
+                                                 .ground = StackColor::faded(StackColor::stackDeep, 0.7),
                                                  .horizontalPadding = 10,
                                                  .verticalPadding = 6,
                                                  .radius = 8,
-                                                 .strike = struck ? std::optional(StackColor::sage) : std::nullopt},
+                                                 .strike = struck ? std::optional(StackColor::stackSlate) : std::nullopt},
                                        content));
         group->addWidget(detailRoleLabel(label, detailLabelStyle, &Palette::ink2, content));
         top->addLayout(group);
@@ -131,8 +131,8 @@ QWidget* ExpandedPackage::makeContent()
         pill(*package.latestVersion, QStringLiteral("latest"), skipped ? VersionMark::skipped : VersionMark::plain);
     top->addStretch(1);
     top->addWidget(new StackChip(package.registry.toUpper(), {.font = detailBadgeStyle,
-                                                              .text = StackColor::ink,
-                                                              .ground = StackColor::faded(StackColor::paper, 0.7),
+                                                              .text = StackColor::stackDeep,
+                                                              .ground = StackColor::faded(StackColor::stackPaper, 0.7),
                                                               .horizontalPadding = 9,
                                                               .verticalPadding = 3},
                                  content));
@@ -215,10 +215,10 @@ QWidget* ExpandedPackage::makeContent()
 QWidget* ExpandedPackage::makeProjectRow(const PackageDetailState::ProjectRow& row, QWidget* parent)
 {
     const bool confirming = m_state.confirmingRemoval() == row.name;
-    const QColor outline = confirming ? StackColor::faded(StackColor::red, 0.5)
+    const QColor outline = confirming ? StackColor::faded(StackColor::stackRed, 0.5)
                            : row.jump ? StackColor::faded(PackageTile::hueOf(row.jump), 0.5)
-                                      : StackColor::faded(StackColor::sage, 0.25);
-    auto* frame = new StackFrame(StackColor::faded(StackColor::ink, 0.35), outline, 8, parent);
+                                      : StackColor::faded(StackColor::stackSlate, 0.25);
+    auto* frame = new StackFrame(StackColor::faded(StackColor::stackDeep, 0.35), outline, 8, parent);
     frame->setObjectName(QStringLiteral("packageProjectRow"));
     frame->setAccessibleName(row.name);
     auto* column = new QVBoxLayout(frame);
@@ -228,7 +228,7 @@ QWidget* ExpandedPackage::makeProjectRow(const PackageDetailState::ProjectRow& r
     line->setSpacing(12);
     const QString packageName = m_state.snapshot()->packageName;
     if (row.known) {
-        auto* link = new QuietButton(row.name, detailLinkStyle, StackColor::paper, frame);
+        auto* link = new QuietButton(row.name, detailLinkStyle, StackColor::stackPaper, frame);
         link->setObjectName(QStringLiteral("packageProjectLink"));
         link->setToolTip(QStringLiteral("Open %1, with %2 expanded").arg(row.name, packageName));
         const QUuid id = m_state.snapshot()->id;
@@ -238,13 +238,13 @@ QWidget* ExpandedPackage::makeProjectRow(const PackageDetailState::ProjectRow& r
         });
         line->addWidget(link);
     } else {
-        line->addWidget(new StyledLabel(row.name, detailLinkStyle, StyledLabel::fixed(StackColor::paper), frame));
+        line->addWidget(new StyledLabel(row.name, detailLinkStyle, StyledLabel::fixed(StackColor::stackPaper), frame));
     }
     QString version = row.version.value_or(QStringLiteral("\u2014"));
     if (row.jump)
         version += QStringLiteral(" \u2192 ") + m_state.snapshot()->latestVersion.value_or(QString());
     line->addWidget(new StyledLabel(version, detailRowVersionStyle,
-                                    StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.55)), frame));
+                                    StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, 0.55)), frame));
     line->addStretch(1);
     if (row.analysis) {
         const UpgradeState state = fromRawText<UpgradeState>(row.analysis->stateRaw()).value_or(UpgradeState::unknown);
@@ -278,7 +278,7 @@ QVBoxLayout* ExpandedPackage::analysisLines(const TavrinAnalysis& analysis, cons
     } else if (analysis.stateRaw() != rawText(UpgradeState::clear) && analysis.unknownReason() &&
                !analysis.unknownReason()->isEmpty()) {
         auto* reason = new StyledLabel(*analysis.unknownReason() + u'.', detailLabelStyle,
-                                       StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.72)), parent);
+                                       StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, 0.72)), parent);
         reason->setObjectName(QStringLiteral("packageUnknownReason"));
         reason->setWrapping(0);
         lines->addWidget(reason);

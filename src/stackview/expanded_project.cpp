@@ -105,9 +105,9 @@ QWidget* ExpandedProject::sectionHeader(const QString& title, std::optional<qsiz
     items->addWidget(new StyledLabel(title, GSFont::subheading, StyledLabel::role(&Palette::ink), row));
     if (count) {
         auto* badge = new StackBox(StackBox::Direction::horizontal, QMargins(8, 2, 8, 2), 6, row);
-        badge->setFill(StackColor::faded(StackColor::teal, 0.85));
+        badge->setFill(StackColor::faded(StackColor::stackTeal, 0.85));
         badge->items()->addWidget(
-            new StyledLabel(QString::number(*count), GSFont::label, StyledLabel::fixed(StackColor::ink), badge));
+            new StyledLabel(QString::number(*count), GSFont::label, StyledLabel::fixed(StackColor::stackDeep), badge));
         items->addWidget(badge);
     }
     items->addStretch(1);
@@ -120,7 +120,7 @@ QWidget* ExpandedProject::factsLine(QWidget* parent) const
     line->setObjectName(u"expandedProjectFacts"_s);
     auto* flow = new FlowRow(14, line);
     for (const QString& fact : ExpandedProjectLists::facts(m_opening.facts, m_lists.attached.size()))
-        flow->addWidget(new StyledLabel(fact, GSFont::monoTiny, StyledLabel::fixed(StackColor::sage), line));
+        flow->addWidget(new StyledLabel(fact, GSFont::monoTiny, StyledLabel::fixed(StackColor::stackSlate), line));
     return line;
 }
 
@@ -151,7 +151,7 @@ void ExpandedProject::addUpgradeGroups(QVBoxLayout* column, QWidget* parent)
         return std::pair{box, note};
     };
     auto explain = [](QWidget* box, const QString& note) {
-        auto* line = new StyledLabel(note, GSFont::small, StyledLabel::fixed(StackColor::sage), box);
+        auto* line = new StyledLabel(note, GSFont::small, StyledLabel::fixed(StackColor::stackSlate), box);
         line->setWrapping(0);
         box->layout()->addWidget(line);
     };
@@ -198,7 +198,7 @@ QWidget* ExpandedProject::handOffRow(Project& project, QWidget* parent)
     items->addWidget(agent, 0, Qt::AlignTop);
     auto* sentence = new StyledLabel(u"Or hand it to an agent, with Tavrin's brief: it takes these on a branch of its "
                                      u"own, and comes back as a pull request to read."_s,
-                                     GSFont::small, StyledLabel::fixed(StackColor::sage), row);
+                                     GSFont::small, StyledLabel::fixed(StackColor::stackSlate), row);
     sentence->setWrapping(0);
     items->addWidget(sentence, 1);
     return row;
@@ -230,7 +230,7 @@ QWidget* ExpandedProject::readyRow(const CardPackage& card, QWidget* parent) con
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(new StyledLabel(card.name, GSFont::small, StyledLabel::role(&Palette::ink), row));
-    line->addWidget(new StyledLabel(card.jumpText(), GSFont::monoTiny, StyledLabel::fixed(StackColor::sage), row));
+    line->addWidget(new StyledLabel(card.jumpText(), GSFont::monoTiny, StyledLabel::fixed(StackColor::stackSlate), row));
     line->addStretch(1);
     items->addLayout(line);
     if (const std::optional<QString> command = ExpandedProjectLists::singleCommand(card))

@@ -90,14 +90,14 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const double radius = KitPainting::capsuleRadius(box);
         if (m_confirming) {
-            KitPainting::fillRounded(painter, box, radius, StackColor::red);
+            KitPainting::fillRounded(painter, box, radius, StackColor::stackRed);
             painter.setFont(styled(GSFont::label).font());
-            painter.setPen(StackColor::paper);
+            painter.setPen(StackColor::stackPaper);
             painter.drawText(box, Qt::AlignCenter, u"sure?"_s);
             return;
         }
         const bool hot = isHovering() || hasFocus();
-        KitPainting::strokeRoundedInside(painter, box, radius, hot ? StackColor::red : StackColor::faded(StackColor::sage, 0.4));
+        KitPainting::strokeRoundedInside(painter, box, radius, hot ? StackColor::stackRed : StackColor::faded(StackColor::stackSlate, 0.4));
         QFont icon = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 12);
         painter.setFont(icon);
         QColor ink = look().palette.ink;
@@ -113,24 +113,24 @@ private:
 QColor toneEdge(const std::optional<PackageBump>& tone)
 {
     if (!tone)
-        return StackColor::faded(StackColor::sage, 0.25);
+        return StackColor::faded(StackColor::stackSlate, 0.25);
     switch (*tone) {
     case PackageBump::major:
-        return StackColor::faded(StackColor::red, 0.5);
+        return StackColor::faded(StackColor::stackRed, 0.5);
     case PackageBump::minor:
-        return StackColor::faded(StackColor::orange, 0.5);
+        return StackColor::faded(StackColor::stackOrange, 0.5);
     case PackageBump::patch:
-        return StackColor::faded(StackColor::yellow, 0.5);
+        return StackColor::faded(StackColor::stackYellow, 0.5);
     }
-    return StackColor::faded(StackColor::sage, 0.25);
+    return StackColor::faded(StackColor::stackSlate, 0.25);
 }
 
 QWidget* registryTag(const QString& registry, QWidget* parent)
 {
     auto* tag = new StackBox(StackBox::Direction::horizontal, QMargins(7, 1, 7, 1), 0, parent);
-    tag->setEdge(StackColor::faded(StackColor::sage, 0.4));
+    tag->setEdge(StackColor::faded(StackColor::stackSlate, 0.4));
     tag->items()->addWidget(
-        new StyledLabel(registry.toUpper(), GSFont::label, StyledLabel::fixed(StackColor::sage), tag));
+        new StyledLabel(registry.toUpper(), GSFont::label, StyledLabel::fixed(StackColor::stackSlate), tag));
     return tag;
 }
 
@@ -263,7 +263,7 @@ QWidget* ExpandedProject::packageRow(const CardPackage& card, QWidget* parent)
             row->items()->addWidget(commandBlock(*command, row));
             if (m_lists.isInBatch(card)) {
                 auto* note = new StyledLabel(u"Also in the batch above — this takes only "_s + card.name + u"."_s,
-                                             GSFont::small, StyledLabel::fixed(StackColor::sage), row);
+                                             GSFont::small, StyledLabel::fixed(StackColor::stackSlate), row);
                 note->setWrapping(0);
                 row->items()->addSpacing(6);
                 row->items()->addWidget(note);
@@ -329,7 +329,7 @@ QWidget* ExpandedProject::serviceRow(const ServiceSnapshot& service, QWidget* pa
     auto* row = new StackBox(StackBox::Direction::horizontal, QMargins(12, 8, 12, 8), 8, parent);
     row->setObjectName(u"serviceRow:"_s + idText(service.id));
     row->setFill(StyledLabel::role(&Palette::sunk));
-    row->setEdge(StackColor::faded(StackColor::sage, 0.25));
+    row->setEdge(StackColor::faded(StackColor::stackSlate, 0.25));
     row->items()->setSpacing(10);
     row->items()->addWidget(new StyledLabel(ServiceDef::forID(service.serviceID).name, GSFont::body,
                                             StyledLabel::role(&Palette::ink), row),

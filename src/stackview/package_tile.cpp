@@ -64,7 +64,7 @@ const QImage& tileGround(QSize size, std::optional<PackageBump> bump, qreal rati
     QPainter painter(ground);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape(QPointF(0, 0), QSizeF(size));
-    KitPainting::fillRounded(painter, shape, tileRadius, StackColor::ink);
+    KitPainting::fillRounded(painter, shape, tileRadius, StackColor::stackDeep);
     KitPainting::fillRounded(painter, shape, tileRadius, PackageTile::washOf(bump));
     painter.end();
     kept.insert(key, ground);
@@ -182,10 +182,10 @@ const PackageTile::Face& PackageTile::face(int width) const
         verdict = VerdictPill::content(*m_package.verdict, 0);
     std::optional<EligibilityPill::Content> skippedPill;
     if (skipped)
-        skippedPill = EligibilityPill::Content{QStringLiteral("\uF051"), QStringLiteral("skipped"), StackColor::sage};
+        skippedPill = EligibilityPill::Content{QStringLiteral("\uF051"), QStringLiteral("skipped"), StackColor::stackSlate};
     const StackChip::Style registryStyle{.font = tileLabelStyle,
-                                         .text = StackColor::ink,
-                                         .ground = StackColor::faded(StackColor::paper, 0.7),
+                                         .text = StackColor::stackDeep,
+                                         .ground = StackColor::faded(StackColor::stackPaper, 0.7),
                                          .horizontalPadding = 9,
                                          .verticalPadding = 3};
     const QSize registry = StackChip::sizeFor(m_package.registry, registryStyle, face->labelFont);
@@ -205,18 +205,18 @@ const PackageTile::Face& PackageTile::face(int width) const
     face->chips.append({QRectF(tilePadding + inner - registry.width(),
                                heading + (headingHeight - registry.height()) / 2, registry.width(), registry.height()),
                         m_package.registry, registryStyle, face->labelFont});
-    text(m_package.packageName, tileNameStyle, StackColor::paper, 2, Hold::inColumn);
+    text(m_package.packageName, tileNameStyle, StackColor::stackPaper, 2, Hold::inColumn);
 
     // A row per version: the chip, then what it is.
-    const QColor versionColour = skipped ? StackColor::sage : hueOf(m_package.bump);
+    const QColor versionColour = skipped ? StackColor::stackSlate : hueOf(m_package.bump);
     const QFont versionFont = fontOf(tileVersionStyle);
     const auto versionRow = [&](const QString& version, const QString& label, VersionMark mark) {
         const bool struck = mark == VersionMark::skipped;
         const StackChip::Style style{.font = tileVersionStyle,
                                      .text = StackColor::faded(versionColour, struck ? 0.75 : 1),
-                                     .ground = StackColor::faded(StackColor::ink, 0.7),
+                                     .ground = StackColor::faded(StackColor::stackDeep, 0.7),
                                      .radius = 8,
-                                     .strike = struck ? std::optional(StackColor::sage) : std::nullopt};
+                                     .strike = struck ? std::optional(StackColor::stackSlate) : std::nullopt};
         const QSize chip = StackChip::sizeFor(version, style, versionFont);
         const int labelWidth = int(std::ceil(KitPainting::textSize(label, face->labelFont).width()));
         const int rowHeight = std::max(chip.height(), labelLine);
@@ -225,7 +225,7 @@ const PackageTile::Face& PackageTile::face(int width) const
                             version, style, versionFont});
         face->texts.append({QRectF(tilePadding + chip.width() + tileRowSpacing, top + (rowHeight - labelLine) / 2,
                                    labelWidth, labelLine),
-                            {label}, labelLine, face->labelFont, StackColor::paper, false});
+                            {label}, labelLine, face->labelFont, StackColor::stackPaper, false});
     };
     if (m_package.installedVersion)
         versionRow(*m_package.installedVersion, QStringLiteral("installed"), VersionMark::plain);
@@ -233,15 +233,15 @@ const PackageTile::Face& PackageTile::face(int width) const
         versionRow(*m_package.latestVersion, QStringLiteral("latest"),
                    skipped ? VersionMark::skipped : VersionMark::plain);
     if (!m_package.summary.isEmpty())
-        text(m_package.summary, tileSummaryStyle, StackColor::faded(StackColor::paper, 0.6), 3, Hold::inColumn);
+        text(m_package.summary, tileSummaryStyle, StackColor::faded(StackColor::stackPaper, 0.6), 3, Hold::inColumn);
     if (m_package.lastChecked) {
         const QDateTime now = QDateTime::currentDateTime();
         text(QStringLiteral("\u21BB checked ") +
                  TimeKeeper::dayLabel(*m_package.lastChecked, now, Calendar::current()).toLower(),
-             tileLabelStyle, StackColor::faded(StackColor::paper, 0.5), std::nullopt, Hold::atBottom);
+             tileLabelStyle, StackColor::faded(StackColor::stackPaper, 0.5), std::nullopt, Hold::atBottom);
     }
     if (m_failure)
-        text(*m_failure, tileLabelStyle, StackColor::red, 0, Hold::atBottom);
+        text(*m_failure, tileLabelStyle, StackColor::stackRed, 0, Hold::atBottom);
     face->height = y + tilePadding;
     m_face = std::move(face);
     return *m_face;
@@ -279,22 +279,22 @@ void PackageTile::setEditing(Editing editing)
 QColor PackageTile::hueOf(std::optional<PackageBump> bump)
 {
     if (!bump)
-        return StackColor::green;
+        return StackColor::stackGreen;
     switch (*bump) {
     case PackageBump::major:
-        return StackColor::red;
+        return StackColor::stackRed;
     case PackageBump::minor:
-        return StackColor::orange;
+        return StackColor::stackOrange;
     case PackageBump::patch:
-        return StackColor::yellow;
+        return StackColor::stackYellow;
     }
-    return StackColor::green;
+    return StackColor::stackGreen;
 }
 
 QColor PackageTile::washOf(std::optional<PackageBump> bump)
 {
     if (!bump)
-        return StackColor::faded(StackColor::teal, 0.2);
+        return StackColor::faded(StackColor::stackTeal, 0.2);
     return StackColor::faded(hueOf(bump), *bump == PackageBump::patch ? 0.25 : 0.3);
 }
 
@@ -358,7 +358,7 @@ void PackageTile::paintEvent(QPaintEvent*)
     const QRectF shape = QRectF(rect());
     painter.drawImage(QPointF(0, 0), tileGround(size(), m_package.bump, devicePixelRatioF()));
     if (isHovering())
-        KitPainting::strokeRoundedInside(painter, shape, tileRadius, m_package.bump ? hueOf(m_package.bump) : StackColor::teal);
+        KitPainting::strokeRoundedInside(painter, shape, tileRadius, m_package.bump ? hueOf(m_package.bump) : StackColor::stackTeal);
     const Face& face = this->face(width());
     // What a tile taller than its content has left over goes above the
     // lines held to the bottom.

@@ -55,9 +55,9 @@ StyledLabel* scanLabel(const QString& text, const GSFont& font, QColor Palette::
 StackChip* scanProviderBadge(const QString& provider, QWidget* parent)
 {
     return new StackChip(provider, {.font = GSFont::monoTiny,
-                                    .text = StackColor::ink,
-                                    .ground = provider == u"gitlab" ? StackColor::orange
-                                                                    : StackColor::faded(StackColor::paper, 0.7),
+                                    .text = StackColor::stackDeep,
+                                    .ground = provider == u"gitlab" ? StackColor::stackOrange
+                                                                    : StackColor::faded(StackColor::stackPaper, 0.7),
                                     .horizontalPadding = 7,
                                     .verticalPadding = 1},
                          parent);

@@ -25,7 +25,7 @@ namespace {
 // would vanish, so the light look takes its own ink.
 QColor cardInk(const Look& look)
 {
-    return look.theme == Theme::dark ? StackColor::paper : look.palette.ink;
+    return look.theme == Theme::dark ? StackColor::stackPaper : look.palette.ink;
 }
 
 } // namespace

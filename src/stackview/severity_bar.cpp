@@ -29,11 +29,11 @@ SeverityBar::SeverityBar(const ProjectRollup& rollup, QWidget* parent) : KitWidg
 QList<SeverityBar::Segment> SeverityBar::segments(const ProjectRollup& rollup)
 {
     const QList<Segment> candidates{
-        {u"major"_s, rollup.major, StackColor::red},
-        {u"minor"_s, rollup.minor, StackColor::orange},
-        {u"patch"_s, rollup.patch, StackColor::yellow},
-        {u"current"_s, rollup.current, StackColor::green},
-        {u"pending"_s, rollup.pending, StackColor::faded(StackColor::sage, 0.4)},
+        {u"major"_s, rollup.major, StackColor::stackRed},
+        {u"minor"_s, rollup.minor, StackColor::stackOrange},
+        {u"patch"_s, rollup.patch, StackColor::stackYellow},
+        {u"current"_s, rollup.current, StackColor::stackGreen},
+        {u"pending"_s, rollup.pending, StackColor::faded(StackColor::stackSlate, 0.4)},
     };
     QList<Segment> kept;
     for (const Segment& segment : candidates)
@@ -85,7 +85,7 @@ void SeverityBar::paintEvent(QPaintEvent*)
     painter.setClipPath(capsule);
     const QList<double> shares = widths(m_rollup, bar.width());
     if (shares.isEmpty()) {
-        painter.fillRect(bar, StackColor::faded(StackColor::sage, 0.25));
+        painter.fillRect(bar, StackColor::faded(StackColor::stackSlate, 0.25));
         return;
     }
     const QList<Segment> parts = segments(m_rollup);

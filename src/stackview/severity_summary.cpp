@@ -26,23 +26,23 @@ SeveritySummary::Content SeveritySummary::content(const ProjectRollup& rollup, R
     if (behind == 0 && rollup.pending > 0) {
         const QString words = (rollup.pending == 1 ? u"package"_s : u"packages"_s) + u" checking…"_s;
         return {Form::checking,
-                {{QString::number(rollup.pending), StackColor::sage, words, StackColor::sage}}};
+                {{QString::number(rollup.pending), StackColor::stackSlate, words, StackColor::stackSlate}}};
     }
     QList<Item> items;
     if (behind == 0)
-        items.append({u"Nothing"_s, StackColor::green, u"outstanding"_s, ink});
+        items.append({u"Nothing"_s, StackColor::stackGreen, u"outstanding"_s, ink});
     if (rollup.ready >= 1)
-        items.append({QString::number(rollup.ready), StackColor::green, u"ready"_s, ink});
+        items.append({QString::number(rollup.ready), StackColor::stackGreen, u"ready"_s, ink});
     if (rollup.blocked >= 1)
-        items.append({QString::number(rollup.blocked), StackColor::red, u"blocked"_s, ink});
+        items.append({QString::number(rollup.blocked), StackColor::stackRed, u"blocked"_s, ink});
     if (const int unchecked = behind - rollup.ready - rollup.blocked; unchecked >= 1)
-        items.append({QString::number(unchecked), StackColor::sage,
+        items.append({QString::number(unchecked), StackColor::stackSlate,
                       repoBacked == RepoBacked::yes ? u"to check"_s : u"behind"_s, ink});
     if (rollup.skipped >= 1)
         items.append(
             {QString::number(rollup.skipped), severityFaded(ink, 0.65), u"skipped"_s, severityFaded(ink, 0.45)});
     if (rollup.pending >= 1)
-        items.append({QString::number(rollup.pending), StackColor::sage, u"checking…"_s, StackColor::sage});
+        items.append({QString::number(rollup.pending), StackColor::stackSlate, u"checking…"_s, StackColor::stackSlate});
     return {Form::counts, items};
 }
 
@@ -60,10 +60,10 @@ void SeveritySummary::build()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         auto* check = new StyledLabel(QString(QChar(0xF00C)), GSFont{QString::fromLatin1(FontFaces::iconSolid), 10},
-                                      StyledLabel::fixed(StackColor::green), this);
+                                      StyledLabel::fixed(StackColor::stackGreen), this);
         check->setAccessibleName(QString());
         row->addWidget(check);
-        row->addWidget(new StyledLabel(u"Everything current"_s, GSFont::small, StyledLabel::fixed(StackColor::green), this));
+        row->addWidget(new StyledLabel(u"Everything current"_s, GSFont::small, StyledLabel::fixed(StackColor::stackGreen), this));
         row->addStretch(1);
         return;
     }

@@ -20,12 +20,12 @@ constexpr int prerequisiteIndent = 12;
 
 StyledLabel* paperText(const QString& text, const GSFont& font, double opacity, QWidget* parent)
 {
-    return new StyledLabel(text, font, StyledLabel::fixed(StackColor::faded(StackColor::paper, opacity)), parent);
+    return new StyledLabel(text, font, StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, opacity)), parent);
 }
 
 StyledLabel* sageText(const QString& text, const GSFont& font, QWidget* parent)
 {
-    return new StyledLabel(text, font, StyledLabel::fixed(StackColor::sage), parent);
+    return new StyledLabel(text, font, StyledLabel::fixed(StackColor::stackSlate), parent);
 }
 
 // A straight rule or bar of one pixel in sage at 0.28.
@@ -42,7 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(rect(), StackColor::faded(StackColor::sage, 0.28));
+        QPainter(this).fillRect(rect(), StackColor::faded(StackColor::stackSlate, 0.28));
     }
 };
 

@@ -49,7 +49,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        KitPainting::fillRounded(painter, rect(), panelRadius, StackColor::ink);
+        KitPainting::fillRounded(painter, rect(), panelRadius, StackColor::stackDeep);
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 };
@@ -172,7 +172,7 @@ void StackPeek::rebuild()
         column->addWidget(m_cardView);
     } else {
         auto* text = new StyledLabel(untrackedText, GSFontStyles::sansStyle(12, GSFont::TextStyle::callout),
-                                     StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.72)), m_panel);
+                                     StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, 0.72)), m_panel);
         text->setObjectName(u"stackPeekUntracked"_s);
         text->setWrapping(0);
         text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

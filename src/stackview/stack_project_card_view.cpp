@@ -35,11 +35,11 @@ public:
         auto* glyph = new StyledLabel(
             QString(QChar(0xF05A)),
             GSFont{QString::fromLatin1(FontFaces::iconSolid), 11, false, 0, std::nullopt, GSFont::TextStyle::caption},
-            StyledLabel::fixed(StackColor::sage), this);
+            StyledLabel::fixed(StackColor::stackSlate), this);
         glyph->setContentsMargins(0, 1, 0, 0);
         row->addWidget(glyph, 0, Qt::AlignTop);
-        auto* label =
-            new StyledLabel(text, GSFont::small, StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.72)), this);
+        auto* label = new StyledLabel(text, GSFont::small,
+                                      StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, 0.72)), this);
         label->setWrapping(0);
         row->addWidget(label, 1);
     }
@@ -49,8 +49,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        KitPainting::fillRounded(painter, rect(), 8, StackColor::faded(StackColor::slate, 0.22));
-        KitPainting::strokeRoundedInside(painter, rect(), 8, StackColor::faded(StackColor::sage, 0.28));
+        KitPainting::fillRounded(painter, rect(), 8, StackColor::faded(StackColor::stackMist, 0.22));
+        KitPainting::strokeRoundedInside(painter, rect(), 8, StackColor::faded(StackColor::stackSlate, 0.28));
     }
 };
 
@@ -77,9 +77,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area(rect());
         KitPainting::fillRounded(painter, area, KitPainting::capsuleRadius(area),
-                                 StackColor::faded(StackColor::paper, 0.7));
+                                 StackColor::faded(StackColor::stackPaper, 0.7));
         KitPainting::drawText(painter, area.adjusted(8, 0, -8, 0), m_text, styled(GSFont::label).font(),
-                              StackColor::ink);
+                              StackColor::stackDeep);
     }
 
 private:
@@ -88,7 +88,7 @@ private:
 
 StyledLabel* sageChip(const QString& text, QWidget* parent)
 {
-    return new StyledLabel(text, GSFont::monoTiny, StyledLabel::fixed(StackColor::sage), parent);
+    return new StyledLabel(text, GSFont::monoTiny, StyledLabel::fixed(StackColor::stackSlate), parent);
 }
 
 } // namespace
@@ -118,7 +118,7 @@ StackProjectCardView::StackProjectCardView(const StackCard& card, Options option
     QWidget* lower = makeLower();
     if (m_options.shape == Shape::fixed) {
         m_scroll = new QuietScroll(this);
-        m_scroll->setTint(StackColor::paper);
+        m_scroll->setTint(StackColor::stackPaper);
         m_scroll->setThumbWidth(2.4);
         m_scroll->setContent(lower);
         column->addWidget(m_scroll, 1);
@@ -143,7 +143,7 @@ QWidget* StackProjectCardView::makeHeader()
                            8, [border](const Look&) { return border; }, header),
                        0, Qt::AlignVCenter);
     }
-    auto* name = new StyledLabel(m_card.name, GSFont::subheading, StyledLabel::fixed(StackColor::paper), header);
+    auto* name = new StyledLabel(m_card.name, GSFont::subheading, StyledLabel::fixed(StackColor::stackPaper), header);
     name->setObjectName(u"cardName"_s);
     name->setElide(Qt::ElideRight);
     row->addWidget(name, 1);
@@ -254,9 +254,10 @@ void StackProjectCardView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area(rect());
-    KitPainting::fillRounded(painter, area, cardRadius, StackColor::faded(StackColor::teal, m_quiet ? 0.06 : 0.14));
+    KitPainting::fillRounded(painter, area, cardRadius,
+                             StackColor::faded(StackColor::stackTeal, m_quiet ? 0.06 : 0.14));
     if (isHovering())
-        KitPainting::strokeRoundedInside(painter, area, cardRadius, StackColor::faded(StackColor::teal, 0.35));
+        KitPainting::strokeRoundedInside(painter, area, cardRadius, StackColor::faded(StackColor::stackTeal, 0.35));
 }
 
 #include "moc_stack_project_card_view.cpp"

@@ -57,7 +57,7 @@ protected:
     {
         QPainter painter(this);
         painter.setFont(iconFont(QString(m_glyph), 12));
-        painter.setPen(StackColor::faded(StackColor::paper, isHovering() || hasFocus() ? 1.0 : 0.6));
+        painter.setPen(StackColor::faded(StackColor::stackPaper, isHovering() || hasFocus() ? 1.0 : 0.6));
         painter.drawText(rect(), Qt::AlignCenter, QString(m_glyph));
     }
 
@@ -85,9 +85,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        KitPainting::fillRounded(painter, rect(), KitPainting::capsuleRadius(rect()), StackColor::teal);
+        KitPainting::fillRounded(painter, rect(), KitPainting::capsuleRadius(rect()), StackColor::stackTeal);
         painter.setFont(styled(GSFont::label).font());
-        painter.setPen(StackColor::ink);
+        painter.setPen(StackColor::stackDeep);
         painter.drawText(rect(), Qt::AlignCenter, u"+ bench"_s);
     }
 };
@@ -122,7 +122,7 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
     auto* unscannedLayout = new QVBoxLayout(unscanned);
     unscannedLayout->setContentsMargins(gridSidePadding, 0, gridSidePadding, 20);
     m_unscannedText =
-        new StyledLabel(QString(), GSFont::small, StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.6)), unscanned);
+        new StyledLabel(QString(), GSFont::small, StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, 0.6)), unscanned);
     m_unscannedText->setWrapping(0);
     unscannedLayout->addWidget(m_unscannedText);
     unscanned->setEnabled(bool(m_onConfigure));
@@ -199,7 +199,7 @@ QWidget* TavrinProjectsView::summary(const ProjectRollup& rollup, RepoKnown repo
     column->setSpacing(8);
     column->addWidget(
         new SeveritySummary(rollup, repo == RepoKnown::yes ? SeveritySummary::RepoBacked::yes : SeveritySummary::RepoBacked::no,
-                            StackColor::paper, box));
+                            StackColor::stackPaper, box));
     column->addWidget(new SeverityBar(rollup, box));
     return box;
 }
@@ -309,7 +309,7 @@ void TavrinProjectsView::paintEvent(QPaintEvent*)
 {
     // The stack's own dark ground, whatever the theme, as under its cards
     // in the quick look.
-    QPainter(this).fillRect(rect(), StackColor::ink);
+    QPainter(this).fillRect(rect(), StackColor::stackDeep);
 }
 
 void TavrinProjectsView::resizeEvent(QResizeEvent* event)

@@ -87,9 +87,9 @@ void ToolButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor ground = m_active       ? StackColor::paper
-                          : isHovering() ? StackColor::sage
-                                         : StackColor::faded(StackColor::teal, 0.5);
+    const QColor ground = m_active       ? StackColor::stackPaper
+                          : isHovering() ? StackColor::stackSlate
+                                         : StackColor::faded(StackColor::stackTeal, 0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ground);
     painter.drawEllipse(disc);
@@ -99,7 +99,7 @@ void ToolButton::paintEvent(QPaintEvent*)
     // The resting disc is half see-through: over the light look's pale ground
     // it is a pale teal that a paper glyph does not read on.
     const bool paleGround = look().theme == Theme::light;
-    painter.setPen(m_active || paleGround ? StackColor::ink : StackColor::paper);
+    painter.setPen(m_active || paleGround ? StackColor::stackDeep : StackColor::stackPaper);
     painter.drawText(QRectF(-disc.width() / 2, -disc.height() / 2, disc.width(), disc.height()), Qt::AlignCenter,
                      m_glyph);
 }

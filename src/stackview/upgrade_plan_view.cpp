@@ -26,7 +26,7 @@ QWidget* planStepRow(qsizetype position, const UpgradeStep& step, const QString&
     line->setSpacing(planRowSpacing);
 
     auto* number = new StyledLabel(QString::number(position) + u"."_s, GSFont::monoTiny,
-                                   StyledLabel::fixed(StackColor::sage), row);
+                                   StyledLabel::fixed(StackColor::stackSlate), row);
     number->setAlignment(Qt::AlignRight | Qt::AlignTop);
     number->setMinimumWidth(planNumberWidth);
     line->addWidget(number, 0, Qt::AlignTop);
@@ -35,15 +35,15 @@ QWidget* planStepRow(qsizetype position, const UpgradeStep& step, const QString&
     parts->setSpacing(planPartSpacing);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(planLineSpacing);
-    heading->addWidget(new StyledLabel(step.name, GSFont::small, StyledLabel::fixed(StackColor::paper), row));
-    heading->addWidget(
-        new StyledLabel(UpgradePlanView::jumpText(step), GSFont::monoTiny, StyledLabel::fixed(StackColor::sage), row));
+    heading->addWidget(new StyledLabel(step.name, GSFont::small, StyledLabel::fixed(StackColor::stackPaper), row));
+    heading->addWidget(new StyledLabel(UpgradePlanView::jumpText(step), GSFont::monoTiny,
+                                       StyledLabel::fixed(StackColor::stackSlate), row));
     heading->addStretch(1);
     parts->addLayout(heading);
     // A runtime step is never an install, whatever is asked for.
     if (step.kind == u"runtime"_s) {
         parts->addWidget(new StyledLabel(UpgradePlanView::runtimeNote, GSFont::monoTiny,
-                                         StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.45)), row));
+                                         StyledLabel::fixed(StackColor::faded(StackColor::stackPaper, 0.45)), row));
     } else if (commands == UpgradePlanView::Commands::shown && !step.to.isEmpty()) {
         if (const auto command = UpgradeCommand::command(step, registry))
             parts->addWidget(new CommandBlock(*command, {.compact = true}, row));

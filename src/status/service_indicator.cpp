@@ -1,5 +1,7 @@
 #include "status/service_indicator.h"
 
+#include "stack/stack_color.h"
+
 #include <algorithm>
 
 int severity(ServiceIndicator indicator)
@@ -23,16 +25,16 @@ QColor color(ServiceIndicator indicator)
 {
     switch (indicator) {
     case ServiceIndicator::ok:
-        return QColor(0, 219, 73);
+        return StackColor::stackGreen;
     case ServiceIndicator::minor:
-        return QColor(237, 140, 12);
+        return StackColor::stackOrange;
     case ServiceIndicator::major:
     case ServiceIndicator::critical:
-        return QColor(227, 22, 22);
+        return StackColor::stackRed;
     case ServiceIndicator::unknown:
         break;
     }
-    return QColor(0, 189, 189);
+    return StackColor::stackTeal;
 }
 
 QString label(ServiceIndicator indicator)

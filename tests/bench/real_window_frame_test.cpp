@@ -143,16 +143,16 @@ TEST_F(RealWindowFrame, TheTimeWindowClosesByItsKeyAndItsCloseButtonAndTheAppRun
         ASSERT_TRUE(xdotool({u"windowactivate"_s, u"--sync"_s, time}));
         ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+w"_s}));
         ASSERT_TRUE(closed(time)) << "closing the Time window by Ctrl+W ended the app: "
-                              << m_app->readAllStandardError().constData();
+                                  << m_app->readAllStandardError().constData();
 
         time = openTimeLog();
         ASSERT_FALSE(time.isEmpty()) << "View ▸ Time Log showed no window after a close";
         std::optional<QPoint> button;
         ASSERT_TRUE(waitUntil([&] { return (button = closeButtonOf(time)).has_value(); })) << "the window has no frame";
-        ASSERT_TRUE(xdotool({u"mousemove"_s, QString::number(button->x()), QString::number(button->y()), u"click"_s,
-                             u"1"_s}));
+        ASSERT_TRUE(
+            xdotool({u"mousemove"_s, QString::number(button->x()), QString::number(button->y()), u"click"_s, u"1"_s}));
         ASSERT_TRUE(closed(time)) << "closing the Time window by its close button ended the app: "
-                              << m_app->readAllStandardError().constData();
+                                  << m_app->readAllStandardError().constData();
     }
 
     // The app still answers: the window opens once more, and quitting with it

@@ -296,7 +296,7 @@ TEST_F(BriefingViewTest, ARefusedAskShowsWhyInOrangeUntilTheNextAsk)
     ASSERT_TRUE(waitUntil([&] { return part(u"briefingRefusal"_s) != nullptr; }));
     auto* refusal = part<StyledLabel>(u"briefingRefusal"_s);
     EXPECT_EQ(refusal->text(), u"Asked too often. Try again in a minute."_s);
-    EXPECT_EQ(refusal->colour(), StackColor::orange);
+    EXPECT_EQ(refusal->colour(), StackColor::stackOrange);
     ask = part<KitButton>(u"briefingAsk"_s);
     ASSERT_NE(ask, nullptr);
     EXPECT_TRUE(ask->hasFocus());

@@ -146,7 +146,7 @@ TEST_F(PackageTileTest, EachJumpWashesItsOwnGround)
         ASSERT_EQ(shown->package().bump, c.bump);
         shown->resize(300, 240);
         QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(StackColor::ink);
+        expected.fill(StackColor::stackDeep);
         QPainter(&expected).fillRect(expected.rect(), PackageTile::washOf(c.bump));
         // In the padding at the trailing edge, clear of every text.
         const QColor ground = shown->grab().toImage().pixelColor(290, 120);

@@ -36,18 +36,23 @@ TEST_P(VerdictPillTest, ShowsTheVerdictsGlyphWordsAndColour)
 INSTANTIATE_TEST_SUITE_P(
     Cases, VerdictPillTest,
     testing::Values(
-        PillCase{"Clear", UpgradeState::clear, 5, {QChar(0xF00C), u"ready"_s, StackColor::green}},
-        PillCase{"BlockedOneStep", UpgradeState::blockedWithPath, 1, {QChar(0xF4D7), u"blocked"_s, StackColor::orange}},
+        PillCase{"Clear", UpgradeState::clear, 5, {QChar(0xF00C), u"ready"_s, StackColor::stackGreen}},
         PillCase{
-            "BlockedNegative", UpgradeState::blockedWithPath, -3, {QChar(0xF4D7), u"blocked"_s, StackColor::orange}},
-        PillCase{
-            "BlockedTwoSteps", UpgradeState::blockedWithPath, 2, {QChar(0xF4D7), u"2 steps"_s, StackColor::orange}},
+            "BlockedOneStep", UpgradeState::blockedWithPath, 1, {QChar(0xF4D7), u"blocked"_s, StackColor::stackOrange}},
+        PillCase{"BlockedNegative",
+                 UpgradeState::blockedWithPath,
+                 -3,
+                 {QChar(0xF4D7), u"blocked"_s, StackColor::stackOrange}},
+        PillCase{"BlockedTwoSteps",
+                 UpgradeState::blockedWithPath,
+                 2,
+                 {QChar(0xF4D7), u"2 steps"_s, StackColor::stackOrange}},
         PillCase{"BlockedManySteps",
                  UpgradeState::blockedWithPath,
                  12345,
-                 {QChar(0xF4D7), u"12345 steps"_s, StackColor::orange}},
-        PillCase{"NoPath", UpgradeState::blockedNoPath, 4, {QChar(0xF05E), u"no path"_s, StackColor::red}},
-        PillCase{"Unknown", UpgradeState::unknown, 4, {QChar(0xF059), u"manual check"_s, StackColor::slate}}),
+                 {QChar(0xF4D7), u"12345 steps"_s, StackColor::stackOrange}},
+        PillCase{"NoPath", UpgradeState::blockedNoPath, 4, {QChar(0xF05E), u"no path"_s, StackColor::stackRed}},
+        PillCase{"Unknown", UpgradeState::unknown, 4, {QChar(0xF059), u"manual check"_s, StackColor::stackMist}}),
     CaseName{});
 
 TEST(BlockerLinesTest, WrapsLongSentencesWholeAndTakesNoRoomWhenEmpty)

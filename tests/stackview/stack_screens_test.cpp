@@ -38,7 +38,7 @@ public:
         pills->addWidget(new VerdictPill(UpgradeState::blockedWithPath, 12));
         pills->addWidget(new VerdictPill(UpgradeState::blockedNoPath, 0));
         pills->addWidget(new VerdictPill(UpgradeState::unknown, 0));
-        pills->addWidget(new EligibilityPill({QString(QChar(0xF05E)), u"skipped"_s, StackColor::sage}));
+        pills->addWidget(new EligibilityPill({QString(QChar(0xF05E)), u"skipped"_s, StackColor::stackSlate}));
         pills->addStretch();
         column->addLayout(pills);
 
@@ -75,7 +75,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), StackColor::ink); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), StackColor::stackDeep); }
 };
 
 TEST(StackScreensTest, RendersPillsBlockerLinesAndCommandBlocks)
