@@ -105,6 +105,10 @@ public:
     // to and, when they say yes, closes the windows, which keep what they
     // showed for the next start, and ends the app; false when the user stays.
     bool quit(QuitQuestions questions = QuitQuestions::ask);
+    // From here on an end by exit() past the quit, as Qt's when the display
+    // goes, still writes the drafts of the edits typed in the last moment.
+    // Called once the app is built, so that what the drafts need outlives it.
+    void keepDraftsAtExit();
     // The menu commands every window offers beside its own.
     MenuCommands::Actions menuActions();
 

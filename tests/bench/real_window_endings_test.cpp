@@ -1,6 +1,6 @@
 // Every way a desktop app really ends, with text typed into a file window
-// and not saved: the session's request, the terminal's hang-up, a kill that
-// cannot be caught and the display going away. The text comes back at the
+// and not saved: the session's request, the terminal's hang-up, Ctrl+C and
+// Ctrl+\ in it, a kill that cannot be caught and the display going away. The text comes back at the
 // next launch each time, also when the app ends again before the restored
 // text is saved, and the file itself is never written.
 
@@ -15,11 +15,15 @@
 
 namespace {
 
-enum class Ending { sigterm, sighup, sigkill, displayEnded };
+// A signal the app catches and ends on as the session asks, a kill, or the
+// display gone.
+enum class Ending { caughtSignal, sigkill, displayEnded };
 
 struct EndingRow {
     std::string name;
     Ending ending;
+    // The signal sent, for a caught one.
+    int signal = 0;
 };
 
 class RealWindowEndings : public RealWindowFiles, public testing::WithParamInterface<EndingRow> {
@@ -42,15 +46,12 @@ protected:
     }
 
     // Ends the running app the row's way and checks what it leaves.
-    void end(Ending ending)
+    void end(const EndingRow& row)
     {
-        const qint64 pid = m_app->processId();
+        const Ending ending = row.ending;
         switch (ending) {
-        case Ending::sigterm:
-            ::kill(pid_t(pid), SIGTERM);
-            break;
-        case Ending::sighup:
-            ::kill(pid_t(pid), SIGHUP);
+        case Ending::caughtSignal:
+            ::kill(pid_t(m_app->processId()), row.signal);
             break;
         case Ending::sigkill:
             m_app->kill();
@@ -62,8 +63,7 @@ protected:
         ASSERT_TRUE(m_app->waitForFinished(30'000)) << "the app did not end";
         const QByteArray log = m_app->readAllStandardError();
         switch (ending) {
-        case Ending::sigterm:
-        case Ending::sighup:
+        case Ending::caughtSignal:
             EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit) << log.constData();
             EXPECT_EQ(m_app->exitCode(), 0);
             break;
@@ -87,23 +87,30 @@ protected:
 
 TEST_P(RealWindowEndings, AFileWindowsUnsavedTextComesBackAfterEachEndingAndTheFileIsUntouched)
 {
-    const Ending ending = GetParam().ending;
+    const EndingRow& row = GetParam();
+    const Ending ending = row.ending;
     const QString path = writeNote(u"plan.txt"_s, "on disk\n");
     relaunch({path});
     ASSERT_NO_FATAL_FAILURE(typeAtTheStart(u"plan.txt"_s, u"kept "_s));
-    // An ending that cannot be caught finds the text where it was put soon
+    // A kill that cannot be caught finds the text where it was put soon
     // after it was typed.
-    if (ending == Ending::sigkill || ending == Ending::displayEnded) {
+    if (ending == Ending::sigkill) {
         ASSERT_TRUE(waitUntil([&] { return draftHolds("kept on disk"); })) << "no draft was written while typing";
     }
+    // The display goes the moment the app has the keys, before their draft
+    // is due: the app's end writes it. The text copied shows it has them.
+    if (ending == Ending::displayEnded) {
+        ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+a"_s, u"ctrl+c"_s}));
+        ASSERT_TRUE(waitUntil([&] { return clipboard() == u"kept on disk\n"_s; })) << clipboard().toStdString();
+    }
 
-    ASSERT_NO_FATAL_FAILURE(end(ending));
+    ASSERT_NO_FATAL_FAILURE(end(row));
     EXPECT_EQ(contents(path), "on disk\n");
 
     // The restored text is unsaved still, so a second ending keeps it too.
     relaunch({});
     ASSERT_FALSE(awaitWindow(u"plan.txt\\*"_s).isEmpty()) << "the window came back without its edits";
-    ASSERT_NO_FATAL_FAILURE(end(ending));
+    ASSERT_NO_FATAL_FAILURE(end(row));
     EXPECT_EQ(contents(path), "on disk\n");
 
     relaunch({});
@@ -117,7 +124,10 @@ TEST_P(RealWindowEndings, AFileWindowsUnsavedTextComesBackAfterEachEndingAndTheF
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWindowEndings, RealWindowEndings,
-                         testing::Values(EndingRow{"Sigterm", Ending::sigterm}, EndingRow{"Sighup", Ending::sighup},
+                         testing::Values(EndingRow{"Sigterm", Ending::caughtSignal, SIGTERM},
+                                         EndingRow{"Sighup", Ending::caughtSignal, SIGHUP},
+                                         EndingRow{"Sigint", Ending::caughtSignal, SIGINT},
+                                         EndingRow{"Sigquit", Ending::caughtSignal, SIGQUIT},
                                          EndingRow{"Sigkill", Ending::sigkill},
                                          EndingRow{"DisplayEnded", Ending::displayEnded}),
                          CaseName{});
