@@ -172,6 +172,9 @@ void TavrinApp::installOutsideRequests()
                 if (m_fileWindows.open)
                     m_fileWindows.open(path);
             },
+        .hasFileWindowDraft = [this](const QString& path) {
+            return m_fileWindows.hasDraft && m_fileWindows.hasDraft(path);
+        },
         .after = [](std::chrono::milliseconds wait,
                     std::function<void()> then) { QTimer::singleShot(wait, qApp, std::move(then)); },
         .alert = [] { QApplication::beep(); },

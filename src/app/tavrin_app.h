@@ -57,6 +57,9 @@ struct BenchWindowHooks {
 struct FileWindowHooks {
     // Opens the file in its own window, or brings forward the one it has.
     std::function<void(const QString& path)> open;
+    // Whether a draft of the file's unsaved text is kept, to be offered in its
+    // window even when the file is gone.
+    std::function<bool(const QString& path)> hasDraft;
     // Reopens the files whose windows were open at the last quit.
     std::function<void()> restore;
     // The windows' edits not yet on disk, for the quit to ask about.
