@@ -13,6 +13,8 @@
 #include <csignal>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 // A signal the app catches and ends on as the session asks, a kill, or the
@@ -121,6 +123,45 @@ TEST_P(RealWindowEndings, AFileWindowsUnsavedTextComesBackAfterEachEndingAndTheF
     EXPECT_TRUE(waitUntil([&] { return contents(path) == "kept on disk\n"; })) << contents(path).constData();
     // Saved, the text needs no draft any more.
     EXPECT_TRUE(waitUntil([&] { return !draftsLeft(); })) << "the draft outlived the save";
+}
+
+using RealWindowFullDisk = RealWindowEndings;
+
+// The disk fills while a file window's text is unsaved: the next draft
+// cannot be written, and the one written before stays whole, so a kill then
+// loses only the typing since. A limit on the size of the files the app may
+// write, set on the running app, stands in for the full disk: its writes
+// fail as they would, at the write.
+TEST_F(RealWindowFullDisk, ADraftThatCannotBeWrittenLeavesTheOneBeforeWhole)
+{
+    const QString path = writeNote(u"plan.txt"_s, "on disk\n");
+    // The app inherits the signal ignored, so a write past the limit fails
+    // instead of ending it.
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    relaunch({path});
+    std::signal(SIGXFSZ, signalBefore);
+    ASSERT_NO_FATAL_FAILURE(typeAtTheStart(u"plan.txt"_s, u"kept "_s));
+    ASSERT_TRUE(waitUntil([&] { return draftHolds("kept on disk"); })) << "no draft was written while typing";
+
+    rlimit full{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &full), 0);
+    full.rlim_cur = 0;
+    ASSERT_EQ(::prlimit(pid_t(m_app->processId()), RLIMIT_FSIZE, &full, nullptr), 0);
+    ASSERT_TRUE(xdotool({u"type"_s, u"lost "_s}));
+    // The app tried the next draft: it says it could not write it, or the
+    // one before is not what it was.
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] {
+        log += m_app->readAllStandardError();
+        return log.contains("a draft could not be written") || !draftHolds("kept on disk");
+    })) << log.constData();
+
+    m_app->kill();
+    ASSERT_TRUE(m_app->waitForFinished(30'000));
+    EXPECT_TRUE(draftHolds("kept on disk")) << "the draft written before the disk filled was lost";
+    EXPECT_EQ(contents(path), "on disk\n");
+    relaunch({});
+    EXPECT_FALSE(awaitWindow(u"plan.txt\\*"_s).isEmpty()) << "the window came back without its edits";
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWindowEndings, RealWindowEndings,
