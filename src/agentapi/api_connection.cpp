@@ -6,17 +6,34 @@
 
 #include <algorithm>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 // The most a single read takes from the socket; Qt buffers no more than this.
 constexpr qint64 chunkBytes = 65536;
+
+// When the peer of `socket`, taken at `accepted`, connected: the last
+// segment it acknowledged is the handshake's for a peer that has sent nothing
+// since, and one that has sent has bytes waiting anyway. When it was taken if
+// the system does not say.
+std::chrono::steady_clock::time_point connectedAt(const QTcpSocket& socket,
+                                                  std::chrono::steady_clock::time_point accepted)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(int(socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return accepted;
+    return accepted - std::chrono::milliseconds(info.tcpi_last_ack_recv);
+}
 } // namespace
 
 APIConnection::APIConnection(QTcpSocket* socket, HTTPRequest::Authorize authorize, LocalAPIServer::Handler handler,
                              LocalAPIServer::Deadlines deadlines, QObject* parent)
     : QObject(parent), m_socket(socket), m_authorize(std::move(authorize)), m_handler(std::move(handler)),
-      m_requestDeadline(deadlines.request, Qt::PreciseTimer)
+      m_requestDeadline(deadlines.request, Qt::PreciseTimer), m_connected(connectedAt(*socket, m_lastHeard))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(chunkBytes);

@@ -33,10 +33,14 @@ public:
     // Bytes have arrived that are not read yet: the loop has not come round
     // to them, or the connection waits for the pool.
     bool hasBytesWaiting() const;
-    // When bytes last arrived, or the connection was accepted.
+    // When bytes last arrived, or the connection was accepted: the order the
+    // listener's queue gave them, which the system's coarser clock for when
+    // they connected could mix up.
     std::chrono::steady_clock::time_point lastHeard() const { return m_lastHeard; }
-    // When the connection was accepted.
-    std::chrono::steady_clock::time_point accepted() const { return m_accepted; }
+    // When the peer connected, as the system saw it: a connection may wait in
+    // the listener's queue for long, and could have sent there as well as
+    // once it is taken, so its grace counts from then.
+    std::chrono::steady_clock::time_point connected() const { return m_connected; }
     // The socket is closed, not only closing: the peer hung up, perhaps
     // before the connection was even taken from the listener's queue, or it
     // was closed here. Such a connection holds no place; it is deleted soon.
@@ -64,8 +68,8 @@ private:
     QDeadlineTimer m_requestDeadline;
     QTimer m_watchdog;
     HTTPRequest::Incomplete::Awaiting m_awaiting = HTTPRequest::Incomplete::Awaiting::head;
-    std::chrono::steady_clock::time_point m_accepted = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point m_lastHeard = m_accepted;
+    std::chrono::steady_clock::time_point m_lastHeard = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_connected;
     bool m_answered = false;
     bool m_waitingForWork = false;
 };

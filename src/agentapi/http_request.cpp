@@ -101,6 +101,16 @@ HTTPRequest::Reading HTTPRequest::read(QByteArrayView buffer, const Authorize& a
                                trimSpacesAndTabs(QStringView(line).sliced(colon + 1)));
     }
 
+    // Only a body of a declared length is read. Read by the length, a body
+    // sent in chunks would be taken as empty, or as another request; with
+    // both headers a peer between here and the client may have read it the
+    // other way.
+    if (request.headers.contains(QStringLiteral("transfer-encoding"))) {
+        if (request.headers.contains(QStringLiteral("content-length")))
+            return refuse(QStringLiteral("A request may not have both Content-Length and Transfer-Encoding."), 400);
+        return refuse(QStringLiteral("Send the body with a Content-Length; transfer codings are not read."), 411);
+    }
+
     qint64 length = 0;
     if (const auto declared = request.headers.constFind(QStringLiteral("content-length"));
         declared != request.headers.cend()) {

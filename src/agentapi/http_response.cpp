@@ -24,6 +24,7 @@ constexpr Reason reasons[] = {
     {404, "Not Found"},
     {408, "Request Timeout"},
     {409, "Conflict"},
+    {411, "Length Required"},
     {413, "Content Too Large"},
     {429, "Too Many Requests"},
     {431, "Request Header Fields Too Large"},

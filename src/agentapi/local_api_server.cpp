@@ -38,6 +38,10 @@ void LocalAPIServer::start()
     m_token = left && AgentEndpoint::isWellFormedToken(left->token) ? left->token : AgentEndpoint::newToken();
 
     auto* listener = new QTcpServer(this);
+    // Connections that come faster than the table turns over wait in the
+    // system's queue, which costs no descriptor, rather than have their
+    // handshake dropped and tried again a second or more later.
+    listener->setListenBacklogSize(listenBacklog);
     if (!listener->listen(QHostAddress::LocalHost, 0)) {
         qCCritical(lcAgent).noquote() << "Could not start the agent listener:" << listener->errorString();
         delete listener;
@@ -120,7 +124,7 @@ LocalAPIServer::Room LocalAPIServer::makeRoom()
     if (!idlest)
         return Room::none;
     const auto now = std::chrono::steady_clock::now();
-    const auto graceEnd = idlest->accepted() + m_deadlines.grace;
+    const auto graceEnd = idlest->connected() + m_deadlines.grace;
     if (graceEnd <= now) {
         m_connections.removeOne(idlest);
         idlest->drop();

@@ -36,8 +36,9 @@ public:
     struct Deadlines {
         std::chrono::milliseconds head{3'000};
         std::chrono::milliseconds request{10'000};
-        // How long a new connection is safe from being closed to make room:
-        // a client may pause between connecting and sending.
+        // How long a new connection is safe from being closed to make room,
+        // from when its peer connected (it may have waited in the listener's
+        // queue since): a client may pause between connecting and sending.
         std::chrono::milliseconds grace{150};
     };
     // Connections open at once, so that no local user can use up the app's
@@ -54,6 +55,8 @@ public:
     // reads what those already open have sent, so that a flood of new ones
     // cannot make a client whose request is waiting look idle.
     static constexpr int acceptsPerPass = 8;
+    // Connections the system holds for the listener until they are taken.
+    static constexpr int listenBacklog = 1024;
 
     explicit LocalAPIServer(Handler handler, QObject* parent = nullptr);
     LocalAPIServer(Handler handler, QObject* parent, Deadlines deadlines);

@@ -103,6 +103,11 @@ void OutsideRequests::openAll(const QStringList& locations)
         }
         const QFileInfo info(path);
         if (!info.exists()) {
+            const QString absolute = QDir::cleanPath(info.absoluteFilePath());
+            if (m_hooks.hasFileWindowDraft && m_hooks.openFileWindow && m_hooks.hasFileWindowDraft(absolute)) {
+                m_hooks.openFileWindow(absolute);
+                continue;
+            }
             refuse(location, QStringLiteral("nothing is there"));
             continue;
         }

@@ -31,6 +31,9 @@ public:
         std::function<AppState&(const QString& checkout)> stateShowing;
         // Opens a file in a window of its own.
         std::function<void(const QString& path)> openFileWindow;
+        // Whether a file window would offer a kept draft of the file: a file
+        // gone from disk then still opens, as its draft.
+        std::function<bool(const QString& path)> hasFileWindowDraft;
         // Runs `then` on the interface thread once `wait` has passed.
         std::function<void(std::chrono::milliseconds wait, std::function<void()> then)> after;
         // Tells the user that a location was refused.

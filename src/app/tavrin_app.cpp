@@ -20,12 +20,14 @@
 #include "app/notification_router.h"
 #include "app/outside_requests.h"
 #include "app/prepare_bench.h"
+#include "app/shell_log.h"
 #include "app/store_container.h"
 #include "app/store_set_aside_notice.h"
 #include "app/tavrin_app_delegate.h"
 #include "app/tavrin_scene_root.h"
 #include "app/updates.h"
 #include "app/window_memory.h"
+#include "code/workspace/drafts.h"
 #include "code/workspace/handoff_store.h"
 #include "code/workspace/repo_links.h"
 #include "model/tavrin_service.h"
@@ -54,8 +56,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace {
+
+// The app whose drafts an exit() writes; none once it is gone.
+TavrinApp* draftsKeptAtExit = nullptr;
 
 bool confirmEnding(QWidget* parent, const TavrinAppDelegate::QuitPrompt& prompt)
 {
@@ -127,7 +134,31 @@ TavrinApp::TavrinApp() : m_underTestHost(TestHost::isRunning())
     installServiceWatch();
 }
 
-TavrinApp::~TavrinApp() = default;
+TavrinApp::~TavrinApp()
+{
+    if (draftsKeptAtExit == this)
+        draftsKeptAtExit = nullptr;
+}
+
+void TavrinApp::keepDraftsAtExit()
+{
+    // The drafts' writer is made first, so that, made before the handler is
+    // registered, it is destroyed after the handler has run.
+    Drafts::finishWrites();
+    draftsKeptAtExit = this;
+    static const bool registered = std::atexit([] {
+        if (TavrinApp* const app = std::exchange(draftsKeptAtExit, nullptr)) {
+            if (SaveBeforeQuit::codeTabs) {
+                for (const UnsavedEdit& edit : SaveBeforeQuit::codeTabs())
+                    edit.keepDraft();
+            }
+            if (app->m_fileWindows.keepDrafts)
+                app->m_fileWindows.keepDrafts();
+        }
+    }) == 0;
+    if (!registered)
+        qCWarning(lcShell, "the drafts could not be set to be written at an exit");
+}
 
 void TavrinApp::installOutsideRequests()
 {
@@ -141,6 +172,9 @@ void TavrinApp::installOutsideRequests()
                 if (m_fileWindows.open)
                     m_fileWindows.open(path);
             },
+        .hasFileWindowDraft = [this](const QString& path) {
+            return m_fileWindows.hasDraft && m_fileWindows.hasDraft(path);
+        },
         .after = [](std::chrono::milliseconds wait,
                     std::function<void()> then) { QTimer::singleShot(wait, qApp, std::move(then)); },
         .alert = [] { QApplication::beep(); },

@@ -57,6 +57,9 @@ struct BenchWindowHooks {
 struct FileWindowHooks {
     // Opens the file in its own window, or brings forward the one it has.
     std::function<void(const QString& path)> open;
+    // Whether a draft of the file's unsaved text is kept, to be offered in its
+    // window even when the file is gone.
+    std::function<bool(const QString& path)> hasDraft;
     // Reopens the files whose windows were open at the last quit.
     std::function<void()> restore;
     // The windows' edits not yet on disk, for the quit to ask about.
@@ -105,6 +108,10 @@ public:
     // to and, when they say yes, closes the windows, which keep what they
     // showed for the next start, and ends the app; false when the user stays.
     bool quit(QuitQuestions questions = QuitQuestions::ask);
+    // From here on an end by exit() past the quit, as Qt's when the display
+    // goes, still writes the drafts of the edits typed in the last moment.
+    // Called once the app is built, so that what the drafts need outlives it.
+    void keepDraftsAtExit();
     // The menu commands every window offers beside its own.
     MenuCommands::Actions menuActions();
 

@@ -12,8 +12,10 @@
 
 namespace {
 
-// Both end the app the same way, as the session asks.
-constexpr std::array endingSignals{SIGTERM, SIGHUP};
+// All end the app the same way, as the session asks: the session's request,
+// the terminal's hang-up, and Ctrl+C and Ctrl+\ in the terminal it was
+// started from.
+constexpr std::array endingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // The pipe's write end, for the handler; -1 while no watch exists.
 volatile std::sig_atomic_t terminationWakeUp = -1;
@@ -51,8 +53,15 @@ TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : endingSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (const int signal : endingSignals) {
+        // A signal ignored at the start (`nohup`, a shell's background job)
+        // was meant not to end the app: it stays ignored.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(signal, &action, nullptr) == 0)
+            m_caught.append(signal);
+    }
 }
 
 int TerminationSignal::exec()
@@ -74,7 +83,7 @@ TerminationSignal::~TerminationSignal()
 {
     if (m_pipe[0] < 0)
         return;
-    for (const int signal : endingSignals)
+    for (const int signal : std::as_const(m_caught))
         std::signal(signal, SIG_DFL);
     terminationWakeUp = -1;
     m_notifier.reset();

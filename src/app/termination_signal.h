@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -7,12 +8,14 @@
 #include <memory>
 
 // The session's request to end the app: SIGTERM, as a logout, a shutdown or
-// `kill` sends it, and SIGHUP, as the terminal the app was started from sends
-// when it closes. The signal only wakes the event loop, which then quits the
-// way the app's Quit command does, without its questions: edits are kept and
-// the open windows remembered for the next start, and everything hooked to
-// the quit still runs (the clock closes its run, the agent endpoint file
-// goes). One per process.
+// `kill` sends it, SIGHUP, as the terminal the app was started from sends
+// when it closes, and SIGINT and SIGQUIT, as that terminal's Ctrl+C and
+// Ctrl+\ send; a signal ignored when the app started stays ignored. The
+// signal only wakes the event loop, which then quits the way the app's Quit
+// command does, without its questions: edits are kept and the open windows
+// remembered for the next start, and everything hooked to the quit still
+// runs (the clock closes its run, the agent endpoint file goes). One per
+// process.
 class TerminationSignal : public QObject {
     Q_OBJECT
 
@@ -36,6 +39,8 @@ private:
 
     std::function<void()> m_quit;
     bool m_requested = false;
+    // The signals handled here, to hand back at the end.
+    QList<int> m_caught;
     int m_pipe[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -41,6 +41,7 @@ FileWindowHooks FileWindowGroup::install(TavrinApp& app, LooseFileWindows& windo
     };
     return {
         .open = [&windows](const QString& path) { windows.open(path); },
+        .hasDraft = [&windows](const QString& path) { return windows.hasDraft(path); },
         .restore = [&windows] { windows.restore(); },
         .unsavedEdits = [&windows] { return unsavedEdits(windows); },
         .quitAgreed = [&windows] { windows.setTerminating(); },

@@ -79,5 +79,6 @@ int main(int argc, char** argv)
     tavrin.showFirstWindow();
     if (!requests.isEmpty())
         tavrin.open(requests);
+    tavrin.keepDraftsAtExit();
     return termination.exec();
 }

@@ -133,8 +133,8 @@ public:
     std::optional<Drafts::Draft> draft(const QDateTime& now) const;
     // Takes a draft kept when the app last ended without asking: its text
     // becomes the unsaved edits over the file's, and a file changed since
-    // the draft shows as changed on disk. A draft of the file's own text, or
-    // of an unreadable file, changes nothing.
+    // the draft shows as changed on disk, one deleted since as deleted. A
+    // draft of the file's own text, or of an unreadable file, changes nothing.
     void restoreDraft(const Drafts::Draft& draft);
 
     // Language tools.

@@ -96,12 +96,20 @@ std::optional<Drafts::Draft> LooseFile::draft(const QDateTime& now) const
 
 void LooseFile::restoreDraft(const Drafts::Draft& draft)
 {
-    if (m_unreadable || draft.text == m_disk)
+    // A file deleted since comes back as its draft, marked deleted, over the
+    // text the edits started from: a save puts it back.
+    const bool gone = m_unreadable && !QFileInfo::exists(path());
+    if (gone) {
+        m_unreadable.reset();
+        m_disk = draft.disk.value_or(QString());
+        m_diskChange = DiskChange::deleted;
+    } else if (m_unreadable || draft.text == m_disk) {
         return;
+    }
     loadEditor(Scroll::reset, draft.text);
     m_isDirty = true;
     // The edits were made over other text than the file holds now.
-    if (draft.disk != m_disk)
+    if (!gone && draft.disk != m_disk)
         m_diskChange = DiskChange::changed;
     scheduleCheck(std::chrono::milliseconds(0));
     notify();

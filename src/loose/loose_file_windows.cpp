@@ -79,10 +79,14 @@ LooseFileWindow* LooseFileWindows::open(const QString& path)
     file->openElsewhere = [this](const QString& other, int line, TextRange range) {
         openAndReveal(other, line, range);
     };
-    auto* window = new LooseFileWindow(std::move(file));
-    if (drafts) {
-        auto* draft = new LooseFileDraft(window->file(), *drafts, Debounce::sleepOnTimer, window);
+    // The draft is taken back before the window shows the file: a file gone
+    // from disk is shown as its draft's text, not as a file not there.
+    LooseFileDraft* draft = drafts ? new LooseFileDraft(*file, *drafts, Debounce::sleepOnTimer) : nullptr;
+    if (draft)
         draft->restore();
+    auto* window = new LooseFileWindow(std::move(file));
+    if (draft) {
+        draft->setParent(window);
         m_drafts.insert(window, draft);
     }
     window->shouldClose = [this, window] { return m_isTerminating || !window->file().isDirty() || askToSave(*window); };
@@ -173,8 +177,14 @@ void LooseFileWindows::restore()
         return;
     const QJsonArray paths = m_defaults.arrayValue(DefaultsKeys::looseFilesOpen).value_or(QJsonArray());
     for (const QJsonValue& path : paths)
-        if (path.isString() && QFileInfo::exists(path.toString()))
+        if (path.isString() && (QFileInfo::exists(path.toString()) || hasDraft(path.toString())))
             open(path.toString());
+}
+
+bool LooseFileWindows::hasDraft(const QString& path) const
+{
+    const QFileInfo file(standardPath(path));
+    return drafts && drafts->load(file.fileName(), file.path()).has_value();
 }
 
 QList<LooseFileWindow*> LooseFileWindows::hasUnsaved() const

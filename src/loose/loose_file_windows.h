@@ -59,8 +59,12 @@ public:
     // Opens the file and selects `range` of the 1-based `line` in its editor,
     // at once or as soon as the editor is shown.
     void openAndReveal(const QString& path, int line, TextRange range);
-    // Reopens the files that were open at the last quit, skipping those gone.
+    // Reopens the files that were open at the last quit, skipping those gone
+    // unless a draft of theirs is kept: that one opens as its draft's text,
+    // marked deleted on disk.
     void restore();
+    // Whether a draft of the file's unsaved text is kept.
+    bool hasDraft(const QString& path) const;
     // The open windows, oldest first.
     const QList<LooseFileWindow*>& windows() const { return m_windows; }
     // The windows whose documents hold unsaved edits, oldest first.

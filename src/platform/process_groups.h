@@ -9,13 +9,16 @@
 // group gets SIGTERM, and SIGKILL once the grace has passed with any member
 // left. The programs are started as the leaders of sessions of their own, so
 // a group's id is its session's too: a descendant that moved into a group of
-// its own (setpgid) is still in the session and is ended with the group. A
-// group's id stays its own while a member lives, zombies included, so the
-// caller keeps a leader it started unreaped until the groups are ended.
+// its own (setpgid) is still in the session and is ended with the group. One
+// that left the session too (setsid) is found by its parent, a member, and
+// recorded as the group's, so that it is still ended once that parent has
+// gone and it is another's child. A group's id stays its own while a member
+// lives, zombies included, so the caller keeps a leader it started unreaped
+// until the groups are ended.
 namespace ProcessGroups {
 
-// Whether any process of the group or of the session it leads is alive,
-// zombies aside.
+// Whether any process of the group, of the session it leads or descended from
+// either is alive, zombies aside.
 bool alive(pid_t group);
 // The signal to every group and to every other process of the sessions they
 // lead, at once; a group whose members are all gone is skipped harmlessly.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -295,7 +297,7 @@ TEST_P(LocalAPIServerRefusal, IsAnsweredBeforeTheBodyAndNeverReachesTheHandler)
     QByteArray headers = GetParam().headers;
     headers.replace("{token}", server.token().toUtf8());
     // The declared body is never sent.
-    if (!headers.contains("Content-Length"))
+    if (!headers.contains("Content-Length") && !headers.contains("Transfer-Encoding"))
         headers += "Content-Length: 100\r\n";
     const QByteArray reply = exchange({"POST /v1/tasks HTTP/1.1\r\n" + headers + "\r\n"});
     EXPECT_TRUE(reply.startsWith(GetParam().statusLine)) << reply.constData();
@@ -315,7 +317,17 @@ INSTANTIATE_TEST_SUITE_P(
                                       "HTTP/1.1 403 Forbidden"},
                     HeaderRefusalCase{"BodyOverOneMebibyte",
                                       "Authorization: Bearer {token}\r\nContent-Length: 1048577\r\n",
-                                      "HTTP/1.1 413 Content Too Large"}),
+                                      "HTTP/1.1 413 Content Too Large"},
+                    // A body in chunks is not read as an empty one, and one
+                    // with both lengths is not read by either.
+                    HeaderRefusalCase{"BodyInChunks", "Authorization: Bearer {token}\r\nTransfer-Encoding: chunked\r\n",
+                                      "HTTP/1.1 411 Length Required"},
+                    HeaderRefusalCase{"ChunksWithoutAToken", "Transfer-Encoding: chunked\r\n",
+                                      "HTTP/1.1 411 Length Required"},
+                    HeaderRefusalCase{"LengthAndChunks",
+                                      "Authorization: Bearer {token}\r\nContent-Length: 5\r\n"
+                                      "Transfer-Encoding: chunked\r\n",
+                                      "HTTP/1.1 400 Bad Request"}),
     CaseName());
 
 TEST_F(LocalAPIServerTest, BodyOfOneMebibyteIsServed)
@@ -575,6 +587,55 @@ TEST_F(LocalAPIServerTest, PeersThatHangUpWhileQueuedLeaveEveryPlaceFree)
         deliverReply(HTTPResponse::json(QJsonObject{}, 200));
     for (const auto& client : requests)
         EXPECT_TRUE(replyTo(*client).startsWith("HTTP/1.1 200 OK"));
+}
+
+// A thousand connections that never send, made at once, hold up a client
+// with the token for about one grace, not one for every table's worth of
+// them: each has been connected, and could have sent, for as long as it
+// waited in the listener's queue.
+TEST_F(LocalAPIServerTest, AThousandIdleConnectionsDoNotHoldUpAClientWithTheToken)
+{
+    constexpr int idlers = 1000;
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < rlim_t(3 * idlers)) {
+        files.rlim_cur = std::min(files.rlim_max, rlim_t(3 * idlers));
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    ASSERT_GE(files.rlim_cur, rlim_t(3 * idlers)) << "too few descriptors for the idlers";
+    // A grace long enough that a grace for every table's worth of idlers
+    // would take half a minute.
+    LocalAPIServer patient([](const HTTPRequest&) { return HTTPResponse::json(QJsonObject{}, 200); }, nullptr,
+                           {.head = 1h, .request = 1h, .grace = 1s});
+    patient.start();
+    const quint16 port = patient.endpoint()->port;
+    const QByteArray request =
+        "GET /v1/projects HTTP/1.1\r\nAuthorization: Bearer " + patient.token().toUtf8() + "\r\n\r\n";
+
+    std::vector<int> silent;
+    std::atomic<bool> allDialled = false;
+    std::thread flood([&] {
+        for (int i = 0; i < idlers; ++i)
+            silent.push_back(dialled(port));
+        allDialled = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return allDialled.load(); }, 60s));
+    flood.join();
+
+    std::atomic<bool> answered = false;
+    Exchanged exchanged;
+    std::thread client([&] {
+        exchanged = requested(port, request, 0ms);
+        answered = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return answered.load(); }, 10s)) << "the client with the token waited behind the idlers";
+    // Served or not, the client ends within its own patience.
+    (void)waitUntil([&] { return answered.load(); }, 60s);
+    client.join();
+    EXPECT_TRUE(exchanged.reply.startsWith("HTTP/1.1 200 OK")) << exchanged.reply.left(40).constData();
+    for (const int fd : silent)
+        if (fd >= 0)
+            ::close(fd);
 }
 
 struct PauseRow {

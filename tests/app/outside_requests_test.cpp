@@ -49,6 +49,7 @@ protected:
                 return m_side.codeRequests().shownCheckout() == checkout ? m_side : m_front;
             },
             .openFileWindow = [this](const QString& path) { m_fileWindows.append(path); },
+            .hasFileWindowDraft = [this](const QString& path) { return m_drafted.contains(path); },
             .after =
                 [this](std::chrono::milliseconds wait, std::function<void()> then) {
                     m_waits.append({wait, std::move(then)});
@@ -64,6 +65,8 @@ protected:
     AppState m_front{m_wide, std::nullopt, std::nullopt};
     AppState m_side{m_wide, std::nullopt, std::nullopt};
     QStringList m_fileWindows;
+    // The files a file window keeps a draft of.
+    QStringList m_drafted;
     QList<std::pair<std::chrono::milliseconds, std::function<void()>>> m_waits;
     int m_beeps = 0;
 };
@@ -87,6 +90,17 @@ TEST_F(OutsideRequestsTest, AFileGoesToTheWindowShowingItsCheckoutAndAnyOtherToA
     outside.openAll({m_git.path(u"app/main.c"_s)});
     ASSERT_TRUE(m_front.codeRequests().fileRequest().has_value());
     EXPECT_EQ(m_front.codeRequests().fileRequest()->checkout.toLocalFile(), canonical(u"app"_s));
+}
+
+// A file deleted since its window's draft was kept still opens, as its
+// draft; one gone with nothing kept of it is refused.
+TEST_F(OutsideRequestsTest, AMissingFileOpensOnlyWhenItsWindowKeepsADraftOfIt)
+{
+    OutsideRequests outside = routing();
+    m_drafted = {m_git.path(u"loose/gone.md"_s)};
+    outside.openAll({m_git.path(u"loose/gone.md"_s), m_git.path(u"loose/never.md"_s)});
+    EXPECT_EQ(m_fileWindows, QStringList{m_git.path(u"loose/gone.md"_s)});
+    EXPECT_EQ(m_beeps, 1);
 }
 
 TEST_F(OutsideRequestsTest, AFileNoWindowTookInTimeOpensInAWindowOfItsOwn)

@@ -57,4 +57,30 @@ TEST_P(TerminationSignalTest, ASignalBeforeTheMainLoopRunsEndsItAsSoonAsItRunsAn
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, TerminationSignalTest,
-                         testing::Values(EndingRow{"Sigterm", SIGTERM}, EndingRow{"Sighup", SIGHUP}), CaseName{});
+                         testing::Values(EndingRow{"Sigterm", SIGTERM}, EndingRow{"Sighup", SIGHUP},
+                                         EndingRow{"Sigint", SIGINT}, EndingRow{"Sigquit", SIGQUIT}),
+                         CaseName{});
+
+// Started under `nohup`, the app keeps the hang-up ignored: closing the
+// terminal must not end it. Its other endings still do.
+TEST(TerminationSignal, AHangUpIgnoredAtTheStartStaysIgnored)
+{
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGHUP, &ignored, &before), 0);
+    {
+        TerminationSignal termination;
+        struct sigaction now {};
+        ASSERT_EQ(::sigaction(SIGHUP, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+        EXPECT_NE(now.sa_handler, SIG_IGN);
+        EXPECT_NE(now.sa_handler, SIG_DFL);
+    }
+    // The end gives back only what it took.
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(SIGHUP, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    ::sigaction(SIGHUP, &before, nullptr);
+}

@@ -173,6 +173,12 @@ protected:
         return output(u"xdotool"_s, arguments, xEnvironment());
     }
 
+    // The text on the display's clipboard now.
+    QString clipboard() const
+    {
+        return QString::fromUtf8(output(QStringLiteral(CLIPBOARD_TEXT_PROGRAM), {}, xEnvironment()).value_or(""));
+    }
+
     // The shown window of the app titled exactly `title` (the app's titles
     // hold no pattern signs); empty while there is none.
     QString shownWindow(const QString& title) const

@@ -1,6 +1,6 @@
 // Every way a desktop app really ends, with text typed into a file window
-// and not saved: the session's request, the terminal's hang-up, a kill that
-// cannot be caught and the display going away. The text comes back at the
+// and not saved: the session's request, the terminal's hang-up, Ctrl+C and
+// Ctrl+\ in it, a kill that cannot be caught and the display going away. The text comes back at the
 // next launch each time, also when the app ends again before the restored
 // text is saved, and the file itself is never written.
 
@@ -13,13 +13,19 @@
 #include <csignal>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
-enum class Ending { sigterm, sighup, sigkill, displayEnded };
+// A signal the app catches and ends on as the session asks, a kill, or the
+// display gone.
+enum class Ending { caughtSignal, sigkill, displayEnded };
 
 struct EndingRow {
     std::string name;
     Ending ending;
+    // The signal sent, for a caught one.
+    int signal = 0;
 };
 
 class RealWindowEndings : public RealWindowFiles, public testing::WithParamInterface<EndingRow> {
@@ -42,15 +48,12 @@ protected:
     }
 
     // Ends the running app the row's way and checks what it leaves.
-    void end(Ending ending)
+    void end(const EndingRow& row)
     {
-        const qint64 pid = m_app->processId();
+        const Ending ending = row.ending;
         switch (ending) {
-        case Ending::sigterm:
-            ::kill(pid_t(pid), SIGTERM);
-            break;
-        case Ending::sighup:
-            ::kill(pid_t(pid), SIGHUP);
+        case Ending::caughtSignal:
+            ::kill(pid_t(m_app->processId()), row.signal);
             break;
         case Ending::sigkill:
             m_app->kill();
@@ -62,8 +65,7 @@ protected:
         ASSERT_TRUE(m_app->waitForFinished(30'000)) << "the app did not end";
         const QByteArray log = m_app->readAllStandardError();
         switch (ending) {
-        case Ending::sigterm:
-        case Ending::sighup:
+        case Ending::caughtSignal:
             EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit) << log.constData();
             EXPECT_EQ(m_app->exitCode(), 0);
             break;
@@ -87,23 +89,30 @@ protected:
 
 TEST_P(RealWindowEndings, AFileWindowsUnsavedTextComesBackAfterEachEndingAndTheFileIsUntouched)
 {
-    const Ending ending = GetParam().ending;
+    const EndingRow& row = GetParam();
+    const Ending ending = row.ending;
     const QString path = writeNote(u"plan.txt"_s, "on disk\n");
     relaunch({path});
     ASSERT_NO_FATAL_FAILURE(typeAtTheStart(u"plan.txt"_s, u"kept "_s));
-    // An ending that cannot be caught finds the text where it was put soon
+    // A kill that cannot be caught finds the text where it was put soon
     // after it was typed.
-    if (ending == Ending::sigkill || ending == Ending::displayEnded) {
+    if (ending == Ending::sigkill) {
         ASSERT_TRUE(waitUntil([&] { return draftHolds("kept on disk"); })) << "no draft was written while typing";
     }
+    // The display goes the moment the app has the keys, before their draft
+    // is due: the app's end writes it. The text copied shows it has them.
+    if (ending == Ending::displayEnded) {
+        ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+a"_s, u"ctrl+c"_s}));
+        ASSERT_TRUE(waitUntil([&] { return clipboard() == u"kept on disk\n"_s; })) << clipboard().toStdString();
+    }
 
-    ASSERT_NO_FATAL_FAILURE(end(ending));
+    ASSERT_NO_FATAL_FAILURE(end(row));
     EXPECT_EQ(contents(path), "on disk\n");
 
     // The restored text is unsaved still, so a second ending keeps it too.
     relaunch({});
     ASSERT_FALSE(awaitWindow(u"plan.txt\\*"_s).isEmpty()) << "the window came back without its edits";
-    ASSERT_NO_FATAL_FAILURE(end(ending));
+    ASSERT_NO_FATAL_FAILURE(end(row));
     EXPECT_EQ(contents(path), "on disk\n");
 
     relaunch({});
@@ -116,8 +125,50 @@ TEST_P(RealWindowEndings, AFileWindowsUnsavedTextComesBackAfterEachEndingAndTheF
     EXPECT_TRUE(waitUntil([&] { return !draftsLeft(); })) << "the draft outlived the save";
 }
 
+using RealWindowFullDisk = RealWindowEndings;
+
+// The disk fills while a file window's text is unsaved: the next draft
+// cannot be written, and the one written before stays whole, so a kill then
+// loses only the typing since. A limit on the size of the files the app may
+// write, set on the running app, stands in for the full disk: its writes
+// fail as they would, at the write.
+TEST_F(RealWindowFullDisk, ADraftThatCannotBeWrittenLeavesTheOneBeforeWhole)
+{
+    const QString path = writeNote(u"plan.txt"_s, "on disk\n");
+    // The app inherits the signal ignored, so a write past the limit fails
+    // instead of ending it.
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    relaunch({path});
+    std::signal(SIGXFSZ, signalBefore);
+    ASSERT_NO_FATAL_FAILURE(typeAtTheStart(u"plan.txt"_s, u"kept "_s));
+    ASSERT_TRUE(waitUntil([&] { return draftHolds("kept on disk"); })) << "no draft was written while typing";
+
+    rlimit full{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &full), 0);
+    full.rlim_cur = 0;
+    ASSERT_EQ(::prlimit(pid_t(m_app->processId()), RLIMIT_FSIZE, &full, nullptr), 0);
+    ASSERT_TRUE(xdotool({u"type"_s, u"lost "_s}));
+    // The app tried the next draft: it says it could not write it, or the
+    // one before is not what it was.
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] {
+        log += m_app->readAllStandardError();
+        return log.contains("a draft could not be written") || !draftHolds("kept on disk");
+    })) << log.constData();
+
+    m_app->kill();
+    ASSERT_TRUE(m_app->waitForFinished(30'000));
+    EXPECT_TRUE(draftHolds("kept on disk")) << "the draft written before the disk filled was lost";
+    EXPECT_EQ(contents(path), "on disk\n");
+    relaunch({});
+    EXPECT_FALSE(awaitWindow(u"plan.txt\\*"_s).isEmpty()) << "the window came back without its edits";
+}
+
 INSTANTIATE_TEST_SUITE_P(RealWindowEndings, RealWindowEndings,
-                         testing::Values(EndingRow{"Sigterm", Ending::sigterm}, EndingRow{"Sighup", Ending::sighup},
+                         testing::Values(EndingRow{"Sigterm", Ending::caughtSignal, SIGTERM},
+                                         EndingRow{"Sighup", Ending::caughtSignal, SIGHUP},
+                                         EndingRow{"Sigint", Ending::caughtSignal, SIGINT},
+                                         EndingRow{"Sigquit", Ending::caughtSignal, SIGQUIT},
                                          EndingRow{"Sigkill", Ending::sigkill},
                                          EndingRow{"DisplayEnded", Ending::displayEnded}),
                          CaseName{});

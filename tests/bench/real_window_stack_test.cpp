@@ -135,12 +135,6 @@ protected:
         });
     }
 
-    // The text on the display's clipboard now.
-    QString clipboard() const
-    {
-        return QString::fromUtf8(output(QStringLiteral(CLIPBOARD_TEXT_PROGRAM), {}, xEnvironment()).value_or(""));
-    }
-
     // The twin's stack caches read from the account as the app reads them.
     bool readTwinStack(TavrinClient& client, ModelContext& caches)
     {

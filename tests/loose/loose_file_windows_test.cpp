@@ -262,6 +262,44 @@ TEST_F(LooseWindowsTest, ADraftIsOnDiskWhileTheTextIsUnsavedAndGoesWithIt)
     }
 }
 
+// A file deleted while its draft was kept comes back as the draft, in a
+// window marked deleted on disk, at the next launch and when asked for by
+// name; saving puts the file back.
+TEST_F(LooseWindowsTest, TheDraftOfAFileDeletedSinceComesBackAndSavingRecreatesIt)
+{
+    for (const bool relaunched : {true, false}) {
+        SCOPED_TRACE(relaunched ? "at the next launch" : "asked for by name");
+        const QString path = write(u"gone.txt"_s, "one\n");
+        {
+            const auto windows = manager();
+            windows->drafts = Drafts(m_dir.filePath(u"drafts"_s));
+            edit(windows->open(path)->file(), u"mine\n"_s);
+            windows->keepDrafts();
+        }
+        ASSERT_TRUE(QFile::remove(path));
+
+        const auto windows = manager();
+        windows->drafts = Drafts(m_dir.filePath(u"drafts"_s));
+        if (relaunched)
+            windows->restore();
+        else
+            windows->open(path);
+        ASSERT_EQ(windows->windows().size(), 1);
+        LooseFile& file = windows->windows().constFirst()->file();
+        EXPECT_FALSE(file.unreadable().has_value());
+        EXPECT_TRUE(file.isDirty());
+        EXPECT_EQ(file.editorText(), u"mine\n"_s);
+        EXPECT_EQ(file.diskChange(), LooseFile::DiskChange::deleted);
+
+        ASSERT_TRUE(file.save());
+        EXPECT_EQ(read(path), "mine\n");
+        EXPECT_FALSE(file.diskChange().has_value());
+        Drafts::finishWrites();
+        EXPECT_FALSE(windows->hasDraft(path));
+        windows->windows().constFirst()->close();
+    }
+}
+
 TEST_F(LooseWindowsTest, UnsavedWindowsAreListedOldestFirst)
 {
     const auto windows = manager();

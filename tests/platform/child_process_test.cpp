@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -72,6 +73,55 @@ INSTANTIATE_TEST_SUITE_P(
                               u"trap '' TERM; echo ready; while :; do sleep 1; done"_s, Ask::stop,
                               {.status = -1, .signal = SIGKILL}}),
     CaseName());
+
+// Whether the process is gone, or dead and only waiting to be collected.
+bool processGone(pid_t pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+// A grandchild that left its program's group and session for its own
+// (setsid) still ends with the program: while its parent waits for it, and
+// once its parent has ended at the SIGTERM and left it to another parent,
+// ignoring SIGTERM itself.
+TEST(ChildProcess, AGrandchildInASessionOfItsOwnEndsWithItsProgram)
+{
+    const struct {
+        const char* name;
+        QString script;
+    } rows[] = {
+        {"the parent waits", u"echo ready; wait"_s},
+        {"the parent ends first", u"echo ready; exec sleep 60"_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto child = ChildProcess::start(
+            {.program = u"/bin/sh"_s,
+             .arguments = {u"-c"_s, u"setsid sh -c \"trap '' TERM; echo escaped \\$\\$; while :; do sleep 1; done\" & "_s +
+                                        row.script}},
+            {.input = ChildProcess::Input::none, .grace = 300ms});
+        ASSERT_TRUE(child) << child.error().message().toStdString();
+        QByteArray output;
+        bool finished = false;
+        QObject::connect(child->get(), &ChildProcess::output, child->get(), [&](const QByteArray& bytes) { output += bytes; });
+        QObject::connect(child->get(), &ChildProcess::finished, child->get(), [&](ProcessExit) { finished = true; });
+        ASSERT_TRUE(waitUntil([&] { return output.contains("ready") && output.contains("escaped ") && output.endsWith('\n'); }));
+        const qsizetype at = output.indexOf("escaped ") + 8;
+        const pid_t escaped = output.mid(at, output.indexOf('\n', at) - at).toInt();
+        ASSERT_GT(escaped, 0) << output.constData();
+        ASSERT_FALSE(processGone(escaped));
+
+        (*child)->stop();
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        EXPECT_TRUE(waitUntil([&] { return processGone(escaped); })) << "the grandchild in its own session outlived its program";
+        if (!processGone(escaped))
+            ::kill(escaped, SIGKILL);
+    }
+}
 
 TEST(ChildProcess, NamesAMissingProgramInItsFailure)
 {
