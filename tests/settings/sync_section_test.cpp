@@ -5,6 +5,8 @@
 #include "app/tavrin_scene_root.h"
 #include "model/bench_fixture.h"
 #include "model/bench_save.h"
+#include "model/category.h"
+#include "model/demo_bench.h"
 #include "model/project.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
@@ -371,6 +373,7 @@ TEST_F(SyncSectionTest, ReplacesTheBenchOnlyWhenItIsCleared)
 
     QTest::mouseClick(shown<QuietButton>(u"use-this-bench"_s), Qt::LeftButton);
     EXPECT_EQ(projects(), 0);
+    EXPECT_EQ(all<Category>(*bench).size(), SeedData::categories().size()) << "the next account gets the defaults";
     EXPECT_EQ(wide.cloudMarks(), CloudStore::Marks{});
     EXPECT_FALSE(wide.lastCloudSyncAt().has_value());
     EXPECT_FALSE(wide.benchBelongsToAnotherAccount());
