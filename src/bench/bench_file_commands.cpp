@@ -1,8 +1,8 @@
 #include "bench/bench_file_commands.h"
 
 #include "account/supabase_auth.h"
-#include "account/tavrin_client.h"
 #include "app/app_wide.h"
+#include "cloud/pull.h"
 #include "cloud/whole_bench.h"
 #include "platform/atomic_write_batch.h"
 #include "platform/background_work.h"
@@ -90,45 +90,51 @@ void BenchFileCommands::exportTo(const QString& path, Done done)
 
 void BenchFileCommands::importFrom(const QString& path, Done done)
 {
-    accountDeletions([this, path, done = std::move(done)](std::expected<QSet<QUuid>, QString> deleted) {
-        if (!deleted)
-            return done({importFailed, deleted.error()});
+    accountRecords([this, path, done = std::move(done)](std::expected<BenchFile::AccountRecords, QString> account) {
+        if (!account)
+            return done({importFailed, account.error()});
         runInBackground(
             this, [path] { return readDocument(path); },
-            [this, deleted = *deleted, done](const std::expected<BenchFile::Document, QString>& document) {
-                finishImport(document, deleted, done);
+            [this, account = *account, done](const std::expected<BenchFile::Document, QString>& document) {
+                finishImport(document, account, done);
             },
             PoolPriority::userInitiated);
     });
 }
 
-void BenchFileCommands::accountDeletions(Deletions done)
+void BenchFileCommands::accountRecords(Records done)
 {
-    if (m_account.phase().kind != SupabaseAuth::Phase::Kind::signedIn)
-        return done(QSet<QUuid>{});
+    if (m_account.phase().kind != SupabaseAuth::Phase::Kind::signedIn) {
+        // A bench that synced before held all its account had at its last
+        // round, so what it lacks is taken as another account's; a bench of
+        // no account keeps the file's ids for whichever account it joins.
+        const bool ofAnAccount = m_wide.cloudMarks().user.has_value();
+        return done(BenchFile::AccountRecords{.deleted = {},
+                                              .held = ofAnAccount ? std::optional(QSet<QUuid>{}) : std::nullopt});
+    }
     m_account.bearerToken(this, [this, done = std::move(done)](std::expected<QString, SupabaseError> token) {
         if (!token)
             return done(std::unexpected(m_account.explain(token.error())));
-        TavrinClient(m_account, m_transport)
-            .fetchAll<CloudRows::TombstoneRow>(
-                u"tombstones"_s, u"record_id"_s, *token, this,
-                [this, done](std::expected<QList<CloudRows::TombstoneRow>, SupabaseError> rows) {
-                    if (!rows)
-                        return done(std::unexpected(m_account.explain(rows.error())));
-                    QSet<QUuid> ids;
-                    for (const CloudRows::TombstoneRow& row : *rows)
-                        ids.insert(row.record_id);
-                    done(ids);
-                });
+        const auto holdsNothing = [](const QString&, const QList<QUuid>&) { return QHash<QUuid, qint64>{}; };
+        CloudStore::pull(CloudStore::Handle{.auth = &m_account, .transport = &m_transport}, CloudStore::Marks{},
+                         holdsNothing, *token, this,
+                         [this, done](std::expected<CloudStore::Pulled, CloudStore::SyncError> pulled) {
+                             if (!pulled) {
+                                 const SupabaseError* backend = pulled.error().backend();
+                                 return done(std::unexpected(backend ? m_account.explain(*backend)
+                                                                     : pulled.error().errorDescription()));
+                             }
+                             done(BenchFile::AccountRecords::of(pulled->batch));
+                         });
     });
 }
 
 void BenchFileCommands::finishImport(const std::expected<BenchFile::Document, QString>& document,
-                                     const QSet<QUuid>& deleted, const Done& done)
+                                     const BenchFile::AccountRecords& account, const Done& done)
 {
     if (!document)
         return done({importFailed, document.error()});
-    const auto brought = BenchFile::bringIn(*document, m_context, deleted, QDateTime::currentDateTimeUtc());
+    const auto brought = BenchFile::bringIn(*document, m_context, account, QDateTime::currentDateTimeUtc());
     if (!brought)
         return done({importFailed, brought.error().message()});
     // Every local row goes up again with the next push, and a signed-in

@@ -22,8 +22,10 @@ class SupabaseAuth;
 // dialog while the file is written or read, and an alert that says how it
 // went. The store is read and changed on the interface thread; the bytes are
 // made, written, read and checked on the pool. While signed in, an import
-// first asks the account which records it deleted, so those come back under
-// new ids, and afterwards every local row is pushed again at once.
+// first reads which records the account holds and which it deleted: those
+// deleted come back under new ids, and so do those of another account's
+// bench, which this account could never take. Afterwards every local row is
+// pushed again at once.
 class BenchFileCommands : public QObject {
     Q_OBJECT
 
@@ -48,10 +50,10 @@ public:
     void importFrom(const QString& path, Done done);
 
 private:
-    using Deletions = std::function<void(std::expected<QSet<QUuid>, QString>)>;
-    void accountDeletions(Deletions done);
-    void finishImport(const std::expected<BenchFile::Document, QString>& document, const QSet<QUuid>& deleted,
-                      const Done& done);
+    using Records = std::function<void(std::expected<BenchFile::AccountRecords, QString>)>;
+    void accountRecords(Records done);
+    void finishImport(const std::expected<BenchFile::Document, QString>& document,
+                      const BenchFile::AccountRecords& account, const Done& done);
     void showWhileWorking(QWidget* window, const QString& label);
     void showOutcome(QWidget* window, const Outcome& outcome);
 

@@ -1,5 +1,6 @@
 #include "cloud/bench_file.h"
 
+#include "cloud/holds_row.h"
 #include "cloud/pulled_apply.h"
 #include "model/tombstone.h"
 #include "platform/iso_date.h"
@@ -151,22 +152,42 @@ std::expected<BenchFile::Document, BenchFile::Problem> BenchFile::decode(const Q
     return Document{.version = qint64(versionNumber), .exportedAt = *exportedAt, .bench = std::move(*bench)};
 }
 
-CloudRows::Batch BenchFile::rowsToApply(const Document& document, ModelContext& context,
-                                        const QSet<QUuid>& deletedInAccount)
+BenchFile::AccountRecords BenchFile::AccountRecords::of(const CloudRows::Batch& account)
 {
-    QSet<QUuid> deleted = deletedInAccount;
+    AccountRecords records{.deleted = {}, .held = QSet<QUuid>{}};
+    for (const CloudRows::TombstoneRow& row : account.tombstones)
+        records.deleted.insert(row.record_id);
+    account.forEachRecordTable([&records](const auto& rows) {
+        for (const auto& row : rows)
+            records.held->insert(row.id);
+    });
+    *records.held += records.deleted;
+    return records;
+}
+
+CloudRows::Batch BenchFile::rowsToApply(const Document& document, ModelContext& context,
+                                        const AccountRecords& account)
+{
+    QSet<QUuid> reserved = account.deleted;
     for (const Tombstone* tombstone : context.fetch<Tombstone>().value_or(QList<Tombstone*>{}))
-        deleted.insert(tombstone->recordID());
-    CloudRows::Batch rows = document.bench.reassigningIDs(deleted);
+        reserved.insert(tombstone->recordID());
+    if (account.held)
+        document.bench.forEachRecordTable([&](const auto& rows) {
+            using Row = typename std::decay_t<decltype(rows)>::value_type;
+            const QString table = QString::fromLatin1(Row::table);
+            for (const auto& row : rows)
+                if (!account.held->contains(row.id) && !CloudStore::holdsRow(context, table, row.id).value_or(false))
+                    reserved.insert(row.id);
+        });
+    CloudRows::Batch rows = document.bench.reassigningIDs(reserved);
     rows.tombstones.clear();
     return rows;
 }
 
 std::expected<qint64, BenchFile::Problem> BenchFile::bringIn(const Document& document, ModelContext& context,
-                                                             const QSet<QUuid>& deletedInAccount, const QDateTime& now)
+                                                             const AccountRecords& account, const QDateTime& now)
 {
-    const CloudStore::Applied applied =
-        CloudStore::apply(rowsToApply(document, context, deletedInAccount), context, now);
+    const CloudStore::Applied applied = CloudStore::apply(rowsToApply(document, context, account), context, now);
     if (auto saved = context.save(); !saved) {
         (void)context.rollback();
         return refused(Problem::Kind::notSaved, saved.error().message());

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <expected>
+#include <optional>
 
 class ModelContext;
 
@@ -63,18 +64,33 @@ QByteArray encode(const CloudRows::Batch& bench, const QDateTime& exportedAt);
 // The document in `bytes`, checked whole. Touches no store.
 std::expected<Document, Problem> decode(const QByteArray& bytes);
 
-// The document's rows as an import applies them: every row whose id was
-// deleted here (a deletion record in the store) or in the account
-// (`deletedInAccount`) under a fresh id that its references follow, and no
-// deletion rows.
-CloudRows::Batch rowsToApply(const Document& document, ModelContext& context, const QSet<QUuid>& deletedInAccount);
+// What the account of the bench an import goes into holds, as far as the
+// import could ask it.
+struct AccountRecords {
+    // The records its deletion log names.
+    QSet<QUuid> deleted;
+    // Every record it holds, the deleted ones among them; none for a bench
+    // that belongs to no account yet.
+    std::optional<QSet<QUuid>> held;
+
+    // What `account`, read whole, holds.
+    static AccountRecords of(const CloudRows::Batch& account);
+};
+
+// The document's rows as an import applies them, with no deletion rows.
+// Under a fresh id that its references follow goes every row whose id was
+// deleted here (a deletion record in the store) or in the account, and,
+// for a bench of an account, every row whose id neither the bench nor the
+// account holds: a file from another account's bench holds that account's
+// ids, which this account's rows may not take.
+CloudRows::Batch rowsToApply(const Document& document, ModelContext& context, const AccountRecords& account);
 
 // Applies the document's rows to apply (rowsToApply) at `now` and saves
 // without stamping, so every record keeps the file's time and nothing counts
 // as a deletion. Gives how many records were added or replaced. A save that
 // fails takes every change back, so the store is as it was.
 std::expected<qint64, Problem> bringIn(const Document& document, ModelContext& context,
-                                       const QSet<QUuid>& deletedInAccount, const QDateTime& now);
+                                       const AccountRecords& account, const QDateTime& now);
 
 // "Tavrin Bench 2025-03-01.json".
 QString proposedName(const QDate& today);

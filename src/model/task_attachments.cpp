@@ -1,6 +1,5 @@
 #include "model/task_attachments.h"
 
-#include "model/bench_save.h"
 #include "model/id_lookup.h"
 #include "model/project_task.h"
 #include "model/task_file.h"
@@ -289,25 +288,25 @@ void TaskAttachments::clearOrphans(ModelContext& context, const QString& attachm
     for (const ProjectTask* task : *tasks)
         taskIDs.insert(task->id());
 
+    // A row whose task is not here stays, and so does its copy: the task may
+    // come back (an edit elsewhere outweighs its project's deletion, or a
+    // pull brought the row before it), and a deletion the user never made
+    // would go to the account and take the file from every computer.
     QSet<QUuid> kept;
-    QSet<QUuid> deleted;
-    for (TaskFile* file : *rows) {
-        if (taskIDs.contains(file->taskID())) {
-            kept.insert(file->id());
-        } else {
-            deleted.insert(file->id());
-            context.remove(file);
-        }
+    qsizetype waiting = 0;
+    for (const TaskFile* file : *rows) {
+        kept.insert(file->id());
+        waiting += taskIDs.contains(file->taskID()) ? 0 : 1;
     }
-    if (!deleted.isEmpty()) {
-        (void)saveBench(context);
-        qCWarning(lcAttachments, "Deleted %ld attachments whose task has gone", static_cast<long>(deleted.size()));
-    }
+    if (waiting > 0)
+        qCWarning(lcAttachments, "Kept %ld attachments whose task is not here; they come back with it",
+                  static_cast<long>(waiting));
 
-    // Only the folders of files this store had are cleared: the rows deleted
-    // just now, and files deleted before (with their task, the copies kept for
-    // an undo), whose deletions the store recorded. The rest it never knew, such
-    // as the attachments of a store that was set aside, and they stay.
+    // Only the folders of files this store deleted are cleared (with their
+    // task, the copies kept for an undo), whose deletions the store recorded.
+    // The rest it never knew, such as the attachments of a store that was set
+    // aside, and they stay.
+    QSet<QUuid> deleted;
     const QFileInfoList entries =
         QDir(attachmentsFolder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     QList<QUuid> unowned;

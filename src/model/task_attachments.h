@@ -59,10 +59,10 @@ std::expected<void, FileError> remove(TaskFile& file, ModelContext& context);
 // Moves the item to the Trash; under a test host it is deleted instead.
 std::expected<void, FileError> discard(const QString& path);
 void carry(const QUuid& oldTaskID, const QUuid& newTaskID, ModelContext& context);
-// At launch: deletes the rows whose task has gone and clears the folders of
-// the files this store deleted. Everything else in the folder stays: the
-// store never knew it (a store set aside may have left it), and the log says
-// where it is.
+// At launch: clears the folders of the files this store deleted. A row whose
+// task is not here stays with its copy, as the task may come back with it;
+// everything else in the folder stays too: the store never knew it (a store
+// set aside may have left it), and the log says where it is.
 void clearOrphans(ModelContext& context, const QString& attachmentsFolder);
 
 } // namespace TaskAttachments

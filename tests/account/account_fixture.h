@@ -55,6 +55,24 @@ protected:
         return auth;
     }
 
+    // Another person of the same backend, signed in with a session of their
+    // own whose refresh token lives in `theirs`.
+    struct SignedInPerson {
+        QByteArray id;
+        std::unique_ptr<SupabaseAuth> auth;
+    };
+    SignedInPerson anotherPerson(const QString& email, const Keychain& theirs)
+    {
+        SignedInPerson person{.id = standIn->addUser(email, QString::fromLatin1(password)),
+                      .auth = std::make_unique<SupabaseAuth>(
+                          config(), TokenStore(theirs), transport, std::nullopt,
+                          SupabaseAuth::Options{.timeout = std::chrono::seconds(2), .clock = [this] { return now; }})};
+        person.auth->signIn(email, QString::fromLatin1(password));
+        EXPECT_TRUE(waitUntil([&] { return person.auth->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
+        EXPECT_EQ(person.auth->phase().kind, SupabaseAuth::Phase::Kind::signedIn);
+        return person;
+    }
+
     // Runs an operation that reports through a Done and waits for its answer.
     template <typename T, typename Start> std::expected<T, SupabaseError> await(Start start)
     {

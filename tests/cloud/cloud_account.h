@@ -37,9 +37,17 @@ protected:
                                                                        const QUuid& device,
                                                                        std::chrono::seconds skew = {})
     {
+        return syncRoundAs(*auth, bench, marks, device, skew);
+    }
+    // The round signed in with the session `as`.
+    std::expected<CloudStore::Result, CloudStore::SyncError> syncRoundAs(SupabaseAuth& as, ModelContext& bench,
+                                                                         CloudStore::Marks& marks, const QUuid& device,
+                                                                         std::chrono::seconds skew = {})
+    {
         auto result = sync<CloudStore::Result>([&](QObject* context, auto done) {
-            CloudStore::sync(handle(), bench, marks, CloudStore::Policy{},
-                             QDateTime::currentDateTimeUtc().addSecs(skew.count()), device, context, done);
+            CloudStore::sync(CloudStore::Handle{.auth = &as, .transport = &transport}, bench, marks,
+                             CloudStore::Policy{}, QDateTime::currentDateTimeUtc().addSecs(skew.count()), device,
+                             context, done);
         });
         if (result)
             marks = result->marks;

@@ -94,14 +94,9 @@ protected:
         DefaultCategories::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString bobsEmail = u"bob@example.com"_s;
-        bobsID = standIn->addUser(bobsEmail, QString::fromLatin1(password));
-        bobsAuth = std::make_unique<SupabaseAuth>(
-            config(), TokenStore(bobsKeychain), transport, std::nullopt,
-            SupabaseAuth::Options{.timeout = std::chrono::seconds(2), .clock = [this] { return now; }});
-        bobsAuth->signIn(bobsEmail, QString::fromLatin1(password));
-        ASSERT_TRUE(waitUntil([&] { return bobsAuth->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
-        ASSERT_EQ(bobsAuth->phase().kind, SupabaseAuth::Phase::Kind::signedIn);
+        SignedInPerson bob = anotherPerson(u"bob@example.com"_s, bobsKeychain);
+        bobsID = bob.id;
+        bobsAuth = std::move(bob.auth);
     }
 
     Person alice() { return {.id = userID, .auth = auth.get()}; }
@@ -109,13 +104,8 @@ protected:
 
     void roundAs(const Person& person, Computer& computer)
     {
-        const auto result = sync<CloudStore::Result>([&](QObject* context, auto done) {
-            CloudStore::sync(CloudStore::Handle{.auth = person.auth, .transport = &transport}, *computer.bench,
-                             computer.marks, CloudStore::Policy{}, QDateTime::currentDateTimeUtc(), computer.device,
-                             context, done);
-        });
+        const auto result = syncRoundAs(*person.auth, *computer.bench, computer.marks, computer.device);
         ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
-        computer.marks = result->marks;
     }
 
     // What `person`'s account holds, read whole through their session.

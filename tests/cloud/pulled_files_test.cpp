@@ -172,6 +172,8 @@ TEST_F(PulledFiles, ARowBringsBackAnAttachmentDeletedHereOnlyWhenNewerThanTheDel
     for (const Case& c : cases) {
         auto* deleted = context->insert(ModelObject::make<TaskFile>(taskId, u"%1.txt"_s.arg(QString::fromLatin1(c.name)),
                                                                     4, QString(), at(1)));
+        // Its version is older than the deletion at 5, which is then dated 5.
+        deleted->setUpdatedAt(at(1));
         ASSERT_TRUE(context->save());
         const auto row = rowOf(*deleted, at(5).addMSecs(c.afterDeletion));
         ASSERT_TRUE(TaskAttachments::remove(*deleted, *context)) << c.name;

@@ -372,13 +372,17 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(ClearOrphansTest, DeletesRowsWhoseTaskHasGoneAndKeepsWhatTheStoreNeverKnew)
+// A row whose task is not here is no deletion the user made: it stays with
+// its copy, records nothing for the sync, and is the task's again when the
+// task comes back (as a pull brings it, unstamped).
+TEST_F(ClearOrphansTest, KeepsRowsWhoseTaskIsNotHereAndWhatTheStoreNeverKnew)
 {
     TaskFile* kept = fileOf(task->id());
     const QUuid gone = QUuid::createUuid();
-    fileOf(gone);
+    TaskFile* waiting = fileOf(gone);
     fileOf(gone);
     ASSERT_TRUE(saveBench(*context).has_value());
+    const qsizetype tombstones = tombstoneCount();
     // A store set aside leaves its files' folders, and a person may put
     // anything here: the store in use never had them.
     const QString unknown = uuidText(QUuid::createUuid());
@@ -390,16 +394,29 @@ TEST_F(ClearOrphansTest, DeletesRowsWhoseTaskHasGoneAndKeepsWhatTheStoreNeverKne
 
     TaskAttachments::clearOrphans(*context, folder.path());
 
-    EXPECT_EQ(namesOf(TaskAttachments::allFiles(*context)), QStringList{kept->name()});
-    EXPECT_EQ(tombstoneCount(), 2) << "each deleted row is recorded for the sync";
-    EXPECT_FALSE(context->hasChanges()) << "the deletions were saved";
+    EXPECT_EQ(TaskAttachments::allFiles(*context).size(), 3);
+    EXPECT_EQ(tombstoneCount(), tombstones) << "no deletion goes to the account";
+    EXPECT_FALSE(context->hasChanges());
     const QStringList left = entries();
-    EXPECT_EQ(QSet<QString>(left.begin(), left.end()),
-              (QSet<QString>{u".DS_Store"_s, uuidText(kept->id()), unknown, u"notes.txt"_s, u"tmp"_s}));
+    EXPECT_TRUE(left.contains(uuidText(kept->id())));
+    EXPECT_TRUE(left.contains(uuidText(waiting->id())));
+    EXPECT_TRUE(left.contains(unknown));
     EXPECT_TRUE(QFile::exists(entry(unknown + u"/left.bin"_s)));
     ASSERT_EQ(attachmentLogCount(), logged + 2);
-    EXPECT_EQ(LogRing::lines().at(LogRing::lines().size() - 2).message, u"Deleted 2 attachments whose task has gone"_s);
+    EXPECT_EQ(LogRing::lines().at(LogRing::lines().size() - 2).message,
+              u"Kept 2 attachments whose task is not here; they come back with it"_s);
     EXPECT_EQ(LogRing::lines().last().message, u"Kept what belongs to no file of this bench in "_s + folder.path());
+
+    auto* back = context->insert(ModelObject::make<ProjectTask>(u"Back"_s, QString(), TaskColumn::todo,
+                                                                Priority::medium, NextKind::doIt, std::nullopt,
+                                                                created, 2.0));
+    back->setId(gone);
+    ASSERT_TRUE(context->save());
+    TaskAttachments::clearOrphans(*context, folder.path());
+    const QList<TaskFile*> itsFiles = TaskAttachments::files(gone, *context);
+    ASSERT_EQ(itsFiles.size(), 2) << "the task came back with its attachments";
+    for (const TaskFile* file : itsFiles)
+        EXPECT_TRUE(QFile::exists(entry(uuidText(file->id()) + u"/copy.bin"_s)));
 }
 
 TEST_F(ClearOrphansTest, RowsDeletedWithTheirTaskOnlyLoseTheirFoldersAndLogNothing)

@@ -361,7 +361,10 @@ create policy "relay: own channel write" on realtime.messages for insert to auth
         }
         ASSERT_TRUE(standIn->reloadSchema());
         EXPECT_EQ(schemaLine(),
-                  u"Database 34 \u00b7 app 36. Run the files in Supabase/ after 34 in the SQL editor, then sync again."_s);
+                  u"Database 34 \u00b7 app 36. Everything syncs but attachments\u2019 files and the phone link. Run 035 and "
+                  "036 in the SQL editor; if the platform refuses (\u201cmust be owner of table\u201d), make the "
+                  "policies listed there in the dashboard\u2019s policy editor, each as written, then run 035 and 036 "
+                  "again."_s);
         Computer here;
         Computer there;
         ProjectTask* task = addTask(here, u"Glaze"_s);
@@ -378,6 +381,46 @@ create policy "relay: own channel write" on realtime.messages for insert to auth
         const auto fetched = carry(here, there, task->id(), u"recipe.txt"_s, "a glaze recipe");
         EXPECT_TRUE(fetched) << fetched.error().errorDescription().toStdString();
         EXPECT_EQ(standIn->storage().keys().size(), 1);
+    }
+}
+
+// A policy found under a refused file's name is kept only when it says what
+// the file gives it: one made by hand that lets every signed-in user read
+// every attachment, or hear every channel, is refused by name and the step
+// stays unrecorded.
+TEST_F(ShippedSchema, AKeptPolicyThatSaysOtherwiseIsRefusedByName)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray made;
+        QString refusal;
+    } rows[] = {
+        {"every user reads every file", "035",
+         R"sql(create policy "task-files: read own" on storage.objects for select to authenticated
+  using (bucket_id = 'task-files');)sql",
+         u"The policy \"task-files: read own\" on storage.objects does not say what 035 gives it"_s},
+        {"every user hears every channel", "036",
+         R"sql(create policy "relay: own channel read" on realtime.messages for select to authenticated
+  using (true);)sql",
+         u"The policy \"relay: own channel read\" on realtime.messages does not say what 036 gives it"_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        openProject(files(22, 34), AccountDatabase::PlatformPolicies::refused);
+        ASSERT_NO_FATAL_FAILURE();
+        ASSERT_TRUE(standIn->database().run(row.made));
+        const QString file = files(QByteArray(row.file).toInt(), QByteArray(row.file).toInt()).value(0);
+
+        const auto ran = standIn->database().runFile(file);
+
+        ASSERT_FALSE(ran);
+        EXPECT_TRUE(ran.error().message.contains(row.refusal)) << ran.error().message.toStdString();
+        EXPECT_TRUE(ran.error().message.contains(u"as the README says"_s)) << ran.error().message.toStdString();
+        const auto recorded = standIn->database().value(
+            QByteArray("select count(*) from tavrbench.schema_migrations where version = ") + row.file);
+        ASSERT_TRUE(recorded && *recorded);
+        EXPECT_EQ(**recorded, "0");
     }
 }
 

@@ -5,6 +5,8 @@
 #include "app/tavrin_scene_root.h"
 #include "model/bench_fixture.h"
 #include "model/bench_save.h"
+#include "model/category.h"
+#include "model/demo_bench.h"
 #include "model/project.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
@@ -69,6 +71,7 @@ TEST(SyncStatusText, SetsTheDatabaseAgainstTheBuild)
         std::optional<std::optional<qint64>> version;
         std::optional<Tone> tone;
         QString text;
+        qint64 needed = 33;
     } cases[] = {
         {std::nullopt, std::nullopt, {}},
         {std::optional<qint64>(), Tone::behind,
@@ -78,9 +81,23 @@ TEST(SyncStatusText, SetsTheDatabaseAgainstTheBuild)
          u"Database 32 \u00b7 app 33. Run the files in Supabase/ after 32 in the SQL editor, then sync again."_s},
         {33, Tone::current, u"Database 33 \u00b7 app 33"_s},
         {34, Tone::current, u"Database 34 \u00b7 app 33"_s},
+        // Only the steps that make policies on the platform's tables are
+        // missing: what waits for them, and the way when they are refused.
+        {34, Tone::behind,
+         u"Database 34 \u00b7 app 36. Everything syncs but attachments\u2019 files and the phone link. Run 035 and 036 in "
+         "the SQL editor; if the platform refuses (\u201cmust be owner of table\u201d), make the policies listed there "
+         "in the dashboard\u2019s policy editor, each as written, then run 035 and 036 again."_s,
+         36},
+        {35, Tone::behind,
+         u"Database 35 \u00b7 app 36. Everything syncs but the phone link. Run 036 in the SQL editor; if the platform "
+         "refuses (\u201cmust be owner of table\u201d), make the policies listed there in the dashboard\u2019s policy "
+         "editor, each as written, then run 036 again."_s,
+         36},
+        {33, Tone::behind,
+         u"Database 33 \u00b7 app 36. Run the files in Supabase/ after 33 in the SQL editor, then sync again."_s, 36},
     };
-    for (const auto& [version, tone, text] : cases) {
-        const auto line = SyncStatusText::schema(version, 33);
+    for (const auto& [version, tone, text, needed] : cases) {
+        const auto line = SyncStatusText::schema(version, needed);
         ASSERT_EQ(line.has_value(), tone.has_value());
         if (line) {
             EXPECT_EQ(line->tone, *tone);
@@ -331,6 +348,21 @@ TEST_F(SyncSectionTest, DismissesTheSetAsideNoticeForGood)
     EXPECT_FALSE(defaults.contains(DefaultsKeys::storeSetAsideAt));
 }
 
+// A database whose only missing steps are the ones some platforms refuse
+// says what waits for them and how to put them in place, in the warning
+// colour, and the text fits the page in both looks and at the large scale.
+TEST_F(SyncSectionTest, ADatabaseWithoutThePlatformPoliciesSaysWhatWaitsAndTheWay)
+{
+    ASSERT_TRUE(standIn->database().value("delete from tavrbench.schema_migrations where version > 34"));
+    open(signedIn());
+    ASSERT_TRUE(waitUntil([&] { return isShown(u"schema"_s); }));
+    EXPECT_TRUE(label(u"schema"_s).startsWith(
+        u"Database 34 \u00b7 app 36. Everything syncs but attachments\u2019 files and the phone link."_s))
+        << label(u"schema"_s).toStdString();
+    EXPECT_EQ(shown<StyledLabel>(u"schema"_s)->colour(), SyncStatusText::behindAmber());
+    render(u"policies-missing"_s);
+}
+
 // Taking the account's bench in place of this computer's: kept when the
 // person says so, refused whole when the bench cannot be cleared, and
 // otherwise an empty store whose next sync is a first one.
@@ -371,6 +403,7 @@ TEST_F(SyncSectionTest, ReplacesTheBenchOnlyWhenItIsCleared)
 
     QTest::mouseClick(shown<QuietButton>(u"use-this-bench"_s), Qt::LeftButton);
     EXPECT_EQ(projects(), 0);
+    EXPECT_EQ(all<Category>(*bench).size(), SeedData::categories().size()) << "the next account gets the defaults";
     EXPECT_EQ(wide.cloudMarks(), CloudStore::Marks{});
     EXPECT_FALSE(wide.lastCloudSyncAt().has_value());
     EXPECT_FALSE(wide.benchBelongsToAnotherAccount());
