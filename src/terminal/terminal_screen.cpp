@@ -277,6 +277,7 @@ void TerminalScreen::write(QByteArrayView bytes)
     if (bytes.isEmpty())
         return;
     while (!bytes.isEmpty() || m_feed.guard().repeating()) {
+        m_feed.guard().setWrapPending(wrapPending());
         const qsizetype taken = m_feed.feedGuarded(bytes, columns());
         // The alignment test fills the screen with E in the default colours.
         if (m_feed.guard().aligned()) {
@@ -305,6 +306,15 @@ void TerminalScreen::write(QByteArrayView bytes)
     }
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
+}
+
+bool TerminalScreen::wrapPending() const
+{
+    // Past a character the cursor stands after it, but at the margin on it.
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
+    return position.row == m_lastGlyph.y() && position.col >= m_lastGlyph.x() &&
+           position.col < m_lastGlyph.x() + std::max(cell(m_lastGlyph.y(), m_lastGlyph.x()).width, 1);
 }
 
 void TerminalScreen::printPlain(QByteArrayView run, QByteArray& out)

@@ -132,6 +132,9 @@ private:
     // them, which the engine takes with what follows the run, so that marks
     // after it join it even at the margin.
     void printPlain(QByteArrayView run, QByteArray& out);
+    // The engine waits at the margin on the character it put last, to wrap
+    // before the next one.
+    bool wrapPending() const;
     void setProperty(int property, const void* value);
     void reflow(int rows, int columns);
     // Lays the scrollback out again at `columns` if it is not at `laidOut`,
