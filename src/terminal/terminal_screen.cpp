@@ -601,6 +601,11 @@ QString TerminalScreen::lineText(int line) const
     return text;
 }
 
+bool TerminalScreen::runsOn(int line) const
+{
+    return m_wraps.runsOn(line);
+}
+
 TerminalScreen::ShownText TerminalScreen::shownText(int line) const
 {
     ShownText shown;
@@ -646,7 +651,7 @@ QString TerminalScreen::text(QPoint from, QPoint to) const
         }
         // A line the text wrapped at runs on, spaces at its end included;
         // a column left empty before a wide character that wrapped is not.
-        if (line < to.y() && m_wraps.runsOn(line)) {
+        if (line < to.y() && runsOn(line)) {
             lines.append(text.left(written));
             continue;
         }

@@ -67,6 +67,8 @@ public:
     bool doubleWidth(int line) const;
     // A line's text, blanks at its end left out.
     QString lineText(int line) const;
+    // Whether the text ran on past the line's right edge into the next.
+    bool runsOn(int line) const;
     // A line's text as it shows, blanks as spaces, up to the last cell it
     // keeps, with the column each of its code units shows in.
     struct ShownText {
