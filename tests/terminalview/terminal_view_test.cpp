@@ -320,6 +320,21 @@ TEST_F(TerminalViewTest, FindsInTheScrollbackFromTheKeyboard)
     EXPECT_EQ(m_sent, QByteArray());
 }
 
+// Keys whose bytes xterm spells its own way reach the program so, typed
+// through the window: the back tab with Alt, and the keypad's Enter with
+// Control in application mode.
+TEST_F(TerminalViewTest, SendsXtermsBytesForModifiedBackTabAndKeypadEnter)
+{
+    m_terminal.screen().write("\x1b=");
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return m_view.hasFocus(); }));
+    QWindow* window = m_view.windowHandle();
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(m_sent, QByteArray("\x1b[Z\x1bO5M"));
+}
+
 // The find bar follows the screen while it is open: a match the margin
 // wrapped is washed on both rows; output with more matches, a resize and
 // `clear` each bring the count and the boxes up to date, without a step.
