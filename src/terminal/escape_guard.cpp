@@ -348,7 +348,7 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         return;
     }
     if (!m_sequence.intermediates && (byte == ';' || byte == ':')) {
-        if (m_sequence.parameterCount < maxStyleParameters) {
+        if (m_sequence.parameterCount < readParameters) {
             ++m_sequence.parameterCount;
             m_sequence.digits = 0;
             m_sequence.bytes.append(byte);
@@ -406,7 +406,7 @@ void EscapeGuard::invalidate(QByteArray& out)
 void EscapeGuard::endSequence(char final, QByteArray& out)
 {
     if (final == 'm' && !m_sequence.marked && !m_sequence.intermediates) {
-        out.append(StyleParameters::forEngine(m_sequence.bytes, maxParameters));
+        out.append(StyleParameters::forEngine(m_sequence.bytes, maxParameters, maxStyleParameters));
         return;
     }
     // Past the engine's parameters, the rest are left out; the intermediate

@@ -50,8 +50,11 @@ public:
     // The engine's array holds sixteen parameters (and sub-parameters).
     static constexpr int maxParameters = 16;
     // A change of colours and attributes keeps this many, as xterm.js does,
-    // handed to the engine in as many sequences as it takes.
+    // handed to the engine in as many sequences as it takes; a colour that
+    // does not fit whole among them is left out, so the guard reads as many
+    // more as the longest colour has parts past its first.
     static constexpr int maxStyleParameters = 32;
+    static constexpr int readParameters = maxStyleParameters + 5;
     // Digits past these are left out, so a parameter's value stays far from
     // the engine's overflow and from its mark for a missing one.
     static constexpr int maxDigits = 5;
