@@ -243,13 +243,12 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             continue;
         }
         if (code < 0x20 || code == 0x7f) {
-            // Another character set prints the same bytes as other characters.
             if (byte == guardShiftOut || byte == guardShiftIn) {
                 m_sets.shift(byte == guardShiftOut ? CharacterSets::Set::g1 : CharacterSets::Set::g0);
                 m_textModes.shiftedIn();
-                m_glyph.bytes.clear();
             }
-            closeGlyph();
+            // After a control a repeat repeats nothing, as tmux has it.
+            forgetGlyph();
             (m_state == State::string ? m_string : out).append(byte);
             continue;
         }

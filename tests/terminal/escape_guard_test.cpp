@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"RepeatAfterABrokenCharacter", {"\xe2\x82\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
         HostileCase{"RepeatOfAPrintedCharacter", {"ab\x1b[3b", "c\r\n"}, QStringLiteral("abbbbc"), 0},
         HostileCase{"RepeatCutAcrossWrites", {"x\x1b", "[", "2", "b"}, QStringLiteral("xxx"), 0},
+        // After a control, tmux repeats nothing.
+        HostileCase{"RepeatAfterACarriageReturn", {"ab\r\x1b[3b"}, QStringLiteral("ab"), 0},
+        HostileCase{"RepeatAfterABackspace", {"ab\b\x1b[3b"}, QStringLiteral("ab"), 0},
         HostileCase{"RepeatOfAWideCharacter", {"\xe4\xb8\xad\x1b[1b"}, QStringLiteral("中中"), 0},
         // A wide character repeated at the line's end wraps; the engine wrote past the line.
         HostileCase{"RepeatOfAWideCharacterAtTheEnd", {"\x1b[1;18H\xe4\xb8\xad\x1b[2b\x1b[Hok"},
