@@ -152,6 +152,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
     m_textEnd = -1;
     m_aligned = false;
     m_erasesScrollback = false;
+    m_resets = false;
     repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
         // Room is kept for one more character, so that the engine's input is
@@ -289,6 +290,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                 m_keyRequests.escape(byte);
                 m_textModes.escape(byte);
                 if (byte == 'c') {
+                    m_resets = true;
                     m_sets.reset();
                     out.append("\x1b" "7");
                 } else if (byte == '7') {

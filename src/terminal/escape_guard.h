@@ -102,6 +102,8 @@ public:
     // The last call ended on the erase of the lines scrolled off the top
     // (CSI 3 J), which the engine leaves to the screen.
     bool erasesScrollback() const { return m_erasesScrollback; }
+    // The last call held a full reset (ESC c).
+    bool resets() const { return m_resets; }
     // Whether the engine waits at the margin after the last character
     // printed, with the wrap not yet made: it then joins no mark that opens
     // its next input to that character, and the guard holds the mark back
@@ -163,6 +165,7 @@ private:
     char m_escapeIntermediate = 0;
     bool m_aligned = false;
     bool m_erasesScrollback = false;
+    bool m_resets = false;
     State m_state = State::ground;
     bool m_restores = false;
     bool m_wrapPending = false;

@@ -289,7 +289,8 @@ void TerminalScreen::write(QByteArrayView bytes)
         }
         // The alternate screen has no lines scrolled off of its own; those
         // of the main screen stay.
-        if (m_feed.guard().erasesScrollback() && !m_modes.alternateScreen) {
+        const bool erased = m_feed.guard().erasesScrollback() && !m_modes.alternateScreen;
+        if (erased) {
             m_scrollback.clear();
             m_damaged = true;
         }
@@ -300,7 +301,9 @@ void TerminalScreen::write(QByteArrayView bytes)
         if (m_main.kept && !m_modes.alternateScreen)
             restoreMainScreen();
         keepCursorOnGrid(Region::kept);
-        if (m_styles->collectionDue() || m_grid->clusters().collectionDue())
+        // A reset and an erased scrollback leave most styles and marked
+        // characters unused at once: their room is given back then.
+        if (erased || m_feed.guard().resets() || m_styles->collectionDue() || m_grid->clusters().collectionDue())
             collectUnused();
         bytes = bytes.sliced(taken);
     }
