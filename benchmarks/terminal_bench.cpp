@@ -47,6 +47,7 @@ constexpr double memoryAim = 100;
 constexpr double repeatAim = 5;
 constexpr double coloursAim = 4;
 constexpr double findAim = 100;
+constexpr double keptAim = 0.1;
 constexpr int repeatMarks = 15;
 constexpr qsizetype streamBytes = 50 * 1024 * 1024;
 constexpr int streamRoundCount = 5;
@@ -342,6 +343,25 @@ QByteArray colouredCells(int colours)
     return bytes;
 }
 
+// A screen given a million cells in distinct colours, then reset with its
+// scrollback erased, as `reset` and `clear` do: the megabytes the colours
+// took, and those the screen still holds after.
+struct ResetMemory {
+    double taken = 0;
+    double kept = 0;
+};
+ResetMemory resetMemory()
+{
+    malloc_trim(0);
+    const double before = WidgetBenchApp::residentMegabytes();
+    TerminalScreen screen(38, wideColumns);
+    screen.write(colouredCells(1'000'000));
+    const double taken = WidgetBenchApp::residentMegabytes() - before;
+    screen.write("\x1b" "c\x1b[3J");
+    malloc_trim(0);
+    return {.taken = taken, .kept = WidgetBenchApp::residentMegabytes() - before};
+}
+
 // The milliseconds a find takes through a full scrollback of the stream's
 // lines at 220 columns, as the find bar looks again at each key typed.
 double findMilliseconds()
@@ -395,6 +415,7 @@ int main(int argc, char** argv)
     const double distinct = modelMilliseconds(colouredCells(1'000'000));
     const double few = modelMilliseconds(colouredCells(256));
     const double found = findMilliseconds();
+    const ResetMemory reset = resetMemory();
 
     std::printf("\nthe terminal:\n");
     const bool streamed = collector.time("stream/in_turn").has_value();
@@ -431,5 +452,8 @@ int main(int argc, char** argv)
                 distinct, few, distinct / few, coloursAim);
     std::printf("  a find through %d lines of scrollback, %d columns wide: %.1f ms (aim: under %.0f ms)\n",
                 TerminalScreen::defaultScrollback, wideColumns, found, findAim);
+    std::printf("  a million cells in distinct colours, then a reset with the scrollback erased: %.1f MB of %.1f MB "
+                "kept, kept / taken = %.2f (aim: at most %.1f)\n",
+                reset.kept, reset.taken, reset.kept / reset.taken, keptAim);
     return collector.anyFailed() ? 1 : 0;
 }

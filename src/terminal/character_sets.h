@@ -23,6 +23,10 @@ public:
     bool graphics() const { return shown() == '0'; }
     // Whether ASCII prints as itself.
     bool ascii() const { return shown() == 'B'; }
+    // Whether a set was designated since the reset, ASCII too: the engine
+    // then reads ASCII in a run of its own, apart from the characters
+    // after it.
+    bool designated() const { return m_designated; }
 
 private:
     char shown() const { return m_now.shifted ? m_now.g1 : m_now.g0; }
@@ -34,4 +38,5 @@ private:
     };
     Sets m_now;
     Sets m_saved;
+    bool m_designated = false;
 };

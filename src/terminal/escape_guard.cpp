@@ -1,5 +1,6 @@
 #include "terminal/escape_guard.h"
 
+#include "terminal/character_width.h"
 #include "terminal/style_parameters.h"
 #include "terminal/width_stand_ins.h"
 
@@ -31,6 +32,11 @@ constexpr unsigned char guardTwoByteLead = 0xc2;
 constexpr int guardUnderlineColour = 58;
 // Marks past this many bytes no longer join a repeated character.
 constexpr qsizetype guardGlyphBytes = 32;
+// A title or other string is held up to this many bytes.
+constexpr qsizetype guardStringBytes = 2048;
+// The most bytes one character reaches the engine in: a mark's stand-in,
+// two code points past the first plane.
+constexpr qsizetype guardCharacterBytes = 8;
 
 bool guardPlain(char byte)
 {
@@ -62,11 +68,13 @@ qsizetype guardPlainEnd(QByteArrayView bytes, qsizetype at, qsizetype last)
     return at;
 }
 
-// Whether the character joins the one before it in a cell: marks, and the
-// Hangul vowels and finals that join the syllable before.
+// Whether the character joins the one before it in a cell: marks, the
+// Hangul vowels and finals that join the syllable before, and whatever else
+// takes no column (joiners, selectors), which the engine joins as well.
 bool guardJoins(char32_t character)
 {
-    if ((character >= 0x1160 && character <= 0x11FF) || (character >= 0xD7B0 && character <= 0xD7FF))
+    if ((character >= 0x1160 && character <= 0x11FF) || (character >= 0xD7B0 && character <= 0xD7FF) ||
+        CharacterWidth::columns(character) == 0)
         return true;
     switch (QChar::category(character)) {
     case QChar::Mark_NonSpacing:
@@ -76,6 +84,24 @@ bool guardJoins(char32_t character)
     default:
         return false;
     }
+}
+
+// The character whose UTF-8 starts at `at`, 0 when it is cut short there or
+// broken; the engine's checks for disguises do not matter to its kind.
+char32_t guardCharacterAt(QByteArrayView bytes, qsizetype at)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const int length = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    if (at + length > bytes.size())
+        return 0;
+    char32_t character = lead & (0x7f >> length);
+    for (int next = 1; next < length; ++next) {
+        const auto byte = static_cast<unsigned char>(bytes[at + next]);
+        if ((byte & 0xc0) != 0x80)
+            return 0;
+        character = character << 6 | (byte & 0x3f);
+    }
+    return character;
 }
 
 // The length of the select-graphic-rendition sequence (ESC [ … m) that
@@ -123,15 +149,43 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
 {
     out.reserve(out.size() + std::min(bytes.size(), EscapeGuard::pieceBytes) + guardGlyphBytes);
     m_restores = false;
+    m_textEnd = -1;
     m_aligned = false;
     m_erasesScrollback = false;
+    m_resets = false;
     repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
-        if (m_restores || m_erasesScrollback || m_glyph.repeats > 0 || out.size() >= pieceBytes ||
-            !m_glyph.heldMark.isEmpty())
+        // Room is kept for one more character, so that the engine's input is
+        // never cut between a character and its marks.
+        if (m_restores || m_erasesScrollback || m_glyph.repeats > 0 ||
+            out.size() + m_string.size() > pieceBytes - guardCharacterBytes || !m_glyph.heldMark.isEmpty())
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
+        // An escape ended the string held: with the backslash after it, the
+        // string terminator goes with the string, else the string goes on
+        // its own.
+        if (m_state == State::escape && !m_string.isEmpty()) {
+            if (byte == '\\') {
+                m_string.append(byte);
+                flushString(out);
+                m_state = State::ground;
+                continue;
+            }
+            flushString(out);
+        }
+        // A mark that would open a run of the engine's text waits for the
+        // next call, which the engine starts knowing whether it joins it.
+        if (m_state == State::ground && m_pending.toCome == 0 && code >= 0xc2 && opensTextRun(out) &&
+            guardJoins(guardCharacterAt(bytes, at)))
+            return at;
+        // So does ASCII in the line-drawing graphics after a character past
+        // ASCII, which the engine would leave untranslated in the same run.
+        if (m_state == State::ground && guardPlain(byte) && m_sets.graphics()) {
+            flushPending(out);
+            if (m_textEnd == out.size() && !m_textAscii)
+                return at;
+        }
         // Runs of plain text, most of what programs write, pass in one piece.
         if (m_state == State::ground && m_pending.toCome == 0 && guardPlain(byte)) {
             const qsizetype end = guardPlainEnd(bytes, at + 1, std::min(bytes.size(), at + pieceBytes - out.size()));
@@ -139,9 +193,13 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             at = end - 1;
             continue;
         }
-        // The engine skips these without a break in a character.
+        // The engine skips these without a break in a character. Between
+        // characters they do nothing but end its run of text, which would
+        // part a mark after them from its character: they are left out.
         if (code == 0 || code == 0x7f) {
-            if (m_state != State::ignored)
+            if (m_state == State::string)
+                m_string.append(byte);
+            else if (m_state == State::escape || m_state == State::sequence)
                 out.append(byte);
             continue;
         }
@@ -152,6 +210,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             if (m_state != State::ground)
                 forgetGlyph();
             m_sequence.bytes.resize(0);
+            m_string.resize(0);
             m_state = State::ground;
             closeGlyph();
             out.append(byte);
@@ -162,19 +221,19 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             // program writes, passes whole as it stands.
             if (const qsizetype length = m_state == State::ground ? guardPlainStyle(bytes.sliced(at)) : 0; length > 0) {
                 m_escapeIntermediate = 0;
-                forgetGlyph();
+                styleChanged();
                 out.append(bytes.sliced(at, length));
                 at += length - 1;
                 continue;
             }
+            (m_state == State::string ? m_string : out).append(byte);
             m_sequence.bytes.resize(0);
             m_state = State::escape;
             m_escapeIntermediate = 0;
-            closeGlyph();
-            out.append(byte);
             continue;
         }
         if (m_state == State::string && byte == guardBell) {
+            flushString(out);
             m_state = State::ground;
             out.append(byte);
             continue;
@@ -185,14 +244,13 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             continue;
         }
         if (code < 0x20 || code == 0x7f) {
-            // Another character set prints the same bytes as other characters.
             if (byte == guardShiftOut || byte == guardShiftIn) {
                 m_sets.shift(byte == guardShiftOut ? CharacterSets::Set::g1 : CharacterSets::Set::g0);
                 m_textModes.shiftedIn();
-                m_glyph.bytes.clear();
             }
-            closeGlyph();
-            out.append(byte);
+            // After a control a repeat repeats nothing, as tmux has it.
+            forgetGlyph();
+            (m_state == State::string ? m_string : out).append(byte);
             continue;
         }
         switch (m_state) {
@@ -232,6 +290,7 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
                 m_keyRequests.escape(byte);
                 m_textModes.escape(byte);
                 if (byte == 'c') {
+                    m_resets = true;
                     m_sets.reset();
                     out.append("\x1b" "7");
                 } else if (byte == '7') {
@@ -251,7 +310,11 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             sequenceByte(byte, out, repeatLimit);
             break;
         case State::string:
-            out.append(byte);
+            m_string.append(byte);
+            // The string terminator written in UTF-8, and a string too long
+            // to hold, which the engine keeps none of either way.
+            if (m_string.endsWith("\xc2\x9c") || m_string.size() >= guardStringBytes)
+                flushString(out);
             break;
         case State::ignored:
             break;
@@ -286,7 +349,7 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         return;
     }
     if (!m_sequence.intermediates && (byte == ';' || byte == ':')) {
-        if (m_sequence.parameterCount < maxStyleParameters) {
+        if (m_sequence.parameterCount < readParameters) {
             ++m_sequence.parameterCount;
             m_sequence.digits = 0;
             m_sequence.bytes.append(byte);
@@ -325,7 +388,10 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     m_restores = byte == 'u' || byte == 'h' || byte == 'l';
     m_erasesScrollback =
         byte == 'J' && !m_sequence.intermediates && m_sequence.parameterCount == 1 && m_sequence.firstValue == 3;
-    forgetGlyph();
+    if (byte == 'm' && !m_sequence.marked && !m_sequence.intermediates)
+        styleChanged();
+    else
+        forgetGlyph();
     endSequence(byte, out);
     m_sequence.bytes.resize(0);
 }
@@ -341,7 +407,7 @@ void EscapeGuard::invalidate(QByteArray& out)
 void EscapeGuard::endSequence(char final, QByteArray& out)
 {
     if (final == 'm' && !m_sequence.marked && !m_sequence.intermediates) {
-        out.append(StyleParameters::forEngine(m_sequence.bytes, maxParameters));
+        out.append(StyleParameters::forEngine(m_sequence.bytes, maxParameters, maxStyleParameters));
         return;
     }
     // Past the engine's parameters, the rest are left out; the intermediate
@@ -384,6 +450,12 @@ void EscapeGuard::endSequence(char final, QByteArray& out)
     }
 }
 
+void EscapeGuard::flushString(QByteArray& out)
+{
+    out.append(m_string);
+    m_string.resize(0);
+}
+
 void EscapeGuard::ignoredByte(char byte, QByteArray& out)
 {
     const auto code = static_cast<unsigned char>(byte);
@@ -408,6 +480,7 @@ void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out, const PlainRun
         else
             out.append(run);
         setGlyph(run.last(1));
+        endText(out, Text::ascii);
         return;
     }
     // The engine draws these two graphics as other signs than xterm's less-
@@ -425,8 +498,12 @@ void EscapeGuard::printAscii(QByteArrayView run, QByteArray& out, const PlainRun
 
 void EscapeGuard::repeatGlyph(QByteArray& out)
 {
-    for (; m_glyph.repeats > 0 && out.size() < pieceBytes; --m_glyph.repeats)
+    // A copy is not cut at the piece's end, which would part it from its
+    // marks.
+    for (; m_glyph.repeats > 0 && out.size() + m_glyph.bytes.size() <= pieceBytes; --m_glyph.repeats) {
         out.append(m_glyph.bytes);
+        endText(out, Text::other);
+    }
 }
 
 void EscapeGuard::cancel()
@@ -435,6 +512,7 @@ void EscapeGuard::cancel()
     m_glyph.heldMark.clear();
     m_state = State::ground;
     m_sequence.bytes.resize(0);
+    m_string.resize(0);
     m_pending.toCome = 0;
     m_pending.bytes.clear();
     forgetGlyph();
@@ -446,6 +524,49 @@ void EscapeGuard::setGlyph(QByteArrayView bytes)
     m_glyph.bytes.resize(0);
     m_glyph.bytes.append(bytes);
     m_glyph.repeated = false;
+}
+
+void EscapeGuard::printReplacement(QByteArray& out)
+{
+    // Marks join it as they join any character, but no repeat prints it.
+    out.append(guardReplacement);
+    endText(out, Text::other);
+    m_textModes.printed();
+    m_glyph.bytes.resize(0);
+    m_glyph.open = true;
+    m_glyph.marks = 0;
+}
+
+void EscapeGuard::joinGlyph(QByteArrayView mark)
+{
+    if (m_glyph.bytes.isEmpty())
+        return;
+    if (m_glyph.bytes.size() + mark.size() <= guardGlyphBytes)
+        m_glyph.bytes.append(mark);
+    else
+        forgetGlyph();
+}
+
+void EscapeGuard::endText(const QByteArray& out, Text text)
+{
+    m_textEnd = out.size();
+    m_textAscii = text == Text::ascii;
+}
+
+bool EscapeGuard::opensTextRun(const QByteArray& out) const
+{
+    // The engine's runs of text end with its input, at every control and
+    // escape, and after ASCII once a character set was designated. A mark
+    // at the start of its input is for the screen to decide on.
+    return m_glyph.open && !out.isEmpty() &&
+           (out.size() != m_textEnd || (m_textAscii && m_sets.designated()));
+}
+
+void EscapeGuard::styleChanged()
+{
+    // The cursor stays: a mark still joins the character, but a repeat
+    // repeats none.
+    m_glyph.bytes.resize(0);
 }
 
 void EscapeGuard::forgetGlyph()
@@ -465,9 +586,8 @@ void EscapeGuard::flushPending(QByteArray& out)
     if (m_pending.toCome == 0)
         return;
     // Cut short, the character prints as a replacement.
-    out.append(guardReplacement);
+    printReplacement(out);
     m_pending.toCome = 0;
-    forgetGlyph();
 }
 
 void EscapeGuard::textByte(char byte, QByteArray& out)
@@ -490,32 +610,39 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             return;
         }
         if (!valid) {
-            out.append(guardReplacement);
-            forgetGlyph();
+            printReplacement(out);
             return;
         }
         const bool joins = guardJoins(m_pending.code);
-        if (joins && m_glyph.marks >= engineMarks) {
-            // Past the engine's marks, the screen keeps the mark; past the
-            // cap, it is dropped.
-            if (m_glyph.marks < markCap)
+        m_pending.bytes = WidthStandIns::forEngine(m_pending.code, m_pending.bytes);
+        if (joins && m_glyph.open && (m_glyph.marks >= engineMarks || (out.isEmpty() && m_wrapPending))) {
+            // The screen joins the mark to the character: past the engine's
+            // marks, which it drops, and where the mark opens the engine's
+            // input while a wrap waits at the margin after the character,
+            // where the engine joins it to nothing. Past the cap, it is
+            // dropped.
+            if (m_glyph.marks < markCap) {
                 m_glyph.heldMark = QString::fromUcs4(&m_pending.code, 1);
+                joinGlyph(m_pending.bytes);
+            }
             m_glyph.marks = std::min(m_glyph.marks + 1, markCap);
             return;
         }
-        if (joins && m_glyph.marks >= 0)
+        // A mark with no character to join shows nowhere, as tmux has it;
+        // the engine would make a cell of no width of it.
+        if (joins && !m_glyph.open)
+            return;
+        if (joins)
             ++m_glyph.marks;
-        m_pending.bytes = WidthStandIns::forEngine(m_pending.code, m_pending.bytes);
         out.append(m_pending.bytes);
+        endText(out, Text::other);
         m_textModes.printed();
         if (!joins) {
             setGlyph(m_pending.bytes);
             m_glyph.open = true;
             m_glyph.marks = 0;
-        } else if (m_glyph.open && m_glyph.bytes.size() + m_pending.bytes.size() <= guardGlyphBytes) {
-            m_glyph.bytes.append(m_pending.bytes);
         } else {
-            forgetGlyph();
+            joinGlyph(m_pending.bytes);
         }
         return;
     }
@@ -541,7 +668,6 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
         m_pending.toCome = 3;
         m_pending.minimum = 0x10000;
     } else {
-        out.append(guardReplacement);
-        forgetGlyph();
+        printReplacement(out);
     }
 }

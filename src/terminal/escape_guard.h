@@ -31,8 +31,12 @@
 // back one never saved gives the reset's pen and place. Bringing back a saved
 // cursor brings back its character sets, which the engine does not save; the
 // line graphics' y and z are written as xterm draws them; marks past those
-// the engine keeps on a character are held back for the screen, and so is
-// the erase of the lines scrolled away (CSI 3 J), which the engine ignores. Everything
+// the engine keeps on a character, and those it would join to nothing while
+// a wrap waits at the margin, are held back for the screen, and so is the
+// erase of the lines scrolled away (CSI 3 J), which the engine ignores. A
+// title or other string reaches the engine whole, which keeps nothing of one
+// cut between two of its inputs; a mark with no character to join is left
+// out, as are NUL and DEL between characters. Everything
 // else passes unchanged and in order, in pieces the engine can take, but for
 // long runs of ASCII, which the screen may be handed to write itself while
 // the engine's modes print them as they stand.
@@ -46,8 +50,11 @@ public:
     // The engine's array holds sixteen parameters (and sub-parameters).
     static constexpr int maxParameters = 16;
     // A change of colours and attributes keeps this many, as xterm.js does,
-    // handed to the engine in as many sequences as it takes.
+    // handed to the engine in as many sequences as it takes; a colour that
+    // does not fit whole among them is left out, so the guard reads as many
+    // more as the longest colour has parts past its first.
     static constexpr int maxStyleParameters = 32;
+    static constexpr int readParameters = maxStyleParameters + 5;
     // Digits past these are left out, so a parameter's value stays far from
     // the engine's overflow and from its mark for a missing one.
     static constexpr int maxDigits = 5;
@@ -84,7 +91,8 @@ public:
     bool repeating() const { return m_glyph.repeats > 0; }
     // What the program asked about its keys, as far as its output went.
     const KeyRequests& keyRequests() const { return m_keyRequests; }
-    // A mark past the engine's that joins the character last printed, held
+    // A mark that joins the character last printed, past the engine's or
+    // where the engine would not join it (setWrapPending), held
     // back by the last call, which stopped after it; empty for none. Taking
     // it clears it.
     QString takeMark() { return std::exchange(m_glyph.heldMark, QString()); }
@@ -94,6 +102,13 @@ public:
     // The last call ended on the erase of the lines scrolled off the top
     // (CSI 3 J), which the engine leaves to the screen.
     bool erasesScrollback() const { return m_erasesScrollback; }
+    // The last call held a full reset (ESC c).
+    bool resets() const { return m_resets; }
+    // Whether the engine waits at the margin after the last character
+    // printed, with the wrap not yet made: it then joins no mark that opens
+    // its next input to that character, and the guard holds the mark back
+    // for the screen (takeMark).
+    void setWrapPending(bool pending) { m_wrapPending = pending; }
     // The engine was sent a cancel (CAN) of its own: what follows starts
     // afresh, and no character is known to repeat.
     void cancel();
@@ -110,6 +125,8 @@ private:
     // sequence is swallowed.
     void invalidate(QByteArray& out);
     void ignoredByte(char byte, QByteArray& out);
+    // Passes on the string held so far.
+    void flushString(QByteArray& out);
     // Passes on the control sequence held in `m_sequence.bytes` with its final
     // byte; one that sets or resets several modes as one per mode.
     void endSequence(char final, QByteArray& out);
@@ -118,12 +135,26 @@ private:
     void printAscii(QByteArrayView run, QByteArray& out, const PlainRuns& plain);
     // Passes on a character cut short, which the engine replaces.
     void flushPending(QByteArray& out);
+    // Prints the replacement character for a broken one.
+    void printReplacement(QByteArray& out);
     void setGlyph(QByteArrayView bytes);
     // A sequence other than a repeat ended: what it did may change what the
     // last character would print as.
     void forgetGlyph();
     // No mark is known to join the last character any more.
     void closeGlyph();
+    // A change of colours and attributes ended.
+    void styleChanged();
+    // Text was put in `out`, ASCII or other, up to its end.
+    enum class Text : std::uint8_t { ascii, other };
+    void endText(const QByteArray& out, Text text);
+    // Whether a mark put in `out` now would open a run of the engine's
+    // text, where it joins no character waiting at the margin.
+    bool opensTextRun(const QByteArray& out) const;
+    // A mark joined the last character: a repeat prints it with it, up to
+    // a bound.
+    void joinGlyph(QByteArrayView mark);
+
     // Prints the repeated character while there is room in `out`.
     void repeatGlyph(QByteArray& out);
 
@@ -134,8 +165,14 @@ private:
     char m_escapeIntermediate = 0;
     bool m_aligned = false;
     bool m_erasesScrollback = false;
+    bool m_resets = false;
     State m_state = State::ground;
     bool m_restores = false;
+    bool m_wrapPending = false;
+    // Where the text last put in `out` by this call ends, −1 for none yet,
+    // and whether it was ASCII.
+    qsizetype m_textEnd = -1;
+    bool m_textAscii = false;
     // A control sequence in the middle: whether the leader is behind,
     // whether a leader was seen, whether intermediate bytes began,
     // parameters seen, digits of the current one, and the first one's value;
@@ -174,6 +211,10 @@ private:
     };
 
     Sequence m_sequence;
+    // The text of an operating-system command or a device control string
+    // so far, held until its end: the engine keeps nothing of one whose
+    // text it is handed across two inputs.
+    QByteArray m_string;
     // Inside a swallowed string: the last byte began a two-byte character,
     // which the C1 string terminator is in UTF-8.
     bool m_ignoredLead = false;

@@ -20,12 +20,23 @@ char keyControl(char character)
     return character;
 }
 
-// The keypad's keys in application mode send SS3 and a letter, else what
-// they show.
-std::optional<QByteArray> keypadBytes(int qtKey, const KeyRequests& requests)
+// The modifier parameter of xterm's cursor keys: 1 and a bit for each.
+int keyParameter(Qt::KeyboardModifiers modifiers)
 {
-    const auto key = [&requests](char letter, QByteArray shown) {
-        return requests.applicationKeypad() ? QByteArray("\x1bO") + letter : shown;
+    return 1 + (modifiers & Qt::ShiftModifier ? 1 : 0) + (modifiers & Qt::AltModifier ? 2 : 0) +
+           (modifiers & Qt::ControlModifier ? 4 : 0);
+}
+
+// The keypad's keys in application mode send SS3 and a letter, the
+// modifier parameter between them when a modifier is held, else what they
+// show.
+std::optional<QByteArray> keypadBytes(int qtKey, Qt::KeyboardModifiers modifiers, const KeyRequests& requests)
+{
+    const int parameter = keyParameter(modifiers);
+    const auto key = [&requests, parameter](char letter, QByteArray shown) {
+        if (!requests.applicationKeypad())
+            return shown;
+        return QByteArray("\x1bO") + (parameter > 1 ? QByteArray::number(parameter) : QByteArray()) + letter;
     };
     switch (qtKey) {
     case Qt::Key_Enter:
@@ -44,13 +55,6 @@ std::optional<QByteArray> keypadBytes(int qtKey, const KeyRequests& requests)
     }
 }
 
-// The modifier parameter of xterm's cursor keys: 1 and a bit for each.
-int keyParameter(Qt::KeyboardModifiers modifiers)
-{
-    return 1 + (modifiers & Qt::ShiftModifier ? 1 : 0) + (modifiers & Qt::AltModifier ? 2 : 0) +
-           (modifiers & Qt::ControlModifier ? 4 : 0);
-}
-
 } // namespace
 
 namespace KeyBytes {
@@ -67,7 +71,7 @@ std::optional<QByteArray> of(int qtKey, Qt::KeyboardModifiers modifiers, const K
         return requests.applicationCursor() ? "\x1bOE" : "\x1b[E";
     }
     if (modifiers & Qt::KeypadModifier) {
-        if (std::optional<QByteArray> bytes = keypadBytes(qtKey, requests))
+        if (std::optional<QByteArray> bytes = keypadBytes(qtKey, modifiers, requests))
             return bytes;
     }
     if (requests.reportsKeys() && (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)))
@@ -79,10 +83,11 @@ std::optional<QByteArray> of(int qtKey, Qt::KeyboardModifiers modifiers, const K
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return bytes + '\r';
+    // The back tab is one sequence with Alt held as without it.
     case Qt::Key_Tab:
-        return (modifiers & Qt::ShiftModifier) ? bytes + "\x1b[Z" : bytes + '\t';
+        return (modifiers & Qt::ShiftModifier) ? "\x1b[Z" : bytes + '\t';
     case Qt::Key_Backtab:
-        return bytes + "\x1b[Z";
+        return "\x1b[Z";
     case Qt::Key_Backspace:
         return bytes + (control ? '\x08' : '\x7f');
     case Qt::Key_Escape:

@@ -11,7 +11,8 @@
 // full-screen programs read from plain characters: Control with a character
 // (Ctrl+J a line feed, Ctrl+[ an escape, Ctrl+2 … 8 NUL … DEL, Ctrl+1 a "1"),
 // Enter, Tab, Backspace and Escape whatever the modifiers, and the keypad's
-// Enter, operators and centre key. Alt puts an escape before them. A program
+// Enter, operators and centre key. Alt puts an escape before them but the
+// back tab, which xterm sends the same with Alt held. A program
 // that asked for keys reported as CSI … u gets none of these but the
 // keypad's; nor does any other key: those are the engine's to encode.
 namespace KeyBytes {

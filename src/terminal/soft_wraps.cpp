@@ -45,7 +45,7 @@ void SoftWraps::writtenAtEdge(Block block)
         // A wide character wraps when the one before it leaves the last
         // column alone. A character written over another at the start of a
         // row, or joined to one there, keeps the line whole.
-        m_atMargin = block.endColumn >= m_columns - 1 ? std::optional(Margin{block.startRow, block.endColumn})
+        m_atMargin = block.endColumn >= m_columns - 1 ? std::optional(Margin{block.startRow, block.startColumn, block.endColumn})
                                                       : std::nullopt;
         return;
     }
@@ -62,8 +62,11 @@ void SoftWraps::writtenAtEdge(Block block)
 
 void SoftWraps::cursorMoved(int row, int column)
 {
-    // Waiting to wrap, the cursor stays in the last column.
-    if (m_atMargin && (row != m_atMargin->row || column != std::min(m_atMargin->end, m_columns - 1)))
+    // Waiting to wrap, the cursor stays in the last column, or on the first
+    // of a wide character that fills the last two.
+    if (m_atMargin && (row != m_atMargin->row ||
+                       (column != std::min(m_atMargin->end, m_columns - 1) &&
+                        (column != m_atMargin->start || m_atMargin->end < m_columns))))
         m_atMargin.reset();
 }
 

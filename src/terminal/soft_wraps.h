@@ -65,9 +65,10 @@ public:
 
 private:
     // The last character put, when it ends a column or less short of the
-    // margin: its row and the column past it.
+    // margin: its row, its first column and the column past it.
     struct Margin {
         int row;
+        int start;
         int end;
     };
 

@@ -12,10 +12,12 @@ constexpr int styleUnderlineColour = 58;
 constexpr int styleTrueColour = 2;
 constexpr int stylePaletteColour = 5;
 
-// One attribute, with the parameters that go with it.
+// One attribute, with the parameters that go with it, and how many
+// parameters and parts it was written with.
 struct StyleGroup {
     QList<QByteArray> parameters;
     bool kept = true;
+    int written = 1;
 };
 
 bool styleIsColour(int value)
@@ -51,6 +53,7 @@ QList<StyleGroup> styleGroups(QByteArrayView parameters)
         StyleGroup group;
         if (parameter.contains(':')) {
             group = styleIsColour(value) ? styleColonColour(parameter.split(':')) : StyleGroup{.parameters = {parameter}};
+            group.written = int(parameter.count(':')) + 1;
             ++at;
         } else {
             qsizetype length = 1;
@@ -60,6 +63,7 @@ QList<StyleGroup> styleGroups(QByteArrayView parameters)
             }
             length = std::min(length, list.size() - at);
             group.parameters = list.mid(at, length);
+            group.written = int(length);
             at += length;
         }
         group.kept = value != styleUnderlineColour;
@@ -72,11 +76,12 @@ QList<StyleGroup> styleGroups(QByteArrayView parameters)
 
 namespace StyleParameters {
 
-QByteArray forEngine(QByteArrayView parameters, int most)
+QByteArray forEngine(QByteArrayView parameters, int most, int kept)
 {
     QByteArray result;
     QList<QByteArray> list;
     int used = 0;
+    int read = 0;
     const auto end = [&] {
         if (!result.isEmpty())
             result += "\x1b[";
@@ -90,6 +95,9 @@ QByteArray forEngine(QByteArrayView parameters, int most)
         int count = 0;
         for (const QByteArray& parameter : group.parameters)
             count += int(parameter.count(':')) + 1;
+        read += group.written;
+        if (read > kept)
+            break;
         if (!group.kept || count > most)
             continue;
         if (!list.isEmpty() && used + count > most)

@@ -14,7 +14,9 @@ namespace StyleParameters {
 
 // `parameters`, the bytes between "ESC [" and "m", as the bytes for the
 // engine after that "ESC [": one or more lists of at most `most` parameters,
-// each ended by "m", the next begun with "ESC [".
-QByteArray forEngine(QByteArrayView parameters, int most);
+// each ended by "m", the next begun with "ESC [". Only the attributes that
+// lie whole within the first `kept` parameters are kept: a colour cut there
+// would be one nobody wrote.
+QByteArray forEngine(QByteArrayView parameters, int most, int kept);
 
 } // namespace StyleParameters

@@ -277,6 +277,7 @@ void TerminalScreen::write(QByteArrayView bytes)
     if (bytes.isEmpty())
         return;
     while (!bytes.isEmpty() || m_feed.guard().repeating()) {
+        m_feed.guard().setWrapPending(wrapPending());
         const qsizetype taken = m_feed.feedGuarded(bytes, columns());
         // The alignment test fills the screen with E in the default colours.
         if (m_feed.guard().aligned()) {
@@ -288,7 +289,8 @@ void TerminalScreen::write(QByteArrayView bytes)
         }
         // The alternate screen has no lines scrolled off of its own; those
         // of the main screen stay.
-        if (m_feed.guard().erasesScrollback() && !m_modes.alternateScreen) {
+        const bool erased = m_feed.guard().erasesScrollback() && !m_modes.alternateScreen;
+        if (erased) {
             m_scrollback.clear();
             m_damaged = true;
         }
@@ -299,12 +301,23 @@ void TerminalScreen::write(QByteArrayView bytes)
         if (m_main.kept && !m_modes.alternateScreen)
             restoreMainScreen();
         keepCursorOnGrid(Region::kept);
-        if (m_styles->collectionDue() || m_grid->clusters().collectionDue())
+        // A reset and an erased scrollback leave most styles and marked
+        // characters unused at once: their room is given back then.
+        if (erased || m_feed.guard().resets() || m_styles->collectionDue() || m_grid->clusters().collectionDue())
             collectUnused();
         bytes = bytes.sliced(taken);
     }
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
+}
+
+bool TerminalScreen::wrapPending() const
+{
+    // Past a character the cursor stands after it, but at the margin on it.
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
+    return position.row == m_lastGlyph.y() && position.col >= m_lastGlyph.x() &&
+           position.col < m_lastGlyph.x() + std::max(cell(m_lastGlyph.y(), m_lastGlyph.x()).width, 1);
 }
 
 void TerminalScreen::printPlain(QByteArrayView run, QByteArray& out)
@@ -591,6 +604,11 @@ QString TerminalScreen::lineText(int line) const
     return text;
 }
 
+bool TerminalScreen::runsOn(int line) const
+{
+    return m_wraps.runsOn(line);
+}
+
 TerminalScreen::ShownText TerminalScreen::shownText(int line) const
 {
     ShownText shown;
@@ -636,7 +654,7 @@ QString TerminalScreen::text(QPoint from, QPoint to) const
         }
         // A line the text wrapped at runs on, spaces at its end included;
         // a column left empty before a wide character that wrapped is not.
-        if (line < to.y() && m_wraps.runsOn(line)) {
+        if (line < to.y() && runsOn(line)) {
             lines.append(text.left(written));
             continue;
         }

@@ -67,6 +67,8 @@ public:
     bool doubleWidth(int line) const;
     // A line's text, blanks at its end left out.
     QString lineText(int line) const;
+    // Whether the text ran on past the line's right edge into the next.
+    bool runsOn(int line) const;
     // A line's text as it shows, blanks as spaces, up to the last cell it
     // keeps, with the column each of its code units shows in.
     struct ShownText {
@@ -132,6 +134,9 @@ private:
     // them, which the engine takes with what follows the run, so that marks
     // after it join it even at the margin.
     void printPlain(QByteArrayView run, QByteArray& out);
+    // The engine waits at the margin on the character it put last, to wrap
+    // before the next one.
+    bool wrapPending() const;
     void setProperty(int property, const void* value);
     void reflow(int rows, int columns);
     // Lays the scrollback out again at `columns` if it is not at `laidOut`,

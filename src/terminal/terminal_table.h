@@ -65,19 +65,31 @@ public:
         used[0] = 1;
         return used;
     }
-    // Frees every value whose flag is clear.
+    // Frees every value whose flag is clear, and gives back the room of
+    // those past the last value kept, as after a reset or an erased
+    // scrollback, where most go at once.
     void collect(const Used& used)
     {
         m_free.clear();
+        std::size_t kept = 1;
         for (std::size_t index = m_values.size(); index-- > 1;) {
-            if (used[index])
+            if (used[index]) {
+                kept = std::max(kept, index + 1);
                 continue;
+            }
             // A value freed before may have come back under another index.
             if (const auto found = m_index.find(m_values[index]); found != m_index.end() && found->second == index)
                 m_index.erase(found);
             m_values[index] = Value();
-            m_free.push_back(std::uint32_t(index));
+            if (kept > 1)
+                m_free.push_back(std::uint32_t(index));
         }
+        if (kept < m_values.size()) {
+            m_values.resize(kept);
+            m_values.shrink_to_fit();
+            m_index.rehash(0);
+        }
+        m_free.shrink_to_fit();
         m_last = 0;
         m_due = std::max<std::size_t>(2 * (m_values.size() - m_free.size()), m_least);
     }

@@ -141,6 +141,7 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
         connect(&m_frame, &QTimer::timeout, this, [this] {
             if (!std::exchange(m_changedInFrame, false))
                 return;
+            refreshFound();
             update();
             const bool flood = m_linesAbove - m_linesAtFrame > std::uint64_t(m_terminal->screen().rows());
             m_linesAtFrame = m_linesAbove;
@@ -171,6 +172,7 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
                 m_changedInFrame = true;
                 return;
             }
+            refreshFound();
             update();
             if (!m_frame.isActive()) {
                 m_linesAtFrame = m_linesAbove;
@@ -422,20 +424,31 @@ void TerminalView::showFound()
     update();
 }
 
+void TerminalView::refreshFound()
+{
+    if (!m_findBar || m_findBar->isHidden())
+        return;
+    m_find->find(m_find->text());
+    m_findBar->setCount(m_find->count());
+}
+
 void TerminalView::paintFound(QPainter& painter, const Style& style, int row, int line) const
 {
     if (!m_findBar || m_findBar->isHidden())
         return;
     const std::vector<TerminalFind::Match>& matches = m_find->matches();
     const std::int64_t counted = m_terminal->screen().countedLine(line);
-    const auto first = std::ranges::lower_bound(matches, counted, {}, &TerminalFind::Match::line);
+    // Matches do not overlap, so their ends come in the order of their
+    // starts; one the margin wrapped covers every line it runs through.
+    const auto first = std::ranges::lower_bound(matches, counted, {}, &TerminalFind::Match::endLine);
     const std::optional<TerminalFind::Match> shown = m_find->shown();
     const QSizeF cell = cellSize();
-    for (auto match = first; match != matches.end() && match->line == counted; ++match) {
+    for (auto match = first; match != matches.end() && match->line <= counted; ++match) {
         QColor wash = style.caret;
         wash.setAlphaF(shown == *match ? 0.55f : 0.22f);
-        painter.fillRect(QRectF(match->column * cell.width(), row * cell.height(), match->columns * cell.width(),
-                                cell.height()),
+        const int from = match->line == counted ? match->column : 0;
+        const int to = match->endLine == counted ? match->endColumn : m_terminal->screen().columns();
+        painter.fillRect(QRectF(from * cell.width(), row * cell.height(), (to - from) * cell.width(), cell.height()),
                          wash);
     }
 }

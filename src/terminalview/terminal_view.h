@@ -128,6 +128,9 @@ private:
     // Tells the bar where the find stands, and scrolls the match shown into
     // view.
     void showFound();
+    // The screen changed while the bar is open: the matches are looked for
+    // again, at most once a frame, the one shown kept where it still is.
+    void refreshFound();
     bool isSelected(int line, int column) const;
 
     QPointer<Terminal> m_terminal;

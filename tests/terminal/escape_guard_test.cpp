@@ -37,6 +37,12 @@ QByteArray manyParameters(int count)
     return sequence + "m";
 }
 
+// A change of style to `count` zeros, as the guard passes it.
+QByteArray manyZeros(int count)
+{
+    return "\x1b[" + QByteArray(count, '0').replace("0", "0;").chopped(1) + "m";
+}
+
 // The bytes one at a time, as a slow pipe hands them over.
 QList<QByteArray> bytePieces(const QByteArray& bytes)
 {
@@ -129,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"RepeatAfterABrokenCharacter", {"\xe2\x82\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
         HostileCase{"RepeatOfAPrintedCharacter", {"ab\x1b[3b", "c\r\n"}, QStringLiteral("abbbbc"), 0},
         HostileCase{"RepeatCutAcrossWrites", {"x\x1b", "[", "2", "b"}, QStringLiteral("xxx"), 0},
+        // After a control, tmux repeats nothing.
+        HostileCase{"RepeatAfterACarriageReturn", {"ab\r\x1b[3b"}, QStringLiteral("ab"), 0},
+        HostileCase{"RepeatAfterABackspace", {"ab\b\x1b[3b"}, QStringLiteral("ab"), 0},
         HostileCase{"RepeatOfAWideCharacter", {"\xe4\xb8\xad\x1b[1b"}, QStringLiteral("中中"), 0},
         // A wide character repeated at the line's end wraps; the engine wrote past the line.
         HostileCase{"RepeatOfAWideCharacterAtTheEnd", {"\x1b[1;18H\xe4\xb8\xad\x1b[2b\x1b[Hok"},
@@ -166,6 +175,14 @@ TEST(EscapeGuardStyles, PassWholeWithinTheEnginesLimits)
         {"colonPalette", "\x1b[1;38:5:100mok", "\x1b[1;38;5;100mok"},
         {"underlineColourLeftOut", "\x1b[58:2::1:2:3;4;58;5;9mok", "\x1b[4mok"},
         {"onlyAnUnderlineColour", "\x1b[58;2;1;2;3mok", "\x1b[\x18ok"},
+        // A colour cut by the thirty-second parameter is left out whole,
+        // written with colons or semicolons; one that ends there is kept.
+        {"colonColourCutByTheCap", "\x1b[" + QByteArray(30, '1').replace("1", "0;") + "38:2::10:20:30;1mok",
+         manyZeros(16) + "\x1b[" + manyZeros(14).sliced(2) + "ok"},
+        {"colourCutByTheCap", "\x1b[" + QByteArray(29, '1').replace("1", "0;") + "38;2;10;20;30;1mok",
+         manyZeros(16) + "\x1b[" + manyZeros(13).sliced(2) + "ok"},
+        {"colourEndingAtTheCap", "\x1b[" + QByteArray(27, '1').replace("1", "0;") + "38;2;10;20;30;1mok",
+         manyZeros(16) + "\x1b[" + manyZeros(11).sliced(2).chopped(1) + ";38;2;10;20;30mok"},
     };
     expectPassed(cases);
 }

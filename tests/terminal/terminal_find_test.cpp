@@ -18,10 +18,10 @@ TEST(TerminalFind, FindsInTheScrollbackAndOnTheScreen)
     TerminalFind find(screen);
     find.find(QStringLiteral("error"));
     const std::vector<Match> expected = {
-        {.line = 0, .column = 6, .columns = 5},
-        {.line = 1, .column = 5, .columns = 5},
-        {.line = 5, .column = 0, .columns = 5},
-        {.line = 5, .column = 6, .columns = 5},
+        {.line = 0, .column = 6, .endLine = 0, .endColumn = 11},
+        {.line = 1, .column = 5, .endLine = 1, .endColumn = 10},
+        {.line = 5, .column = 0, .endLine = 5, .endColumn = 5},
+        {.line = 5, .column = 6, .endLine = 5, .endColumn = 11},
     };
     EXPECT_EQ(find.matches(), expected);
     EXPECT_EQ(find.count(), QStringLiteral("4 of 4"));
@@ -56,6 +56,47 @@ TEST(TerminalFind, TheMatchShownOutlivesNewOutput)
     find.step(Toward::next);
     find.find(QString());
     EXPECT_EQ(find.count(), QString());
+}
+
+// A match the margin wrapped into the next line is found and covers both;
+// text the program broke at the margin with a line feed is two lines.
+TEST(TerminalFind, FindsAcrossTheMarginsWrap)
+{
+    TerminalScreen screen(6, 20, 100);
+    screen.write(QByteArray(18, '0') + "NEEDLE\r\nneedle\r\n" + QByteArray(18, '1') + "NE\r\nEDLE");
+    TerminalFind find(screen);
+    find.find(QStringLiteral("needle"));
+    const std::vector<Match> expected = {
+        {.line = 0, .column = 18, .endLine = 1, .endColumn = 4},
+        {.line = 2, .column = 0, .endLine = 2, .endColumn = 6},
+    };
+    EXPECT_EQ(find.matches(), expected);
+    EXPECT_EQ(find.count(), QStringLiteral("2 of 2"));
+}
+
+// A match takes whole characters: a letter is not found as the base of a
+// letter with a mark, nor as half of a wide character's pair; the marked
+// letter is found whole.
+TEST(TerminalFind, MatchesStartAndEndOnWholeCharacters)
+{
+    TerminalScreen screen(2, 20, 100);
+    screen.write("e\xcc\x81 \xf0\x9f\x98\x80 e\xcc\x81" "e");
+    TerminalFind find(screen);
+    const struct {
+        QString text;
+        std::vector<Match> matches;
+    } cases[] = {
+        {QStringLiteral("e"), {{.line = 0, .column = 6, .endLine = 0, .endColumn = 7}}},
+        {QStringLiteral("e\u0301"),
+         {{.line = 0, .column = 0, .endLine = 0, .endColumn = 1}, {.line = 0, .column = 5, .endLine = 0, .endColumn = 6}}},
+        {QStringLiteral("\u0301"), {}},
+        {QStringLiteral("\U0001F600"), {{.line = 0, .column = 2, .endLine = 0, .endColumn = 4}}},
+        {QString(QChar(0xDE00)), {}},
+    };
+    for (const auto& [text, matches] : cases) {
+        find.find(text);
+        EXPECT_EQ(find.matches(), matches) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
+#include "terminal/terminal_clusters.h"
 #include "terminal/terminal_styles.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -26,6 +28,24 @@ TEST(TerminalStylesPen, KeepsItsColourAfterItsStyleWasFreed)
     EXPECT_EQ(foreground(2), 2);
     EXPECT_EQ(foreground(1), 1);
     EXPECT_EQ(foreground(4), 4);
+}
+
+// A collection that leaves few values, as a reset with the scrollback erased
+// does, gives back the room of all past the last one kept; the one kept is
+// found where it was, and a new value takes a freed index below it.
+TEST(TerminalTable, GivesBackTheRoomPastTheLastValueKept)
+{
+    TerminalClusters clusters({}, 1 << 24, 16);
+    const auto cluster = [](int number) { return std::u32string(1, U'a') + char32_t(0x300 + number % 100) + char32_t(number); };
+    for (int number = 1; number <= 1000; ++number)
+        ASSERT_EQ(clusters.index(cluster(number)), std::uint32_t(number));
+    TerminalClusters::Used used = clusters.unused();
+    used[5] = 1;
+    clusters.collect(used);
+    EXPECT_EQ(clusters.size(), 6u);
+    EXPECT_EQ(clusters.at(5), cluster(5));
+    EXPECT_EQ(clusters.index(cluster(5)), 5u);
+    EXPECT_LT(clusters.index(cluster(2000)), 5u);
 }
 
 } // namespace

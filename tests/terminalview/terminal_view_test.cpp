@@ -320,6 +320,68 @@ TEST_F(TerminalViewTest, FindsInTheScrollbackFromTheKeyboard)
     EXPECT_EQ(m_sent, QByteArray());
 }
 
+// Keys whose bytes xterm spells its own way reach the program so, typed
+// through the window: the back tab with Alt, and the keypad's Enter with
+// Control in application mode.
+TEST_F(TerminalViewTest, SendsXtermsBytesForModifiedBackTabAndKeypadEnter)
+{
+    m_terminal.screen().write("\x1b=");
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return m_view.hasFocus(); }));
+    QWindow* window = m_view.windowHandle();
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(m_sent, QByteArray("\x1b[Z\x1bO5M"));
+}
+
+// The find bar follows the screen while it is open: a match the margin
+// wrapped is washed on both rows; output with more matches, a resize and
+// `clear` each bring the count and the boxes up to date, without a step.
+TEST_F(TerminalViewTest, TheFindBarFollowsTheScreen)
+{
+    TerminalScreen& screen = m_terminal.screen();
+    const int columns = screen.columns();
+    // Below the bar, which sits over the top rows.
+    const int top = 6;
+    screen.write(QByteArray(top, '\n') + QByteArray(columns - 2, '0') + "NEEDLE\r\n$ ");
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return m_view.hasFocus(); }));
+    QWindow* window = m_view.windowHandle();
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    for (const char typed : QByteArrayView("needle"))
+        QTest::keyClick(window, typed);
+    TerminalFindBar* bar = m_view.findBar();
+    EXPECT_EQ(bar->count(), QStringLiteral("1 of 1"));
+    // Whether the cell's top left corner, where no letter reaches, is washed.
+    const auto washed = [&](int column, int row) {
+        const QSizeF cell = m_view.cellSize();
+        const QPointF corner(column * cell.width() + 1, row * cell.height() + 1);
+        EXPECT_FALSE(bar->geometry().contains(corner.toPoint()));
+        const QImage shown = m_view.grab().toImage();
+        return shown.pixelColor((corner * shown.devicePixelRatio()).toPoint()) != m_view.style().background;
+    };
+    EXPECT_TRUE(washed(columns - 1, top));
+    EXPECT_TRUE(washed(3, top + 1));
+    EXPECT_FALSE(washed(5, top + 1));
+    renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("find-wrapped"));
+
+    screen.write("needle\r\n$ ");
+    EXPECT_TRUE(waitUntil([&] { return bar->count() == QStringLiteral("1 of 2"); })) << bar->count().toStdString();
+    m_view.resize(m_view.width() / 2, m_view.height());
+    ASSERT_TRUE(waitUntil([&] { return screen.columns() < columns; }));
+    // Narrower, the first match lies further down, and is washed there.
+    int row = 0;
+    while (row + 1 < screen.rows() && !screen.lineText(row).contains(u'N'))
+        ++row;
+    const int column = int(screen.lineText(row).indexOf(u'N'));
+    EXPECT_TRUE(waitUntil([&] { return washed(column, row); })) << column << ", " << row;
+    screen.write("\x1b[H\x1b[2J\x1b[3J");
+    EXPECT_TRUE(waitUntil([&] { return bar->count() == QStringLiteral("Not found"); })) << bar->count().toStdString();
+    EXPECT_FALSE(washed(column, row));
+}
+
 // A line of double width (DECDWL) is drawn across the whole row: its second
 // cell takes the third and fourth columns, as its cursor does.
 TEST_F(TerminalViewTest, ALineOfDoubleWidthTakesTheWholeRow)
