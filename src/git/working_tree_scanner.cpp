@@ -646,24 +646,31 @@ QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, con
         const auto recorded = base.submodules.constFind(path);
         const std::optional<ObjectID> baseID =
             recorded == base.submodules.cend() ? std::nullopt : std::optional(*recorded);
-        // "all" leaves out the checkout, not a commit that is staged.
-        if (ignore == SubmoduleIgnore::all) {
+        // Where git does not look into the submodule, the commit the index
+        // stages stands for it.
+        const auto addStaged = [&] {
             const GitIndex::Entry* staged = index ? index->find(path) : nullptr;
             if (staged && std::optional(staged->id) != baseID)
                 changed.append({path, baseID ? FileStatus::modified : FileStatus::added, baseID, staged->id,
                                 std::nullopt});
+        };
+        // "all" leaves out the checkout, not a commit that is staged.
+        if (ignore == SubmoduleIgnore::all) {
+            addStaged();
             continue;
         }
         // One whose folder is gone is deleted; one that is not checked out
-        // is as the superproject records it.
+        // is as the superproject's index records it.
         struct stat found;
         if (::lstat(FileNameBytes::bytes(folder).constData(), &found) != 0) {
             if (baseID)
                 changed.append({path, FileStatus::deleted, baseID, std::nullopt, std::nullopt});
             continue;
         }
-        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &found) != 0)
+        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &found) != 0) {
+            addStaged();
             continue;
+        }
         const auto opened = GitRepository::open(folder);
         if (!opened)
             continue;
