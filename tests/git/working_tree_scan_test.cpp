@@ -75,7 +75,9 @@ TEST_F(WorkingTreeScanTest, StatusesAgreeWithGit)
     EXPECT_FALSE(result.truncated);
 }
 
-TEST_F(WorkingTreeScanTest, BrokenLinksAreLeftOutUnlessTracked)
+// git stores a link as its target text, which is there to compare whether
+// or not anything is at its end: every link is listed, as git lists it.
+TEST_F(WorkingTreeScanTest, LinksAreListedWhereverTheyLead)
 {
     fixture.init(fixture.root());
     link("missing-before", "tracked broken");
@@ -89,13 +91,13 @@ TEST_F(WorkingTreeScanTest, BrokenLinksAreLeftOutUnlessTracked)
     QStringList listed;
     for (const CodeFile& file : result.files)
         listed << file.path + u' ' + statusWord(file.status);
-    // The tracked link is what git stores, its target text, so it stays
-    // unchanged even though nothing is at the end of it.
-    EXPECT_EQ(listed, (QStringList{"link to folder added", "tracked broken unchanged"}))
+    EXPECT_EQ(listed, (QStringList{"link to folder added", "link to link added", "tracked broken unchanged",
+                                   "untracked broken added"}))
         << listed.join(u", ").toStdString();
-    const CodeFile* folderLink = find(result, "link to folder");
-    ASSERT_TRUE(folderLink);
-    EXPECT_EQ(folderLink->workID, ObjectID::forBlob("folder"));
+    EXPECT_EQ(withoutIds(scannerChanges(result)), withoutIds(gitChanges(fixture).lines));
+    const CodeFile* broken = find(result, "untracked broken");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->workID, ObjectID::forBlob("missing"));
 }
 
 TEST_F(WorkingTreeScanTest, ChangeHiddenFromStampKeepsCachedIdUntilStampChanges)
