@@ -24,6 +24,8 @@
 //     branch point, which parted from main early, against git's diff of the
 //     working tree with the merge base (`git diff --merge-base main`), and
 //     its first scan in a fresh process against a fresh `git status`;
+//   - 1,000 touched files under a clean filter: the first scan of a fresh
+//     process against a status that, like the scan, leaves the index as it is;
 //   - a fresh clone of a history shaped like a large project's (200,000
 //     commits over 4,500 files in 450 folders, 17,000 tags), made once into
 //     the user's cache folder: its first scan in a fresh process against a
@@ -261,6 +263,29 @@ void makeUntrackedCacheCheckout()
     runGit(untrackedCacheFolder, {u"status"_s, u"--porcelain=v2"_s});
 }
 
+// 1,000 files under a clean filter, committed and then touched, so a status
+// must turn each into what git stores again: git reads them into the index
+// without writing it back ("--no-optional-locks"), and so does the scan.
+void makeFilteredCheckout(const QString& folder)
+{
+    std::fprintf(stderr, "Writing a checkout of 1,000 filtered files...\n");
+    Dice dice(7);
+    QDir().mkpath(folder);
+    runGit(folder, {u"init"_s, u"--quiet"_s});
+    runGit(folder, {u"config"_s, u"filter.upper.clean"_s, u"tr a-z A-Z"_s});
+    writeFile(folder + u"/.gitattributes"_s, "*.up filter=upper\n");
+    for (int n = 0; n < 1'000; ++n)
+        writeFile(folder + u"/part%1/file%2.up"_s.arg(n / 100).arg(n), dice.line());
+    runGit(folder, {u"add"_s, u"--all"_s});
+    runGit(folder, {u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s});
+    const QDateTime touched = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int n = 0; n < 1'000; ++n) {
+        QFile file(folder + u"/part%1/file%2.up"_s.arg(n / 100).arg(n));
+        if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(touched, QFileDevice::FileModificationTime))
+            qFatal("could not touch %s", qPrintable(file.fileName()));
+    }
+}
+
 void readEveryObject(benchmark::State& state, const QString& folder)
 {
     for (auto _ : state) {
@@ -438,6 +463,8 @@ int main(int argc, char** argv)
     const QString farFolder = dir.filePath(u"history-far"_s);
     runGit(historyFolder, {u"worktree"_s, u"add"_s, u"--quiet"_s, farFolder, u"far"_s});
     settleIndex(farFolder);
+    const QString filteredFolder = dir.filePath(u"filtered"_s);
+    makeFilteredCheckout(filteredFolder);
     const QString realSizeFolder = dir.filePath(u"real-size-clone"_s);
     std::fprintf(stderr, "Cloning the real-size history...\n");
     runGit(dir.path(), {u"clone"_s, u"--quiet"_s, realSizeHistory(cache), realSizeFolder});
@@ -480,6 +507,8 @@ int main(int argc, char** argv)
         {"scan_first_in_process_far", scanInFreshProcess, farFolder, farFolder, status, Timing::reported},
         {"scan_first_in_process_real_size", scanInFreshProcess, realSizeFolder, realSizeFolder, status,
          Timing::reported},
+        {"scan_first_in_process_filtered", scanInFreshProcess, filteredFolder, filteredFolder,
+         {u"--no-optional-locks"_s, u"status"_s, u"--porcelain=v2"_s}, Timing::reported},
     };
     for (const Case& each : cases) {
         auto* ours = benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours, each.folder)

@@ -59,6 +59,8 @@ QString GitError::message() const
         return m_detail + QStringLiteral(" was stopped.");
     case Kind::runFailed:
         return m_detail;
+    case Kind::filterFailed:
+        return QStringLiteral("A filter of this repository could not run: ") + m_detail;
     }
     Q_UNREACHABLE();
     return {};

@@ -47,6 +47,9 @@ public:
         // git could not be started or run to its end. Detail: the reason, one
         // sentence.
         runFailed,
+        // git refused to turn a working file into what it stores, as it does
+        // when a required filter is missing or fails. Detail: git's words.
+        filterFailed,
     };
 
     static GitError notARepository(QString folder) { return {Kind::notARepository, std::move(folder), {}}; }
@@ -69,6 +72,7 @@ public:
     static GitError timedOut(QString command) { return {Kind::timedOut, std::move(command), {}}; }
     static GitError stopped(QString command) { return {Kind::stopped, std::move(command), {}}; }
     static GitError runFailed(QString reason) { return {Kind::runFailed, std::move(reason), {}}; }
+    static GitError filterFailed(QString said) { return {Kind::filterFailed, std::move(said), {}}; }
 
     Kind kind() const { return m_kind; }
     // The path, folder, format, problem, name, command or reason the case carries; empty for

@@ -62,21 +62,6 @@ std::optional<ObjectID> readBlobID(const QByteArray& file, qint64 size, BlobSour
     return ObjectID::forBlob(GitAttributes::toGit(std::move(*bytes), conversion, stagedHasCR));
 }
 
-// The blob id git stores for the working file at `path` (relative to the
-// working tree `root`), through the filter driver, "ident" or encoding its
-// attributes give it, as "git add" would; nothing when git cannot tell.
-std::optional<ObjectID> hashedByGit(const QString& root, const QString& path)
-{
-    using namespace std::chrono_literals;
-    const auto ran = GitCommand::run({.arguments = {QStringLiteral("hash-object"), QStringLiteral("--path=") + path,
-                                                    QStringLiteral("--"), path},
-                                      .folder = root,
-                                      .limit = 60s});
-    if (!ran || ran->status != 0)
-        return std::nullopt;
-    return ObjectID::fromHex(QStringView(ran->stdout).trimmed());
-}
-
 // What every filter driver's settings say, in one text.
 QString filterSettings(const GitConfig& config)
 {
@@ -461,6 +446,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     if (!walked.truncated)
         addUnwalked(walked, sources, staged->sparse.get());
     readWaiting(walked.entries, walked.waiting, sources);
+    if (auto failed = hashFiltered(walked.entries, walked.filtered, repository))
+        return std::unexpected(std::move(*failed));
     walked.entries.append(changedSubmodules(staged->base, sources.index.get(), config));
     result.files = checkLFS(pairRenames(std::move(walked.entries)), repository);
     sortForBrowsing(result.files);
@@ -646,24 +633,31 @@ QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, con
         const auto recorded = base.submodules.constFind(path);
         const std::optional<ObjectID> baseID =
             recorded == base.submodules.cend() ? std::nullopt : std::optional(*recorded);
-        // "all" leaves out the checkout, not a commit that is staged.
-        if (ignore == SubmoduleIgnore::all) {
+        // Where git does not look into the submodule, the commit the index
+        // stages stands for it.
+        const auto addStaged = [&] {
             const GitIndex::Entry* staged = index ? index->find(path) : nullptr;
             if (staged && std::optional(staged->id) != baseID)
                 changed.append({path, baseID ? FileStatus::modified : FileStatus::added, baseID, staged->id,
                                 std::nullopt});
+        };
+        // "all" leaves out the checkout, not a commit that is staged.
+        if (ignore == SubmoduleIgnore::all) {
+            addStaged();
             continue;
         }
         // One whose folder is gone is deleted; one that is not checked out
-        // is as the superproject records it.
+        // is as the superproject's index records it.
         struct stat found;
         if (::lstat(FileNameBytes::bytes(folder).constData(), &found) != 0) {
             if (baseID)
                 changed.append({path, FileStatus::deleted, baseID, std::nullopt, std::nullopt});
             continue;
         }
-        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &found) != 0)
+        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &found) != 0) {
+            addStaged();
             continue;
+        }
         const auto opened = GitRepository::open(folder);
         if (!opened)
             continue;
@@ -698,11 +692,11 @@ QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, con
     return changed;
 }
 
-std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
-                                                   const Sources& sources)
+WorkingTreeScanner::WorkID WorkingTreeScanner::workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
+                                                      const Sources& sources)
 {
     if (staged && (sources.standsFor(*staged, Presence::present) || sources.index->isUnchanged(*staged, file.stat)))
-        return staged->id;
+        return {staged->id, std::nullopt};
     const Stamp stamp{file.stat.modified(), file.stat.size};
     // A link checked out as a file holds its target as it is.
     const bool holdsLink = file.isLink || (file.base && (file.base->mode & S_IFMT) == S_IFLNK);
@@ -713,18 +707,14 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
                                              sources.settings.undecided);
     // An id worked out under other rules says nothing of this one.
     if (auto cached = cachedID(file.path, stamp, treatment))
-        return cached;
+        return {cached, std::nullopt};
     // What a filter, "ident" or an encoding makes of a tracked file only git
-    // can say; where it cannot, the file is hashed as it is. git never runs
-    // a filter on an untracked file (a clean filter may write, as LFS stores
-    // the content): one is hashed as it is, for pairing renames only.
+    // can say. git never runs a filter on an untracked file (a clean filter
+    // may write, as LFS stores the content): one is hashed as it is, for
+    // pairing renames only.
     const bool tracked = staged || (!sources.index && file.base);
-    if (tracked && !treatment.byGit.isEmpty()) {
-        if (const std::optional<ObjectID> id = hashedByGit(m_root, file.path)) {
-            remember(file.path, stamp, treatment, *id);
-            return id;
-        }
-    }
+    if (tracked && !treatment.byGit.isEmpty())
+        return {std::nullopt, treatment};
     // Without a readable index the base's blob stands in for the staged one.
     const auto stagedHasCR = [&] {
         const auto based = sources.base.files.constFind(file.path);
@@ -739,7 +729,7 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
                    treatment.conversion, stagedHasCR);
     if (id)
         remember(file.path, stamp, treatment, *id);
-    return id;
+    return {id, std::nullopt};
 }
 
 void WorkingTreeScanner::readWaiting(QList<CodeFile>& entries,
@@ -762,7 +752,7 @@ void WorkingTreeScanner::readWaiting(QList<CodeFile>& entries,
     }
     for (const auto& [at, file] : waiting)
         if (anySize || sizes.contains(quint32(file.stat.size)))
-            entries[at].workID = workID(file, nullptr, sources);
+            entries[at].workID = workID(file, nullptr, sources).id;
 }
 
 WorkingTreeScanner::Settings WorkingTreeScanner::Settings::of(const GitConfig& config)

@@ -163,6 +163,15 @@ private:
         // `foldedTracked`.
         bool foldsToTracked(const QString& path) const;
     };
+    // A walked file whose blob id only git can give: it goes through a filter
+    // driver, "ident" or an encoding.
+    struct Filtered {
+        qsizetype at = 0;
+        QString path;
+        Stamp stamp;
+        GitAttributes::Treatment treatment;
+        bool changedAnyway = false;
+    };
     // What comparing the walked files with the base and the index found.
     struct Walked {
         // In walk order.
@@ -180,6 +189,9 @@ private:
         // The large untracked files taken without an id, with their places
         // in `entries`.
         std::vector<std::pair<qsizetype, WorkingTreeWalk::File>> waiting;
+        // The tracked files whose ids only git can give, with their places in
+        // `entries`, which list them as unchanged until git is asked.
+        std::vector<Filtered> filtered;
     };
 
     // The index with what the walked files are compared with beside it.
@@ -214,9 +226,20 @@ private:
     // when there is none or it cannot be read, which is logged once.
     std::shared_ptr<const GitIndex> index(const GitRepository& repository);
     // The blob id of a walked file: from its entry in the index (`staged`,
-    // when it has one), the stamp cache, else read and hashed.
-    std::optional<ObjectID> workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
-                                   const Sources& sources);
+    // when it has one), the stamp cache, else read and hashed; or, for a
+    // tracked file only git can turn into what it stores, its treatment, for
+    // `hashFiltered` to ask git.
+    struct WorkID {
+        std::optional<ObjectID> id;
+        std::optional<GitAttributes::Treatment> askGit;
+    };
+    WorkID workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged, const Sources& sources);
+    // Gives the filtered files their ids and statuses in `entries`: a Git
+    // LFS file whose content its base pointer names is unchanged, the rest
+    // are hashed by one git run. Fails with git's own words where git
+    // refuses, as for a required filter that fails.
+    std::optional<GitError> hashFiltered(QList<CodeFile>& entries, const std::vector<Filtered>& filtered,
+                                         const GitRepository& repository);
     // Gives the large untracked files taken without an id (each with its
     // place in `entries`) their ids where a deleted file could pair with
     // them: one whose size the index records as theirs, or any when the

@@ -63,7 +63,7 @@ WorkingTreeScanner::Walked WorkingTreeScanner::compare(WorkingTreeWalk& walk, co
             (baseModeDiffers(file.base->mode, file, sources.settings.executableBit, sources.settings.links) ||
              (staged && GitIndex::sizeDiffers(*staged, file.stat)) ||
              (sources.index && sources.index->holdsConflicts() && sources.index->isInConflict(file.path)));
-        const WorkingTreeWalk::Seen seen{workID(file, staged, sources), changedAnyway};
+        const WorkingTreeWalk::Seen seen{workID(file, staged, sources).id, changedAnyway};
         // A changed file's base blob is read here, on the walk's threads, for
         // whether it is a Git LFS pointer: checking the changed files
         // afterwards then finds each in the cache.
@@ -96,10 +96,17 @@ WorkingTreeScanner::Walked WorkingTreeScanner::compare(WorkingTreeWalk& walk, co
             return;
         }
         // A pipe or the like has no content to read or id to give.
-        const auto id = file.isSpecial ? std::nullopt
-                        : file.id      ? file.id
-                                       : workID(file, sources.staged(file.path), sources);
-        if (!id && !file.isSpecial)
+        const WorkID work = file.isSpecial ? WorkID{}
+                            : file.id      ? WorkID{file.id, std::nullopt}
+                                           : workID(file, sources.staged(file.path), sources);
+        std::optional<ObjectID> id = work.id;
+        if (work.askGit) {
+            // Unchanged until git says otherwise; an added file stays added.
+            walked.filtered.push_back({entries.size(), file.path, {file.stat.modified(), file.stat.size},
+                                       *work.askGit, file.changedAnyway});
+            id = file.base ? std::optional(file.base->id) : std::nullopt;
+        }
+        if (!id && !file.isSpecial && !work.askGit)
             return;
         if (!file.base) {
             entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,

@@ -196,8 +196,6 @@ public:
         enum class Kind { skipped, file, folder, ignoredFolder };
         Kind kind = Kind::skipped;
         File file;
-        // A link whose target is missing.
-        bool dangles = false;
         std::unique_ptr<Folder> folder;
     };
 
@@ -361,8 +359,6 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
             continue;
         }
         const bool isLink = S_ISLNK(info.st_mode);
-        struct stat target;
-        entry.dangles = isLink && ::fstatat(fd, nativeName.constData(), &target, 0) != 0;
         entry.kind = Entry::Kind::file;
         const bool isSpecial = !isLink && !S_ISREG(info.st_mode);
         entry.file = File{std::move(path), folder.location, FileStat::of(info), isLink, isSpecial,
@@ -411,12 +407,6 @@ void WorkingTreeWalk::Gatherer::lookAt(Folder& folder) const
                 continue;
             }
             file.ignored = true;
-        }
-        // A link that leads nowhere is left out, unless the base has it: git
-        // stores a link as its target text, which is still there to compare.
-        if (entry.dangles && !tracked) {
-            entry.kind = Entry::Kind::skipped;
-            continue;
         }
         file.base = inBase ? &*based : nullptr;
         const Seen seen = (*m_look)(file);

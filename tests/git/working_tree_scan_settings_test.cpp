@@ -626,6 +626,27 @@ const SettingsRow branchPointRows[] = {
          addSubmodules(fixture, home, SubmoduleBase::branchPoint);
      },
      "added new,modified .gitmodules,modified dirty,modified moved,modified staged"},
+    // Committed on the branch, then not checked out: the staged commits
+    // stand for them.
+    {"SubmodulesNotCheckedOut",
+     [](const GitFixture& fixture, const ScopedHome& home) {
+         const QString origin = home.path("origin");
+         fixture.init(origin);
+         fixture.write(origin + "/s.txt", "s\n");
+         fixture.commit(origin, "first");
+         const QStringList add{"-c", "protocol.file.allow=always", "submodule", "add", "--quiet", origin};
+         fixture.git(fixture.root(), add + QStringList{"bumped"});
+         fixture.commit(fixture.root(), "submodule");
+         fixture.git(fixture.root(), {"checkout", "--quiet", "-b", "feature"});
+         fixture.write("bumped/next.txt", "next\n");
+         fixture.commit(fixture.path("bumped"), "next");
+         fixture.git(fixture.root(), {"add", "bumped"});
+         fixture.git(fixture.root(), add + QStringList{"added"});
+         fixture.git(fixture.root(), {"commit", "--quiet", "-m", "bumped"});
+         fixture.git(fixture.root(), {"submodule", "deinit", "--quiet", "--force", "--all"});
+         EXPECT_FALSE(QFile::exists(fixture.path("bumped/.git")));
+     },
+     "added added,modified .gitmodules,modified bumped"},
 };
 
 class BranchPointScanTest : public WorkingTreeScanTest, public testing::WithParamInterface<SettingsRow> {};

@@ -75,7 +75,9 @@ TEST_F(WorkingTreeScanTest, StatusesAgreeWithGit)
     EXPECT_FALSE(result.truncated);
 }
 
-TEST_F(WorkingTreeScanTest, BrokenLinksAreLeftOutUnlessTracked)
+// git stores a link as its target text, which is there to compare whether
+// or not anything is at its end: every link is listed, as git lists it.
+TEST_F(WorkingTreeScanTest, LinksAreListedWhereverTheyLead)
 {
     fixture.init(fixture.root());
     link("missing-before", "tracked broken");
@@ -89,13 +91,13 @@ TEST_F(WorkingTreeScanTest, BrokenLinksAreLeftOutUnlessTracked)
     QStringList listed;
     for (const CodeFile& file : result.files)
         listed << file.path + u' ' + statusWord(file.status);
-    // The tracked link is what git stores, its target text, so it stays
-    // unchanged even though nothing is at the end of it.
-    EXPECT_EQ(listed, (QStringList{"link to folder added", "tracked broken unchanged"}))
+    EXPECT_EQ(listed, (QStringList{"link to folder added", "link to link added", "tracked broken unchanged",
+                                   "untracked broken added"}))
         << listed.join(u", ").toStdString();
-    const CodeFile* folderLink = find(result, "link to folder");
-    ASSERT_TRUE(folderLink);
-    EXPECT_EQ(folderLink->workID, ObjectID::forBlob("folder"));
+    EXPECT_EQ(withoutIds(scannerChanges(result)), withoutIds(gitChanges(fixture).lines));
+    const CodeFile* broken = find(result, "untracked broken");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->workID, ObjectID::forBlob("missing"));
 }
 
 TEST_F(WorkingTreeScanTest, ChangeHiddenFromStampKeepsCachedIdUntilStampChanges)
@@ -184,6 +186,94 @@ TEST_F(WorkingTreeScanTest, UntrackedFilesAreNeverRunThroughAFilter)
     EXPECT_EQ(withoutIds(scannerChanges(result)), withoutIds(gitChanges(fixture).lines));
     // The tracked file went through the filter; the new one did not.
     EXPECT_EQ(fileBytes(mark), "tracked.bin\n");
+}
+
+// Files under a filter, touched and edited, named as the line-by-line list
+// git is handed must quote: every id is git's own.
+TEST_F(WorkingTreeScanTest, FilteredFilesGetTheIdsGitGivesThem)
+{
+    fixture.init(fixture.root());
+    fixture.git(fixture.root(), {"config", "filter.upper.clean", "tr a-z A-Z"});
+    fixture.write(".gitattributes", "*.up filter=upper\n");
+    const QStringList names{"a.up", "sub/b.up", "new\nline.up", "\"quoted.up", "back\\slash.up", "c.up"};
+    for (const QString& name : names)
+        fixture.write(name, "lower case\n");
+    fixture.commit(fixture.root(), "base");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i % 2 == 0)
+            setModified(fixture.path(names[i]), QDateTime::fromSecsSinceEpoch(1'700'000'000));
+        else
+            fixture.write(names[i], "edited case\n");
+    }
+    fixture.write("untracked.up", "new\n");
+
+    const QStringList ours = scannerChanges(scan());
+    const GitChanges git = gitChanges(fixture);
+    EXPECT_EQ(withoutIds(ours), withoutIds(git.lines));
+    EXPECT_EQ(git.lines.filter(u"modified").size(), 3);
+    for (const QString& line : git.lines) {
+        if (line.contains(u" work ")) {
+            EXPECT_TRUE(ours.contains(line)) << line.toStdString();
+        }
+    }
+}
+
+// Git LFS's clean filter, as it works: the content's SHA-256 and size in a
+// pointer; each run leaves a line in `mark`.
+QString lfsStandIn(const QString& mark)
+{
+    return "f=$(mktemp); cat > \"$f\"; echo %f >> '" + mark +
+           "'; printf 'version https://git-lfs.github.com/spec/v1\\noid sha256:%s\\nsize %s\\n' "
+           "\"$(sha256sum < \"$f\" | cut -d' ' -f1)\" \"$(wc -c < \"$f\")\"; rm \"$f\"";
+}
+
+// A touched LFS file whose content its pointer names needs no filter run.
+TEST_F(WorkingTreeScanTest, LFSFilesMatchingTheirPointerNeedNoFilter)
+{
+    fixture.init(fixture.root());
+    const QString mark = home.path("marks");
+    fixture.git(fixture.root(), {"config", "filter.lfs.clean", lfsStandIn(mark)});
+    fixture.write(".gitattributes", "*.bin filter=lfs\n");
+    for (const char* name : {"one.bin", "two.bin", "edited.bin"})
+        fixture.write(name, QByteArray("content of ") + name);
+    fixture.commit(fixture.root(), "base");
+    ASSERT_TRUE(fixture.git(fixture.root(), {"cat-file", "-p", "HEAD:one.bin"}).startsWith(u"version "));
+    QFile::remove(mark);
+    for (const char* name : {"one.bin", "two.bin"})
+        setModified(fixture.path(name), QDateTime::fromSecsSinceEpoch(1'700'000'000));
+    fixture.write("edited.bin", "content of another");
+
+    const QStringList ours = scannerChanges(scan());
+    EXPECT_EQ(fileBytes(mark), "edited.bin\n");
+    EXPECT_EQ(withoutIds(ours), withoutIds(gitChanges(fixture).lines));
+}
+
+// git refuses its status when a required filter is missing or fails; the
+// scan says so in git's words instead of listing the file as changed.
+TEST_F(WorkingTreeScanTest, ARequiredFilterThatCannotRunIsSaidInGitsWords)
+{
+    for (const char* clean : {"", "false"}) {
+        SCOPED_TRACE(clean);
+        ASSERT_TRUE(QDir(fixture.root()).removeRecursively());
+        fixture.init(fixture.root());
+        fixture.write(".gitattributes", "*.r filter=req\n");
+        fixture.write("a.r", "a\n");
+        fixture.git(fixture.root(), {"-c", "filter.req.clean=cat", "add", "."});
+        fixture.git(fixture.root(), {"commit", "-q", "-m", "base"});
+        fixture.git(fixture.root(), {"config", "filter.req.required", "true"});
+        if (*clean)
+            fixture.git(fixture.root(), {"config", "filter.req.clean", clean});
+        setModified(fixture.path("a.r"), QDateTime::fromSecsSinceEpoch(1'700'000'000));
+
+        const auto scanned = scanner.scan(CodeBase::lastCommit());
+        const GitFixture::Output git = fixture.run(fixture.root(), {"status", "--porcelain=v2"});
+        EXPECT_NE(git.status, 0);
+        EXPECT_TRUE(git.stderr.contains(u"fatal: a.r: clean filter 'req' failed")) << git.stderr.toStdString();
+        ASSERT_FALSE(scanned);
+        const QString said = scanned.error().message();
+        EXPECT_TRUE(said.startsWith(u"A filter of this repository could not run: ")) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"fatal: a.r: clean filter 'req' failed")) << said.toStdString();
+    }
 }
 
 // A warm scan takes a folder's names from the last scan only while the folder

@@ -163,6 +163,9 @@ void CodeWorkspace::refresh()
 {
     m_checkoutScan.rescan();
     m_checkouts.reloadCheckouts();
+    // A "git add" or "git reset" elsewhere changes only the index, which the
+    // scan does not compare: the status is read again for every change.
+    git().read(checkout());
     m_branchWork.check();
 }
 
