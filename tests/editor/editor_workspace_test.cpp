@@ -1,5 +1,6 @@
 #include "code/workspace_fixture.h"
 #include "editor/completion_popup.h"
+#include "editor/info_popup.h"
 #include "editor_fixture.h"
 #include "lsp/lsp_test_support.h"
 #include "support/peer_language_server.h"
@@ -88,7 +89,7 @@ protected:
             QUrl::fromLocalFile(file(u"main.ts"_s)).toEncoded() +
             R"(","diagnostics":[{"range":{"start":{"line":0,"character":4},"end":{"line":0,"character":5}},)"
             R"("severity":1,"message":"scripted"}]}})";
-        m_fake = std::make_unique<FakeServer>("textDocument/didOpen send " + diagnostics + "\n");
+        m_fake = std::make_unique<FakeServer>("textDocument/didOpen send " + diagnostics + "\n" + moreRules());
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
         m_workspace->languageTools().locate = [folder = m_fake->folder()](const LanguageServerSpec&, const QString&,
                                                                           const std::function<void()>&,
@@ -113,6 +114,9 @@ protected:
         m_workspace.reset();
         QThreadPool::globalInstance()->waitForDone();
     }
+
+    // Rules of the script beyond the findings.
+    virtual QByteArray moreRules() const { return {}; }
 
     bool served(const OpenFile* tab) const { return m_workspace->languageTools().assistTarget(tab).has_value(); }
     static bool showsServerIssues(const OpenFile* tab)
@@ -171,6 +175,47 @@ TEST_F(ScriptedServerInWorkspace, AServerStartedAgainOpensEveryTabOfItsLanguage)
     const QStringList all{u"helper.ts"_s, u"main.ts"_s, u"other.ts"_s};
     EXPECT_TRUE(waitUntil([&] { return openedSinceStart() == all; })) << openedSinceStart().join(u' ').toStdString();
     EXPECT_EQ(main->serverNote(), std::nullopt);
+}
+
+// A server that answers hover with 4 MB of markdown, one emphasis that only
+// its last character closes.
+class LargeHoverInWorkspace : public ScriptedServerInWorkspace {
+protected:
+    QByteArray moreRules() const override
+    {
+        QByteArray words;
+        while (words.size() < 4 * 1024 * 1024)
+            words += "word ";
+        return R"(initialize result {"capabilities": {"hoverProvider": true}})"
+               "\n"
+               R"(textDocument/hover result {"contents": {"kind": "markdown", "value": "*)" +
+               words.trimmed() + R"(*"}})"
+                                 "\n";
+    }
+};
+
+// The card reads only as much of the answer as it can show: the emphasis
+// whose end lies megabytes on is never parsed, and its opening mark shows as
+// it stands.
+TEST_F(LargeHoverInWorkspace, AHugeHoverIsReadOnlyAsFarAsTheCardShows)
+{
+    OpenFile* tab = openTab(*m_workspace, u"main.ts"_s);
+    ASSERT_TRUE(waitUntil([&] { return served(tab); }));
+    DiffEditor slot;
+    slot.resize(900, 600);
+    slot.setEditor(tab->editor(), ShownEditor::style(), Wrapping::off);
+    slot.show();
+    UnifiedTextView& text = slot.view()->textView();
+    const qsizetype word = text.text().indexOf(u'a');
+    const QPointF middle((text.xOfOffset(word) + text.xOfOffset(word + 1)) / 2,
+                         text.topOfOffset(word) + slot.view()->style().lineHeight / 2);
+    QTest::mouseMove(text.viewport(), (middle - text.scrollOrigin()).toPoint());
+
+    const auto* card = slot.view()->findChild<InfoPopup*>(u"hoverCard"_s, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
+    EXPECT_TRUE(card->text().text.startsWith(u"*word word"_s)) << card->text().text.left(40).toStdString();
+    EXPECT_TRUE(card->text().text.endsWith(u"…"_s));
+    EXPECT_LE(card->text().text.size(), 2001);
 }
 
 } // namespace
