@@ -15,25 +15,32 @@
 
 using Kind = OutsideChange::Stage::Kind;
 
-QString OutsideChangeBanner::text(const OutsideChange::Stage& stage, qint64 seconds)
+QString OutsideChangeBanner::text(const OutsideChange::Stage& stage, OutsideChange::Source source, qint64 seconds)
 {
+    // A change made while no agent works on the checkout names no agent.
+    const bool byAgent = source == OutsideChange::Source::agent;
     switch (stage.kind) {
     case Kind::merged:
         if (stage.conflicts == 0)
-            return QStringLiteral("Your changes are merged into the agent's version. Nothing is saved until you save.");
+            return byAgent
+                       ? QStringLiteral("Your changes are merged into the agent's version. Nothing is saved until you save.")
+                       : QStringLiteral("Your changes are merged into the version on disk. Nothing is saved until you save.");
         return QStringLiteral("Merged \u2014 ") +
                (stage.conflicts == 1 ? QStringLiteral("1 place") : QString::number(stage.conflicts) + " places") +
                QStringLiteral(" where you both changed the same lines ") +
                (stage.conflicts == 1 ? QStringLiteral("is") : QStringLiteral("are")) +
                QStringLiteral(" marked <<<<<<< in the file. Keep what you want, then save.");
     case Kind::asking:
-        return QStringLiteral("The agent changed this file while you were editing it.");
+        return byAgent ? QStringLiteral("The agent changed this file while you were editing it.")
+                       : QStringLiteral("This file changed on disk while you were editing it.");
     case Kind::waiting:
-        return QStringLiteral("Waiting for the agent to finish with this file \u2014 last changed ") +
-               QString::number(seconds) + QStringLiteral("s ago. Your changes merge in after 5s of quiet.");
+        return (byAgent ? QStringLiteral("Waiting for the agent to finish with this file")
+                        : QStringLiteral("Waiting for this file to stop changing")) +
+               QStringLiteral(" \u2014 last changed ") + QString::number(seconds) +
+               QStringLiteral("s ago. Your changes merge in after 5s of quiet.");
     case Kind::deleted:
-        return QStringLiteral(
-            "The agent deleted this file. Your version is still here, unsaved \u2014 save to put it back.");
+        return (byAgent ? QStringLiteral("The agent deleted this file.") : QStringLiteral("This file was deleted on disk.")) +
+               QStringLiteral(" Your version is still here, unsaved \u2014 save to put it back.");
     }
     return {};
 }
@@ -125,7 +132,8 @@ void OutsideChangeBanner::refresh()
     m_dot->setColour(calm ? ColourDot::Colour([](const Look& look) { return look.palette.accent; })
                           : ColourDot::Colour([](const Look&) { return diskChangeAmber(); }));
     const bool waiting = m_outside.stage.kind == Kind::waiting;
-    m_message->setText(text(m_outside.stage, waiting ? secondsSince(m_outside.changedAt, m_workspace.now()) : 0));
+    m_message->setText(
+        text(m_outside.stage, m_outside.source, waiting ? secondsSince(m_outside.changedAt, m_workspace.now()) : 0));
     if (waiting && isVisible())
         m_count.start();
     else

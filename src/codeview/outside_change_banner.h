@@ -26,7 +26,7 @@ public:
     const OutsideChange& outside() const { return m_outside; }
 
     // The message for a stage; `seconds` counts only while waiting.
-    static QString text(const OutsideChange::Stage& stage, qint64 seconds);
+    static QString text(const OutsideChange::Stage& stage, OutsideChange::Source source, qint64 seconds);
     // Whole seconds from `changedAt` to `now`, never below 0.
     static qint64 secondsSince(const QDateTime& changedAt, const QDateTime& now);
 

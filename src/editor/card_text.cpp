@@ -1,5 +1,6 @@
 #include "editor/card_text.h"
 
+#include "text/grapheme_bounds.h"
 #include "ui/gs_font.h"
 
 #include <QTextBlock>
@@ -23,6 +24,11 @@ bool isFence(QStringView line)
 {
     return line.trimmed().startsWith(u"```");
 }
+
+// How much more markdown than the card keeps is read: the marks of code,
+// emphasis and links take room the card does not show, and what lies further
+// on could only be cut away. A server may answer with megabytes.
+constexpr qsizetype markdownPerKeptUnit = 4;
 
 } // namespace
 
@@ -48,6 +54,8 @@ void CardText::cut(qsizetype limit, const QTextCharFormat& format)
 {
     if (text.size() <= limit)
         return;
+    // The cut falls between characters, not inside one.
+    limit = GraphemeBounds(text).start(limit);
     text.truncate(limit);
     QList<QTextLayout::FormatRange> kept;
     for (QTextLayout::FormatRange range : formats) {
@@ -143,7 +151,10 @@ CardText CardText::render(const QString& markdown, const DiffEditorStyle& style,
         if (!joined.isEmpty())
             block(inlineMarkdown(joined, body, style));
     };
-    for (const QString& line : markdown.split(u'\n')) {
+    const qsizetype read = std::min(markdown.size(), limit * markdownPerKeptUnit);
+    for (const QStringView line : QStringView(markdown).first(read).tokenize(u'\n')) {
+        if (result.text.size() > limit)
+            break;
         if (isFence(line)) {
             if (inCode)
                 flushCode();
@@ -151,17 +162,21 @@ CardText CardText::render(const QString& markdown, const DiffEditorStyle& style,
                 flushParagraph();
             inCode = !inCode;
         } else if (inCode) {
-            code.append(line);
-        } else if (const QStringView trimmed = QStringView(line).trimmed(); trimmed.isEmpty() || trimmed == u"---") {
+            code.append(line.toString());
+        } else if (const QStringView trimmed = line.trimmed(); trimmed.isEmpty() || trimmed == u"---") {
             flushParagraph();
         } else {
-            paragraph.append(line);
+            paragraph.append(line.toString());
         }
     }
     if (!code.isEmpty())
         flushCode();
     flushParagraph();
-    result.cut(limit, cardFormat(body, style.ink));
+    const QTextCharFormat ink = cardFormat(body, style.ink);
+    // Markdown left unread is text cut away, even where what was read fits.
+    if (read < markdown.size() && result.text.size() <= limit)
+        result.append(u"…"_s, ink);
+    result.cut(limit, ink);
     return result;
 }
 

@@ -29,7 +29,8 @@ struct CardText {
 
     // Hover text and documentation: blocks parted by blank lines, code blocks
     // in the editor's font, paragraphs in the body font, a "---" line parting
-    // like a blank one; cut at `limit`.
+    // like a blank one; cut at `limit`, and only the start of a long text is
+    // read, so an answer of any size costs what a short one does.
     static CardText render(const QString& markdown, const DiffEditorStyle& style, qsizetype limit);
     // One paragraph: code spans in the editor's face at the font's size, bold
     // and italic, links of the allowed schemes in the accent colour.

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -242,13 +243,49 @@ QSize CompletionPopup::detailSize() const
     return {std::min(detailLargest.width(), card.width()), std::min(detailLargest.height(), card.height())};
 }
 
+void CompletionPopup::arrangeDetail(const Room& room)
+{
+    const QSize card = detailSize();
+    const bool fitsRight = room.x + listWidth() + detailGap + card.width() <= room.right;
+    const bool fitsLeft = room.x - detailGap - card.width() >= room.left;
+    const bool fitsBelow = rowsHeight() + detailGap + card.height() <= room.below;
+    const DetailSide side = m_detail->isHidden() || fitsRight ? DetailSide::right
+                            : fitsLeft                        ? DetailSide::left
+                            : fitsBelow                       ? DetailSide::below
+                                                              : DetailSide::right;
+    const int reach = side == DetailSide::below ? std::max(0, room.x - std::max(room.left, room.right - card.width())) : 0;
+    if (std::exchange(m_detailSide, side) != side || std::exchange(m_belowReach, reach) != reach)
+        relayout();
+}
+
+int CompletionPopup::listLeft() const
+{
+    if (m_detail->isHidden())
+        return 0;
+    switch (m_detailSide) {
+    case DetailSide::right:
+        return 0;
+    case DetailSide::left:
+        return detailSize().width() + detailGap;
+    case DetailSide::below:
+        return m_belowReach;
+    }
+    return 0;
+}
+
+int CompletionPopup::rowsHeight() const
+{
+    return rowHeight() * std::min<int>(int(m_items.size()), visibleRows) + 2 * rowsMargin;
+}
+
 QSize CompletionPopup::fittingSize() const
 {
-    const int rowsHeight = rowHeight() * std::min<int>(int(m_items.size()), visibleRows) + 2 * rowsMargin;
     if (m_detail->isHidden())
-        return {listWidth(), rowsHeight};
+        return {listWidth(), rowsHeight()};
     const QSize card = detailSize();
-    return {listWidth() + card.width() + detailGap, std::max(card.height(), rowsHeight)};
+    if (m_detailSide == DetailSide::below)
+        return {std::max(m_belowReach + listWidth(), card.width()), rowsHeight() + detailGap + card.height()};
+    return {listWidth() + card.width() + detailGap, std::max(card.height(), rowsHeight())};
 }
 
 void CompletionPopup::updateDetail()
@@ -282,10 +319,14 @@ void CompletionPopup::updateDetail()
 
 void CompletionPopup::relayout()
 {
-    const int rowsHeight = rowHeight() * std::min<int>(int(m_items.size()), visibleRows) + 2 * rowsMargin;
-    m_rows->setGeometry(0, 0, listWidth(), rowsHeight);
-    if (!m_detail->isHidden())
-        m_detail->setGeometry(QRect(QPoint(listWidth() + detailGap, 0), detailSize()));
+    const int left = listLeft();
+    m_rows->setGeometry(left, 0, listWidth(), rowsHeight());
+    if (m_detail->isHidden())
+        return;
+    const QPoint card = m_detailSide == DetailSide::right  ? QPoint(listWidth() + detailGap, 0)
+                        : m_detailSide == DetailSide::left ? QPoint(0, 0)
+                                                           : QPoint(0, rowsHeight() + detailGap);
+    m_detail->setGeometry(QRect(card, detailSize()));
 }
 
 void CompletionPopup::resizeEvent(QResizeEvent* event)

@@ -53,6 +53,24 @@ public:
     // The rows' width: the widest of the first 200 labels with their
     // descriptions, between 240 and 480; 300 without a style.
     int listWidth() const;
+    // Where the detail card stands beside the rows.
+    enum class DetailSide { right, left, below };
+    // The room around rows whose left edge stands at `x`: from `left` to
+    // `right`, and `below` the height under the rows' top.
+    struct Room {
+        int x = 0;
+        int left = 0;
+        int right = 0;
+        int below = 0;
+    };
+    // Places the card so the rows stay at the word: on their right where it
+    // fits, else on their left where that fits, else below them, reaching
+    // left as far as it must, where that fits; failing all, on the right.
+    void arrangeDetail(const Room& room);
+    DetailSide detailSide() const { return m_detailSide; }
+    // Where the rows begin in the popup: after a card that reaches further
+    // left.
+    int listLeft() const;
     QSize fittingSize() const;
 
     // The icon-font glyph and colour of a protocol completion kind.
@@ -72,12 +90,16 @@ private:
     void updateDetail();
     void relayout();
     QSize detailSize() const;
+    int rowsHeight() const;
 
     std::optional<DiffEditorStyle> m_style;
     QList<CompletionItem> m_items;
     int m_selected = 0;
     int m_top = 0;
     int m_listWidth = 300;
+    DetailSide m_detailSide = DetailSide::right;
+    // How far a card below the rows reaches left of them.
+    int m_belowReach = 0;
     Rows* m_rows;
     InfoPopup* m_detail;
 };

@@ -423,6 +423,18 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
         return;
     }
     CompletionPopup& list = m_completion.popup();
+    const int leftEdge = 4;
+    const int rightEdge = m_host.width() - 18;
+    // The list stays at the word; its details card takes the side with room.
+    double x = anchor.left();
+    if (&popup == &list) {
+        x = std::max(x - listLabelIndent, double(leftEdge));
+        list.arrangeDetail({.x = int(std::floor(x)),
+                            .left = leftEdge,
+                            .right = rightEdge,
+                            .below = int(m_host.height() - anchor.bottom() - 2)});
+        x -= list.listLeft();
+    }
     const QSize size = &popup == &list ? list.fittingSize() : static_cast<InfoPopup&>(popup).fittingSize();
     const double below = anchor.bottom() + 2;
     const double above = anchor.top() - 2 - size.height();
@@ -431,8 +443,7 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
         y = above < 0 ? below : above;
     else
         y = below + size.height() > m_host.height() && above >= 0 ? above : below;
-    double x = anchor.left() - (&popup == &list ? listLabelIndent : 0);
-    x = std::min(std::max(double(m_host.width() - size.width() - 18), 4.0), std::max(x, 4.0));
+    x = std::min(double(std::max(rightEdge - size.width(), leftEdge)), std::max(x, double(leftEdge)));
     popup.setGeometry(QRect(QPoint(int(std::floor(x)), int(std::floor(y))), size));
     popup.show();
     raisePopups();

@@ -76,7 +76,12 @@ LanguageServer::Issues LanguageServer::issues(const JSON* diagnostics, const QSt
         return std::tuple(issue.line, issue.column, issue.endLine, issue.endColumn);
     };
     std::ranges::stable_sort(found, {}, range);
+    // Findings on one range are one issue, kept or not: past the kept ones,
+    // "more" counts the ranges.
+    const SyntaxIssue* lastMore = nullptr;
     for (SyntaxIssue& issue : found) {
+        if (lastMore && range(*lastMore) == range(issue))
+            continue;
         if (!result.kept.isEmpty() && range(result.kept.back()) == range(issue)) {
             SyntaxIssue& same = result.kept.back();
             if (issue.severity == SyntaxIssue::Severity::error)
@@ -88,6 +93,7 @@ LanguageServer::Issues LanguageServer::issues(const JSON* diagnostics, const QSt
             result.kept.append(std::move(issue));
         } else {
             ++result.more;
+            lastMore = &issue;
         }
     }
     return result;

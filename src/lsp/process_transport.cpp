@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 // The process and everything touching it, on the transport's thread.
@@ -35,7 +37,7 @@ public:
             QByteArrayView tail = m_errorTail;
             if (exit.signal != 0 && !tail.endsWith('\n') && tail.contains('\n'))
                 tail = tail.first(tail.lastIndexOf('\n') + 1);
-            m_onEnd(explanation(exit.code(), tail.toByteArray()));
+            m_onEnd(explanation(exit, tail.toByteArray()));
         });
         return {};
     }
@@ -98,9 +100,9 @@ void ProcessTransport::stop()
     QMetaObject::invokeMethod(m_pipe, [pipe = m_pipe] { pipe->stop(); }, Qt::QueuedConnection);
 }
 
-std::optional<QString> ProcessTransport::explanation(int status, const QByteArray& errorTail)
+std::optional<QString> ProcessTransport::explanation(ProcessExit exit, const QByteArray& errorTail)
 {
-    if (status == 0)
+    if (exit.code() == 0)
         return std::nullopt;
     // Stack frames (indented, or Go's goroutine headers, frames and
     // creators) and the version node ends every crash with tell nothing of
@@ -120,5 +122,11 @@ std::optional<QString> ProcessTransport::explanation(int status, const QByteArra
         return lastError;
     if (lastLine)
         return lastLine;
-    return QStringLiteral("It stopped with status %1.").arg(status);
+    if (exit.signal != 0) {
+        const char* name = sigabbrev_np(exit.signal);
+        return QStringLiteral("It was ended by signal %1%2.")
+            .arg(exit.signal)
+            .arg(name ? QStringLiteral(" (SIG%1)").arg(QString::fromLatin1(name)) : QString());
+    }
+    return QStringLiteral("It stopped with status %1.").arg(exit.status);
 }

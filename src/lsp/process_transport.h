@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lsp/lsp_transport.h"
+#include "platform/process_exit.h"
 
 #include <QMap>
 #include <QStringList>
@@ -38,8 +39,8 @@ public:
     // the error tail that reads as an error ("TypeError: …", "panic: …",
     // "fatal: …", "error: …"), or failing that its last line that is not a
     // stack frame or node's version, or "It stopped with status " + status +
-    // ".".
-    static std::optional<QString> explanation(int status, const QByteArray& errorTail);
+    // "." or, for a signal, "It was ended by signal 9 (SIGKILL).".
+    static std::optional<QString> explanation(ProcessExit exit, const QByteArray& errorTail);
 
 private:
     class Pipe;

@@ -125,20 +125,22 @@ private:
     }
 
     // Only the first choice is inserted; a backslash makes any character
-    // literal, though an escaped comma still separates choices.
+    // literal, an escaped comma or bar too, which then parts no choices.
     void readChoice()
     {
-        QString choices;
+        bool first = true;
         while (!atEnd() && m_text[m_at] != u'|') {
             if (m_text[m_at] == u'\\') {
                 ++m_at;
                 if (atEnd())
                     break;
+            } else if (m_text[m_at] == u',') {
+                first = false;
             }
-            choices += m_text[m_at];
+            if (first)
+                m_output += m_text[m_at];
             ++m_at;
         }
-        m_output += QStringView(choices).first(choices.indexOf(u',') < 0 ? choices.size() : choices.indexOf(u','));
         if (next(u'|'))
             ++m_at;
         if (next(u'}'))

@@ -39,7 +39,7 @@ bool sameLines(const QList<QStringView>& a, const QList<QStringView>& b)
 
 } // namespace
 
-Result merge(const QString& base, const QString& ours, const QString& theirs)
+Result merge(const QString& base, const QString& ours, const QString& theirs, QStringView theirLabel)
 {
     if (CanonicalText::equal(ours, theirs))
         return {ours, 0};
@@ -57,6 +57,8 @@ Result merge(const QString& base, const QString& ours, const QString& theirs)
     const QList<Change> changes = sortedChanges(baseLines, ourLines, theirLines);
 
     Result result;
+    // The output holds views: the closing marker lives as long as they do.
+    const QString closing = QStringLiteral(">>>>>>> ") + theirLabel.toString();
     QList<QStringView> output;
     qint64 cursor = 0;
     qint64 ourShift = 0;
@@ -91,7 +93,7 @@ Result merge(const QString& base, const QString& ours, const QString& theirs)
             output.append(ourSide);
             output.append(u"=======");
             output.append(theirSide);
-            output.append(u">>>>>>> The agent's changes");
+            output.append(closing);
         }
         ourShift += ourDelta;
         theirShift += theirDelta;

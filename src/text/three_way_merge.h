@@ -16,6 +16,9 @@ struct Result {
     friend bool operator==(const Result&, const Result&) = default;
 };
 
-Result merge(const QString& base, const QString& ours, const QString& theirs);
+// The marker line after their side names them: "The agent's changes" unless
+// they are someone else's.
+Result merge(const QString& base, const QString& ours, const QString& theirs,
+             QStringView theirLabel = u"The agent's changes");
 
 } // namespace ThreeWayMerge

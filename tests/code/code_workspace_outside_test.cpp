@@ -1,5 +1,6 @@
 #include "workspace_fixture.h"
 
+#include "code/workspace/agent_at_work.h"
 #include "support/odd_files.h"
 
 #include <QProcess>
@@ -8,11 +9,13 @@ namespace {
 
 class OutsideChangeTest : public WorkspaceTest {
 protected:
-    // A workspace with README.md open and edited on its first line.
+    // A workspace with README.md open and edited on its first line, and an
+    // agent at work on the checkout: what changes the file is the agent.
     OpenFile* openEdited()
     {
         write(QStringLiteral("README.md"), "# Readme\n\nintro\n\nend\n");
         m_workspace = openWorkspace();
+        m_workspace->agents().agentAt = [](const QString&) { return AgentAtWork{.working = true}; };
         OpenFile* tab = openTab(*m_workspace, QStringLiteral("README.md"));
         tab->editor().edit(QStringLiteral("# My readme\n\nintro\n\nend\n"));
         return tab;
@@ -83,6 +86,29 @@ TEST_F(OutsideChangeTest, OverlappingEditsMergeIntoCountedConflictBlocks)
     EXPECT_EQ(tab->document().outside->stage, OutsideChange::Stage::merged(1));
     EXPECT_TRUE(tab->editor().text()->startsWith(QStringLiteral("<<<<<<< Your changes\n# My readme\n=======\n# "
                                                                 "Their readme\n>>>>>>> The agent's changes\n")));
+}
+
+// The same file open in two windows of one checkout, no agent at work on
+// it: a save in one is a change on disk to the other, which names no agent
+// in its record, its conflict markers or its undo step.
+TEST_F(OutsideChangeTest, ASaveInAnotherWindowNamesNoAgentWhenNoneWorks)
+{
+    write(QStringLiteral("README.md"), "# Readme\n\nintro\n\nend\n");
+    const auto saving = openWorkspace();
+    const auto editing = openWorkspace();
+    OpenFile* saved = openTab(*saving, QStringLiteral("README.md"));
+    OpenFile* edited = openTab(*editing, QStringLiteral("README.md"));
+    edited->editor().edit(QStringLiteral("# My readme\n\nintro\n\nend\n"));
+    saved->editor().edit(QStringLiteral("# Their readme\n\nintro\n\nend\n"));
+    ASSERT_TRUE(saving->save(saved));
+
+    waitForRecord(edited);
+    EXPECT_EQ(edited->document().outside->source, OutsideChange::Source::elsewhere);
+    editing->mergeOutsideChange(edited);
+    EXPECT_EQ(edited->document().outside->source, OutsideChange::Source::elsewhere);
+    EXPECT_TRUE(edited->editor().text()->startsWith(QStringLiteral(
+        "<<<<<<< Your changes\n# My readme\n=======\n# Their readme\n>>>>>>> The changes on disk\n")));
+    EXPECT_EQ(edited->editor().undoNames(), QStringList{QStringLiteral("Merge With the Changes on Disk")});
 }
 
 TEST_F(OutsideChangeTest, AMergeThatEndsOnTheirTextLeavesTheTabClean)

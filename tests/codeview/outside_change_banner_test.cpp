@@ -15,29 +15,40 @@ using OutsideStage = OutsideChange::Stage;
 
 TEST(OutsideChangeBannerText, SaysWhatHappenedInEachStage)
 {
+    using Source = OutsideChange::Source;
     struct Case {
         OutsideStage stage;
+        Source source;
         qint64 seconds;
         QString text;
     };
     const QList<Case> cases{
-        {OutsideStage::merged(0), 0,
+        {OutsideStage::merged(0), Source::agent, 0,
          u"Your changes are merged into the agent's version. Nothing is saved until you save."_s},
-        {OutsideStage::merged(1), 0,
+        {OutsideStage::merged(1), Source::agent, 0,
          u"Merged \u2014 1 place where you both changed the same lines is marked <<<<<<< in the file. Keep what "
          "you want, then save."_s},
-        {OutsideStage::merged(3), 0,
+        {OutsideStage::merged(3), Source::agent, 0,
          u"Merged \u2014 3 places where you both changed the same lines are marked <<<<<<< in the file. Keep "
          "what you want, then save."_s},
-        {OutsideStage::asking(), 0, u"The agent changed this file while you were editing it."_s},
-        {OutsideStage::waiting(), 12,
+        {OutsideStage::asking(), Source::agent, 0, u"The agent changed this file while you were editing it."_s},
+        {OutsideStage::waiting(), Source::agent, 12,
          u"Waiting for the agent to finish with this file \u2014 last changed 12s ago. Your changes merge in after "
          "5s of quiet."_s},
-        {OutsideStage::deleted(), 0,
+        {OutsideStage::deleted(), Source::agent, 0,
          u"The agent deleted this file. Your version is still here, unsaved \u2014 save to put it back."_s},
+        // With no agent at work on the checkout, none is named.
+        {OutsideStage::merged(0), Source::elsewhere, 0,
+         u"Your changes are merged into the version on disk. Nothing is saved until you save."_s},
+        {OutsideStage::asking(), Source::elsewhere, 0, u"This file changed on disk while you were editing it."_s},
+        {OutsideStage::waiting(), Source::elsewhere, 3,
+         u"Waiting for this file to stop changing \u2014 last changed 3s ago. Your changes merge in after 5s of "
+         "quiet."_s},
+        {OutsideStage::deleted(), Source::elsewhere, 0,
+         u"This file was deleted on disk. Your version is still here, unsaved \u2014 save to put it back."_s},
     };
     for (const Case& each : cases)
-        EXPECT_EQ(OutsideChangeBanner::text(each.stage, each.seconds), each.text);
+        EXPECT_EQ(OutsideChangeBanner::text(each.stage, each.source, each.seconds), each.text);
 }
 
 TEST(OutsideChangeBannerText, CountsWholeSecondsAndNeverBelowZero)

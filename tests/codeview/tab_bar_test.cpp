@@ -237,6 +237,10 @@ TEST_F(TabBarTest, MarksSayWhatNeedsALook)
     a->setDocument(document);
     EXPECT_EQ(button(u"a.txt"_s).markDot().colour(), diskChangeAmber());
     EXPECT_EQ(button(u"a.txt"_s).markDot().toolTip(), u"The agent changed this file while you had unsaved edits"_s);
+    // One made while no agent worked on the checkout names none.
+    document.outside->source = OutsideChange::Source::elsewhere;
+    a->setDocument(document);
+    EXPECT_EQ(button(u"a.txt"_s).markDot().toolTip(), u"This file changed on disk while you had unsaved edits"_s);
 }
 
 TEST_F(TabBarTest, TheSelectedTabScrollsIntoView)

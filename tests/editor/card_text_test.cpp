@@ -62,6 +62,14 @@ TEST(CardText, EdgesOfTheMarkdown)
 
     const CardText cut = CardText::render(QString(2500, u'a'), cardStyle(), 2000);
     EXPECT_EQ(cut.text, QString(2000, u'a') + u"…"_s);
+    // The cut never leaves half of a character.
+    const CardText emoji = CardText::render(QString(1999, u'a') + u"\U0001F600 more"_s, cardStyle(), 2000);
+    EXPECT_EQ(emoji.text, QString(1999, u'a') + u"…"_s);
+    // Markdown too long to read says it was cut, though what was read fits.
+    QString links;
+    while (links.size() < 20000)
+        links += u"[x](https://example.com/a/long/way/down/the/site) "_s;
+    EXPECT_TRUE(CardText::render(links, cardStyle(), 2000).text.endsWith(u"x x…"_s));
 }
 
 // Only web links stay links, in the accent colour; any other scheme is plain

@@ -1,6 +1,7 @@
 #include "assist_project.h"
 #include "assisted_editor.h"
 #include "lsp/lsp_test_support.h"
+#include "support/case_name.h"
 #include "support/folder_file.h"
 #include "support/peer_language_server.h"
 #include "text/tools.h"
@@ -320,6 +321,13 @@ textDocument/completion result {"isIncomplete": false, "items": [{"label": "absu
 const QByteArray namesServer =
     R"(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}}}
 textDocument/completion result {"isIncomplete": false, "items": [{"label": "requestValue"}, {"label": "readValue"}, {"label": "renderValue"}, {"label": "recordValue"}]}
+)";
+
+// A server that lists one name with a long documentation, so that its
+// details card is as wide as a card grows.
+const QByteArray documentedServer =
+    R"(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "documented", "detail": "function documented(): void", "documentation": "Does what its name says, and says so at length: every word of this sentence is here to make the card as wide as the editor lets a details card grow, so that where it stands depends on the room beside the list."}]}
 )";
 
 // The scripted server with a document open in an assisted editor.
@@ -758,5 +766,61 @@ TEST(EditorAssistant, StyleSheetWordsAreReplacedWhole)
     }
     shutDown(server);
 }
+
+} // namespace
+
+namespace {
+
+// Where the list of a word opens, with the room the editor leaves for its
+// details card: the card takes the right, else the left, else the room below
+// the list, and the list stays at the word.
+struct DetailPlaceCase {
+    std::string name;
+    int editorWidth;
+    // Blanks before the word.
+    int indent;
+    CompletionPopup::DetailSide side;
+};
+
+class DetailPlacement : public testing::TestWithParam<DetailPlaceCase> {};
+
+TEST_P(DetailPlacement, TheListStaysAtTheWordAndTheCardTakesTheRoom)
+{
+    const DetailPlaceCase& row = GetParam();
+    ScriptedServer scripted(documentedServer);
+    AssistedEditor editor({row.editorWidth, 500});
+    const QString text = QString(row.indent, u' ') + u"do"_s;
+    scripted.show(editor, text);
+    editor.caretAtEnd();
+    editor.key(Qt::Key_Space, Qt::ControlModifier);
+    CompletionPopup& list = editor.list();
+    const InfoPopup& card = list.detail();
+    ASSERT_TRUE(waitUntil([&] { return list.isVisible() && card.isVisible(); }));
+
+    const QRect rows(list.mapTo(&editor.view(), QPoint(list.listLeft(), 0)), QSize(list.listWidth(), 1));
+    const QRect shown(card.mapTo(&editor.view(), QPoint(0, 0)), card.size());
+    const int word = editor.text().viewport()->mapTo(&editor.view(), editor.pointAt(row.indent)).x();
+    EXPECT_NEAR(rows.left(), word, 40);
+    EXPECT_EQ(list.detailSide(), row.side);
+    switch (row.side) {
+    case CompletionPopup::DetailSide::right:
+        EXPECT_GT(shown.left(), rows.right());
+        break;
+    case CompletionPopup::DetailSide::left:
+        EXPECT_LT(shown.right(), rows.left());
+        break;
+    case CompletionPopup::DetailSide::below:
+        EXPECT_GT(shown.top(), list.mapTo(&editor.view(), QPoint(0, list.rowHeight())).y());
+        break;
+    }
+    EXPECT_LE(list.geometry().right(), editor.view().width());
+    EXPECT_GE(list.geometry().left(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DetailPlacement,
+                         testing::Values(DetailPlaceCase{"RoomOnTheRight", 1100, 4, CompletionPopup::DetailSide::right},
+                                         DetailPlaceCase{"RoomOnlyOnTheLeft", 1100, 80, CompletionPopup::DetailSide::left},
+                                         DetailPlaceCase{"RoomOnNeitherSide", 900, 30, CompletionPopup::DetailSide::below}),
+                         CaseName{});
 
 } // namespace

@@ -226,6 +226,25 @@ completionItem/resolve echo
     });
 }
 
+// The same list at a word near the right edge: the list stays at the word
+// and the card takes the room on its left.
+TEST(EditorScreens, CompletionListAtTheRightEdge)
+{
+    const QByteArray script =
+        R"json(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "readFile", "kind": 3, "detail": "function readFile(path: PathLike): Promise<Buffer>", "documentation": "Reads the **entire** contents of a file."}, {"label": "readdir", "kind": 3}, {"label": "reason", "kind": 6}]}
+)json";
+    const QString text = u"const merged = mergeDefaults(settings, overrides, fallbacks, rea\n"_s + screenScript;
+    std::unique_ptr<ScriptedServer> server;
+    screenEditorShots(u"editor-completion-right-edge"_s, [&](AssistedEditor& editor) {
+        showScript(editor, server, script, text);
+        editor.key(Qt::Key_Space, Qt::ControlModifier);
+        CompletionPopup& list = editor.list();
+        ASSERT_TRUE(waitUntil([&] { return list.isVisible() && list.detail().isVisible(); }));
+        EXPECT_EQ(list.detailSide(), CompletionPopup::DetailSide::left);
+    });
+}
+
 // The signature card above a call being written, its second parameter marked.
 TEST(EditorScreens, SignatureCard)
 {

@@ -341,6 +341,9 @@ TEST(LanguageServer, KeepsABoundedListOfFindingsWithEqualRangesMerged)
     const qsizetype past = 7;
     for (qsizetype i = LanguageServer::issueLimit + past; i > 0; --i)
         found.push_back(finding(0, int(i), u"m"_s, 2));
+    // Past the limit, several findings on one range are one more issue.
+    for (int again = 0; again < 3; ++again)
+        found.push_back(finding(0, int(LanguageServer::issueLimit + past), u"again"_s, 2));
     found.push_back(finding(0, 0, u"unused"_s, 2));
     found.push_back(finding(0, 0, u"unknown"_s, 1));
     found.push_back(finding(0, 0, u"unused"_s, 2));

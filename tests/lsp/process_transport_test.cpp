@@ -68,7 +68,7 @@ TEST(ProcessTransport, ExplainsAnEndByTheLastErrorLineOrTheStatus)
         {u"echo warning >&2; exit 0"_s, std::nullopt},
         {u"printf 'first\\nsecond\\n\\n  ' >&2; exit 1"_s, u"second"_s},
         {u"exit 3"_s, u"It stopped with status 3."_s},
-        {u"kill -9 $$"_s, u"It stopped with status 9."_s},
+        {u"kill -9 $$"_s, u"It was ended by signal 9 (SIGKILL)."_s},
         // A program that exits tells its unfinished line; one a signal ends
         // was cut off inside it, so its last whole line tells.
         {u"printf 'whole\\nfatal' >&2; exit 1"_s, u"fatal"_s},
@@ -136,12 +136,12 @@ TEST(ProcessTransport, ExplainsACrashByItsErrorRatherThanItsTrace)
          u"It stopped with status 1."_s},
     };
     for (const Case& row : cases)
-        EXPECT_EQ(ProcessTransport::explanation(1, row.tail), row.explanation) << row.name;
+        EXPECT_EQ(ProcessTransport::explanation({.status = 1}, row.tail), row.explanation) << row.name;
 }
 
 TEST(ProcessTransport, KeepsOnlyTheLast4096BytesOfErrorOutput)
 {
-    EXPECT_EQ(ProcessTransport::explanation(1, QByteArray(10000, 'a') + "\nlast line\n"), u"last line"_s);
+    EXPECT_EQ(ProcessTransport::explanation({.status = 1}, QByteArray(10000, 'a') + "\nlast line\n"), u"last line"_s);
     Reports reports;
     // Ten thousand bytes, then a line that is whole in the tail.
     auto transport = shell(u"head -c 10000 /dev/zero | tr '\\0' a >&2; echo >&2; echo tail >&2; exit 2"_s);
@@ -170,7 +170,7 @@ TEST(ProcessTransport, StopsWithTheTerminateSignal)
     ASSERT_TRUE(reports.start(*transport));
     transport->stop();
     ASSERT_TRUE(waitUntil([&] { return reports.ended(); }));
-    EXPECT_EQ(*reports.end, u"It stopped with status 15."_s);
+    EXPECT_EQ(*reports.end, u"It was ended by signal 15 (SIGTERM)."_s);
 }
 
 TEST(ProcessTransport, KillsAServerThatIgnoresTheTerminateSignal)
@@ -181,7 +181,7 @@ TEST(ProcessTransport, KillsAServerThatIgnoresTheTerminateSignal)
     ASSERT_TRUE(waitUntil([&] { return reports.saw("ready"); }));
     transport->stop();
     ASSERT_TRUE(waitUntil([&] { return reports.ended(); }));
-    EXPECT_EQ(*reports.end, u"It stopped with status 9."_s);
+    EXPECT_EQ(*reports.end, u"It was ended by signal 9 (SIGKILL)."_s);
 }
 
 TEST(ProcessTransport, WritesFramesInOrderAndClosesInputAfterThem)

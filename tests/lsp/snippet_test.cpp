@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NestedPlaceholderCoversItsOwnText", u"${1:a${2:b}c}"_s, u"abc"_s, {{1, {0, 3}}, {2, {1, 1}}}},
         ParseCase{"ChoiceInsertsTheFirst", u"${1|one,two,three|}"_s, u"one"_s, {{1, {0, 3}}}},
         ParseCase{"EmptyFirstChoice", u"${1|,x|}"_s, u""_s, {{1, {0, 0}}}},
-        ParseCase{"EscapedCommaStillSeparatesChoices", u"${1|a\\,b|}"_s, u"a"_s, {{1, {0, 1}}}},
+        ParseCase{"EscapedCommaIsPartOfAChoice", u"${1|a\\,b,c|}"_s, u"a,b"_s, {{1, {0, 3}}}},
         ParseCase{"EscapedBarIsPartOfAChoice", u"${1|a\\|b|}x"_s, u"a|bx"_s, {{1, {0, 3}}}},
         ParseCase{"FinalStopComesLast", u"x$0y$1z"_s, u"xyz"_s, {{1, {2, 0}}, {0, {1, 0}}}},
         ParseCase{"RepeatedStopKeepsTheFirst", u"$1 and $1"_s, u" and "_s, {{1, {0, 0}}}},

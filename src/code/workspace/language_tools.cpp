@@ -162,13 +162,23 @@ void LanguageTools::installAssist(OpenFile* tab)
                               refreshServerState(guarded);
                               return;
                           }
-                          const std::optional<QString> text = guarded->editor().text();
-                          if (!text)
-                              return;
-                          if (const QUrl url = documentURL(guarded); !server->hasDocument(url))
-                              server->open(url, LanguageServerSpec::matching(guarded->path())->languageID, *text);
-                          refreshServerState(guarded);
+                          openTabsIn(*server, guarded->path());
                       });
+}
+
+void LanguageTools::openTabsIn(LanguageServer& server, const QString& path)
+{
+    // A server that starts again after it stopped holds none of the tabs the
+    // one before it had, whichever tab it was started for.
+    const std::optional<QString> id = serverID(path);
+    for (OpenFile* each : tabs()) {
+        if (serverID(each->path()) != id || each->document().unreadable)
+            continue;
+        const std::optional<QString> text = each->editor().text();
+        if (const QUrl url = documentURL(each); text && !server.hasDocument(url))
+            server.open(url, LanguageServerSpec::matching(each->path())->languageID, *text);
+        refreshServerState(each);
+    }
 }
 
 std::optional<LanguageAssist::Target> LanguageTools::assistTarget(const OpenFile* tab) const

@@ -115,6 +115,8 @@ private:
     QUrl documentURL(const OpenFile* tab) const;
     LanguageServer* readyServer(const OpenFile* tab) const;
     void refreshServerState(OpenFile* tab);
+    // Opens in `server` every open tab served by the server of `path`.
+    void openTabsIn(LanguageServer& server, const QString& path);
     void dropServerIssues(OpenFile* tab);
     void serversChanged();
     void receiveServerIssues(const LanguageServer::Issues& issues, const QString& path);

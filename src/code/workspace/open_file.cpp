@@ -89,7 +89,8 @@ void OpenFile::keepShownDisk()
         m_shownDisk->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-void OpenFile::noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now)
+void OpenFile::noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now,
+                                 OutsideChange::Source source)
 {
     CodeDocument document = m_document;
     if (document.outside && document.outside->stage.holdsSaving()) {
@@ -97,8 +98,10 @@ void OpenFile::noteOutsideChange(const std::optional<ObjectID>& id, const QDateT
             return;
         document.outside->latest = id;
         document.outside->changedAt = now;
+        if (source == OutsideChange::Source::agent)
+            document.outside->source = source;
     } else {
-        document.outside = OutsideChange{OutsideChange::Stage::asking(), now, id};
+        document.outside = OutsideChange{OutsideChange::Stage::asking(), now, id, source};
     }
     setDocument(document);
 }

@@ -35,7 +35,9 @@ public:
     // Records that the file changed on disk under the document: a new record
     // in `asking`, or a newer change (`id` differs from the latest) restarting
     // the quiet time of one still being decided.
-    void noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now);
+    // A change noticed while an agent works names the agent from then on.
+    void noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now,
+                           OutsideChange::Source source = OutsideChange::Source::agent);
 
     // The pending draft write, which every edit asks for.
     Debounce& draftWrite() { return m_draftWrite; }

@@ -35,11 +35,20 @@ struct OutsideChange {
         friend bool operator==(const Stage&, const Stage&) = default;
     };
 
+    // Who is taken to have made the change, for the words that name them.
+    enum class Source {
+        // A coding agent was at work on the checkout when it was noticed.
+        agent,
+        // None was: another window, another program, git.
+        elsewhere,
+    };
+
     Stage stage;
     // When the latest change was noticed; the quiet period counts from here.
     QDateTime changedAt;
     // The file's working-tree blob id when the latest change was noticed.
     std::optional<ObjectID> latest;
+    Source source = Source::agent;
 
     friend bool operator==(const OutsideChange&, const OutsideChange&) = default;
 };

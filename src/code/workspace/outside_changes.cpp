@@ -1,5 +1,6 @@
 #include "code/workspace/outside_changes.h"
 
+#include "code/workspace/checkout_agents.h"
 #include "code/workspace/checkout_files.h"
 #include "code/workspace/checkout_scan.h"
 #include "code/workspace/open_tabs.h"
@@ -10,11 +11,12 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString mergeActionName = QStringLiteral("Merge With the Agent's Changes");
-
-} // namespace
+OutsideChange::Source OutsideChanges::sourceNow(const RepositoryCheckouts& checkouts, const CheckoutAgents& agents)
+{
+    const std::optional<QString>& checkout = checkouts.checkout();
+    return checkout && agents.isAgentBusy(*checkout) ? OutsideChange::Source::agent
+                                                      : OutsideChange::Source::elsewhere;
+}
 
 OutsideChanges::OutsideChanges(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts))
 {
@@ -65,7 +67,7 @@ void OutsideChanges::refreshDocument(OpenFile* tab, const CodeFile& entry)
     }
     if (document.isDirty) {
         tab->setDocument(document);
-        tab->noteOutsideChange(entry.workID, m_parts.now());
+        tab->noteOutsideChange(entry.workID, m_parts.now(), sourceNow(m_parts.checkouts, m_parts.agents));
         return;
     }
     if (read.unreadable) {
@@ -124,19 +126,25 @@ void OutsideChanges::mergeOutsideChange(OpenFile* tab)
         document.disk.reset();
         if (document.outside)
             document.outside =
-                OutsideChange{OutsideChange::Stage::deleted(), document.outside->changedAt, document.outside->latest};
+                OutsideChange{OutsideChange::Stage::deleted(), document.outside->changedAt, document.outside->latest,
+                              document.outside->source};
         tab->setDocument(document);
         return;
     }
     const QString& theirs = read.text->text;
-    const ThreeWayMerge::Result merged = ThreeWayMerge::merge(document.disk.value_or(QString()), *mine, theirs);
-    tab->editor().replaceText(merged.text, mergeActionName);
+    const OutsideChange::Source source = document.outside ? document.outside->source : OutsideChange::Source::agent;
+    const bool byAgent = source == OutsideChange::Source::agent;
+    const ThreeWayMerge::Result merged =
+        ThreeWayMerge::merge(document.disk.value_or(QString()), *mine, theirs,
+                             byAgent ? QStringLiteral("The agent's changes") : QStringLiteral("The changes on disk"));
+    tab->editor().replaceText(merged.text, byAgent ? QStringLiteral("Merge With the Agent's Changes")
+                                                   : QStringLiteral("Merge With the Changes on Disk"));
     document.disk = theirs;
     document.lineEndings = read.text->lineEndings;
     document.isDirty = merged.text != theirs;
     const std::optional<CodeFile> entry = m_parts.files.fileEntry(tab->path());
     document.outside = OutsideChange{OutsideChange::Stage::merged(merged.conflicts), m_parts.now(),
-                                     entry ? entry->workID : std::nullopt};
+                                     entry ? entry->workID : std::nullopt, source};
     tab->setDocument(document);
     m_parts.tabs.scheduleDraftWrite(tab);
     m_parts.issues.runSyntaxCheck(tab, std::chrono::milliseconds(0));

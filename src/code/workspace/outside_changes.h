@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/workspace/outside_change.h"
 #include "git/tree_scan.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <functional>
 
+class CheckoutAgents;
 class CheckoutFiles;
 class CheckoutScan;
 class OpenFile;
@@ -30,6 +32,9 @@ public:
         const CheckoutScan& scan;
         OpenTabs& tabs;
         TabIssues& issues;
+        // Whether an agent works on the checkout, for whom a change is said
+        // to be made by.
+        const CheckoutAgents& agents;
         // A waiting change merges once its file was quiet this long.
         std::chrono::milliseconds quiet;
         // The time the quiet time is counted from.
@@ -37,6 +42,10 @@ public:
     };
     // Every part outlives the changes.
     explicit OutsideChanges(Parts parts, QObject* parent = nullptr);
+
+    // Who a change noticed now is taken to be made by: the agent while one
+    // works on the checkout.
+    static OutsideChange::Source sourceNow(const RepositoryCheckouts& checkouts, const CheckoutAgents& agents);
 
     // Brings the tab up to date with its entry in a new scan: a clean tab
     // takes the disk text, a dirty one gets an outside change.

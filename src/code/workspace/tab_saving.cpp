@@ -1,10 +1,12 @@
 #include "code/workspace/tab_saving.h"
 
+#include "code/workspace/checkout_agents.h"
 #include "code/workspace/checkout_files.h"
 #include "code/workspace/checkout_scan.h"
 #include "code/workspace/file_path.h"
 #include "code/workspace/language_tools.h"
 #include "code/workspace/open_tabs.h"
+#include "code/workspace/outside_changes.h"
 #include "code/workspace/repository_checkouts.h"
 #include "code/workspace/tab_issues.h"
 #include "code/workspace/text_file.h"
@@ -38,7 +40,8 @@ bool TabSaving::save(OpenFile* tab)
         const std::optional<QString> now = current.text ? std::optional(current.text->text) : std::optional<QString>();
         if (current.exists != document.disk.has_value() || now != document.disk) {
             const std::optional<CodeFile> entry = m_parts.files.fileEntry(document.path);
-            tab->noteOutsideChange(entry ? entry->workID : std::nullopt, m_parts.now());
+            tab->noteOutsideChange(entry ? entry->workID : std::nullopt, m_parts.now(),
+                                   OutsideChanges::sourceNow(m_parts.checkouts, m_parts.agents));
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class CheckoutAgents;
 class CheckoutFiles;
 class CheckoutScan;
 class LanguageTools;
@@ -27,6 +28,9 @@ public:
         LanguageTools& languageTools;
         TabIssues& issues;
         WorkspaceMessages& messages;
+        // Whether an agent works on the checkout, for whom an outside change
+        // found while saving is said to be made by.
+        const CheckoutAgents& agents;
         // The time an outside change found while saving is noted at.
         std::function<QDateTime()> now;
     };
