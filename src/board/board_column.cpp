@@ -10,6 +10,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace {
 
 const CardColumn::Style columnStyle{.head = GSFont::columnHead,
@@ -71,6 +73,19 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
     buildCards(made);
     CardChain::giveBack(m_cards, &ProjectCard::projectID, keyed);
     setCount(m_shown.size());
+}
+
+bool BoardColumn::giveKeyboardTo(const QUuid& project)
+{
+    const qsizetype index = std::ranges::find(m_shown, project, &Project::id) - m_shown.begin();
+    if (index == m_shown.size())
+        return false;
+    buildCards(index + 1 - m_cards.size());
+    ProjectCard* card = m_cards.value(index);
+    if (!card || card->focusPolicy() == Qt::NoFocus)
+        return false;
+    giveKeyboard(*card);
+    return true;
 }
 
 void BoardColumn::buildMoreCards()

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QUuid>
 
 #include <functional>
 
@@ -41,6 +42,9 @@ public:
 
     // The cards made so far: the first `cardBatch`, and more as the column scrolls.
     QList<ProjectCard*> cards() const { return m_cards; }
+    // Gives the keyboard to the card of `project`, made now if the column
+    // had not come to it yet; false when the column shows no card for it.
+    bool giveKeyboardTo(const QUuid& project);
     using CardColumn::emptyText;
     bool isHighlighted() const override;
 

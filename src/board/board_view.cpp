@@ -175,14 +175,8 @@ void BoardView::handKeyboardToMade()
     // Asked once: a card the filter hides does not take the keyboard later.
     m_state.modals().setMadeProjectID(std::nullopt);
     for (BoardColumn* column : std::as_const(m_columns))
-        for (ProjectCard* card : column->cards())
-            if (card->projectID() == *made && card->focusPolicy() != Qt::NoFocus) {
-                // Shown now rather than by its column later, or it could not
-                // take the keyboard.
-                card->show();
-                card->setFocus(Qt::TabFocusReason);
-                return;
-            }
+        if (column->giveKeyboardTo(*made))
+            return;
 }
 
 #include "moc_board_view.cpp"

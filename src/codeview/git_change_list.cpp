@@ -437,8 +437,7 @@ void GitChangeList::keyPressEvent(QKeyEvent* event)
         break;
     }
     if (KeyboardReach::asksForMenu(*event) && m_keyed >= 0) {
-        const QPoint at = bandRect(m_keyed).bottomLeft().toPoint() + QPoint(28, 0);
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint(), event->modifiers());
         contextMenuEvent(&menu);
         return;
     }
@@ -454,7 +453,10 @@ void GitChangeList::contextMenuEvent(QContextMenuEvent* event)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    // The keyboard's menu opens at the row the keyboard is on, also when the
+    // platform sends the Menu key's event with the pointer's place.
+    const QPoint below = bandRect(line).bottomLeft().toPoint() + QPoint(28, 0);
+    menu->popup(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(below) : event->globalPos());
 }
 
 #include "moc_git_change_list.cpp"

@@ -40,8 +40,10 @@ double CodeScroller::along(QPointF point) const
 
 QRectF CodeScroller::knob() const
 {
+    // Room kept above the text (for the find bar) is no text to scroll to:
+    // a text that fits shows no knob for it.
     const double span = double(maximum() - minimum());
-    if (span <= 0)
+    if (span <= 0 || maximum() <= 0)
         return {};
     const double total = length();
     const double knobLength = std::max(shortestKnob, total * pageStep() / (span + pageStep()));

@@ -120,9 +120,9 @@ void FindBar::refreshCount()
 void FindBar::open(Rows rows)
 {
     m_replaceRow->setVisible(rows == Rows::withReplace);
-    place();
     show();
     raise();
+    place();
     m_find->setFocus(Qt::ShortcutFocusReason);
     m_find->selectAll();
     refreshCount();
@@ -132,6 +132,7 @@ void FindBar::open(Rows rows)
 void FindBar::close()
 {
     hide();
+    m_editor.textView().setTopClearance(0);
     reportFind();
     m_editor.textView().setFocus(Qt::OtherFocusReason);
 }
@@ -149,6 +150,7 @@ void FindBar::step(Toward toward)
         const TextRange match = found[*at];
         m_editor.textView().select({match.location, match.end()});
         m_editor.textView().ensureVisible(match.location);
+        m_editor.textView().keepClearOfTop();
     }
     refreshCount();
 }
@@ -208,6 +210,12 @@ void FindBar::place()
     const QSize size = sizeHint();
     const int width = std::min(size.width(), std::max(0, m_editor.width() - 2 * findBarInset));
     setGeometry(m_editor.width() - width - findBarInset, findBarInset / 2, width, size.height());
+    if (isHidden())
+        return;
+    // The text's first line shows below the bar rather than under it.
+    UnifiedTextView& text = m_editor.textView();
+    text.setTopClearance(text.viewport()->mapFrom(&m_editor, geometry().bottomLeft()).y() + 1);
+    text.keepClearOfTop();
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)

@@ -220,12 +220,25 @@ void UnifiedTextView::scrollTo(QPointF origin)
     verticalScrollBar()->setValue(int(std::lround(origin.y())));
 }
 
+void UnifiedTextView::setTopClearance(int clearance)
+{
+    m_topClearance = std::max(0, clearance);
+    updateGeometryRanges();
+}
+
+void UnifiedTextView::keepClearOfTop()
+{
+    const int y = verticalScrollBar()->value();
+    if (m_topClearance > 0 && y > -m_topClearance && y < m_topClearance)
+        verticalScrollBar()->setValue(-m_topClearance);
+}
+
 void UnifiedTextView::updateGeometryRanges()
 {
     const double height = m_parts.blocks.contentHeight();
     const QSize size = viewport()->size();
     const double lineHeight = m_parts.style.lineHeight;
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(height)) - size.height()));
+    verticalScrollBar()->setRange(-m_topClearance, std::max(0, int(std::ceil(height)) - size.height()));
     verticalScrollBar()->setPageStep(size.height());
     verticalScrollBar()->setSingleStep(int(lineHeight));
     const double width = textLeft() + m_parts.rows.widestBlock() + DiffBlocks::textInset + TextGeometry::padding;
@@ -267,7 +280,7 @@ void UnifiedTextView::ensureVisible(qsizetype offset)
         left = std::max(0.0, x - textLeft());
     else if (x + TextGeometry::padding > left + size.width())
         left = x + TextGeometry::padding + DiffBlocks::textInset - size.width();
-    scrollTo({left, std::max(0.0, y)});
+    scrollTo({left, std::max(-double(m_topClearance), y)});
 }
 
 void UnifiedTextView::flash(TextRange range)

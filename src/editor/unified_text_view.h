@@ -105,6 +105,13 @@ public:
     // The scroll position in content coordinates.
     QPointF scrollOrigin() const override;
     void scrollTo(QPointF origin);
+    // How far from the top something stands over the text (the find bar):
+    // the text may then scroll down that far, so its first line shows below
+    // it. 0 takes the room back.
+    void setTopClearance(int clearance);
+    // Scrolls a text whose top lies within the clearance of the top down to
+    // show its first line below what stands over it.
+    void keepClearOfTop();
     // The height of the text in sight; none for a view never shown, whatever
     // its default size.
     double visibleHeight() const;
@@ -160,4 +167,5 @@ private:
     CaretMotion m_motion;
     TypingRules m_typing;
     std::optional<TextRange> m_flash;
+    int m_topClearance = 0;
 };

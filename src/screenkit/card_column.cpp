@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,9 +48,9 @@ CardColumn::CardColumn(const QString& head, const QString& emptyText, const Styl
     header->addStretch(1);
     layout->addLayout(header);
 
-    auto* scroll = new QuietScroll(this);
-    scroll->setThumbWidth(2.4);
-    scroll->onNearEnd(
+    m_scroll = new QuietScroll(this);
+    m_scroll->setThumbWidth(2.4);
+    m_scroll->onNearEnd(
         style.reach, [this] { buildMoreCards(); }, QuietScroll::AfterLayout::checkNextTurn);
     m_ground = new ColumnGround(*this);
     m_cardsLayout = new QVBoxLayout(m_ground);
@@ -58,8 +59,8 @@ CardColumn::CardColumn(const QString& head, const QString& emptyText, const Styl
     m_empty = new BoardText(emptyText, style.empty, &Palette::dim, m_ground);
     m_cardsLayout->addWidget(m_empty);
     m_cardsLayout->addStretch(1);
-    scroll->setContent(m_ground);
-    layout->addWidget(scroll, 1);
+    m_scroll->setContent(m_ground);
+    layout->addWidget(m_scroll, 1);
 }
 
 QString CardColumn::countText() const
@@ -85,6 +86,31 @@ void CardColumn::removeCard(QWidget* row)
 bool CardColumn::holdsCard(const QWidget* row) const
 {
     return m_cardsLayout->indexOf(row) >= 0;
+}
+
+void CardColumn::giveKeyboard(QWidget& row)
+{
+    // Shown now rather than by the layout later, or it could not take the
+    // keyboard.
+    row.show();
+    row.setFocus(Qt::TabFocusReason);
+    // A row just made has no place yet: it is brought into sight once the
+    // column has laid it out, when the scroll range has followed.
+    m_bringing = &row;
+    row.installEventFilter(this);
+}
+
+bool CardColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_bringing && event->type() == QEvent::Move) {
+        m_bringing->removeEventFilter(this);
+        QTimer::singleShot(0, m_bringing, [this, row = m_bringing] {
+            if (row)
+                m_scroll->ensureWidgetVisible(row, 0, 0);
+        });
+        m_bringing = nullptr;
+    }
+    return KitWidget::eventFilter(watched, event);
 }
 
 void CardColumn::addAboveCards(QWidget* control, Qt::Alignment alignment)

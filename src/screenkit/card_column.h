@@ -4,10 +4,12 @@
 #include "ui/kit_widget.h"
 
 #include <QMargins>
+#include <QPointer>
 
 #include <functional>
 
 class BoardText;
+class QuietScroll;
 class QMimeData;
 class QVBoxLayout;
 
@@ -57,6 +59,9 @@ protected:
     void placeCard(int index, QWidget* row);
     void removeCard(QWidget* row);
     bool holdsCard(const QWidget* row) const;
+    // Gives `row`, one of the card rows, the keyboard as Tab would, with its
+    // ring, and scrolls it into sight.
+    void giveKeyboard(QWidget& row);
     // Puts `control` above the card rows.
     void addAboveCards(QWidget* control, Qt::Alignment alignment);
     // Shows `count` beside the head, and the empty text when it is none.
@@ -67,6 +72,7 @@ protected:
     // card as it looked before `markDragging` named it the dragged one.
     void dragCard(QWidget& card, QMimeData* payload, const std::function<void()>& markDragging);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -74,6 +80,9 @@ protected:
 private:
     BoardText* m_count;
     BoardText* m_empty;
+    QuietScroll* m_scroll;
+    // The row given the keyboard, until the column has placed it.
+    QPointer<QWidget> m_bringing;
     QWidget* m_ground;
     QVBoxLayout* m_cardsLayout;
     // The controls above the card rows.

@@ -552,6 +552,10 @@ TEST_F(RealWindowCode, TheAgentPanesChatSendsAMessageAndTheCommandItAsksForIsAll
               R"({"type":"result","subtype":"success","is_error":false,"result":"The tiles are built."})"
               "\n");
     m_launchEnvironment.insert(u"STUB_DIR"_s, stubs.root());
+    // The shell marks each prompt it shows, so the test knows when it reads
+    // keys.
+    const QString prompted = home.path(u"prompted"_s);
+    m_launchEnvironment.insert(u"PROMPT_COMMAND"_s, u"touch '"_s + prompted + u"'"_s);
     // The agent pane shows, as a chat.
     {
         QSettings settings(settingsPath(), QSettings::IniFormat);
@@ -569,6 +573,16 @@ TEST_F(RealWindowCode, TheAgentPanesChatSendsAMessageAndTheCommandItAsksForIsAll
     ASSERT_TRUE(waitUntil([&] { return stubs.recorded(u"stdin"_s).contains(u"Build the tiles"_s); }))
         << "the message never reached the agent";
     // The card of the command took the composer's place, and the keyboard.
+    stillScreen();
+    // A terminal takes the keyboard meanwhile; the agent pane hidden and
+    // shown again with the app's key gives it back to the card, so Return
+    // answers the card rather than the shell.
+    key(u"ctrl+grave"_s);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(prompted); })) << "the shell never showed its prompt";
+    key(u"ctrl+shift+j"_s);
+    ASSERT_TRUE(settles(u"codeShowsClaude"_s, u"false"_s));
+    key(u"ctrl+shift+j"_s);
+    ASSERT_TRUE(settles(u"codeShowsClaude"_s, u"true"_s));
     const QImage asked = stillScreen();
     key(u"Return"_s);
     ASSERT_TRUE(waitUntil([&] {

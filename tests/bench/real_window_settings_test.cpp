@@ -3,6 +3,7 @@
 // sign-in.
 
 #include "real_window.h"
+#include "real_window_sign_in.h"
 
 #include "bench/single_window.h"
 #include "forge/auth_controller.h"
@@ -107,6 +108,46 @@ TEST_F(RealWindow, SettingsSignInToGitHubByTheDeviceFlowAndReadGitHubReads)
     EXPECT_TRUE(std::ranges::any_of(github.requests(), [](const LoopbackHttpServer::Request& request) {
         return request.headers.value("authorization") == "Bearer t-main";
     }));
+}
+
+// Keyboard alone, in the light look at the largest text scale: Ctrl+, opens
+// the settings on the page bar, the arrows and Space choose Account, and one
+// Tab reaches the e-mail field, so "Tab, e-mail, Tab, password, Return" signs
+// in with what was typed where it reads.
+TEST_F(RealWindowAccount, SettingsSignInByKeyboardAlone)
+{
+    {
+        Defaults defaults(settingsPath());
+        defaults.setString(DefaultsKeys::theme, u"light"_s);
+        defaults.setDouble(DefaultsKeys::textScale, 1.6);
+    }
+    ASSERT_NO_FATAL_FAILURE(launch());
+    QString settings;
+    // A window still busy with its start-up work on a loaded machine can
+    // miss the key; pressed again, it brings up the one settings window.
+    for (int press = 0; press < 6 && settings.isEmpty(); ++press) {
+        ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+comma"_s}));
+        settings = awaitWindow(u"Settings"_s, std::chrono::seconds(5));
+    }
+    ASSERT_FALSE(settings.isEmpty()) << "Ctrl+, showed no settings window";
+    ASSERT_TRUE(xdotool({u"windowfocus"_s, u"--sync"_s, settings}));
+    const QImage before = stillScreen(settings);
+    constexpr int account = 5;
+    for (int step = 0; step < account; ++step)
+        ASSERT_TRUE(xdotool({u"key"_s, u"Right"_s}));
+    ASSERT_TRUE(xdotool({u"key"_s, u"space"_s}));
+    ASSERT_TRUE(waitUntil([&] { return screen(settings) != before; })) << "the Account page did not show";
+    stillScreen(settings);
+    for (const QString& typed : {accountEmail, accountPassword}) {
+        ASSERT_TRUE(xdotool({u"key"_s, u"Tab"_s}));
+        ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"5"_s, typed}));
+    }
+    ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s}));
+    const QString folder = QCoreApplication::applicationDirPath() + u"/screens/settings"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(settles(DefaultsKeys::syncEmail.toString(), accountEmail))
+        << "the keys did not sign in\n" << m_app->readAllStandardError().constData();
+    EXPECT_TRUE(stillScreen(settings).save(folder + u"/real-window-keyboard-sign-in.png"_s));
 }
 
 } // namespace

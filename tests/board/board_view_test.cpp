@@ -211,6 +211,43 @@ TEST_F(BoardViewTest, ALongColumnCountsEveryCardAndMakesThemAsItScrolls)
     EXPECT_EQ(ideas->cards().size(), many);
 }
 
+// The project just added takes the keyboard on its card, which the column
+// scrolls into view with its ring showing: among the cards made first, below
+// the column's end, and beyond them, where the column had made no card yet.
+TEST_F(BoardViewTest, TheNewProjectsCardTakesTheKeyboardInViewWithItsRing)
+{
+    host.resize(1200, 500);
+    BoardView* board = makeBoard();
+    host.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+    int made = 0;
+    for (const qsizetype before : {BoardColumn::cardBatch - 1, BoardColumn::cardBatch * 2}) {
+        SCOPED_TRACE(before);
+        while (made < before) {
+            keyed(QStringLiteral("Project %1").arg(made), Stage::idea, double(made));
+            ++made;
+        }
+        const QString name = QStringLiteral("Kiln %1").arg(before);
+        Project* added = keyed(name, Stage::idea, 1000 + double(before));
+        state.modals().setMadeProjectID(added->id());
+        ProjectCard* shown = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            shown = card(*board, Stage::idea, name);
+            return shown && shown->hasFocus();
+        }));
+        auto* scroll = column(*board, Stage::idea)->findChild<QuietScroll*>();
+        ASSERT_NE(scroll, nullptr);
+        // Where the column has laid the card out, not where it was made.
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QRect inView(shown->mapTo(scroll->viewport(), QPoint(0, 0)), shown->size());
+            return shown->y() > 0 && scroll->viewport()->rect().contains(inView);
+        })) << "the card is out of sight";
+        ASSERT_NE(shown->focusRing(), nullptr);
+        EXPECT_TRUE(shown->focusRing()->isVisible());
+    }
+}
+
 // A column taller than the window scrolls rather than squeezing its cards:
 // every card is as tall as its lines need, at both ends of the text scale.
 TEST_F(BoardViewTest, CardsHoldAllTheirLinesInAColumnTallerThanTheWindow)

@@ -8,9 +8,11 @@
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -319,6 +321,16 @@ TEST_F(GitPanelTest, TheKeyboardMovesThroughTheLinesFoldsOpensAndAsksForTheMenu)
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menuTitles(*menu), (QStringList{u"Open main.c"_s, u"-"_s, u"Stage"_s, u"Discard Changes…"_s}));
+    const QPoint atRow = menu->pos();
+    menu->close();
+    // The platform's own event for the Menu key, which names the pointer's
+    // place, opens the same menu at the row all the same.
+    const QPoint pointer(5, list().height() - 5);
+    QContextMenuEvent platform(QContextMenuEvent::Keyboard, pointer, list().mapToGlobal(pointer));
+    QApplication::sendEvent(&list(), &platform);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->pos(), atRow);
     menu->close();
 
     // A header's menu holds its icon actions.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -71,12 +72,14 @@ TEST_F(FindBarTest, MatchesLightWhileTheStringIsTyped)
     const QList<QRect> matches{place(0, 3, 0), place(11, 14, 1), place(23, 26, 2)};
     const QList<QRect> after{place(3, 5, 0), place(14, 16, 1), place(26, 28, 2)};
     const QImage unlit = text.viewport()->grab().toImage();
-    // Which of the places are painted otherwise than before the search.
+    // Which of the places are painted otherwise than before the search,
+    // wherever the text stands now (below the bar while it shows).
     const auto lit = [&](const QList<QRect>& places) {
         const QImage image = text.viewport()->grab().toImage();
+        const int down = -int(text.scrollOrigin().y());
         QList<bool> differs;
         for (const QRect& each : places)
-            differs.append(image.copy(each) != unlit.copy(each));
+            differs.append(image.copy(each.translated(0, down)) != unlit.copy(each));
         return differs;
     };
     const QList<bool> none{false, false, false};
@@ -123,6 +126,31 @@ TEST_F(FindBarTest, FindShowsTheBarAndNextAndPreviousSelectTheMatchesInTurn)
     QTest::keyClick(&bar.findField(), Qt::Key_Escape);
     EXPECT_FALSE(bar.isVisible());
     EXPECT_TRUE(editor.text().hasFocus());
+}
+
+// A match on the first line shows below the bar, not under it, and the text
+// goes back to its top once the bar closes.
+TEST_F(FindBarTest, TheFirstLineShowsBelowTheBar)
+{
+    UnifiedTextView& text = editor.text();
+    QWindow* window = editor.slot.windowHandle();
+    ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
+    FindBar& bar = FindBar::of(editor.view());
+    QTest::keyClicks(&bar.findField(), u"alpha"_s);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_EQ(bar.count(), u"1 of 3"_s);
+    const auto firstLineTop = [&] { return text.topOfOffset(0) - text.scrollOrigin().y(); };
+    const int barBottom = text.viewport()->mapFrom(bar.parentWidget(), bar.geometry().bottomLeft()).y();
+    EXPECT_GT(firstLineTop(), barBottom);
+    // Stepping round to it again from the last match keeps it clear.
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_EQ(bar.count(), u"1 of 3"_s);
+    EXPECT_GT(firstLineTop(), barBottom);
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_FALSE(bar.isVisible());
+    EXPECT_EQ(text.scrollOrigin().y(), 0);
 }
 
 TEST_F(FindBarTest, TheSelectionBecomesTheSearchStringAndReplacingAllIsOneStep)
