@@ -15,6 +15,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -179,16 +180,36 @@ void TextPainter::paintConflicts(QPainter& painter, const QRectF& dirty) const
     }
 }
 
+TextRange TextPainter::shownOf(const QTextLayout& layout, TextRows::Row row, const QRectF& dirty)
+{
+    const TextRange whole{row.from, row.to - row.from};
+    const QTextLine line = layout.lineAt(0);
+    const double left = TextGeometry::textLeft();
+    if (left + line.naturalTextWidth() <= dirty.right() && left >= dirty.left())
+        return whole;
+    // Right-to-left runs place characters out of their order.
+    constexpr std::array rightToLeft{QChar::DirR, QChar::DirAL, QChar::DirRLE, QChar::DirRLO, QChar::DirRLI};
+    const bool leftToRight = std::ranges::none_of(layout.text(), [&](QChar character) {
+        return std::ranges::find(rightToLeft, character.direction()) != rightToLeft.end();
+    });
+    if (!leftToRight)
+        return whole;
+    const qsizetype from =
+        std::max<qsizetype>(line.xToCursor(dirty.left() - left, QTextLine::CursorOnCharacter) - 1, 0);
+    const qsizetype to = std::min<qsizetype>(line.xToCursor(dirty.right() - left) + 1, whole.length);
+    return {row.from + from, std::max<qsizetype>(to - from, 0)};
+}
+
 // Rounded marks behind the text: the flash of a reveal, the find bar's
 // matches, the other places of the word at the caret and the bracket pair
 // beside it.
-void TextPainter::paintMarks(QPainter& painter, const QTextLayout& layout, TextRows::Row row, double top,
-                             const std::optional<TextRange>& flash) const
+void TextPainter::paintMarks(QPainter& painter, const QTextLayout& layout, TextRows::Row row, TextRange shown,
+                             double top, const std::optional<TextRange>& flash) const
 {
     const DiffEditorStyle& style = m_sources.style;
     const EditorMarks& marks = m_sources.layers.marks;
-    const qsizetype start = row.from;
-    const qsizetype end = row.to;
+    const qsizetype start = shown.location;
+    const qsizetype end = shown.end();
     auto mark = [&](TextRange range, double grow, double inset, const QColor& colour) {
         if (const auto span = spanInRow(layout, row, range)) {
             QPainterPath path;
@@ -215,7 +236,8 @@ void TextPainter::paintMarks(QPainter& painter, const QTextLayout& layout, TextR
 
 // A thick dotted line under each issue's stretch, in the order given, so
 // errors lie over warnings.
-void TextPainter::paintUnderlines(QPainter& painter, const QTextLayout& layout, TextRows::Row row, double top) const
+void TextPainter::paintUnderlines(QPainter& painter, const QTextLayout& layout, TextRows::Row row, TextRange shown,
+                                  double top) const
 {
     const DiffEditorStyle& style = m_sources.style;
     const double y = top + style.lineHeight - 1.5;
@@ -224,9 +246,10 @@ void TextPainter::paintUnderlines(QPainter& painter, const QTextLayout& layout, 
         return underline.severity == SyntaxIssue::Severity::warning;
     });
     for (const auto& [from, to] : {std::pair(underlines.cbegin(), errors), std::pair(errors, underlines.cend())}) {
-        auto underline = std::lower_bound(
-            from, to, row.from, [](const EditorMarks::Underline& each, qsizetype at) { return each.range.end() < at; });
-        for (; underline != to && underline->range.location <= row.to; ++underline) {
+        auto underline =
+            std::lower_bound(from, to, shown.location,
+                             [](const EditorMarks::Underline& each, qsizetype at) { return each.range.end() < at; });
+        for (; underline != to && underline->range.location <= shown.end(); ++underline) {
             if (const auto span = spanInRow(layout, row, underline->range)) {
                 QPen pen(underline->severity == SyntaxIssue::Severity::error ? style.error : style.warning, 2,
                          Qt::DotLine, Qt::FlatCap);
@@ -265,9 +288,10 @@ void TextPainter::paintBlocks(QPainter& painter, const QRectF& dirty, const Show
             const TextRows::Row stretch = rows.row(block, starts, index);
             const auto layout = m_sources.geometry.rowLayout(block, stretch, formats);
             const double lift = style.lineHeight - layout->lineAt(0).height();
-            paintMarks(painter, *layout, stretch, top, shown.flash);
+            const TextRange inSight = shownOf(*layout, stretch, dirty);
+            paintMarks(painter, *layout, stretch, inSight, top, shown.flash);
             layout->draw(&painter, {TextGeometry::textLeft(), top + lift});
-            paintUnderlines(painter, *layout, stretch, top);
+            paintUnderlines(painter, *layout, stretch, inSight, top);
             if (index == caretRow && shown.caret) {
                 const int cursor = int(caret - stretch.from + shown.preedit);
                 const double x = TextGeometry::textLeft() + layout->lineAt(0).cursorToX(cursor);

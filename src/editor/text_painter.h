@@ -74,9 +74,15 @@ private:
     // has nothing there.
     std::optional<std::pair<double, double>> spanInRow(const QTextLayout& layout, TextRows::Row row,
                                                        TextRange range) const;
-    void paintMarks(QPainter& painter, const QTextLayout& layout, TextRows::Row row, double top,
+    // The characters of a row that the `dirty` stretch's width shows, with
+    // one more on each side: a long line of text that runs left to right
+    // can hold thousands of marks out of sight. The whole row otherwise.
+    static TextRange shownOf(const QTextLayout& layout, TextRows::Row row, const QRectF& dirty);
+    // The marks and underlines of the row that reach into `shown`.
+    void paintMarks(QPainter& painter, const QTextLayout& layout, TextRows::Row row, TextRange shown, double top,
                     const std::optional<TextRange>& flash) const;
-    void paintUnderlines(QPainter& painter, const QTextLayout& layout, TextRows::Row row, double top) const;
+    void paintUnderlines(QPainter& painter, const QTextLayout& layout, TextRows::Row row, TextRange shown,
+                         double top) const;
 
     Sources m_sources;
 };

@@ -1,6 +1,7 @@
 #include "tasks/task_board.h"
 
 #include "app/app_state.h"
+#include "model/stored_sync_marks.h"
 #include "platform/store/model_context.h"
 #include "tasks/task_board_column.h"
 
@@ -24,7 +25,10 @@ TaskBoard::TaskBoard(AppState& state, ModelContext& context, TimeKeeper& clock, 
     m_rebuildTimer.setInterval(0);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &TaskBoard::rebuild);
     const auto later = [this] { m_rebuildTimer.start(); };
-    connect(&context, &ModelContext::changed, this, later);
+    connect(&context, &ModelContext::changed, this, [&context, later] {
+        if (!StoredSyncMarks::onlyMarks(context.touchedObjects()))
+            later();
+    });
     connect(&state.modals(), &BenchModals::editingTaskIDChanged, this, later);
     rebuild();
 }

@@ -5,6 +5,7 @@
 #include "app/app_wide.h"
 #include "code/workspace/handoff_store.h"
 #include "model/project.h"
+#include "model/stored_sync_marks.h"
 #include "platform/store/model_context.h"
 #include "screenkit/board_text.h"
 #include "tasks/agent_work_list.h"
@@ -152,7 +153,10 @@ WeekView::WeekView(AppState& state, ModelContext& context, WeekPoolCache& stored
     m_refreshTimer.setInterval(0);
     connect(&m_refreshTimer, &QTimer::timeout, this, &WeekView::refresh);
     const auto later = [this] { m_refreshTimer.start(); };
-    connect(&m_context, &ModelContext::changed, this, later);
+    connect(&m_context, &ModelContext::changed, this, [this, later] {
+        if (!StoredSyncMarks::onlyMarks(m_context.touchedObjects()))
+            later();
+    });
     connect(&m_state.week(), &ShownWeek::weekAnchorChanged, this, later);
     connect(&m_state.search(), &BenchQuery::benchQueryChanged, this, later);
     // Any window's code workspace may hand a task over or take one back.

@@ -205,6 +205,31 @@ TEST(EditorMarks, ManyFindingsPaintAsFewUnderlinesAndTicks)
     EXPECT_NEAR(error->first, textView.xOfOffset(31), 2);
 }
 
+// A line far wider than the view paints the underlines in sight where their
+// text is, one that starts out of sight to the left included, when it is
+// scrolled to its end.
+TEST(EditorMarks, UnderlinesOfAWideLineShowWhereItIsScrolledTo)
+{
+    ShownEditor editor;
+    const QString text = QString(3000, u'a') + u"\nfine\n"_s;
+    editor.load(text, text);
+    const DiffEditorStyle& style = editor.view().style();
+    editor.proxy.showIssues({{1, 11, u"long"_s, SyntaxIssue::Severity::error, 1, 2981},
+                             {1, 2991, u"late"_s, SyntaxIssue::Severity::warning, 1, 2996}});
+    UnifiedTextView& textView = editor.text();
+    textView.ensureVisible(3000);
+    const QImage image = textView.viewport()->grab().toImage();
+    const int top = int(editor.view().textView().blocks().lineTop(0));
+    const int bottom = top + int(style.lineHeight);
+    const auto error = colourColumns(image, top, bottom, style.error);
+    const auto warning = colourColumns(image, top, bottom, style.warning);
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(warning);
+    EXPECT_LT(error->second, warning->first);
+    EXPECT_GT(error->second - error->first, 2 * (warning->second - warning->first))
+        << "the error runs in from out of sight";
+}
+
 // Columns count UTF-16 units, so emoji before an issue do not push its line
 // off its word; an error over a warning on the same span shows the error.
 TEST(EditorMarks, UnderlinesLandOnTheirWordsAfterEmoji)

@@ -3,6 +3,7 @@
 #include "model/planned_day.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
+#include "model/stored_sync_marks.h"
 #include "model/week.h"
 #include "platform/date_template_formatter.h"
 #include "platform/defaults_keys.h"
@@ -28,6 +29,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -273,6 +275,31 @@ TEST_F(WeekViewTest, TheHeaderTurnsTheWeeksAndTheHeadsNameTheDays)
     QTest::mouseClick(week.days()[4]->head()->addButton(), Qt::LeftButton);
     EXPECT_EQ(state.modals().creating(), BenchModals::Creating::task);
     EXPECT_EQ(state.modals().creatingForDay(), week.days()[4]->day());
+}
+
+// Every sync round keeps new marks in the store; one that brought nothing
+// leaves the week's cards as they were made.
+TEST_F(WeekViewTest, NewSyncMarksAloneRemakeNoCard)
+{
+    ProjectTask* turned = task(QStringLiteral("turned"));
+    plan(turned, 2);
+    ASSERT_TRUE(context->save());
+    WeekView& week = open();
+    const QPointer<WeekCard> made = card(*week.days()[2]->list(), QStringLiteral("turned"));
+    ASSERT_TRUE(made);
+
+    StoredSyncMarks::keep(*context, "marks");
+    ASSERT_TRUE(context->save());
+    ASSERT_TRUE(waitForPostedEvents());
+    ASSERT_TRUE(waitForNextTurn());
+    settle();
+    EXPECT_TRUE(made) << "the week was made again for the marks";
+
+    turned->setTitle(QStringLiteral("turned again"));
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return !made;
+    }));
 }
 
 TEST_F(WeekViewTest, ACardShowsItsMarksAndItsButtonTogglesDone)

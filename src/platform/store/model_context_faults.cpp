@@ -16,6 +16,30 @@ namespace {
 // The fetch statements one type keeps at most; past them it starts afresh.
 constexpr std::size_t keptSelects = 32;
 
+// The statement for `sql` over the type's store: the one an earlier read of
+// the same SQL kept, taken out while it runs so that a read that building an
+// object starts prepares its own, or a new one.
+std::expected<SqliteStatement, StoreError> takeSelect(EntityState& state, const QString& sql)
+{
+    if (const auto kept = state.selects.find(sql); kept != state.selects.end()) {
+        SqliteStatement select = std::move(kept->second);
+        state.selects.erase(kept);
+        return select;
+    }
+    return state.store->db->prepare(sql);
+}
+
+// Keeps the statement of a read that went through, for the next read of the
+// same SQL: a view or a route that asks the same on every turn or request
+// prepares it once.
+void keepSelect(EntityState& state, QString sql, SqliteStatement select)
+{
+    select.reset();
+    if (state.selects.size() >= keptSelects)
+        state.selects.clear();
+    state.selects.emplace(std::move(sql), std::move(select));
+}
+
 // The objects' row numbers as one JSON list, for `json_each` to walk.
 QVariant rowList(const std::vector<ModelObject*>& objects)
 {
@@ -299,8 +323,9 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchStoredObjects(
     EntityState* state = m_entities.value(entity.name());
     if (!state)
         return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entity.name()));
-    auto select = state->store->db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3) ORDER BY rowid")
-                                                .arg(state->selectColumns, sqlIdentifier(entity.name()), rowsSql));
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3) ORDER BY rowid")
+                      .arg(state->selectColumns, sqlIdentifier(entity.name()), rowsSql);
+    auto select = takeSelect(*state, sql);
     if (!select)
         return std::unexpected(select.error());
     if (!select->isReadOnly())
@@ -311,6 +336,7 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchStoredObjects(
     auto read = self().readRows(*state, *select, [&out](ModelObject* object) { out.append(object); });
     if (!read)
         return std::unexpected(read.error());
+    keepSelect(*state, std::move(sql), *std::move(select));
     return out;
 }
 
@@ -354,18 +380,9 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const 
         bindings.append(QVariant(qint64(*request.limit) + qint64(stored.size() + live.size())));
         sql += QStringLiteral(" LIMIT ?%1").arg(bindings.size());
     }
-    // Taken out while it runs, so a fetch that building an object starts
-    // prepares its own.
-    std::optional<SqliteStatement> select;
-    if (const auto kept = state->selects.find(sql); kept != state->selects.end()) {
-        select.emplace(std::move(kept->second));
-        state->selects.erase(kept);
-    } else {
-        auto made = state->store->db->prepare(sql);
-        if (!made)
-            return std::unexpected(made.error());
-        select.emplace(std::move(*made));
-    }
+    auto select = takeSelect(*state, sql);
+    if (!select)
+        return std::unexpected(select.error());
     for (qsizetype i = 0; i < bindings.size(); ++i)
         select->bind(int(i) + 1, bindings[i]);
     QList<ModelObject*> out;
@@ -376,10 +393,7 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const 
     });
     if (!read)
         return std::unexpected(read.error());
-    select->reset();
-    if (state->selects.size() >= keptSelects)
-        state->selects.clear();
-    state->selects.emplace(std::move(sql), std::move(*select));
+    keepSelect(*state, std::move(sql), *std::move(select));
     if (corrected) {
         for (ModelObject* object : live)
             if (request.matches(*object))
@@ -395,10 +409,10 @@ std::expected<void, StoreError>
 ModelContext::readStored(const QString& entityName, const QString& sql, const QVariantList& values,
                          const std::function<void(const SqliteStatement&)>& eachRow) const
 {
-    const EntityState* state = m_entities.value(entityName);
+    EntityState* state = m_entities.value(entityName);
     if (!state)
         return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entityName));
-    auto statement = state->store->db->prepare(sql);
+    auto statement = takeSelect(*state, sql);
     if (!statement)
         return std::unexpected(statement.error());
     if (!statement->isReadOnly())
@@ -410,9 +424,11 @@ ModelContext::readStored(const QString& entityName, const QString& sql, const QV
         if (!row)
             return std::unexpected(row.error());
         if (!*row)
-            return {};
+            break;
         eachRow(*statement);
     }
+    keepSelect(*state, sql, *std::move(statement));
+    return {};
 }
 
 std::expected<qsizetype, StoreError> ModelContext::countObjects(const EntityDescription& entity,
