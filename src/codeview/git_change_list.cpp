@@ -104,12 +104,16 @@ std::optional<GitChangeList::Line> GitChangeList::keyedLine() const
 
 void GitChangeList::takeKeyboard()
 {
-    setFocus(Qt::ShortcutFocusReason);
-    if (m_keyed < 0 && !m_lines.isEmpty()) {
+    // Coming from elsewhere, the keyboard lands on the file in front when the
+    // list holds it, whatever line it was on last (a line that may have gone
+    // since, as a conflict's once it is resolved).
+    if (!hasFocus()) {
         const auto selected = std::ranges::find_if(
             m_lines, [this](const Line& line) { return line.change && m_selected == line.change->path; });
-        m_keyed = selected == m_lines.end() ? 0 : selected - m_lines.begin();
+        if (selected != m_lines.end())
+            m_keyed = selected - m_lines.begin();
     }
+    setFocus(Qt::ShortcutFocusReason);
     moveKeyed(0);
 }
 

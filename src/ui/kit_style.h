@@ -6,7 +6,8 @@
 // standard windows draw one of their own. Menus and tooltips stand in the
 // rule colour's hairline, where the stock style draws a hard line in a colour
 // of its own; a tooltip stands on the panel colour, padded in proportion to
-// its text rather than tight around it.
+// its text rather than tight around it, and a menu's section title stands
+// clear of the menu's edge and of the entries around it.
 class KitStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -18,4 +19,8 @@ public:
                        const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };

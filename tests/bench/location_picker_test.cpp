@@ -18,6 +18,8 @@
 #include "model/project_task.h"
 #include "support/git_fixture.h"
 #include "support/render_screens.h"
+#include "ui/gs_font.h"
+#include "ui/standard_palette.h"
 #include "support/scoped_home.h"
 #include "ui/quiet_button.h"
 #include "ui/section_toggle.h"
@@ -298,6 +300,14 @@ TEST_F(LocationPickerTest, Screens)
         project->setCategory(category);
     view().refresh();
     renderScreens(*m_window, u"panels"_s, u"location-picker-full"_s, m_window.get());
+    // The branch menu, a window of its own, takes the look as the app's menus do.
+    std::unique_ptr<QMenu> branches(picker()->branchMenu(nullptr));
+    renderScreens(*branches, u"panels"_s, u"branch-menu"_s, [&](Theme theme, double scale) {
+        const Look look = galleryLook(theme, scale);
+        branches->setPalette(standardPalette(look));
+        branches->setFont(GSFontModifier{GSFont::body, scale}.font());
+        branches->adjustSize();
+    });
 
     // Every pool thread held, so the switch waits where the screen can see it.
     QSemaphore release;

@@ -272,6 +272,17 @@ TEST_F(CodeViewKeysTest, TheStageKeyStagesTheFileInFrontWhereverTheKeyboardIs)
     pressInWindow(Command::stageFile);
     EXPECT_TRUE(settles(1, 0)) << "the list's file was not staged";
     EXPECT_EQ(QApplication::focusWidget(), list);
+
+    // The keyboard left on a header, the list's key from the file brings it
+    // back to the file in front.
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Up);
+    ASSERT_TRUE(list->keyedLine() && !list->keyedLine()->change);
+    text.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return text.hasFocus(); }));
+    pressInWindow(Command::goToGitList);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    ASSERT_TRUE(list->keyedLine() && list->keyedLine()->change);
+    EXPECT_EQ(list->keyedLine()->change->path, u"README.md"_s);
 }
 
 TEST_F(CodeViewKeysTest, SaveAndWrapLinesActOnTheSection)
