@@ -2,6 +2,8 @@
 
 #include "support/case_name.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
