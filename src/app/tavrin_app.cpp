@@ -142,8 +142,8 @@ TavrinApp::~TavrinApp()
 
 void TavrinApp::keepDraftsAtExit()
 {
-    // The drafts' writer is made first, so that, made before the handler is
-    // registered, it is destroyed after the handler has run.
+    // The drafts' threads are made first, so that, made before the handler
+    // is registered, they are destroyed after the handler has run.
     Drafts::finishWrites();
     draftsKeptAtExit = this;
     static const bool registered = std::atexit([] {

@@ -2,14 +2,23 @@
 #include "app/tavrin_app.h"
 #include "app/tavrin_app_delegate.h"
 #include "bench/file_window_group.h"
+#include "editor/diff_editor.h"
+#include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
+#include "loose/loose_file_view.h"
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
 #include "platform/defaults.h"
+#include "support/case_name.h"
 #include "support/scoped_home.h"
+#include "support/wait_until.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,3 +129,75 @@ TEST_F(QuitWithFileWindows, TheQuitsAnswersLeaveNoDraftOfTheEditsTheySettled)
     EXPECT_FALSE(drafts.load(QStringLiteral("second.txt"), folder));
     EXPECT_EQ(read(QStringLiteral("first.txt")), "on disk\n");
 }
+
+// Where a window's unsaved text could slip past the quit: a key typed
+// through the window the moment before, a window that opened as the draft of
+// a file deleted since, and a second window of the same file (through a
+// link) after the first was answered "Don't Save". Each is asked about, and
+// a Cancel leaves its text as it was.
+enum class Unsaved { typedJustBefore, draftOfADeletedFile, secondWindowOfTheFile };
+
+struct UnsavedRow {
+    std::string name;
+    Unsaved unsaved;
+};
+
+class QuitFindsUnsaved : public QuitWithFileWindows, public testing::WithParamInterface<UnsavedRow> {
+protected:
+    // Opens the row's windows; the one that must be asked about, and the
+    // answers to give before its question.
+    std::pair<LooseFileWindow*, QList<SaveAnswer>> openRow()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("notes.txt"));
+        switch (GetParam().unsaved) {
+        case Unsaved::typedJustBefore: {
+            LooseFileWindow* window = openEdited(QStringLiteral("notes.txt"));
+            window->file().editor().edit(QStringLiteral("on disk\n"));
+            UnifiedTextView& text = window->view().editor()->view()->textView();
+            window->activateWindow();
+            text.setFocus();
+            EXPECT_TRUE(waitUntil([&] { return text.hasFocus(); }));
+            QTest::keyClick(window->windowHandle(), Qt::Key_X);
+            return {window, {}};
+        }
+        case Unsaved::draftOfADeletedFile:
+            m_windows.drafts->save({QStringLiteral("notes.txt"), QStringLiteral("on disk\n"), QStringLiteral("kept\n"),
+                                    QDateTime::currentDateTimeUtc()},
+                                   QDir(m_dir.path()).absolutePath());
+            return {m_windows.open(path), {}};
+        case Unsaved::secondWindowOfTheFile: {
+            openEdited(QStringLiteral("notes.txt"));
+            const QString link = m_dir.filePath(QStringLiteral("link.txt"));
+            EXPECT_TRUE(QFile::link(path, link));
+            LooseFileWindow* second = m_windows.open(link);
+            second->file().editor().edit(QStringLiteral("edited through the link\n"));
+            return {second, {SaveAnswer::dontSave}};
+        }
+        }
+        return {};
+    }
+};
+
+TEST_P(QuitFindsUnsaved, EveryWindowWithUnsavedTextIsAskedAbout)
+{
+    m_windows.drafts = Drafts(m_dir.filePath(QStringLiteral("drafts")));
+    auto [window, before] = openRow();
+    ASSERT_TRUE(window);
+    const QString name = QFileInfo(window->file().path()).fileName();
+    const std::optional<QString> text = window->file().editorText();
+    ASSERT_TRUE(window->file().isDirty());
+
+    before.append(SaveAnswer::cancel);
+    EXPECT_FALSE(quitAnswering(before));
+    ASSERT_FALSE(m_asked.isEmpty());
+    EXPECT_TRUE(m_asked.constLast().startsWith(QStringLiteral("Save your changes to ") + name + u'?'))
+        << m_asked.join(u'\n').toStdString();
+    EXPECT_TRUE(window->file().isDirty());
+    EXPECT_EQ(window->file().editorText(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, QuitFindsUnsaved,
+                         testing::Values(UnsavedRow{"TypedJustBefore", Unsaved::typedJustBefore},
+                                         UnsavedRow{"DraftOfADeletedFile", Unsaved::draftOfADeletedFile},
+                                         UnsavedRow{"SecondWindowOfTheFile", Unsaved::secondWindowOfTheFile}),
+                         CaseName{});

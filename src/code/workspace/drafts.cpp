@@ -14,16 +14,28 @@
 #include <QJsonObject>
 #include <QThreadPool>
 
+#include <future>
+#include <memory>
+#include <utility>
+
 namespace {
 
 const QString draftSuffix = QStringLiteral(".json");
 
-// The drafts' own thread: a pool of one, so writes keep the order asked. The
-// process's end waits for the writes asked until then.
-QThreadPool& draftWriter()
+// The drafts' threads: the writer, a pool of one, so writes keep the order
+// asked, and the copier, which takes each draft's text from the editor at
+// once, not when the writer comes to it. The process's end waits for the
+// writes asked until then. Made together, so that whoever makes sure of the
+// one has both.
+struct DraftThreads {
+    SerialPool writer;
+    QThreadPool copier;
+};
+
+DraftThreads& draftThreads()
 {
-    static SerialPool writer;
-    return writer;
+    static DraftThreads threads;
+    return threads;
 }
 
 } // namespace
@@ -141,8 +153,16 @@ QStringList Drafts::loadAll(const QString& checkout) const
 
 void Drafts::saveLater(Draft draft, const QString& checkout) const
 {
-    draftWriter().start([drafts = *this, draft = std::move(draft), checkout]() mutable {
-        draft.text = privateCopy(draft.text);
+    // While the draft shares the editor's text, the editor's next edit copies
+    // all of it on the interface thread, and a large text's earlier drafts
+    // may hold this one in the writer's queue for long.
+    auto copy = std::make_shared<std::promise<QString>>();
+    std::shared_future<QString> copied = copy->get_future().share();
+    draftThreads().copier.start([copy, text = std::exchange(draft.text, QString())]() mutable {
+        copy->set_value(privateCopy(text));
+    });
+    draftThreads().writer.start([drafts = *this, draft = std::move(draft), checkout, copied]() mutable {
+        draft.text = copied.get();
         if (auto saved = drafts.save(draft, checkout); !saved)
             qCWarning(lcCode).noquote() << "a draft could not be written:" << saved.error();
     });
@@ -150,10 +170,10 @@ void Drafts::saveLater(Draft draft, const QString& checkout) const
 
 void Drafts::removeLater(const QString& path, const QString& checkout) const
 {
-    draftWriter().start([drafts = *this, path, checkout] { drafts.remove(path, checkout); });
+    draftThreads().writer.start([drafts = *this, path, checkout] { drafts.remove(path, checkout); });
 }
 
 void Drafts::finishWrites()
 {
-    draftWriter().waitForDone();
+    draftThreads().writer.waitForDone();
 }
