@@ -621,10 +621,11 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             // input while a wrap waits at the margin after the character,
             // where the engine joins it to nothing. Past the cap, it is
             // dropped.
-            if (m_glyph.marks < markCap) {
+            if (m_glyph.marks < markCap)
                 m_glyph.heldMark = QString::fromUcs4(&m_pending.code, 1);
+            // A repeat prints the marks the engine keeps, no more.
+            if (m_glyph.marks < engineMarks)
                 joinGlyph(m_pending.bytes);
-            }
             m_glyph.marks = std::min(m_glyph.marks + 1, markCap);
             return;
         }
