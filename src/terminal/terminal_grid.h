@@ -141,6 +141,15 @@ private:
     int m_rows;
     int m_columns;
     PlainRow m_plain;
+    // The last marks added to a character with marks, and the cluster that
+    // made, while no collection ran: a repeat adds the same to every copy.
+    struct JoinedMarks {
+        std::uint32_t from = 0;
+        QString marks;
+        std::uint32_t to = 0;
+        std::uint64_t collections = 0;
+    };
+    JoinedMarks m_joined;
     RowRing m_mainRows;
     RowRing m_alternateRows;
     bool m_alternate = false;

@@ -53,6 +53,8 @@ struct TerminalScreenCallbacks {
     {
         if (!screen.penned().put(glyph, position))
             return 0;
+        if (screen.m_feed.guard().repeatsMarks())
+            screen.m_grid->addMarks(position.row, position.col, screen.m_feed.guard().repeatedMarks());
         screen.m_lastGlyph = {position.col, position.row};
         damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph.width});
         return 1;
