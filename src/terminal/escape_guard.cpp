@@ -153,11 +153,12 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
     m_aligned = false;
     m_erasesScrollback = false;
     m_resets = false;
+    m_repeatsMarks = false;
     repeatGlyph(out);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
         // Room is kept for one more character, so that the engine's input is
         // never cut between a character and its marks.
-        if (m_restores || m_erasesScrollback || m_glyph.repeats > 0 ||
+        if (m_restores || m_erasesScrollback || m_glyph.repeats > 0 || m_repeatsMarks ||
             out.size() + m_string.size() > pieceBytes - guardCharacterBytes || !m_glyph.heldMark.isEmpty())
             return at;
         const char byte = bytes[at];
@@ -503,6 +504,7 @@ void EscapeGuard::repeatGlyph(QByteArray& out)
     for (; m_glyph.repeats > 0 && out.size() + m_glyph.bytes.size() <= pieceBytes; --m_glyph.repeats) {
         out.append(m_glyph.bytes);
         endText(out, Text::other);
+        m_repeatsMarks = !m_glyph.pastEngine.isEmpty();
     }
 }
 
@@ -523,6 +525,7 @@ void EscapeGuard::setGlyph(QByteArrayView bytes)
     // Nearly every byte of a stream sets the glyph: it reuses its room.
     m_glyph.bytes.resize(0);
     m_glyph.bytes.append(bytes);
+    m_glyph.pastEngine.resize(0);
     m_glyph.repeated = false;
 }
 
@@ -621,10 +624,14 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             // input while a wrap waits at the margin after the character,
             // where the engine joins it to nothing. Past the cap, it is
             // dropped.
-            if (m_glyph.marks < markCap) {
+            if (m_glyph.marks < markCap)
                 m_glyph.heldMark = QString::fromUcs4(&m_pending.code, 1);
+            // A repeat prints the marks the engine keeps; the screen adds
+            // those past them to each copy.
+            if (m_glyph.marks < engineMarks)
                 joinGlyph(m_pending.bytes);
-            }
+            else if (m_glyph.marks < markCap)
+                m_glyph.pastEngine += m_glyph.heldMark;
             m_glyph.marks = std::min(m_glyph.marks + 1, markCap);
             return;
         }

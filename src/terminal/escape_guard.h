@@ -91,6 +91,11 @@ public:
     bool repeating() const { return m_glyph.repeats > 0; }
     // What the program asked about its keys, as far as its output went.
     const KeyRequests& keyRequests() const { return m_keyRequests; }
+    // The last call printed copies of a character with marks past the
+    // engine's, and nothing after them: the screen adds those marks to each
+    // character the engine puts in it.
+    bool repeatsMarks() const { return m_repeatsMarks; }
+    const QString& repeatedMarks() const { return m_glyph.pastEngine; }
     // A mark that joins the character last printed, past the engine's or
     // where the engine would not join it (setWrapPending), held
     // back by the last call, which stopped after it; empty for none. Taking
@@ -166,6 +171,7 @@ private:
     bool m_aligned = false;
     bool m_erasesScrollback = false;
     bool m_resets = false;
+    bool m_repeatsMarks = false;
     State m_state = State::ground;
     bool m_restores = false;
     bool m_wrapPending = false;
@@ -197,6 +203,9 @@ private:
         bool open = false;
         int marks = -1;
         QString heldMark;
+        // The marks past the engine's that joined it, which the screen adds
+        // to each copy a repeat prints.
+        QString pastEngine;
         int repeats = 0;
         bool repeated = false;
     };

@@ -16,6 +16,13 @@ bool rewrapBlank(const PackedCell& cell)
     return cell.character == 0 && cell.width == 1 && !cell.combined;
 }
 
+// A line of no cells of the size of `line`: a line of double width or
+// height stays so, in every row it is laid out in.
+ScrolledLine rewrapShape(const ScrolledLine& line)
+{
+    return {.doubleWidth = line.doubleWidth, .height = line.height};
+}
+
 } // namespace
 
 std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns, RewrapPlace& place)
@@ -25,8 +32,8 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
     std::size_t index = 0;
     while (index < lines.size()) {
         // The line as the program wrote it, joined from the rows it ran over.
-        // A line of double width stays so, in every row it is laid out in.
-        ScrolledLine joined{.doubleWidth = lines[index].doubleWidth};
+        const ScrolledLine joinedShape = rewrapShape(lines[index]);
+        ScrolledLine joined = joinedShape;
         RewrapCursor cursor;
         for (;; ++index) {
             ScrolledLine& row = lines[index];
@@ -44,7 +51,7 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
         }
         ++index;
         const std::size_t end = joined.cells.size();
-        ScrolledLine row{.doubleWidth = joined.doubleWidth};
+        ScrolledLine row = joinedShape;
         for (std::size_t at = 0; at < end;) {
             PackedCell cell = joined.cells[at];
             const bool wide = cell.width == 2;
@@ -58,7 +65,7 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
                     break;
                 row.continues = true;
                 result.push_back(std::move(row));
-                row = {.doubleWidth = joined.doubleWidth};
+                row = joinedShape;
             }
             const auto column = int(row.cells.size());
             if (cursor.found && cursor.offset >= at && cursor.offset < at + std::size_t(width)) {

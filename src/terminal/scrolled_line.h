@@ -29,4 +29,8 @@ struct ScrolledLine {
     // Shown at twice the width (DECDWL): the cells of its left half take
     // the whole line.
     bool doubleWidth = false;
+    // Shown at twice the height as well (DECDHL), as the top or the bottom
+    // half of the letters, the other half on the line above or below.
+    enum class Height : std::uint8_t { single, top, bottom };
+    Height height = Height::single;
 };

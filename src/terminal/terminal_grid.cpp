@@ -126,10 +126,17 @@ void TerminalGrid::addMarks(int row, int column, const QString& more)
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         return;
     PackedCell& cell = screen()[std::size_t(row)].cells[std::size_t(column)];
+    if (cell.combined && m_joined.to && cell.character == m_joined.from &&
+        m_joined.collections == m_clusters.collections() && m_joined.marks == more) {
+        cell.character = m_joined.to;
+        return;
+    }
     std::u32string cluster = cell.combined ? m_clusters.at(cell.character) : std::u32string(1, cell.character);
     for (const char32_t mark : more.toUcs4())
         cluster += mark;
     if (const std::uint32_t index = m_clusters.index(cluster)) {
+        if (cell.combined)
+            m_joined = {.from = cell.character, .marks = more, .to = index, .collections = m_clusters.collections()};
         cell.character = index;
         cell.combined = 1;
     }

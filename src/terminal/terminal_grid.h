@@ -85,9 +85,14 @@ public:
     const ScrolledLine& row(int row) const { return screen()[std::size_t(row)]; }
     // Each row of both screens.
     void visit(const std::function<void(const ScrolledLine&)>& visit) const;
-    // The engine's mark of a row shown at twice the width, which goes with
-    // the row as it moves.
-    void setDoubleWidth(int row, bool doubleWidth) { screen()[std::size_t(row)].doubleWidth = doubleWidth; }
+    // The engine's marks of a row shown at twice the width, and at twice the
+    // height, which go with the row as it moves.
+    void setSize(int row, bool doubleWidth, ScrolledLine::Height height)
+    {
+        ScrolledLine& line = screen()[std::size_t(row)];
+        line.doubleWidth = doubleWidth;
+        line.height = height;
+    }
     // Whether the row holds no character from the column on.
     bool blankFrom(int row, int column) const;
     // Marks past those the engine keeps on the cell's character, which go
@@ -136,6 +141,15 @@ private:
     int m_rows;
     int m_columns;
     PlainRow m_plain;
+    // The last marks added to a character with marks, and the cluster that
+    // made, while no collection ran: a repeat adds the same to every copy.
+    struct JoinedMarks {
+        std::uint32_t from = 0;
+        QString marks;
+        std::uint32_t to = 0;
+        std::uint64_t collections = 0;
+    };
+    JoinedMarks m_joined;
     RowRing m_mainRows;
     RowRing m_alternateRows;
     bool m_alternate = false;

@@ -53,6 +53,8 @@ struct TerminalScreenCallbacks {
     {
         if (!screen.penned().put(glyph, position))
             return 0;
+        if (screen.m_feed.guard().repeatsMarks())
+            screen.m_grid->addMarks(position.row, position.col, screen.m_feed.guard().repeatedMarks());
         screen.m_lastGlyph = {position.col, position.row};
         damage(screen, VTermRect{position.row, position.row + 1, position.col, position.col + glyph.width});
         return 1;
@@ -81,7 +83,14 @@ struct TerminalScreenCallbacks {
     {
         VTermState* state = vterm_obtain_state(screen.m_vterm);
         for (int row = std::max(first, 0); row < std::min(end, screen.m_grid->rows()); ++row)
-            screen.m_grid->setDoubleWidth(row, vterm_state_get_lineinfo(state, row)->doublewidth);
+            setSize(screen, row, *vterm_state_get_lineinfo(state, row));
+    }
+    static void setSize(TerminalScreen& screen, int row, const VTermLineInfo& info)
+    {
+        screen.m_grid->setSize(row, info.doublewidth,
+                               info.doubleheight == 1   ? ScrolledLine::Height::top
+                               : info.doubleheight == 2 ? ScrolledLine::Height::bottom
+                                                        : ScrolledLine::Height::single);
     }
     static int moveCells(VTermRect to, VTermRect from, void* user)
     {
@@ -143,7 +152,7 @@ struct TerminalScreenCallbacks {
         // blanked.
         TerminalScreen& screen = of(user);
         const int columns = screen.m_grid->columns();
-        screen.m_grid->setDoubleWidth(row, now->doublewidth);
+        setSize(screen, row, *now);
         damage(screen, VTermRect{row, row + 1, 0, now->doublewidth ? columns / 2 : columns});
         if (now->doublewidth)
             screen.penned().erase(VTermRect{row, row + 1, columns / 2, columns}, TerminalGrid::Erase::all);
@@ -532,7 +541,8 @@ ScrolledLine TerminalScreen::keptLine(const ScrolledLine& row, LineEnd end)
     // The line holds only the cells it uses, whatever the width of the grid.
     ScrolledLine line{.cells = std::vector<PackedCell>(row.cells.begin(), row.cells.begin() + std::ptrdiff_t(used)),
                       .continues = end == LineEnd::runsOn,
-                      .doubleWidth = row.doubleWidth};
+                      .doubleWidth = row.doubleWidth,
+                      .height = row.height};
     // The screen shown in reverse video is kept as it shows.
     if (m_grid->reverse()) {
         for (PackedCell& cell : line.cells) {
@@ -579,6 +589,12 @@ bool TerminalScreen::doubleWidth(int line) const
 {
     const ScrolledLine* shown = shownLine(line);
     return shown && shown->doubleWidth;
+}
+
+ScrolledLine::Height TerminalScreen::height(int line) const
+{
+    const ScrolledLine* shown = shownLine(line);
+    return shown ? shown->height : ScrolledLine::Height::single;
 }
 
 const ScrolledLine* TerminalScreen::shownLine(int line) const

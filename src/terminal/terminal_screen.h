@@ -65,6 +65,8 @@ public:
     // Whether the line is shown at twice the width (DECDWL): its cells up to
     // half the columns take the whole line.
     bool doubleWidth(int line) const;
+    // Which half of a line of double height (DECDHL) the line shows, if any.
+    ScrolledLine::Height height(int line) const;
     // A line's text, blanks at its end left out.
     QString lineText(int line) const;
     // Whether the text ran on past the line's right edge into the next.

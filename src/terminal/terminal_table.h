@@ -57,6 +57,9 @@ public:
         return index;
     }
     bool full() const { return m_free.empty() && m_values.size() >= m_limit; }
+    // How many collections ran, each of which may give an index to another
+    // value.
+    std::uint64_t collections() const { return m_collections; }
     bool collectionDue() const { return m_values.size() - m_free.size() >= m_due; }
     // Flags for every index, all clear but the first's.
     Used unused() const
@@ -90,6 +93,7 @@ public:
             m_index.rehash(0);
         }
         m_free.shrink_to_fit();
+        ++m_collections;
         m_last = 0;
         m_due = std::max<std::size_t>(2 * (m_values.size() - m_free.size()), m_least);
     }
@@ -102,4 +106,5 @@ private:
     std::uint32_t m_limit;
     std::uint32_t m_least;
     std::size_t m_due;
+    std::uint64_t m_collections = 0;
 };

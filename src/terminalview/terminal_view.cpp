@@ -464,10 +464,18 @@ void TerminalView::paintEvent(QPaintEvent*)
     const QSizeF cell = cellSize();
     for (int row = 0; row < screen.rows(); ++row) {
         const int line = row - m_scrolledBack;
-        // A line of double width is drawn stretched across the whole row.
+        // A line of double width is drawn stretched across the whole row;
+        // one of double height as well, and twice as tall, its top or its
+        // bottom half shown in the row.
         painter.save();
-        if (screen.doubleWidth(line))
+        if (const ScrolledLine::Height height = screen.height(line); height != ScrolledLine::Height::single) {
+            const double top = row * cell.height();
+            painter.setClipRect(QRectF(0, top, width(), cell.height()));
+            painter.translate(0, -top - (height == ScrolledLine::Height::bottom ? cell.height() : 0));
+            painter.scale(2, 2);
+        } else if (screen.doubleWidth(line)) {
             painter.scale(2, 1);
+        }
         paintLine(painter, style, row, line);
         paintFound(painter, style, row, line);
         for (int column = 0; column < screen.columns(); ++column)

@@ -144,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("ok") + QString(15, u' ') + QStringLiteral("中"), 0},
         HostileCase{"RepeatUpToTheLinesWidth", {"x\x1b[99999b"}, QStringLiteral("xxxxxxxxxxxxxxxxxxxx"), 0},
         HostileCase{"RepeatOfACharacterWithItsMark", {"e\xcc\x81\x1b[2b"}, QStringLiteral("e\u0301e\u0301e\u0301"), 0},
+        // Each copy carries every mark, those past the engine's five too.
+        HostileCase{"RepeatOfACharacterWithMarksPastTheEngines",
+                    {"a\xcc\x81\xcc\x82\xcc\x83\xcc\x84\xcc\x85\xcc\x86\xcc\x87\x1b[2bz"},
+                    QStringLiteral("a\u0301\u0302\u0303\u0304\u0305\u0306\u0307").repeated(3) + u'z', 0},
         HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0},
         HostileCase{"SeparatorsAfterAnIntermediate", {separatorsAfterAnIntermediate + "ok"}, QStringLiteral("ok"), 0},
         HostileCase{"SeparatorsAfterAnIntermediateByteByByte", bytePieces(separatorsAfterAnIntermediate + "ok"),

@@ -304,4 +304,23 @@ TEST(TerminalScreenModes, ALineOfDoubleWidthStaysSo)
     EXPECT_TRUE(screen.doubleWidth(-3));
 }
 
+// The two lines of a line of double height (DECDHL) keep which half each
+// shows, on the screen, in the scrollback and laid out again.
+TEST(TerminalScreenModes, ALineOfDoubleHeightKeepsItsHalves)
+{
+    TerminalScreen screen(3, 20);
+    screen.write("\x1b#3tall\r\n\x1b#4tall\r\nplain");
+    const auto heights = [&screen](int from) {
+        return std::vector{screen.height(from), screen.height(from + 1), screen.height(from + 2)};
+    };
+    using Height = ScrolledLine::Height;
+    const std::vector expected{Height::top, Height::bottom, Height::single};
+    EXPECT_EQ(heights(0), expected);
+    EXPECT_TRUE(screen.doubleWidth(1));
+    screen.write("\r\n\r\n\r\n");
+    EXPECT_EQ(heights(-3), expected);
+    screen.resize(3, 30);
+    EXPECT_EQ(heights(-3), expected);
+}
+
 } // namespace

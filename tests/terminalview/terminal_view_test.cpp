@@ -401,6 +401,28 @@ TEST_F(TerminalViewTest, ALineOfDoubleWidthTakesTheWholeRow)
     }
 }
 
+// The two lines of a line of double height (DECDHL) show the top and the
+// bottom half of letters twice as tall: an upper half block fills the whole
+// top row and leaves the bottom row empty, where two lines of double width
+// each showed the block at its own height.
+TEST_F(TerminalViewTest, ALineOfDoubleHeightShowsAHalfInEachRow)
+{
+    m_terminal.screen().write("\x1b[H\x1b[2J\x1b#3\xe2\x96\x80\r\n\x1b#4\xe2\x96\x80\x1b[?25l");
+    const QSizeF cell = m_view.cellSize();
+    const QImage shown = m_view.grab().toImage();
+    const auto painted = [&](double row) {
+        return shown.pixelColor(int(cell.width() * shown.devicePixelRatio()),
+                                int(row * cell.height() * shown.devicePixelRatio())) != m_view.style().background;
+    };
+    EXPECT_TRUE(painted(0.2));
+    EXPECT_TRUE(painted(0.8));
+    EXPECT_FALSE(painted(1.2));
+    EXPECT_FALSE(painted(1.8));
+    m_terminal.screen().write("\x1b[H\x1b[2J\x1b#3Double height\r\n\x1b#4Double height\r\n\x1b#6Double width\r\n"
+                              "single\x1b[?25h");
+    renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("double-height"));
+}
+
 // A program that asked to hear of the focus (CSI ? 1004 h) is told as the
 // view takes the keys and as another widget of its window does; one that
 // did not ask, or asked no more, hears nothing.
