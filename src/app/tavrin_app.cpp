@@ -190,8 +190,11 @@ void TavrinApp::setFileWindows(FileWindowHooks hooks)
 
 void TavrinApp::installAgents()
 {
-    const auto commandsIn = [this](const QString& checkout) {
-        return CommandsAllowed(Defaults::standard(), *m_grants).commands(checkout);
+    // The terminal sessions are the whole process's and may outlive the app:
+    // without its grants they ask, as with no app.
+    const auto commandsIn = [grants = QPointer(m_grants.get())](const QString& checkout) {
+        return grants ? CommandsAllowed(Defaults::standard(), *grants).commands(checkout)
+                      : CommandsAllowed::Commands::ask;
     };
     ClaudeSessions::shared().commandsIn = commandsIn;
     m_wide->setGrants(m_grants.get());
