@@ -20,7 +20,8 @@ namespace {
 
 // One computer of the run: a fresh store with the defaults and the samples,
 // in a file so that it can be closed and opened again; a clock `skew`
-// seconds off; and whether it has signed in yet. `seen` holds the writes whose effect it held when it last could
+// seconds off, which steps while the run goes on; and whether it has signed
+// in yet. `seen` holds the writes whose effect it held when it last could
 // tell: its own, and what its rounds that went through pulled.
 struct SkewedComputer {
     QString path;
@@ -54,9 +55,10 @@ struct Write {
 
 // The neighbours of the cases the other runs hold: work on every kind of
 // record, the samples among them, before a computer first signs in; clocks
-// ten minutes behind and ahead; deletions of records another computer just
-// edited; restarts between a deletion and an edit elsewhere that may bring
-// the record back. Fixed seeds, a few dozen rounds.
+// ten minutes behind and ahead, stepping back and forth during the run;
+// deletions of records another computer just edited; restarts between a
+// deletion and an edit elsewhere that may bring the record back. Fixed
+// seeds, a few dozen rounds.
 //
 // The oracle: a write that no later write made after seeing it can have
 // undone is one of the record's last writes, and the account holds the value
@@ -187,11 +189,19 @@ protected:
         ASSERT_TRUE(computer.bench);
     }
 
+    // The clock set back or forward, as NTP, a hand or a resumed machine does.
+    void stepClock(SkewedComputer& computer)
+    {
+        static constexpr qint64 steps[] = {-600, -120, -5, 5, 120, 600};
+        computer.skew += steps[below(int(std::size(steps)))];
+        ++m_clockSteps;
+    }
+
     std::mt19937 m_random{GetParam()};
     QSet<int> m_inAccount;
     QHash<Key, QList<Write>> m_records;
     QHash<QString, QUuid> m_logged;
-    int m_writes = 0, m_made = 0, m_freshDeletions = 0;
+    int m_writes = 0, m_made = 0, m_freshDeletions = 0, m_clockSteps = 0;
 };
 
 // The value the account holds for a record: a task's title, a project's
@@ -216,7 +226,7 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
 
     for (int step = 0; step < 160; ++step) {
         SkewedComputer& computer = any();
-        switch (below(13)) {
+        switch (below(14)) {
         case 0: case 1: addTask(computer); break;
         case 2: case 3:
             if (ProjectTask* task = someTask(computer))
@@ -233,7 +243,8 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
         case 9: reopen(computer); break;
         // A computer signs in late: the first rounds come after its first
         // writes, samples among them.
-        case 10: case 11: case 12:
+        case 10: stepClock(computer); break;
+        case 11: case 12: case 13:
             if (computer.signedIn || step > 20)
                 round(computer);
             break;
@@ -254,8 +265,9 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
     EXPECT_TRUE(quiet);
 
     const CloudRows::Batch account = comparable(accountRows());
-    std::printf("seed %u: %d writes on %lld records, %d deletions of fresh edits; %lld tasks\n", GetParam(),
-                m_writes, qint64(m_records.size()), m_freshDeletions, qint64(account.tasks.size()));
+    std::printf("seed %u: %d writes on %lld records, %d deletions of fresh edits, %d clock steps; %lld tasks\n",
+                GetParam(), m_writes, qint64(m_records.size()), m_freshDeletions, m_clockSteps,
+                qint64(account.tasks.size()));
     for (const auto& computer : computers)
         EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*computer->bench))), rowsText(account));
     for (auto record = m_records.cbegin(); record != m_records.cend(); ++record) {
