@@ -4,6 +4,7 @@
 
 #include "cloud/whole_bench.h"
 #include "model/bench_save.h"
+#include "model/category.h"
 #include "model/demo_bench.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -45,7 +46,7 @@ struct SkewedComputer {
 };
 
 // A user's write to one record: the value it left (a task's title, a
-// project's detail; none for a deletion), and the writes to that record its
+// project's detail, a category's name; none for a deletion), and the writes to that record its
 // computer had seen when it was made, which it therefore comes after.
 struct Write {
     int id;
@@ -138,6 +139,16 @@ protected:
         project->setDetail(detail);
         write(computer, {u"projects"_s, project->id()}, detail);
     }
+    void renameCategory(SkewedComputer& computer)
+    {
+        const QList<Category*> categories = computer.all<Category>();
+        if (categories.isEmpty())
+            return;
+        Category* category = categories.at(below(int(categories.size())));
+        const QString name = u"Shelf %1"_s.arg(++m_made);
+        category->setName(name);
+        write(computer, {u"categories"_s, category->id()}, name);
+    }
     void logTime(SkewedComputer& computer)
     {
         Project* project = someProject(computer);
@@ -205,12 +216,16 @@ protected:
 };
 
 // The value the account holds for a record: a task's title, a project's
-// detail; none when it holds no such record.
+// detail, a category's name; none when it holds no such record.
 std::optional<QString> valueIn(const CloudRows::Batch& account, const std::pair<QString, QUuid>& key)
 {
     if (key.first == u"tasks"_s) {
         const auto row = std::ranges::find(account.tasks, key.second, &CloudRows::TaskRow::id);
         return row == account.tasks.end() ? std::nullopt : std::optional(row->title);
+    }
+    if (key.first == u"categories"_s) {
+        const auto row = std::ranges::find(account.categories, key.second, &CloudRows::CategoryRow::id);
+        return row == account.categories.end() ? std::nullopt : std::optional(row->name);
     }
     const auto row = std::ranges::find(account.projects, key.second, &CloudRows::ProjectRow::id);
     return row == account.projects.end() ? std::nullopt : std::optional(row->detail);
@@ -236,7 +251,12 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
             if (ProjectTask* task = someTask(computer))
                 deleteTask(computer, task);
             break;
-        case 5: editDetail(computer); break;
+        case 5:
+            if (below(2) == 0)
+                editDetail(computer);
+            else
+                renameCategory(computer);
+            break;
         case 6: logTime(computer); break;
         case 7: deleteWhatWasJustEdited(computer, any()); break;
         case 8: deleteRestartAndEditElsewhere(computer, any()); break;
