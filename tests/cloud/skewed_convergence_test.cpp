@@ -87,8 +87,8 @@ protected:
     // write it held and pulled every write the account held before it.
     void round(SkewedComputer& computer)
     {
-        const auto result = syncRound(*computer.bench, computer.marks, computer.device,
-                                      std::chrono::seconds(computer.skew));
+        const auto result =
+            syncRound(*computer.bench, computer.marks, computer.device, std::chrono::seconds(computer.skew));
         if (!result)
             return;
         computer.signedIn = true;
@@ -242,8 +242,12 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
     for (int step = 0; step < 160; ++step) {
         SkewedComputer& computer = any();
         switch (below(14)) {
-        case 0: case 1: addTask(computer); break;
-        case 2: case 3:
+        case 0:
+        case 1:
+            addTask(computer);
+            break;
+        case 2:
+        case 3:
             if (ProjectTask* task = someTask(computer))
                 editTask(computer, task);
             break;
@@ -257,14 +261,26 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
             else
                 renameCategory(computer);
             break;
-        case 6: logTime(computer); break;
-        case 7: deleteWhatWasJustEdited(computer, any()); break;
-        case 8: deleteRestartAndEditElsewhere(computer, any()); break;
-        case 9: reopen(computer); break;
+        case 6:
+            logTime(computer);
+            break;
+        case 7:
+            deleteWhatWasJustEdited(computer, any());
+            break;
+        case 8:
+            deleteRestartAndEditElsewhere(computer, any());
+            break;
+        case 9:
+            reopen(computer);
+            break;
         // A computer signs in late: the first rounds come after its first
         // writes, samples among them.
-        case 10: stepClock(computer); break;
-        case 11: case 12: case 13:
+        case 10:
+            stepClock(computer);
+            break;
+        case 11:
+        case 12:
+        case 13:
             if (computer.signedIn || step > 20)
                 round(computer);
             break;
@@ -304,12 +320,13 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
             QStringList after;
             for (const int earlier : each.after)
                 after.append(QString::number(earlier));
-            writes.append(u"%1: %2 after {%3}"_s.arg(each.id).arg(each.value.value_or(u"(deleted)"_s), after.join(u',')));
+            writes.append(
+                u"%1: %2 after {%3}"_s.arg(each.id).arg(each.value.value_or(u"(deleted)"_s), after.join(u',')));
         }
         EXPECT_TRUE(last.contains(held)) << record.key().first.toStdString() << " "
                                          << record.key().second.toString().toStdString() << " holds "
-                                         << held.value_or(u"(nothing)"_s).toStdString() << "; its writes: "
-                                         << writes.join(u"; "_s).toStdString();
+                                         << held.value_or(u"(nothing)"_s).toStdString()
+                                         << "; its writes: " << writes.join(u"; "_s).toStdString();
     }
     for (auto entry = m_logged.cbegin(); entry != m_logged.cend(); ++entry) {
         const auto row = std::ranges::find(account.timeEntries, entry.key(), &CloudRows::TimeEntryRow::note);
