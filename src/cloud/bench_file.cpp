@@ -165,8 +165,7 @@ BenchFile::AccountRecords BenchFile::AccountRecords::of(const CloudRows::Batch& 
     return records;
 }
 
-CloudRows::Batch BenchFile::rowsToApply(const Document& document, ModelContext& context,
-                                        const AccountRecords& account)
+CloudRows::Batch BenchFile::rowsToApply(const Document& document, ModelContext& context, const AccountRecords& account)
 {
     QSet<QUuid> reserved = account.deleted;
     for (const Tombstone* tombstone : context.fetch<Tombstone>().value_or(QList<Tombstone*>{}))

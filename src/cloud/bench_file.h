@@ -89,8 +89,8 @@ CloudRows::Batch rowsToApply(const Document& document, ModelContext& context, co
 // without stamping, so every record keeps the file's time and nothing counts
 // as a deletion. Gives how many records were added or replaced. A save that
 // fails takes every change back, so the store is as it was.
-std::expected<qint64, Problem> bringIn(const Document& document, ModelContext& context,
-                                       const AccountRecords& account, const QDateTime& now);
+std::expected<qint64, Problem> bringIn(const Document& document, ModelContext& context, const AccountRecords& account,
+                                       const QDateTime& now);
 
 // "Tavrin Bench 2025-03-01.json".
 QString proposedName(const QDate& today);

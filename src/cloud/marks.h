@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <optional>
 
 // Where the cloud sync resumes: per table, how far the backend's receipt
@@ -18,11 +19,16 @@ struct Marks {
     QMap<QString, QDateTime> received;
     std::optional<QDateTime> pushedFrom;
     std::optional<QUuid> user;
+    // When pushing last started, on this process's steady clock: the time
+    // between two rounds is measured on it, never on the wall clock, which
+    // may have stepped in between. Never kept, so a launch starts without.
+    std::optional<std::chrono::milliseconds> pushedFromSteady;
 
     friend bool operator==(const Marks&, const Marks&) = default;
 
-    // JSON with "received", "pushedFrom" and "user", the optional ones left out
-    // when none; dates as seconds since 2001-01-01 UTC.
+    // JSON with "received", "pushedFrom" and "user" (not the steady moment),
+    // the optional ones left out when none; dates as seconds since 2001-01-01
+    // UTC.
     QByteArray encoded() const;
     // None when the bytes are not such JSON.
     static std::optional<Marks> decode(const QByteArray& json);

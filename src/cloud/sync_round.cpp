@@ -18,6 +18,7 @@
 #include "model/stored_sync_marks.h"
 #include "platform/background_work.h"
 #include "platform/log.h"
+#include "platform/steady_time.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
@@ -55,13 +56,15 @@ std::optional<SyncError> savedApart(ModelContext& bench, const std::function<voi
 
 // How far the backend's clock has surely moved between the last round's
 // reads and this round's: those all came back before its push started, and
-// this round's go out after `now`. At most the overlap, so a computer clock
-// set forward between two rounds costs no more than the overlap is for.
-qint64 settledMSecs(const Marks& marks, const QDateTime& now)
+// this round's go out after `started`, both on the steady clock. At most the
+// overlap; none when the last round ran before this launch. A wall clock set
+// forward in between would move the marks past what the backend's clock had
+// reached, and the rows written meanwhile would never be read.
+qint64 settledMSecs(const Marks& marks, std::chrono::milliseconds started)
 {
-    if (!marks.pushedFrom || *marks.pushedFrom > now)
+    if (!marks.pushedFromSteady || *marks.pushedFromSteady > started)
         return 0;
-    return std::min(marks.pushedFrom->msecsTo(now), qint64(markOverlapSeconds) * 1000);
+    return std::min(qint64((started - *marks.pushedFromSteady).count()), qint64(markOverlapSeconds) * 1000);
 }
 
 // A table's mark never passes the backend's clock at the read that set it:
@@ -71,11 +74,12 @@ qint64 settledMSecs(const Marks& marks, const QDateTime& now)
 // much even when no new row came. Otherwise a quiet account is read again for
 // the whole overlap before its newest row on every round: after a large push,
 // the whole push.
-Marks movedMarks(Marks marks, const QUuid& user, const QDateTime& pushStart, const QMap<QString, QDateTime>& newest,
-                 qint64 settled)
+Marks movedMarks(Marks marks, const QUuid& user, const QDateTime& pushStart, std::chrono::milliseconds steadyStart,
+                 const QMap<QString, QDateTime>& newest, qint64 settled)
 {
     marks.user = user;
     marks.pushedFrom = pushStart;
+    marks.pushedFromSteady = steadyStart;
     for (QDateTime& mark : marks.received)
         mark = mark.addMSecs(settled);
     for (auto it = newest.cbegin(); it != newest.cend(); ++it)
@@ -140,7 +144,7 @@ RecipeRun SyncRound::start(From from, const QObject* context, Done<Result> done)
 SyncRound::SyncRound(From from, const QObject* context, Done<Result> done)
     : StepRecipe(context), m_from(std::move(from)), m_done(std::move(done))
 {
-    m_started.start();
+    m_started = SteadyTime::now();
     TiedMarks tied = tiedToStore(m_from.marks, m_from.bench);
     m_from.marks = std::move(tied.marks);
     m_refill = tied.refill;
@@ -283,20 +287,22 @@ void SyncRound::pushChanges()
                         .token = m_token};
     // On the clock `now` came from, as every time the round keeps: one that
     // runs behind stamps its edits behind as well.
-    const QDateTime pushStart = m_from.now.addMSecs(m_started.elapsed());
+    const std::chrono::milliseconds steadyStart = SteadyTime::now();
+    const QDateTime pushStart = m_from.now.addMSecs((steadyStart - m_started).count());
     push(m_from.store, m_from.bench, from, context(),
-         next([pushStart](SyncRound& round, std::expected<Pushed, SyncError> pushed) {
-             round.moveMarksPastOwnRows(std::move(pushed), pushStart);
+         next([pushStart, steadyStart](SyncRound& round, std::expected<Pushed, SyncError> pushed) {
+             round.moveMarksPastOwnRows(std::move(pushed), pushStart, steadyStart);
          }));
 }
 
-void SyncRound::moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart)
+void SyncRound::moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart,
+                                     std::chrono::milliseconds steadyStart)
 {
     if (!pushed)
         return fail(classify(pushed.error()));
     m_outcome.pushed = pushed->rows;
-    const Marks moved =
-        movedMarks(m_from.marks, m_user, pushStart, m_pulled.newest, settledMSecs(m_from.marks, m_from.now));
+    const Marks moved = movedMarks(m_from.marks, m_user, pushStart, steadyStart, m_pulled.newest,
+                                   settledMSecs(m_from.marks, m_started));
     markPastOwnRows(m_from.store, moved, *pushed, m_pulled, m_token, context(), next(&SyncRound::keepMarks));
 }
 

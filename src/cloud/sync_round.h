@@ -8,12 +8,12 @@
 #include "platform/step_recipe.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -71,7 +71,8 @@ private:
     // they settle it first. A failed save fails the round.
     void inSavedSlices(std::function<More()> slice, std::function<void()> then);
     void pushChanges();
-    void moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart);
+    void moveMarksPastOwnRows(std::expected<Pushed, SyncError> pushed, const QDateTime& pushStart,
+                              std::chrono::milliseconds steadyStart);
     void keepMarks(Marks moved);
     void fetchFiles();
     void keepFiles();
@@ -95,8 +96,8 @@ private:
     QList<QUuid> m_revived;
     QSet<QUuid> m_behind;
     Marks m_moved;
-    // Since `m_from.now`.
-    QElapsedTimer m_started;
+    // When the round started (at `m_from.now`), on the steady clock.
+    std::chrono::milliseconds m_started{};
 };
 
 } // namespace CloudStore

@@ -37,9 +37,9 @@ std::unexpected<StoreError> skipSeeding(const char* what, const StoreError& erro
 // its project, and nothing hangs on it.
 bool isSeededTask(const ProjectTask& task, const TaskSpec& spec, const QDateTime& stamp, ModelContext& context)
 {
-    return !task.isDeleted() && task.updatedAt() == stamp && task.title() == spec.title && task.note() == spec.note
-           && task.column() == spec.column && task.priority() == spec.priority && task.nextKind() == spec.kind
-           && task.plannedDays().isEmpty() && TaskAttachments::files(task.id(), context).isEmpty();
+    return !task.isDeleted() && task.updatedAt() == stamp && task.title() == spec.title && task.note() == spec.note &&
+           task.column() == spec.column && task.priority() == spec.priority && task.nextKind() == spec.kind &&
+           task.plannedDays().isEmpty() && TaskAttachments::files(task.id(), context).isEmpty();
 }
 
 // Whether `project` is still as seeding left it. Seeding saves a project and
@@ -50,17 +50,17 @@ bool isSeededTask(const ProjectTask& task, const TaskSpec& spec, const QDateTime
 bool isPristine(const Project& project, ModelContext& context)
 {
     const auto spec = std::ranges::find(projects(), project.name(), &ProjectSpec::name);
-    if (spec == projects().end() || project.stage() != spec->stage || project.detail() != spec->detail
-        || project.closingNote() != spec->closing || project.completedAt().has_value() != spec->completedDaysAgo.has_value()
-        || !project.timeEntries().isEmpty())
+    if (spec == projects().end() || project.stage() != spec->stage || project.detail() != spec->detail ||
+        project.closingNote() != spec->closing ||
+        project.completedAt().has_value() != spec->completedDaysAgo.has_value() || !project.timeEntries().isEmpty())
         return false;
     QList<ProjectTask*> tasks = project.tasks();
     if (tasks.size() != spec->tasks.size())
         return false;
     std::ranges::sort(tasks, {}, &ProjectTask::sortIndex);
     for (qsizetype index = 0; index < tasks.size(); ++index)
-        if (tasks[index]->sortIndex() != double(index)
-            || !isSeededTask(*tasks[index], spec->tasks[index], project.updatedAt(), context))
+        if (tasks[index]->sortIndex() != double(index) ||
+            !isSeededTask(*tasks[index], spec->tasks[index], project.updatedAt(), context))
             return false;
     return true;
 }

@@ -63,10 +63,11 @@ protected:
     };
     SignedInPerson anotherPerson(const QString& email, const Keychain& theirs)
     {
-        SignedInPerson person{.id = standIn->addUser(email, QString::fromLatin1(password)),
-                      .auth = std::make_unique<SupabaseAuth>(
-                          config(), TokenStore(theirs), transport, std::nullopt,
-                          SupabaseAuth::Options{.timeout = std::chrono::seconds(2), .clock = [this] { return now; }})};
+        SignedInPerson person{
+            .id = standIn->addUser(email, QString::fromLatin1(password)),
+            .auth = std::make_unique<SupabaseAuth>(
+                config(), TokenStore(theirs), transport, std::nullopt,
+                SupabaseAuth::Options{.timeout = std::chrono::seconds(2), .clock = [this] { return now; }})};
         person.auth->signIn(email, QString::fromLatin1(password));
         EXPECT_TRUE(waitUntil([&] { return person.auth->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
         EXPECT_EQ(person.auth->phase().kind, SupabaseAuth::Phase::Kind::signedIn);

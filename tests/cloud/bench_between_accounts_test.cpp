@@ -48,9 +48,9 @@ TEST_F(BenchBetweenAccounts, AnImportedBenchSyncsIntoTheImportersAccount)
         ASSERT_TRUE(document);
 
         Computer importer;
-        const auto brought = BenchFile::bringIn(*document, *importer.bench,
-                                                BenchFile::AccountRecords::of(accountRows(*row.into)),
-                                                QDateTime::currentDateTimeUtc());
+        const auto brought =
+            BenchFile::bringIn(*document, *importer.bench, BenchFile::AccountRecords::of(accountRows(*row.into)),
+                               QDateTime::currentDateTimeUtc());
         ASSERT_TRUE(brought) << qPrintable(brought.error().message());
         const auto synced = syncRoundAs(*row.into, *importer.bench, importer.marks, importer.device);
         ASSERT_TRUE(synced) << synced.error().errorDescription().toStdString();

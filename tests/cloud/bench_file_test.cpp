@@ -162,7 +162,8 @@ TEST_F(BenchFileTest, RowsDeletedHereOrInTheAccountComeBackUnderNewIds)
     context->remove(task);
     ASSERT_TRUE(saveBench(*context, at(8)));
 
-    const CloudRows::Batch rows = BenchFile::rowsToApply(*document, *context, {.deleted = {projectId}, .held = std::nullopt});
+    const CloudRows::Batch rows =
+        BenchFile::rowsToApply(*document, *context, {.deleted = {projectId}, .held = std::nullopt});
 
     ASSERT_EQ(rows.tasks.size(), 1);
     EXPECT_NE(rows.tasks.first().id, taskId);

@@ -154,7 +154,8 @@ TEST_F(FirstSyncReconcile, AnAccountWithoutProjectsIsStillABench)
          true},
         {"only categories",
          [](CloudRows::Batch& b) {
-             b.categories.append(CloudRows::CategoryRow{.id = QUuid::createUuid(), .name = u"Home"_s, .updated_at = at(1)});
+             b.categories.append(
+                 CloudRows::CategoryRow{.id = QUuid::createUuid(), .name = u"Home"_s, .updated_at = at(1)});
          },
          true},
     };

@@ -128,8 +128,8 @@ TEST_F(MarksPastOwnRows, TheMarkStopsBeforeTheFirstRowInAVersionThisComputerDoes
             std::optional<CloudStore::Marks> moved;
             QObject context;
             // Written long before the read: the backend's clock moved past the overlap.
-            CloudStore::Pushed written{
-                .versions = pushed, .answeredAt = {{u"categories"_s, SteadyTime::now() - std::chrono::hours(1)}}};
+            CloudStore::Pushed written{.versions = pushed,
+                                       .answeredAt = {{u"categories"_s, SteadyTime::now() - std::chrono::hours(1)}}};
             if (source == Source::answer)
                 written.receipts.insert(u"categories"_s, receipts);
             CloudStore::markPastOwnRows(handle(), CloudStore::Marks{}, written, pulled, token(), &context,

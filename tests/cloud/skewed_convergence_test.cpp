@@ -4,6 +4,7 @@
 
 #include "cloud/whole_bench.h"
 #include "model/bench_save.h"
+#include "model/category.h"
 #include "model/demo_bench.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -20,7 +21,8 @@ namespace {
 
 // One computer of the run: a fresh store with the defaults and the samples,
 // in a file so that it can be closed and opened again; a clock `skew`
-// seconds off; and whether it has signed in yet. `seen` holds the writes whose effect it held when it last could
+// seconds off, which steps while the run goes on; and whether it has signed
+// in yet. `seen` holds the writes whose effect it held when it last could
 // tell: its own, and what its rounds that went through pulled.
 struct SkewedComputer {
     QString path;
@@ -44,7 +46,7 @@ struct SkewedComputer {
 };
 
 // A user's write to one record: the value it left (a task's title, a
-// project's detail; none for a deletion), and the writes to that record its
+// project's detail, a category's name; none for a deletion), and the writes to that record its
 // computer had seen when it was made, which it therefore comes after.
 struct Write {
     int id;
@@ -54,9 +56,10 @@ struct Write {
 
 // The neighbours of the cases the other runs hold: work on every kind of
 // record, the samples among them, before a computer first signs in; clocks
-// ten minutes behind and ahead; deletions of records another computer just
-// edited; restarts between a deletion and an edit elsewhere that may bring
-// the record back. Fixed seeds, a few dozen rounds.
+// ten minutes behind and ahead, stepping back and forth during the run;
+// deletions of records another computer just edited; restarts between a
+// deletion and an edit elsewhere that may bring the record back. Fixed
+// seeds, a few dozen rounds.
 //
 // The oracle: a write that no later write made after seeing it can have
 // undone is one of the record's last writes, and the account holds the value
@@ -84,8 +87,8 @@ protected:
     // write it held and pulled every write the account held before it.
     void round(SkewedComputer& computer)
     {
-        const auto result = syncRound(*computer.bench, computer.marks, computer.device,
-                                      std::chrono::seconds(computer.skew));
+        const auto result =
+            syncRound(*computer.bench, computer.marks, computer.device, std::chrono::seconds(computer.skew));
         if (!result)
             return;
         computer.signedIn = true;
@@ -135,6 +138,16 @@ protected:
         const QString detail = u"Detail %1"_s.arg(++m_made);
         project->setDetail(detail);
         write(computer, {u"projects"_s, project->id()}, detail);
+    }
+    void renameCategory(SkewedComputer& computer)
+    {
+        const QList<Category*> categories = computer.all<Category>();
+        if (categories.isEmpty())
+            return;
+        Category* category = categories.at(below(int(categories.size())));
+        const QString name = u"Shelf %1"_s.arg(++m_made);
+        category->setName(name);
+        write(computer, {u"categories"_s, category->id()}, name);
     }
     void logTime(SkewedComputer& computer)
     {
@@ -187,20 +200,32 @@ protected:
         ASSERT_TRUE(computer.bench);
     }
 
+    // The clock set back or forward, as NTP, a hand or a resumed machine does.
+    void stepClock(SkewedComputer& computer)
+    {
+        static constexpr qint64 steps[] = {-600, -120, -5, 5, 120, 600};
+        computer.skew += steps[below(int(std::size(steps)))];
+        ++m_clockSteps;
+    }
+
     std::mt19937 m_random{GetParam()};
     QSet<int> m_inAccount;
     QHash<Key, QList<Write>> m_records;
     QHash<QString, QUuid> m_logged;
-    int m_writes = 0, m_made = 0, m_freshDeletions = 0;
+    int m_writes = 0, m_made = 0, m_freshDeletions = 0, m_clockSteps = 0;
 };
 
 // The value the account holds for a record: a task's title, a project's
-// detail; none when it holds no such record.
+// detail, a category's name; none when it holds no such record.
 std::optional<QString> valueIn(const CloudRows::Batch& account, const std::pair<QString, QUuid>& key)
 {
     if (key.first == u"tasks"_s) {
         const auto row = std::ranges::find(account.tasks, key.second, &CloudRows::TaskRow::id);
         return row == account.tasks.end() ? std::nullopt : std::optional(row->title);
+    }
+    if (key.first == u"categories"_s) {
+        const auto row = std::ranges::find(account.categories, key.second, &CloudRows::CategoryRow::id);
+        return row == account.categories.end() ? std::nullopt : std::optional(row->name);
     }
     const auto row = std::ranges::find(account.projects, key.second, &CloudRows::ProjectRow::id);
     return row == account.projects.end() ? std::nullopt : std::optional(row->detail);
@@ -216,9 +241,13 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
 
     for (int step = 0; step < 160; ++step) {
         SkewedComputer& computer = any();
-        switch (below(13)) {
-        case 0: case 1: addTask(computer); break;
-        case 2: case 3:
+        switch (below(14)) {
+        case 0:
+        case 1:
+            addTask(computer);
+            break;
+        case 2:
+        case 3:
             if (ProjectTask* task = someTask(computer))
                 editTask(computer, task);
             break;
@@ -226,14 +255,32 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
             if (ProjectTask* task = someTask(computer))
                 deleteTask(computer, task);
             break;
-        case 5: editDetail(computer); break;
-        case 6: logTime(computer); break;
-        case 7: deleteWhatWasJustEdited(computer, any()); break;
-        case 8: deleteRestartAndEditElsewhere(computer, any()); break;
-        case 9: reopen(computer); break;
+        case 5:
+            if (below(2) == 0)
+                editDetail(computer);
+            else
+                renameCategory(computer);
+            break;
+        case 6:
+            logTime(computer);
+            break;
+        case 7:
+            deleteWhatWasJustEdited(computer, any());
+            break;
+        case 8:
+            deleteRestartAndEditElsewhere(computer, any());
+            break;
+        case 9:
+            reopen(computer);
+            break;
         // A computer signs in late: the first rounds come after its first
         // writes, samples among them.
-        case 10: case 11: case 12:
+        case 10:
+            stepClock(computer);
+            break;
+        case 11:
+        case 12:
+        case 13:
             if (computer.signedIn || step > 20)
                 round(computer);
             break;
@@ -254,8 +301,9 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
     EXPECT_TRUE(quiet);
 
     const CloudRows::Batch account = comparable(accountRows());
-    std::printf("seed %u: %d writes on %lld records, %d deletions of fresh edits; %lld tasks\n", GetParam(),
-                m_writes, qint64(m_records.size()), m_freshDeletions, qint64(account.tasks.size()));
+    std::printf("seed %u: %d writes on %lld records, %d deletions of fresh edits, %d clock steps; %lld tasks\n",
+                GetParam(), m_writes, qint64(m_records.size()), m_freshDeletions, m_clockSteps,
+                qint64(account.tasks.size()));
     for (const auto& computer : computers)
         EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*computer->bench))), rowsText(account));
     for (auto record = m_records.cbegin(); record != m_records.cend(); ++record) {
@@ -272,12 +320,13 @@ TEST_P(SkewedConvergence, EveryWriteNoLaterWriteUndidEndsInTheAccountAndOnEveryC
             QStringList after;
             for (const int earlier : each.after)
                 after.append(QString::number(earlier));
-            writes.append(u"%1: %2 after {%3}"_s.arg(each.id).arg(each.value.value_or(u"(deleted)"_s), after.join(u',')));
+            writes.append(
+                u"%1: %2 after {%3}"_s.arg(each.id).arg(each.value.value_or(u"(deleted)"_s), after.join(u',')));
         }
         EXPECT_TRUE(last.contains(held)) << record.key().first.toStdString() << " "
                                          << record.key().second.toString().toStdString() << " holds "
-                                         << held.value_or(u"(nothing)"_s).toStdString() << "; its writes: "
-                                         << writes.join(u"; "_s).toStdString();
+                                         << held.value_or(u"(nothing)"_s).toStdString()
+                                         << "; its writes: " << writes.join(u"; "_s).toStdString();
     }
     for (auto entry = m_logged.cbegin(); entry != m_logged.cend(); ++entry) {
         const auto row = std::ranges::find(account.timeEntries, entry.key(), &CloudRows::TimeEntryRow::note);

@@ -334,6 +334,33 @@ TEST_F(SyncRound, AFirstSyncOfBenchesInFilesGivesSharedIdsTheirOwnAndSendsNothin
     EXPECT_EQ(there.tasks().size(), 1);
 }
 
+// A computer whose clock is set forward between its rounds, as NTP, a hand
+// or a resumed machine does, still reads every row written elsewhere: the
+// time between its rounds is measured on the steady clock, so its marks
+// never pass what the backend's clock reached.
+TEST_F(SyncRound, AClockSetForwardBetweenRoundsMissesNoRowWrittenElsewhere)
+{
+    Computer here;
+    Computer there;
+    ProjectTask* task = addTask(there, u"Glaze"_s);
+    ASSERT_TRUE(round(there));
+    std::chrono::seconds skew{};
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(syncRound(*here.bench, here.marks, here.device, skew));
+        skew += std::chrono::minutes(2);
+    }
+    task->setTitle(u"Fired"_s);
+    ASSERT_TRUE(saveBench(*there.bench));
+    ASSERT_TRUE(round(there));
+
+    const auto pulled = syncRound(*here.bench, here.marks, here.device, skew);
+
+    ASSERT_TRUE(pulled) << pulled.error().errorDescription().toStdString();
+    EXPECT_EQ(pulled->outcome.pulled, 1);
+    ASSERT_EQ(here.tasks().size(), 1);
+    EXPECT_EQ(here.tasks().first()->title(), u"Fired"_s);
+}
+
 TEST_F(SyncRound, ARowStampedInTheOverlapArrivesAndAQuietAccountIsNotReadAgain)
 {
     Computer here;
@@ -346,6 +373,7 @@ TEST_F(SyncRound, ARowStampedInTheOverlapArrivesAndAQuietAccountIsNotReadAgain)
     // As if that round had been an overlap ago.
     CloudStore::Marks earlier = there.marks;
     earlier.pushedFrom = earlier.pushedFrom->addSecs(-10);
+    earlier.pushedFromSteady = *earlier.pushedFromSteady - std::chrono::seconds(10);
     there.keepMarks(earlier);
 
     // A third computer's task that the backend stamped before the newest one

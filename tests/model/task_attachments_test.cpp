@@ -407,9 +407,8 @@ TEST_F(ClearOrphansTest, KeepsRowsWhoseTaskIsNotHereAndWhatTheStoreNeverKnew)
               u"Kept 2 attachments whose task is not here; they come back with it"_s);
     EXPECT_EQ(LogRing::lines().last().message, u"Kept what belongs to no file of this bench in "_s + folder.path());
 
-    auto* back = context->insert(ModelObject::make<ProjectTask>(u"Back"_s, QString(), TaskColumn::todo,
-                                                                Priority::medium, NextKind::doIt, std::nullopt,
-                                                                created, 2.0));
+    auto* back = context->insert(ModelObject::make<ProjectTask>(
+        u"Back"_s, QString(), TaskColumn::todo, Priority::medium, NextKind::doIt, std::nullopt, created, 2.0));
     back->setId(gone);
     ASSERT_TRUE(context->save());
     TaskAttachments::clearOrphans(*context, folder.path());

@@ -84,9 +84,9 @@ TEST(SyncStatusText, SetsTheDatabaseAgainstTheBuild)
         // Only the steps that make policies on the platform's tables are
         // missing: what waits for them, and the way when they are refused.
         {34, Tone::behind,
-         u"Database 34 \u00b7 app 36. Everything syncs but attachments\u2019 files and the phone link. Run 035 and 036 in "
-         "the SQL editor; if the platform refuses (\u201cmust be owner of table\u201d), make the policies listed there "
-         "in the dashboard\u2019s policy editor, each as written, then run 035 and 036 again."_s,
+         u"Database 34 \u00b7 app 36. Everything syncs but attachments\u2019 files and the phone link. Run 035 "
+         "and 036 in the SQL editor; if the platform refuses (\u201cmust be owner of table\u201d), make the policies "
+         "listed there in the dashboard\u2019s policy editor, each as written, then run 035 and 036 again."_s,
          36},
         {35, Tone::behind,
          u"Database 35 \u00b7 app 36. Everything syncs but the phone link. Run 036 in the SQL editor; if the platform "
