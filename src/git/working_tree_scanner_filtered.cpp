@@ -4,6 +4,9 @@
 #include "git/git_repository.h"
 #include "platform/file_name_bytes.h"
 
+#include <QSet>
+#include <QStringList>
+
 #include <chrono>
 
 // The files whose ids only git can give, hashed together.
@@ -33,7 +36,7 @@ std::optional<GitError> WorkingTreeScanner::hashFiltered(QList<CodeFile>& entrie
                                                          const GitRepository& repository)
 {
     const auto settle = [&](const Filtered& file, const ObjectID& id) {
-        remember(file.path, file.stamp, file.treatment, id);
+        remember(file.path, {file.stamp, file.treatment, file.lineEndsFrom, id});
         CodeFile& entry = entries[file.at];
         entry.workID = id;
         if (entry.baseID)
@@ -74,11 +77,38 @@ std::optional<GitError> WorkingTreeScanner::hashFiltered(QList<CodeFile>& entrie
         return GitError::runFailed(QStringLiteral("git hash-object gave %1 ids for %2 files.")
                                        .arg(ids.size())
                                        .arg(asked.size()));
+    // Files whose staged CRs git's status keeps: git's own comparison with
+    // the index (a diff looks at the content of a file whose stat data
+    // changed) says which still hold what is staged.
+    QStringList keptCR;
+    for (const Filtered* file : asked)
+        if (file->keepsCR)
+            keptCR << file->path;
+    std::optional<QSet<QString>> differing;
+    if (!keptCR.isEmpty()) {
+        const auto compared = GitCommand::run(
+            {.arguments = QStringList{QStringLiteral("--no-optional-locks"), QStringLiteral("diff"),
+                                      QStringLiteral("--no-ext-diff"), QStringLiteral("--name-only"),
+                                      QStringLiteral("-z"), QStringLiteral("--")} +
+                          keptCR,
+             .folder = m_root,
+             .limit = 60s,
+             .decoding = Tools::RunOptions::Decoding::fileNames});
+        if (!compared)
+            return compared.error();
+        if (compared->status != 0)
+            return GitError::filterFailed(GitCommand::result(compared).message.value_or(QString()));
+        const QList<QStringView> names = QStringView(compared->stdout).split(u'\0', Qt::SkipEmptyParts);
+        differing = QSet<QString>();
+        for (const QStringView name : names)
+            differing->insert(name.toString());
+    }
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const std::optional<ObjectID> id = ObjectID::fromHex(ids[i]);
         if (!id)
             return GitError::runFailed(QStringLiteral("git hash-object gave no id for ") + asked[i]->path + u'.');
-        settle(*asked[i], *id);
+        const Filtered& file = *asked[i];
+        settle(file, file.keepsCR && !differing->contains(file.path) ? *file.lineEndsFrom : *id);
     }
     return std::nullopt;
 }

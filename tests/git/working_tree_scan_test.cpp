@@ -168,6 +168,28 @@ TEST_F(WorkingTreeScanTest, AWarmScanFollowsTheRulesThatMakeTheIds)
     }
 }
 
+// An automatic line-end conversion looks at the staged blob: staged again
+// without its CRs, a file the last scan hashed with its CRs kept is unchanged.
+TEST_F(WorkingTreeScanTest, AWarmScanFollowsTheStagedBlobOfAnAutomaticConversion)
+{
+    fixture.init(fixture.root());
+    fixture.write("x.txt", "lone\rcr\r\n");
+    fixture.commit(fixture.root(), "base");
+    fixture.git(fixture.root(), {"config", "core.autocrlf", "input"});
+    fixture.write("x.txt", "lower case\r\n");
+    WorkingTreeScanner warm(fixture.root());
+    const auto before = warm.scan(CodeBase::lastCommit());
+    ASSERT_TRUE(before);
+    EXPECT_EQ(withoutIds(scannerChanges(*before)), withoutIds(gitChanges(fixture).lines));
+
+    fixture.git(fixture.root(), {"add", "--renormalize", "x.txt"});
+    fixture.git(fixture.root(), {"commit", "-q", "-m", "without CRs"});
+    const auto after = warm.scan(CodeBase::lastCommit());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(scannerChanges(*after), gitChanges(fixture).lines);
+    EXPECT_TRUE(gitChanges(fixture).lines.isEmpty());
+}
+
 // git never runs a filter on an untracked file: a clean filter may store
 // what it is given (as LFS does), and a scan only looks.
 TEST_F(WorkingTreeScanTest, UntrackedFilesAreNeverRunThroughAFilter)
