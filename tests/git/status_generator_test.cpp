@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ QByteArray attributesText(Draw& draw)
 QString unpaired(const QStringList& lines)
 {
     QStringList split;
-    for (const QString& line : withoutIds(lines)) {
+    for (const QString& line : lines) {
         const qsizetype arrow = line.indexOf(u" <- ");
         if (line.startsWith(u"renamed ") && arrow > 0)
             split << u"added "_s + line.mid(8, arrow - 8) << u"deleted "_s + line.mid(arrow + 4);
@@ -86,6 +87,34 @@ QString unpaired(const QStringList& lines)
     }
     split.sort();
     return split.join(u'\n');
+}
+
+// git's answer for the scan: its status, except where a file changed both
+// in the index and in the working tree, where the status says nothing of
+// the working tree against the commit and git's diff with it answers.
+QString gitAnswer(const GitFixture& fixture)
+{
+    QSet<QString> both;
+    const QStringList records =
+        fixture.git(fixture.root(), {"status", "--porcelain=v2", "-z", "--untracked-files=all"})
+            .split(u'\0', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString& record = records[i];
+        const bool renamed = record.startsWith(u"2 ");
+        if ((record.startsWith(u"1 ") || renamed) && record[2] != u'.' && record[3] != u'.')
+            both.insert(record.section(u' ', renamed ? 9 : 8));
+        i += renamed;
+    }
+    const auto of = [&](const QStringList& lines, bool inBoth) {
+        QStringList kept;
+        for (const QString& line : withoutIds(lines)) {
+            const QString path = line.section(u' ', 1).section(u" <- "_s, 0, 0);
+            if (both.contains(path) == inBoth)
+                kept << line;
+        }
+        return kept;
+    };
+    return unpaired(of(gitChanges(fixture).lines, false) + of(gitChangesSince(fixture, u"HEAD"_s), true));
 }
 
 class StatusGenerator : public WorkingTreeScanTest {
@@ -195,10 +224,8 @@ protected:
                 EXPECT_FALSE(scanned) << status.stderr.toStdString();
             } else {
                 ASSERT_TRUE(scanned) << scanned.error().message().toStdString();
-                // The scan compares the working tree with the commit, which
-                // git's diff with it gives whatever the index holds between.
-                EXPECT_EQ(unpaired(scannerChanges(*scanned)).toStdString(),
-                          unpaired(gitChangesSince(fixture, u"HEAD"_s)).toStdString());
+                EXPECT_EQ(unpaired(withoutIds(scannerChanges(*scanned))).toStdString(),
+                          gitAnswer(fixture).toStdString());
             }
             if (testing::Test::HasFailure())
                 return;
