@@ -217,22 +217,26 @@ TEST_F(WorkingTreeScanTest, FilteredFilesGetTheIdsGitGivesThem)
     fixture.init(fixture.root());
     fixture.git(fixture.root(), {"config", "filter.upper.clean", "tr a-z A-Z"});
     fixture.write(".gitattributes", "*.up filter=upper\n");
-    const QStringList names{"a.up", "sub/b.up", "new\nline.up", "\"quoted.up", "back\\slash.up", "c.up"};
-    for (const QString& name : names)
-        fixture.write(name, "lower case\n");
+    // Enough for git to be asked in several runs at once, each file of its
+    // own content so that an id given to another file shows.
+    QStringList names{"a.up", "sub/b.up", "new\nline.up", "\"quoted.up", "back\\slash.up", "c.up"};
+    for (int n = 0; n < 200; ++n)
+        names << QStringLiteral("many/%1.up").arg(n);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        fixture.write(names[i], "lower case " + QByteArray::number(i) + '\n');
     fixture.commit(fixture.root(), "base");
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i % 2 == 0)
             setModified(fixture.path(names[i]), QDateTime::fromSecsSinceEpoch(1'700'000'000));
         else
-            fixture.write(names[i], "edited case\n");
+            fixture.write(names[i], "edited case " + QByteArray::number(i) + '\n');
     }
     fixture.write("untracked.up", "new\n");
 
     const QStringList ours = scannerChanges(scan());
     const GitChanges git = gitChanges(fixture);
     EXPECT_EQ(withoutIds(ours), withoutIds(git.lines));
-    EXPECT_EQ(git.lines.filter(u"modified").size(), 3);
+    EXPECT_EQ(git.lines.filter(u"modified").size(), 103);
     for (const QString& line : git.lines) {
         if (line.contains(u" work ")) {
             EXPECT_TRUE(ours.contains(line)) << line.toStdString();
