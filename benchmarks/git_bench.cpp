@@ -274,8 +274,10 @@ void makeFilteredCheckout(const QString& folder)
     runGit(folder, {u"init"_s, u"--quiet"_s});
     runGit(folder, {u"config"_s, u"filter.upper.clean"_s, u"tr a-z A-Z"_s});
     writeFile(folder + u"/.gitattributes"_s, "*.up filter=upper\n");
-    for (int n = 0; n < 1'000; ++n)
+    for (int n = 0; n < 1'000; ++n) {
+        QDir().mkpath(folder + u"/part%1"_s.arg(n / 100));
         writeFile(folder + u"/part%1/file%2.up"_s.arg(n / 100).arg(n), dice.line());
+    }
     runGit(folder, {u"add"_s, u"--all"_s});
     runGit(folder, {u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s});
     const QDateTime touched = QDateTime::currentDateTimeUtc().addDays(-1);

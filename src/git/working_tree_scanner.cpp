@@ -705,16 +705,20 @@ WorkingTreeScanner::WorkID WorkingTreeScanner::workID(const WorkingTreeWalk::Fil
         holdsLink ? GitAttributes::Treatment{}
                   : GitAttributes::treatment(file.path, name, *file.attributes, sources.attributes,
                                              sources.settings.undecided);
-    // An id worked out under other rules says nothing of this one.
-    if (auto cached = cachedID(file.path, stamp, treatment))
+    const GitIndex::Entry* lineEndsBlob = staged ? staged : file.base;
+    const std::optional<ObjectID> lineEndsFrom =
+        treatment.conversion == GitAttributes::Conversion::automatic && lineEndsBlob
+            ? std::optional(lineEndsBlob->id)
+            : std::nullopt;
+    // An id worked out under other rules, or against another staged blob,
+    // says nothing of this one.
+    Hashed made{stamp, treatment, lineEndsFrom, {}};
+    if (auto cached = cachedID(file.path, made))
         return {cached, std::nullopt};
     // What a filter, "ident" or an encoding makes of a tracked file only git
     // can say. git never runs a filter on an untracked file (a clean filter
     // may write, as LFS stores the content): one is hashed as it is, for
     // pairing renames only.
-    const bool tracked = staged || (!sources.index && file.base);
-    if (tracked && !treatment.byGit.isEmpty())
-        return {std::nullopt, treatment};
     // Without a readable index the base's blob stands in for the staged one.
     const auto stagedHasCR = [&] {
         const auto based = sources.base.files.constFind(file.path);
@@ -723,12 +727,17 @@ WorkingTreeScanner::WorkID WorkingTreeScanner::workID(const WorkingTreeWalk::Fil
         const auto blob = sources.repository.blob(staged ? staged->id : based->id);
         return blob && blob->contains('\r');
     };
+    const bool tracked = staged || (!sources.index && file.base);
+    if (tracked && !treatment.byGit.isEmpty())
+        return {std::nullopt, treatment, lineEndsFrom, staged && lineEndsFrom && stagedHasCR()};
     const QByteArray location = file.folder + '/' + FileNameBytes::bytes(name);
     const std::optional<ObjectID> id =
         readBlobID(location, file.stat.size, file.isLink ? BlobSource::linkTarget : BlobSource::content,
                    treatment.conversion, stagedHasCR);
-    if (id)
-        remember(file.path, stamp, treatment, *id);
+    if (id) {
+        made.id = *id;
+        remember(file.path, made);
+    }
     return {id, std::nullopt};
 }
 
@@ -785,19 +794,18 @@ bool WorkingTreeScanner::Sources::foldsToTracked(const QString& path) const
            foldedTracked.contains(FileNameBytes::bytes(path).toLower());
 }
 
-std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Stamp& stamp,
-                                                     const GitAttributes::Treatment& treatment)
+std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Hashed& made)
 {
     std::lock_guard guard(m_lock);
-    if (const auto cached = m_hashes.constFind(path);
-        cached != m_hashes.cend() && cached->stamp == stamp && cached->treatment == treatment)
+    if (const auto cached = m_hashes.constFind(path); cached != m_hashes.cend() && cached->stamp == made.stamp &&
+                                                      cached->treatment == made.treatment &&
+                                                      cached->lineEndsFrom == made.lineEndsFrom)
         return cached->id;
     return std::nullopt;
 }
 
-void WorkingTreeScanner::remember(const QString& path, const Stamp& stamp, const GitAttributes::Treatment& treatment,
-                                  const ObjectID& id)
+void WorkingTreeScanner::remember(const QString& path, const Hashed& made)
 {
     std::lock_guard guard(m_lock);
-    m_hashes.insert(path, {stamp, treatment, id});
+    m_hashes.insert(path, made);
 }

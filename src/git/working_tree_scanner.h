@@ -171,6 +171,9 @@ private:
         Stamp stamp;
         GitAttributes::Treatment treatment;
         bool changedAnyway = false;
+        // As `WorkID::lineEndsFrom` and `WorkID::keepsCR`.
+        std::optional<ObjectID> lineEndsFrom;
+        bool keepsCR = false;
     };
     // What comparing the walked files with the base and the index found.
     struct Walked {
@@ -232,6 +235,12 @@ private:
     struct WorkID {
         std::optional<ObjectID> id;
         std::optional<GitAttributes::Treatment> askGit;
+        // The staged blob an automatic line-end conversion looks at, which the
+        // id then depends on; and whether its CRs keep git's status from
+        // converting the file, which "git hash-object" (reading no index)
+        // would convert.
+        std::optional<ObjectID> lineEndsFrom;
+        bool keepsCR = false;
     };
     WorkID workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged, const Sources& sources);
     // Gives the filtered files their ids and statuses in `entries`: a Git
@@ -246,9 +255,15 @@ private:
     // index lacks a deleted file.
     void readWaiting(QList<CodeFile>& entries, const std::vector<std::pair<qsizetype, WorkingTreeWalk::File>>& waiting,
                      const Sources& sources);
-    std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp, const GitAttributes::Treatment& treatment);
-    void remember(const QString& path, const Stamp& stamp, const GitAttributes::Treatment& treatment,
-                  const ObjectID& id);
+    // A blob id worked out for a file, with what it was worked out from.
+    struct Hashed {
+        Stamp stamp;
+        GitAttributes::Treatment treatment;
+        std::optional<ObjectID> lineEndsFrom;
+        ObjectID id;
+    };
+    std::optional<ObjectID> cachedID(const QString& path, const Hashed& made);
+    void remember(const QString& path, const Hashed& made);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
     // The files a sparse index stages in the folders it keeps as one entry,
     // read from their trees once per index.
@@ -263,12 +278,6 @@ private:
 
     const QString m_root;
     std::mutex m_lock;
-    // A blob id worked out for a file, with what it was worked out from.
-    struct Hashed {
-        Stamp stamp;
-        GitAttributes::Treatment treatment;
-        ObjectID id;
-    };
     // Per relative path, its last blob id.
     QHash<QString, Hashed> m_hashes;
     // The filter drivers' settings the ids in `m_hashes` were worked out

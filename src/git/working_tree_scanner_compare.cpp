@@ -103,7 +103,7 @@ WorkingTreeScanner::Walked WorkingTreeScanner::compare(WorkingTreeWalk& walk, co
         if (work.askGit) {
             // Unchanged until git says otherwise; an added file stays added.
             walked.filtered.push_back({entries.size(), file.path, {file.stat.modified(), file.stat.size},
-                                       *work.askGit, file.changedAnyway});
+                                       *work.askGit, file.changedAnyway, work.lineEndsFrom, work.keepsCR});
             id = file.base ? std::optional(file.base->id) : std::nullopt;
         }
         if (!id && !file.isSpecial && !work.askGit)

@@ -84,6 +84,22 @@ TEST_F(AgentPublishTest, ABaseOriginLacksIsComparedAsTheLocalBranch)
     EXPECT_EQ(publish().kind, PublishedKind::pushed);
 }
 
+// A merge stopped on a conflict holds work that is not committed: the
+// hand-in waits for it rather than handing in what is committed around it.
+TEST_F(AgentPublishTest, AMergeStoppedOnAConflictIsNotReadyToHandIn)
+{
+    m_git.write(u"glaze/README.md"_s, "# Glazed widgets\n");
+    const QString head = m_git.commit(u"glaze"_s, u"glaze"_s);
+    m_git.write(u"widgets/README.md"_s, "# Polished widgets\n");
+    m_git.commit(u"widgets"_s, u"polish"_s);
+    ASSERT_NE(m_git.run(u"glaze"_s, {u"merge"_s, u"--quiet"_s, u"main"_s}).status, 0);
+
+    const AgentHandoff::WorkCheck checked = AgentHandoff::checkWork(m_handoff, worktree());
+    EXPECT_EQ(checked.kind, AgentHandoff::WorkCheck::Kind::uncommitted);
+    EXPECT_EQ(checked.changed, 1);
+    EXPECT_EQ(m_git.git(u"glaze"_s, {u"rev-parse"_s, u"HEAD"_s}), head);
+}
+
 TEST(AgentPullRequestBodyTest, TheBodyNamesTheWorkTheAgentAndTheIssue)
 {
     const QString attribution = u"Work on “Add export”, done by Claude Code in Tavrin on a branch of its own."_s;

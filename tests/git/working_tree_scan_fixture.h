@@ -116,7 +116,8 @@ inline GitChanges gitChanges(const GitFixture& fixture)
         const QChar index = parts[1][0];
         const QChar work = parts[1][1];
         const QChar code = index != u'.' ? index : work;
-        const QString status = code == u'M'   ? QStringLiteral("modified")
+        // A change of type (a file become a link) is a modification to the scan.
+        const QString status = code == u'M' || code == u'T' ? QStringLiteral("modified")
                                : code == u'A' ? QStringLiteral("added")
                                : code == u'D' ? QStringLiteral("deleted")
                                : code == u'R' ? QStringLiteral("renamed")
@@ -129,6 +130,28 @@ inline GitChanges gitChanges(const GitFixture& fixture)
     }
     changes.lines.sort();
     return changes;
+}
+
+// git's changes of the working tree against `base` (a commit's hex), with
+// the untracked files, described like the scanner's without ids.
+inline QStringList gitChangesSince(const GitFixture& fixture, const QString& base)
+{
+    QStringList lines;
+    const QStringList diff = fixture.git(fixture.root(), {"diff", "--no-renames", "--name-status", "-z", base})
+                                 .split(u'\0', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < diff.size(); i += 2) {
+        const QChar code = diff[i][0];
+        lines << describe(code == u'A'   ? QStringLiteral("added")
+                          : code == u'D' ? QStringLiteral("deleted")
+                          : code == u'M' || code == u'T' ? QStringLiteral("modified")
+                                         : QStringLiteral("unknown ") + code,
+                          diff[i + 1], {}, {}, {});
+    }
+    for (const QString& path : fixture.git(fixture.root(), {"ls-files", "--others", "--exclude-standard", "-z"})
+                                   .split(u'\0', Qt::SkipEmptyParts))
+        lines << describe(QStringLiteral("added"), path, {}, {}, {});
+    lines.sort();
+    return lines;
 }
 
 // Drops the ids from lines whose counterpart on the other side lacks them, so

@@ -314,6 +314,17 @@ const SettingsRow settingsRows[] = {
          fixture.write("edited.id", "$Id$ edited\n");
      },
      "modified edited.id"},
+    // Staged with its CRs before line ends were converted: git's status
+    // keeps them, which "git hash-object" alone would not.
+    {"IdentUnderAutoCRLFOverStagedCRs",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("y.id", "mixed\r\nends\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.write(".git/info/attributes", "* ident\n");
+         fixture.git(fixture.root(), {"config", "core.autocrlf", "input"});
+         touch(fixture, "y.id");
+     },
+     ""},
     // Attributes given through macros, which only the files of the whole
     // tree define.
     {"FilterThroughAMacro",
@@ -569,28 +580,6 @@ TEST_P(SettingsScanTest, StatusesAgreeWithGit)
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsScanTest, testing::ValuesIn(settingsRows),
                          [](const testing::TestParamInfo<SettingsRow>& info) { return info.param.name; });
-
-// git's changes of the working tree against `base` (a commit's hex), with
-// the untracked files, described like the scanner's without ids.
-QStringList gitChangesSince(const GitFixture& fixture, const QString& base)
-{
-    QStringList lines;
-    const QStringList diff = fixture.git(fixture.root(), {"diff", "--no-renames", "--name-status", "-z", base})
-                                 .split(u'\0', Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + 1 < diff.size(); i += 2) {
-        const QChar code = diff[i][0];
-        lines << describe(code == u'A'   ? QStringLiteral("added")
-                          : code == u'D' ? QStringLiteral("deleted")
-                          : code == u'M' ? QStringLiteral("modified")
-                                         : QStringLiteral("unknown ") + code,
-                          diff[i + 1], {}, {}, {});
-    }
-    for (const QString& path : fixture.git(fixture.root(), {"ls-files", "--others", "--exclude-standard", "-z"})
-                                   .split(u'\0', Qt::SkipEmptyParts))
-        lines << describe(QStringLiteral("added"), path, {}, {}, {});
-    lines.sort();
-    return lines;
-}
 
 // Files on main, a branch made from it with changes of every kind in and out
 // of the folder a sparse checkout (with `options` for git's sparse-checkout

@@ -168,6 +168,28 @@ TEST_F(WorkingTreeScanTest, AWarmScanFollowsTheRulesThatMakeTheIds)
     }
 }
 
+// An automatic line-end conversion looks at the staged blob: staged again
+// without its CRs, a file the last scan hashed with its CRs kept is unchanged.
+TEST_F(WorkingTreeScanTest, AWarmScanFollowsTheStagedBlobOfAnAutomaticConversion)
+{
+    fixture.init(fixture.root());
+    fixture.write("x.txt", "lone\rcr\r\n");
+    fixture.commit(fixture.root(), "base");
+    fixture.git(fixture.root(), {"config", "core.autocrlf", "input"});
+    fixture.write("x.txt", "lower case\r\n");
+    WorkingTreeScanner warm(fixture.root());
+    const auto before = warm.scan(CodeBase::lastCommit());
+    ASSERT_TRUE(before);
+    EXPECT_EQ(withoutIds(scannerChanges(*before)), withoutIds(gitChanges(fixture).lines));
+
+    fixture.git(fixture.root(), {"add", "--renormalize", "x.txt"});
+    fixture.git(fixture.root(), {"commit", "-q", "-m", "without CRs"});
+    const auto after = warm.scan(CodeBase::lastCommit());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(scannerChanges(*after), gitChanges(fixture).lines);
+    EXPECT_TRUE(gitChanges(fixture).lines.isEmpty());
+}
+
 // git never runs a filter on an untracked file: a clean filter may store
 // what it is given (as LFS does), and a scan only looks.
 TEST_F(WorkingTreeScanTest, UntrackedFilesAreNeverRunThroughAFilter)
@@ -195,22 +217,26 @@ TEST_F(WorkingTreeScanTest, FilteredFilesGetTheIdsGitGivesThem)
     fixture.init(fixture.root());
     fixture.git(fixture.root(), {"config", "filter.upper.clean", "tr a-z A-Z"});
     fixture.write(".gitattributes", "*.up filter=upper\n");
-    const QStringList names{"a.up", "sub/b.up", "new\nline.up", "\"quoted.up", "back\\slash.up", "c.up"};
-    for (const QString& name : names)
-        fixture.write(name, "lower case\n");
+    // Enough for git to be asked in several runs at once, each file of its
+    // own content so that an id given to another file shows.
+    QStringList names{"a.up", "sub/b.up", "new\nline.up", "\"quoted.up", "back\\slash.up", "c.up"};
+    for (int n = 0; n < 200; ++n)
+        names << QStringLiteral("many/%1.up").arg(n);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        fixture.write(names[i], "lower case " + QByteArray::number(i) + '\n');
     fixture.commit(fixture.root(), "base");
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i % 2 == 0)
             setModified(fixture.path(names[i]), QDateTime::fromSecsSinceEpoch(1'700'000'000));
         else
-            fixture.write(names[i], "edited case\n");
+            fixture.write(names[i], "edited case " + QByteArray::number(i) + '\n');
     }
     fixture.write("untracked.up", "new\n");
 
     const QStringList ours = scannerChanges(scan());
     const GitChanges git = gitChanges(fixture);
     EXPECT_EQ(withoutIds(ours), withoutIds(git.lines));
-    EXPECT_EQ(git.lines.filter(u"modified").size(), 3);
+    EXPECT_EQ(git.lines.filter(u"modified").size(), 103);
     for (const QString& line : git.lines) {
         if (line.contains(u" work ")) {
             EXPECT_TRUE(ours.contains(line)) << line.toStdString();
