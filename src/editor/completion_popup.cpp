@@ -13,7 +13,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +23,8 @@ constexpr int rowsMargin = 4;
 constexpr int iconColumn = 22;
 constexpr int detailGap = 6;
 constexpr QSize detailLargest{380, 320};
+// The fewest lines of a details card worth showing below the list.
+constexpr int fewestLinesBelow = 4;
 
 // The kind icons' face a little smaller than the editor's text, or the
 // editor's own font when the icon face is not on this computer.
@@ -240,22 +241,28 @@ void CompletionPopup::measureWidth()
 QSize CompletionPopup::detailSize() const
 {
     const QSize card = m_detail->fittingSize();
-    return {std::min(detailLargest.width(), card.width()), std::min(detailLargest.height(), card.height())};
+    const int height = std::min(detailLargest.height(), card.height());
+    return {std::min(detailLargest.width(), card.width()), m_detailHeight ? std::min(*m_detailHeight, height) : height};
 }
 
 void CompletionPopup::arrangeDetail(const Room& room)
 {
+    m_detailHeight.reset();
     const QSize card = detailSize();
     const bool fitsRight = room.x + listWidth() + detailGap + card.width() <= room.right;
     const bool fitsLeft = room.x - detailGap - card.width() >= room.left;
-    const bool fitsBelow = rowsHeight() + detailGap + card.height() <= room.below;
+    // Below the rows the card may be cut short, down to a few lines.
+    const int under = room.below - rowsHeight() - detailGap;
+    const bool fitsBelow = under >= std::min(card.height(), fewestLinesBelow * rowHeight());
     const DetailSide side = m_detail->isHidden() || fitsRight ? DetailSide::right
                             : fitsLeft                        ? DetailSide::left
                             : fitsBelow                       ? DetailSide::below
                                                               : DetailSide::right;
-    const int reach = side == DetailSide::below ? std::max(0, room.x - std::max(room.left, room.right - card.width())) : 0;
-    if (std::exchange(m_detailSide, side) != side || std::exchange(m_belowReach, reach) != reach)
-        relayout();
+    m_detailSide = side;
+    m_belowReach = side == DetailSide::below ? std::max(0, room.x - std::max(room.left, room.right - card.width())) : 0;
+    if (side == DetailSide::below && under < card.height())
+        m_detailHeight = under;
+    relayout();
 }
 
 int CompletionPopup::listLeft() const

@@ -65,7 +65,8 @@ public:
     };
     // Places the card so the rows stay at the word: on their right where it
     // fits, else on their left where that fits, else below them, reaching
-    // left as far as it must, where that fits; failing all, on the right.
+    // left as far as it must and cut short to the room there, where a few
+    // of its lines fit; failing all, on the right.
     void arrangeDetail(const Room& room);
     DetailSide detailSide() const { return m_detailSide; }
     // Where the rows begin in the popup: after a card that reaches further
@@ -100,6 +101,8 @@ private:
     DetailSide m_detailSide = DetailSide::right;
     // How far a card below the rows reaches left of them.
     int m_belowReach = 0;
+    // The height a card below the rows is cut to, where it is.
+    std::optional<int> m_detailHeight;
     Rows* m_rows;
     InfoPopup* m_detail;
 };

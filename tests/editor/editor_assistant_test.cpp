@@ -324,10 +324,10 @@ textDocument/completion result {"isIncomplete": false, "items": [{"label": "requ
 )";
 
 // A server that lists one name with a long documentation, so that its
-// details card is as wide as a card grows.
+// details card is as wide as a card grows and taller than a few lines.
 const QByteArray documentedServer =
     R"(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {}}}
-textDocument/completion result {"isIncomplete": false, "items": [{"label": "documented", "detail": "function documented(): void", "documentation": "Does what its name says, and says so at length: every word of this sentence is here to make the card as wide as the editor lets a details card grow, so that where it stands depends on the room beside the list."}]}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "documented", "detail": "function documented(): void", "documentation": "Does what its name says, and says so at length: every word of this sentence is here to make the card as wide as the editor lets a details card grow, so that where it stands depends on the room beside the list.\n\nDoes what its name says, and says so at length: every word of this sentence is here to make the card as wide as the editor lets a details card grow, so that where it stands depends on the room beside the list.\n\nDoes what its name says, and says so at length: every word of this sentence is here to make the card as wide as the editor lets a details card grow, so that where it stands depends on the room beside the list."}]}
 )";
 
 // The scripted server with a document open in an assisted editor.
@@ -780,6 +780,8 @@ struct DetailPlaceCase {
     // Blanks before the word.
     int indent;
     CompletionPopup::DetailSide side;
+    // Empty lines above the word's.
+    int linesAbove = 0;
 };
 
 class DetailPlacement : public testing::TestWithParam<DetailPlaceCase> {};
@@ -789,7 +791,7 @@ TEST_P(DetailPlacement, TheListStaysAtTheWordAndTheCardTakesTheRoom)
     const DetailPlaceCase& row = GetParam();
     ScriptedServer scripted(documentedServer);
     AssistedEditor editor({row.editorWidth, 500});
-    const QString text = QString(row.indent, u' ') + u"do"_s;
+    const QString text = QString(row.linesAbove, u'\n') + QString(row.indent, u' ') + u"do"_s;
     scripted.show(editor, text);
     editor.caretAtEnd();
     editor.key(Qt::Key_Space, Qt::ControlModifier);
@@ -799,8 +801,8 @@ TEST_P(DetailPlacement, TheListStaysAtTheWordAndTheCardTakesTheRoom)
 
     const QRect rows(list.mapTo(&editor.view(), QPoint(list.listLeft(), 0)), QSize(list.listWidth(), 1));
     const QRect shown(card.mapTo(&editor.view(), QPoint(0, 0)), card.size());
-    const int word = editor.text().viewport()->mapTo(&editor.view(), editor.pointAt(row.indent)).x();
-    EXPECT_NEAR(rows.left(), word, 40);
+    const QPoint wordPoint = editor.text().viewport()->mapTo(&editor.view(), editor.pointAt(row.linesAbove + row.indent));
+    EXPECT_NEAR(rows.left(), wordPoint.x(), 40);
     EXPECT_EQ(list.detailSide(), row.side);
     switch (row.side) {
     case CompletionPopup::DetailSide::right:
@@ -815,12 +817,17 @@ TEST_P(DetailPlacement, TheListStaysAtTheWordAndTheCardTakesTheRoom)
     }
     EXPECT_LE(list.geometry().right(), editor.view().width());
     EXPECT_GE(list.geometry().left(), 0);
+    // The list opens under the word, and a card below it is cut short to
+    // the room there.
+    EXPECT_GT(list.geometry().top(), wordPoint.y());
+    EXPECT_LE(list.geometry().bottom(), editor.view().height());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DetailPlacement,
                          testing::Values(DetailPlaceCase{"RoomOnTheRight", 1100, 4, CompletionPopup::DetailSide::right},
                                          DetailPlaceCase{"RoomOnlyOnTheLeft", 1100, 80, CompletionPopup::DetailSide::left},
-                                         DetailPlaceCase{"RoomOnNeitherSide", 900, 30, CompletionPopup::DetailSide::below}),
+                                         DetailPlaceCase{"RoomOnNeitherSide", 900, 30, CompletionPopup::DetailSide::below},
+                                         DetailPlaceCase{"LittleRoomBelow", 900, 30, CompletionPopup::DetailSide::below, 14}),
                          CaseName{});
 
 } // namespace

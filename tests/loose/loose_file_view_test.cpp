@@ -219,6 +219,30 @@ TEST_F(LooseViewTest, IssuesShowInTheHeaderRedForAnErrorAndStepInTurn)
     }
 }
 
+// The next issue on an emoji selects all of it in a window of its own too:
+// a key typed over it, through the window, leaves none of it to be saved as
+// a replacement character.
+TEST_F(LooseViewTest, TheNextIssueSelectsAWholeCharacterSoTypingOverItSavesCleanText)
+{
+    LooseFile::Options options;
+    // Where the TypeScript server and the app's own check put it: on the
+    // emoji's first unit.
+    options.syntaxCheck = [](const QString&, const QString&, const QString&, RepositoryTrust) {
+        return SyntaxCheckResult::issues({SyntaxIssue{1, 12, u"Invalid character."_s}});
+    };
+    const QString path = write(u"main.ts"_s, u"let b = 2; \U0001F600 + a;\n"_s.toUtf8());
+    LooseFileWindow* window = show(path, std::move(options));
+    IssueStatusButton& status = window->view().header().issueStatus();
+    ASSERT_TRUE(waitUntil([&] { return status.isVisible(); }));
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+
+    QTest::mouseClick(&status, Qt::LeftButton);
+    QTest::keyClick(window->windowHandle(), 'Z');
+    ASSERT_TRUE(window->file().save());
+    EXPECT_EQ(read(path), "let b = 2; Z + a;\n");
+}
+
 TEST_F(LooseViewTest, TheLanguageToolsQuestionShowsForAFileAServerServesAndGoesOnAnAnswer)
 {
     LooseFileWindow* plain = show(write(u"plain.txt"_s, "x\n"));
