@@ -4,6 +4,7 @@
 
 #include "support/render_screens.h"
 #include "ui/gs_font.h"
+#include "ui/gs_font_modifier.h"
 #include "ui/standard_palette.h"
 
 #include <QImage>
