@@ -19,7 +19,9 @@ struct FrameDecoder::Queue {
 
 FrameDecoder::FrameDecoder(QList<QList<QByteArray>> unread, QObject* parent)
     : QObject(parent), m_queue(std::make_shared<Queue>(std::move(unread)))
-{}
+{
+    m_thread.setMaxThreadCount(1);
+}
 
 FrameDecoder::~FrameDecoder()
 {
@@ -34,7 +36,7 @@ void FrameDecoder::decode(QString text)
         if (std::exchange(m_queue->isDraining, true))
             return;
     }
-    startInBackground([queue = m_queue, owner = QPointer(this)] {
+    m_thread.start([queue = m_queue, owner = QPointer(this)] {
         for (;;) {
             QList<std::pair<quint64, QString>> taken;
             {
