@@ -20,7 +20,7 @@ struct FrameDecoder::Queue {
 FrameDecoder::FrameDecoder(QList<QList<QByteArray>> unread, QObject* parent)
     : QObject(parent), m_queue(std::make_shared<Queue>(std::move(unread)))
 {
-    m_reader.setMaxThreadCount(1);
+    m_thread.setMaxThreadCount(1);
 }
 
 FrameDecoder::~FrameDecoder()
@@ -36,7 +36,7 @@ void FrameDecoder::decode(QString text)
         if (std::exchange(m_queue->isDraining, true))
             return;
     }
-    m_reader.start([queue = m_queue, owner = QPointer(this)] {
+    m_thread.start([queue = m_queue, owner = QPointer(this)] {
         for (;;) {
             QList<std::pair<quint64, QString>> taken;
             {

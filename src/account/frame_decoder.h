@@ -10,11 +10,12 @@
 
 #include <memory>
 
-// Decodes a channel's messages on the thread pool, one after another in the
-// order they came, and hands the frames back on its owner's thread in that
-// order, some at a time: a flood of messages (every row a push just wrote,
-// each told back) is read without holding the owner's thread. Text that
-// holds no message is left out. Use on the thread that made it.
+// Decodes a channel's messages on a thread of its own, one after another in
+// the order they came, and hands the frames back on its owner's thread in
+// that order, some at a time: a flood of messages (every row a push just
+// wrote, each told back) is read without holding the owner's thread, and a
+// shared pool kept busy by other work holds up no message. Text that holds
+// no message is left out. Use on the thread that made it.
 class FrameDecoder : public QObject {
     Q_OBJECT
 
@@ -47,4 +48,6 @@ private:
     // Counts the drops, so what was decoded for messages dropped since is
     // left out.
     quint64 m_generation = 0;
+    // Last, so it goes first and waits for the decoding under way.
+    QThreadPool m_thread;
 };

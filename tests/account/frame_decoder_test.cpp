@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -50,11 +51,30 @@ TEST_F(FrameDecoderTest, NothingFromBeforeADropComesBack)
     for (int index = 0; index < FrameDecoder::batch; ++index)
         decoder.decode(message(index));
     decoder.drop();
-    QThreadPool::globalInstance()->waitForDone();
     decoder.decode(message(-1));
     ASSERT_TRUE(waitUntil([&] { return heard.contains(-1); }));
     ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(heard, QList<int>{-1});
+}
+
+// Messages are read while every thread of the shared pool is taken by other
+// work.
+TEST_F(FrameDecoderTest, ABusyPoolHoldsUpNoMessage)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore taken, open;
+    for (int thread = 0; thread < pool.maxThreadCount(); ++thread)
+        pool.start([&] {
+            taken.release();
+            open.acquire();
+        });
+    taken.acquire(pool.maxThreadCount());
+    decoder.decode(message(7));
+    const bool heardWhileBusy = waitUntil([&] { return !heard.isEmpty(); });
+    open.release(pool.maxThreadCount());
+    pool.waitForDone();
+    EXPECT_TRUE(heardWhileBusy);
+    EXPECT_EQ(heard, QList<int>{7});
 }
 
 } // namespace
