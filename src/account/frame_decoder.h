@@ -41,10 +41,6 @@ private:
     void handBack(quint64 generation, const QList<PhoenixFrame>& frames);
 
     std::shared_ptr<Queue> m_queue;
-    // A thread of its own, not the shared pool: the channel must go on
-    // reading while the pool is taken by long work (a listing, a search)
-    // that may itself wait for a message on this channel.
-    QThreadPool m_reader;
     // Counts the drops, so what was decoded for messages dropped since is
     // left out.
     quint64 m_generation = 0;
