@@ -104,10 +104,14 @@ void TextPainter::paintRemovedLine(QPainter& painter, qsizetype baseLine, double
         const double rowTop = top + double(index) * style.lineHeight;
         if (rowTop + style.lineHeight < dirty.top() || rowTop > dirty.bottom())
             continue;
+        const qsizetype from = starts.at(index);
         const qsizetype to = index + 1 < starts.size() ? starts.at(index + 1) : text.size();
-        const auto layout = m_sources.geometry.lineLayout(text, starts.at(index), to, formats);
+        // A long line is laid out only where it is in sight, shifted there.
+        const TextGeometry::Shown part =
+            m_sources.geometry.shownPart(text.sliced(from, to - from), dirty.left(), dirty.right());
+        const auto layout = m_sources.geometry.lineLayout(text, from + part.from, from + part.to, formats);
         const double lift = style.lineHeight - layout->lineAt(0).height();
-        layout->draw(&painter, {TextGeometry::textLeft(), rowTop + lift});
+        layout->draw(&painter, {TextGeometry::textLeft() + part.shift, rowTop + lift});
     }
 }
 
@@ -263,16 +267,29 @@ void TextPainter::paintBlocks(QPainter& painter, const QRectF& dirty, const Show
             if (top > dirty.bottom())
                 break;
             const TextRows::Row stretch = rows.row(block, starts, index);
-            const auto layout = m_sources.geometry.rowLayout(block, stretch, formats);
+            // A long row is laid out only where it is in sight, shifted there.
+            const qsizetype start = buffer.blockStart(block);
+            const TextGeometry::Shown shownUnits =
+                m_sources.geometry.composesIn(stretch)
+                    ? TextGeometry::Shown{0, stretch.to - stretch.from, 0}
+                    : m_sources.geometry.shownPart(
+                          buffer.blockText(block).sliced(stretch.from - start, stretch.to - stretch.from), dirty.left(),
+                          dirty.right());
+            const TextRows::Row part{stretch.from + shownUnits.from, stretch.from + shownUnits.to,
+                                     stretch.last && shownUnits.to == stretch.to - stretch.from};
+            const double shift = shownUnits.shift;
+            painter.translate(shift, 0);
+            const auto layout = m_sources.geometry.rowLayout(block, part, formats);
             const double lift = style.lineHeight - layout->lineAt(0).height();
-            paintMarks(painter, *layout, stretch, top, shown.flash);
+            paintMarks(painter, *layout, part, top, shown.flash);
             layout->draw(&painter, {TextGeometry::textLeft(), top + lift});
-            paintUnderlines(painter, *layout, stretch, top);
-            if (index == caretRow && shown.caret) {
-                const int cursor = int(caret - stretch.from + shown.preedit);
+            paintUnderlines(painter, *layout, part, top);
+            if (index == caretRow && shown.caret && caret >= part.from && caret <= part.to) {
+                const int cursor = int(caret - part.from + shown.preedit);
                 const double x = TextGeometry::textLeft() + layout->lineAt(0).cursorToX(cursor);
                 painter.fillRect(QRectF(x, top + 2, 2, style.lineHeight - 4), style.accent);
             }
+            painter.translate(-shift, 0);
         }
     }
 }
