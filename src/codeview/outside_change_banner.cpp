@@ -22,9 +22,10 @@ QString OutsideChangeBanner::text(const OutsideChange::Stage& stage, OutsideChan
     switch (stage.kind) {
     case Kind::merged:
         if (stage.conflicts == 0)
-            return byAgent
-                       ? QStringLiteral("Your changes are merged into the agent's version. Nothing is saved until you save.")
-                       : QStringLiteral("Your changes are merged into the version on disk. Nothing is saved until you save.");
+            return byAgent ? QStringLiteral(
+                                 "Your changes are merged into the agent's version. Nothing is saved until you save.")
+                           : QStringLiteral(
+                                 "Your changes are merged into the version on disk. Nothing is saved until you save.");
         return QStringLiteral("Merged \u2014 ") +
                (stage.conflicts == 1 ? QStringLiteral("1 place") : QString::number(stage.conflicts) + " places") +
                QStringLiteral(" where you both changed the same lines ") +
@@ -39,7 +40,8 @@ QString OutsideChangeBanner::text(const OutsideChange::Stage& stage, OutsideChan
                QStringLiteral(" \u2014 last changed ") + QString::number(seconds) +
                QStringLiteral("s ago. Your changes merge in after 5s of quiet.");
     case Kind::deleted:
-        return (byAgent ? QStringLiteral("The agent deleted this file.") : QStringLiteral("This file was deleted on disk.")) +
+        return (byAgent ? QStringLiteral("The agent deleted this file.")
+                        : QStringLiteral("This file was deleted on disk.")) +
                QStringLiteral(" Your version is still here, unsaved \u2014 save to put it back.");
     }
     return {};

@@ -8,9 +8,10 @@
 std::optional<TabMark> TabMark::of(const CodeWorkspace& workspace, const OpenFile& tab, Place place)
 {
     if (const std::optional<OutsideChange>& outside = tab.document().outside; outside && outside->stage.holdsSaving())
-        return TabMark{Kind::outsideChange, outside->source == OutsideChange::Source::agent
-                                                ? QStringLiteral("The agent changed this file while you had unsaved edits")
-                                                : QStringLiteral("This file changed on disk while you had unsaved edits")};
+        return TabMark{Kind::outsideChange,
+                       outside->source == OutsideChange::Source::agent
+                           ? QStringLiteral("The agent changed this file while you had unsaved edits")
+                           : QStringLiteral("This file changed on disk while you had unsaved edits")};
     if (const QList<SyntaxIssue>& issues = tab.issues(); !issues.isEmpty()) {
         const bool errors = std::ranges::any_of(
             issues, [](const SyntaxIssue& issue) { return issue.severity == SyntaxIssue::Severity::error; });

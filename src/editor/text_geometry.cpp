@@ -4,10 +4,22 @@
 #include "editor/diff_editor_style.h"
 #include "editor/editor_buffer.h"
 
+#include <QFontInfo>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Rows this long are counted rather than laid out where they can be.
+constexpr qsizetype countedRowLength = 4096;
+// The units laid out on each side of what is in sight of a counted row.
+constexpr qsizetype shownMargin = 8;
+
+bool isPrintableAscii(QStringView text)
+{
+    return std::ranges::all_of(text, [](QChar unit) { return unit.unicode() >= 0x20 && unit.unicode() < 0x7F; });
+}
 
 // An input method's composition, shown at a position of the line.
 struct Composition {
@@ -67,6 +79,39 @@ std::shared_ptr<const QTextLayout> TextGeometry::lineLayout(QStringView text, qs
     return layOutLine(m_rowLayouts, text, from, to, m_sources.style.font, formats);
 }
 
+bool TextGeometry::composesIn(const TextRows::Row& row) const
+{
+    const qsizetype caret = m_sources.buffer.selection().position;
+    return !m_sources.preedit.isEmpty() && caret >= row.from && caret <= row.to;
+}
+
+std::optional<double> TextGeometry::cellWidth(QStringView row) const
+{
+    if (row.size() < countedRowLength || !QFontInfo(m_sources.style.font).fixedPitch() || !isPrintableAscii(row))
+        return std::nullopt;
+    const double cell = m_rowLayouts.layout({QStringLiteral("x"), m_sources.style.font})->lineAt(0).cursorToX(1);
+    return cell > 0 ? std::optional(cell) : std::nullopt;
+}
+
+std::optional<double> TextGeometry::cellWidth(qsizetype block, const TextRows::Row& row) const
+{
+    const EditorBuffer& buffer = m_sources.buffer;
+    const qsizetype start = buffer.blockStart(block);
+    return composesIn(row) ? std::nullopt
+                           : cellWidth(buffer.blockText(block).sliced(row.from - start, row.to - row.from));
+}
+
+TextGeometry::Shown TextGeometry::shownPart(QStringView row, double left, double right) const
+{
+    const std::optional<double> cell = cellWidth(row);
+    if (!cell)
+        return {0, row.size(), 0};
+    const auto unitAt = [&](double x) { return qsizetype(std::floor((x - textLeft()) / *cell)); };
+    const qsizetype from = std::clamp<qsizetype>(unitAt(left) - shownMargin, 0, row.size());
+    const qsizetype to = std::clamp<qsizetype>(unitAt(right) + shownMargin, from, row.size());
+    return {from, to, double(from) * *cell};
+}
+
 double TextGeometry::xOfOffset(qsizetype offset) const
 {
     const EditorBuffer& buffer = m_sources.buffer;
@@ -75,6 +120,8 @@ double TextGeometry::xOfOffset(qsizetype offset) const
     const QList<qsizetype> starts = rows.rowStarts(block);
     const TextRows::Row stretch =
         rows.row(block, starts, TextRows::rowIndex(starts, offset - buffer.blockStart(block)));
+    if (const std::optional<double> cell = cellWidth(block, stretch))
+        return textLeft() + double(offset - stretch.from) * *cell;
     return textLeft() + rowLayout(block, stretch, {})->lineAt(0).cursorToX(int(offset - stretch.from));
 }
 
@@ -101,10 +148,14 @@ qsizetype TextGeometry::offsetInRow(qsizetype block, qsizetype index, double x) 
     const TextRows& rows = m_sources.rows;
     const QList<qsizetype> starts = rows.rowStarts(block);
     const TextRows::Row stretch = rows.row(block, starts, std::min(index, starts.size() - 1));
+    const qsizetype length = stretch.to - stretch.from;
+    // Counted rows are never broken, so the offset after their last unit is theirs.
+    if (const std::optional<double> cell = cellWidth(block, stretch))
+        return stretch.from + std::clamp<qsizetype>(qRound64((x - textLeft()) / *cell), 0, length);
     const auto layout = rowLayout(block, stretch, {});
-    const int length = int(stretch.to - stretch.from);
-    int cursor = std::clamp(layout->lineAt(0).xToCursor(x - textLeft(), QTextLine::CursorBetweenCharacters), 0, length);
+    int cursor =
+        std::clamp(layout->lineAt(0).xToCursor(x - textLeft(), QTextLine::CursorBetweenCharacters), 0, int(length));
     if (!stretch.last && cursor == length)
-        cursor = layout->previousCursorPosition(length);
+        cursor = layout->previousCursorPosition(int(length));
     return stretch.from + cursor;
 }

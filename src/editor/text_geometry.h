@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <optional>
 
 class DiffBlocks;
 class EditorBuffer;
@@ -53,10 +54,29 @@ public:
     // line, laid out as the text's rows are.
     std::shared_ptr<const QTextLayout> lineLayout(QStringView text, qsizetype from, qsizetype to,
                                                   const QList<QTextLayout::FormatRange>& formats) const;
+    // The units `from` to `to` of a row's text that show between `left` and
+    // `right`, in content coordinates, and how far right of the row's start
+    // they begin: the whole row, but for a long row whose places are counted
+    // only what lies in sight and a little around it.
+    struct Shown {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        double shift = 0;
+    };
+    Shown shownPart(QStringView row, double left, double right) const;
+    // Whether an input method's composition shows in a row of a block.
+    bool composesIn(const TextRows::Row& row) const;
     // A paint ended: layouts no longer asked for are let go.
     void paintEnded() const { m_rowLayouts.paintEnded(); }
 
 private:
+    // The width of every unit of a long row of printable ASCII in a
+    // fixed-pitch face, whose places are counted rather than laid out: a
+    // minified line would otherwise be shaped whole at each key. None for
+    // any other row.
+    std::optional<double> cellWidth(QStringView row) const;
+    std::optional<double> cellWidth(qsizetype block, const TextRows::Row& row) const;
+
     Sources m_sources;
     // Geometry and painting ask for rows laid out; a const question may
     // keep one.

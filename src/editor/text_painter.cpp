@@ -35,12 +35,13 @@ QTextCharFormat emphasis(const QColor& ground, const QColor& ink)
     return format;
 }
 
-QList<QTextLayout::FormatRange> tokenFormats(const QList<Syntax::Token>& tokens, qsizetype length,
+// The colours of the tokens that reach into `within`, of a line `length` long.
+QList<QTextLayout::FormatRange> tokenFormats(const QList<Syntax::Token>& tokens, qsizetype length, TextRange within,
                                              const DiffEditorStyle& style)
 {
     QList<QTextLayout::FormatRange> formats;
     for (const Syntax::Token& token : tokens)
-        if (token.range.end() <= length)
+        if (token.range.end() <= length && token.range.end() > within.location && token.range.location < within.end())
             formats.append(
                 {int(token.range.location), int(token.range.length), foreground(style.syntaxColor(token.kind))});
     return formats;
@@ -65,13 +66,13 @@ void TextPainter::paint(QPainter& painter, const QRectF& dirty, const Shown& sho
     m_sources.geometry.paintEnded();
 }
 
-QList<QTextLayout::FormatRange> TextPainter::blockFormats(qsizetype block) const
+QList<QTextLayout::FormatRange> TextPainter::blockFormats(qsizetype block, TextRange within) const
 {
     const DiffEditorStyle& style = m_sources.style;
     const EditorBuffer& buffer = m_sources.buffer;
     const QStringView text = buffer.blockText(block);
     QList<QTextLayout::FormatRange> formats =
-        tokenFormats(m_sources.layers.colours.workingBlockTokens(block), text.size(), style);
+        tokenFormats(m_sources.layers.colours.workingBlockTokens(block), text.size(), within, style);
     if (block < buffer.lineCount())
         appendEmphasis(formats, m_sources.layers.diff.addedEmphasis, block, text.size(), style.addedEmphasis,
                        style.ink);
@@ -95,20 +96,30 @@ void TextPainter::paintRemovedLine(QPainter& painter, qsizetype baseLine, double
 {
     const DiffEditorStyle& style = m_sources.style;
     const QStringView text = m_sources.layers.base.lines().at(baseLine);
-    QList<QTextLayout::FormatRange> formats =
-        tokenFormats(m_sources.layers.colours.baseLineTokens(baseLine), text.size(), style);
-    appendEmphasis(formats, m_sources.layers.diff.removedEmphasis, baseLine, text.size(), style.removedEmphasis,
-                   style.ink);
     QList<qsizetype> starts{0};
     starts.append(m_sources.rows.rowBreaks(text));
+    // Only the colours of what is in sight of a long line.
+    const TextGeometry::Shown inSight = starts.size() == 1
+                                            ? m_sources.geometry.shownPart(text, dirty.left(), dirty.right())
+                                            : TextGeometry::Shown{0, text.size(), 0};
+    QList<QTextLayout::FormatRange> formats =
+        tokenFormats(m_sources.layers.colours.baseLineTokens(baseLine), text.size(),
+                     {inSight.from, inSight.to - inSight.from}, style);
+    appendEmphasis(formats, m_sources.layers.diff.removedEmphasis, baseLine, text.size(), style.removedEmphasis,
+                   style.ink);
     for (qsizetype index = 0; index < starts.size(); ++index) {
         const double rowTop = top + double(index) * style.lineHeight;
         if (rowTop + style.lineHeight < dirty.top() || rowTop > dirty.bottom())
             continue;
+        const qsizetype from = starts.at(index);
         const qsizetype to = index + 1 < starts.size() ? starts.at(index + 1) : text.size();
-        const auto layout = m_sources.geometry.lineLayout(text, starts.at(index), to, formats);
+        // A long line is laid out only where it is in sight, shifted there.
+        const TextGeometry::Shown part = starts.size() == 1 ? inSight
+                                                            : m_sources.geometry.shownPart(text.sliced(from, to - from),
+                                                                                           dirty.left(), dirty.right());
+        const auto layout = m_sources.geometry.lineLayout(text, from + part.from, from + part.to, formats);
         const double lift = style.lineHeight - layout->lineAt(0).height();
-        layout->draw(&painter, {TextGeometry::textLeft(), rowTop + lift});
+        layout->draw(&painter, {TextGeometry::textLeft() + part.shift, rowTop + lift});
     }
 }
 
@@ -275,7 +286,20 @@ void TextPainter::paintBlocks(QPainter& painter, const QRectF& dirty, const Show
     for (qsizetype block = first; block <= last && block < buffer.blockCount(); ++block) {
         const double blockTop = blocks.blockTop(block);
         const QList<qsizetype> starts = rows.rowStarts(block);
-        const QList<QTextLayout::FormatRange> formats = blockFormats(block);
+        const qsizetype start = buffer.blockStart(block);
+        // A long row is laid out only where it is in sight, shifted there.
+        const auto partInSight = [&](const TextRows::Row& stretch) {
+            return m_sources.geometry.composesIn(stretch)
+                       ? TextGeometry::Shown{0, stretch.to - stretch.from, 0}
+                       : m_sources.geometry.shownPart(
+                             buffer.blockText(block).sliced(stretch.from - start, stretch.to - stretch.from),
+                             dirty.left(), dirty.right());
+        };
+        // Only the colours of what is in sight of a block of one long row.
+        const TextGeometry::Shown inSight = starts.size() == 1
+                                                ? partInSight(rows.row(block, starts, 0))
+                                                : TextGeometry::Shown{0, buffer.blockText(block).size(), 0};
+        const QList<QTextLayout::FormatRange> formats = blockFormats(block, {inSight.from, inSight.to - inSight.from});
         const qsizetype caretRow =
             block == caretBlock ? TextRows::rowIndex(starts, caret - buffer.blockStart(block)) : qsizetype(-1);
         // Only the rows in the dirty stretch of a long wrapped line.
@@ -286,17 +310,24 @@ void TextPainter::paintBlocks(QPainter& painter, const QRectF& dirty, const Show
             if (top > dirty.bottom())
                 break;
             const TextRows::Row stretch = rows.row(block, starts, index);
-            const auto layout = m_sources.geometry.rowLayout(block, stretch, formats);
+            const TextGeometry::Shown shownUnits = starts.size() == 1 ? inSight : partInSight(stretch);
+            const TextRows::Row part{stretch.from + shownUnits.from, stretch.from + shownUnits.to,
+                                     stretch.last && shownUnits.to == stretch.to - stretch.from};
+            const double shift = shownUnits.shift;
+            painter.translate(shift, 0);
+            const auto layout = m_sources.geometry.rowLayout(block, part, formats);
             const double lift = style.lineHeight - layout->lineAt(0).height();
-            const TextRange inSight = shownOf(*layout, stretch, dirty);
-            paintMarks(painter, *layout, stretch, inSight, top, shown.flash);
+            // The painter stands shifted to the part, so the dirty stretch moves the other way.
+            const TextRange marked = shownOf(*layout, part, dirty.translated(-shift, 0));
+            paintMarks(painter, *layout, part, marked, top, shown.flash);
             layout->draw(&painter, {TextGeometry::textLeft(), top + lift});
-            paintUnderlines(painter, *layout, stretch, inSight, top);
-            if (index == caretRow && shown.caret) {
-                const int cursor = int(caret - stretch.from + shown.preedit);
+            paintUnderlines(painter, *layout, part, marked, top);
+            if (index == caretRow && shown.caret && caret >= part.from && caret <= part.to) {
+                const int cursor = int(caret - part.from + shown.preedit);
                 const double x = TextGeometry::textLeft() + layout->lineAt(0).cursorToX(cursor);
                 painter.fillRect(QRectF(x, top + 2, 2, style.lineHeight - 4), style.accent);
             }
+            painter.translate(-shift, 0);
         }
     }
 }

@@ -69,7 +69,8 @@ private:
     void paintRemovedLine(QPainter& painter, qsizetype baseLine, double top, const QRectF& dirty) const;
     void paintConflicts(QPainter& painter, const QRectF& dirty) const;
     void paintBlocks(QPainter& painter, const QRectF& dirty, const Shown& shown) const;
-    QList<QTextLayout::FormatRange> blockFormats(qsizetype block) const;
+    // The formats of a block's units, of those that reach into `within`.
+    QList<QTextLayout::FormatRange> blockFormats(qsizetype block, TextRange within) const;
     // The x extent of the part of `range` within a row; none when the range
     // has nothing there.
     std::optional<std::pair<double, double>> spanInRow(const QTextLayout& layout, TextRows::Row row,

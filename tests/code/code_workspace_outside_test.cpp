@@ -106,8 +106,8 @@ TEST_F(OutsideChangeTest, ASaveInAnotherWindowNamesNoAgentWhenNoneWorks)
     EXPECT_EQ(edited->document().outside->source, OutsideChange::Source::elsewhere);
     editing->mergeOutsideChange(edited);
     EXPECT_EQ(edited->document().outside->source, OutsideChange::Source::elsewhere);
-    EXPECT_TRUE(edited->editor().text()->startsWith(QStringLiteral(
-        "<<<<<<< Your changes\n# My readme\n=======\n# Their readme\n>>>>>>> The changes on disk\n")));
+    EXPECT_TRUE(edited->editor().text()->startsWith(
+        QStringLiteral("<<<<<<< Your changes\n# My readme\n=======\n# Their readme\n>>>>>>> The changes on disk\n")));
     EXPECT_EQ(edited->editor().undoNames(), QStringList{QStringLiteral("Merge With the Changes on Disk")});
 }
 

@@ -801,7 +801,8 @@ TEST_P(DetailPlacement, TheListStaysAtTheWordAndTheCardTakesTheRoom)
 
     const QRect rows(list.mapTo(&editor.view(), QPoint(list.listLeft(), 0)), QSize(list.listWidth(), 1));
     const QRect shown(card.mapTo(&editor.view(), QPoint(0, 0)), card.size());
-    const QPoint wordPoint = editor.text().viewport()->mapTo(&editor.view(), editor.pointAt(row.linesAbove + row.indent));
+    const QPoint wordPoint =
+        editor.text().viewport()->mapTo(&editor.view(), editor.pointAt(row.linesAbove + row.indent));
     EXPECT_NEAR(rows.left(), wordPoint.x(), 40);
     EXPECT_EQ(list.detailSide(), row.side);
     switch (row.side) {
@@ -823,11 +824,12 @@ TEST_P(DetailPlacement, TheListStaysAtTheWordAndTheCardTakesTheRoom)
     EXPECT_LE(list.geometry().bottom(), editor.view().height());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DetailPlacement,
-                         testing::Values(DetailPlaceCase{"RoomOnTheRight", 1100, 4, CompletionPopup::DetailSide::right},
-                                         DetailPlaceCase{"RoomOnlyOnTheLeft", 1100, 80, CompletionPopup::DetailSide::left},
-                                         DetailPlaceCase{"RoomOnNeitherSide", 900, 30, CompletionPopup::DetailSide::below},
-                                         DetailPlaceCase{"LittleRoomBelow", 900, 30, CompletionPopup::DetailSide::below, 14}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Table, DetailPlacement,
+    testing::Values(DetailPlaceCase{"RoomOnTheRight", 1100, 4, CompletionPopup::DetailSide::right},
+                    DetailPlaceCase{"RoomOnlyOnTheLeft", 1100, 80, CompletionPopup::DetailSide::left},
+                    DetailPlaceCase{"RoomOnNeitherSide", 900, 30, CompletionPopup::DetailSide::below},
+                    DetailPlaceCase{"LittleRoomBelow", 900, 30, CompletionPopup::DetailSide::below, 14}),
+    CaseName{});
 
 } // namespace

@@ -94,11 +94,11 @@ protected:
         m_workspace->languageTools().locate = [folder = m_fake->folder()](const LanguageServerSpec&, const QString&,
                                                                           const std::function<void()>&,
                                                                           RepositoryTrust) {
-            return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(LanguageServerLaunch{
-                QStringLiteral(FAKE_LANGUAGE_SERVER),
-                {folder + u"/script"_s, folder + u"/log"_s},
-                inheritedEnvironment(),
-                JSON()});
+            return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
+                LanguageServerLaunch{QStringLiteral(FAKE_LANGUAGE_SERVER),
+                                     {folder + u"/script"_s, folder + u"/log"_s},
+                                     inheritedEnvironment(),
+                                     JSON()});
         };
         m_workspace->openCheckout(checkout());
         ASSERT_TRUE(waitUntil([&] {
@@ -146,8 +146,7 @@ protected:
             if (method && *method == u"initialize"_s)
                 opened.clear();
             if (method && *method == u"textDocument/didOpen"_s)
-                opened.append(QUrl(*message.find(u"params"_s)->find(u"textDocument"_s)->stringAt(u"uri"_s))
-                                  .fileName());
+                opened.append(QUrl(*message.find(u"params"_s)->find(u"textDocument"_s)->stringAt(u"uri"_s)).fileName());
         }
         opened.sort();
         return opened;
@@ -189,8 +188,9 @@ protected:
         return R"(initialize result {"capabilities": {"hoverProvider": true}})"
                "\n"
                R"(textDocument/hover result {"contents": {"kind": "markdown", "value": "*)" +
-               words.trimmed() + R"(*"}})"
-                                 "\n";
+               words.trimmed() +
+               R"(*"}})"
+               "\n";
     }
 };
 

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMenu>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTextLayout>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -411,6 +416,63 @@ TEST(UnifiedTextView, ALargeTextLoadedAsItsOwnBaseStaysOneCopyUntilAnEdit)
     // The base is the text as read: taking the change back leaves that.
     editor.takeBack(0);
     EXPECT_EQ(editor.view().text(), asRead);
+}
+
+} // namespace
+
+namespace {
+
+// A long minified line is counted, not laid out, where every unit is one cell
+// of a fixed-pitch face: its places, a click's offset and what is painted
+// must be where laying the whole line out puts them. The oracle is that
+// layout, made here as the view makes its rows.
+TEST(UnifiedTextView, ALongLineIsPlacedAndPaintedWhereItsLayoutPutsIt)
+{
+    std::mt19937 random(88);
+    QString line;
+    const QString pieces[] = {u"x=f(1);"_s, u"a!==b&&"_s, u"->"_s, u" "_s, u"return{k:'v'}"_s, u"=>"_s};
+    while (line.size() < 60'000)
+        line += pieces[random() % std::size(pieces)];
+    ShownEditor editor;
+    editor.load(line, line, SyntaxLanguage::forPath(u"min.js"_s));
+    UnifiedTextView& text = editor.text();
+
+    QTextLayout oracle(line, ShownEditor::style().font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    oracle.setTextOption(option);
+    oracle.beginLayout();
+    oracle.createLine();
+    oracle.endLayout();
+    const QTextLine laid = oracle.lineAt(0);
+    for (const qsizetype offset : {qsizetype(0), qsizetype(1), line.size() / 2, line.size() - 1, line.size()})
+        EXPECT_NEAR(text.xOfOffset(offset) - text.textLeft(), laid.cursorToX(int(offset)), 0.01) << offset;
+    for (int round = 0; round < 20; ++round) {
+        const auto offset = qsizetype(random() % line.size());
+        const double x = laid.cursorToX(int(offset)) + text.textLeft();
+        EXPECT_NEAR(text.xOfOffset(offset), x, 0.01) << offset;
+        EXPECT_EQ(text.offsetAt({x + 1, 10}), offset) << offset;
+    }
+
+    // In the middle of the line the typed key and the caret show where the
+    // layout puts them.
+    const qsizetype middle = line.size() / 2;
+    editor.slot.activateWindow();
+    text.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return text.hasFocus(); }));
+    editor.caret(middle);
+    text.ensureVisible(middle);
+    editor.type(u"W"_s);
+    const QImage shot = text.viewport()->grab().toImage();
+    const double caretX = text.xOfOffset(middle + 1) - text.scrollOrigin().x();
+    const int row = int(text.topOfOffset(middle + 1) + ShownEditor::style().lineHeight / 2 - text.scrollOrigin().y());
+    EXPECT_EQ(shot.pixelColor(int(std::round(caretX)), row).rgb(), ShownEditor::style().accent.rgb());
+    bool inked = false;
+    for (int x = int(caretX) - 12; x < int(caretX) - 2 && !inked; ++x)
+        for (int y = row - 6; y < row + 6 && !inked; ++y)
+            inked = shot.pixelColor(x, y).rgb() != ShownEditor::style().background.rgb();
+    EXPECT_TRUE(inked) << "nothing painted before the caret";
 }
 
 } // namespace

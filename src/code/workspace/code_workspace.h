@@ -336,9 +336,8 @@ private:
     TabIssues m_issues{m_checkouts, m_openTabs, m_languageTools};
     ActiveFileShare m_share{{m_layout, m_checkouts, m_checkoutScan, m_openTabs, m_agents}};
     ReplaceRuns m_replace{m_checkouts, m_openTabs, m_checkoutScan, m_messages};
-    TabSaving m_saving{
-        {m_checkouts, m_files, m_openTabs, m_checkoutScan, m_languageTools, m_issues, m_messages, m_agents,
-         m_timing.now}};
+    TabSaving m_saving{{m_checkouts, m_files, m_openTabs, m_checkoutScan, m_languageTools, m_issues, m_messages,
+                        m_agents, m_timing.now}};
     OutsideChanges m_outside{
         {m_checkouts, m_files, m_checkoutScan, m_openTabs, m_issues, m_agents, m_timing.quiet, m_timing.now}};
     ItemFollow m_follow{{m_folders, m_checkoutScan, m_openTabs, m_languageTools, m_issues, m_share}};

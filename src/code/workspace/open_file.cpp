@@ -89,8 +89,7 @@ void OpenFile::keepShownDisk()
         m_shownDisk->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-void OpenFile::noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now,
-                                 OutsideChange::Source source)
+void OpenFile::noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now, OutsideChange::Source source)
 {
     CodeDocument document = m_document;
     if (document.outside && document.outside->stage.holdsSaving()) {

@@ -14,8 +14,7 @@
 OutsideChange::Source OutsideChanges::sourceNow(const RepositoryCheckouts& checkouts, const CheckoutAgents& agents)
 {
     const std::optional<QString>& checkout = checkouts.checkout();
-    return checkout && agents.isAgentBusy(*checkout) ? OutsideChange::Source::agent
-                                                      : OutsideChange::Source::elsewhere;
+    return checkout && agents.isAgentBusy(*checkout) ? OutsideChange::Source::agent : OutsideChange::Source::elsewhere;
 }
 
 OutsideChanges::OutsideChanges(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts))
@@ -125,9 +124,8 @@ void OutsideChanges::mergeOutsideChange(OpenFile* tab)
     if (!read.text) {
         document.disk.reset();
         if (document.outside)
-            document.outside =
-                OutsideChange{OutsideChange::Stage::deleted(), document.outside->changedAt, document.outside->latest,
-                              document.outside->source};
+            document.outside = OutsideChange{OutsideChange::Stage::deleted(), document.outside->changedAt,
+                                             document.outside->latest, document.outside->source};
         tab->setDocument(document);
         return;
     }
