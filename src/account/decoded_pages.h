@@ -91,7 +91,7 @@ public:
 private:
     template <typename Work> void spawn(Work work)
     {
-        m_pages.append(QtConcurrent::task(std::move(work)).withPriority(int(PoolPriority::userInitiated)).spawn());
+        m_pages.append(spawnInBackground(std::move(work), PoolPriority::userInitiated));
     }
 
     // The records of a page's body that its reply says holds `rows` rows.

@@ -471,7 +471,7 @@ private:
 
 void SupabaseAuth::verifyWithToken(const QString& digits, const QString& token, Done<void> done)
 {
-    CodeVerification::begin(&CodeVerification::start, *this, digits, token, std::move(done));
+    (void)CodeVerification::begin(&CodeVerification::start, *this, digits, token, std::move(done));
 }
 
 #include "moc_supabase_auth.cpp"

@@ -100,7 +100,7 @@ private:
 
 void TavrinClient::linkedAccounts(const QObject* context, Done<QList<TavrinLinkedAccount>> done) const
 {
-    LinkedAccountsRead::begin(&LinkedAccountsRead::askToken, *this, context, std::move(done));
+    (void)LinkedAccountsRead::begin(&LinkedAccountsRead::askToken, *this, context, std::move(done));
 }
 
 void TavrinClient::unlinkAccount(const TavrinLinkedAccount& account, const QObject* context, Done<void> done) const
@@ -179,7 +179,7 @@ void TavrinClient::scanRepos(const QObject* context, Done<Repositories> done) co
     const std::optional<QUrl> gitlabURL = siteAddress(u"api/gitlab/repos"_s);
     if (!githubURL || !gitlabURL)
         return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notConfigured)));
-    RepositoryListing::begin(&RepositoryListing::askToken, *this, *githubURL, *gitlabURL, context, std::move(done));
+    (void)RepositoryListing::begin(&RepositoryListing::askToken, *this, *githubURL, *gitlabURL, context, std::move(done));
 }
 
 void TavrinClient::deleteAccount(const QObject* context, Done<void> done) const

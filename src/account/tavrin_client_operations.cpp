@@ -84,5 +84,5 @@ private:
 
 void TavrinClient::deleteProject(const QString& key, const QObject* context, Done<void> done) const
 {
-    ProjectRemoval::begin(&ProjectRemoval::readProjects, *this, key, context, std::move(done));
+    (void)ProjectRemoval::begin(&ProjectRemoval::readProjects, *this, key, context, std::move(done));
 }

@@ -136,7 +136,7 @@ void TavrinClient::scan(const QStringList& keys, const QObject* context, Done<Sc
         else if (key.startsWith(u"gitlab:"_s))
             gitlab.append(key.sliced(7));
     }
-    RepositoryScan::begin(&RepositoryScan::askToken, *this, github, gitlab, context, std::move(done));
+    (void)RepositoryScan::begin(&RepositoryScan::askToken, *this, github, gitlab, context, std::move(done));
 }
 
 ScanResult TavrinClient::mergeScanPayloads(const QList<WebReplies::ScanPayload>& payloads)

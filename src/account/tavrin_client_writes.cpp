@@ -217,7 +217,7 @@ private:
 void TavrinClient::saveProject(const QString& key, const QUuid& accountID, const QObject* context,
                                Done<void> done) const
 {
-    ProjectSave::begin(&ProjectSave::readProjects, *this, key, accountID, context, std::move(done));
+    (void)ProjectSave::begin(&ProjectSave::readProjects, *this, key, accountID, context, std::move(done));
 }
 
 void TavrinClient::addPackage(const QString& name, const QString& registry, const QUuid& userID,

@@ -51,6 +51,11 @@ BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* 
 BenchBackground::~BenchBackground()
 {
     stopChangeFeed();
+    // So does a sync round. The app-wide flags it set stay for the next lead
+    // to take over (runCloudSync): telling the windows now could reach one
+    // that is being destroyed.
+    if (m_syncRun)
+        m_syncRun->cancel();
     // A forge read ends with the instance that started it.
     if (m_forgeRead)
         m_wide.setIsReading(false);
@@ -166,11 +171,22 @@ void BenchBackground::resignedActive()
         m_wide.askForSync();
 }
 
+void BenchBackground::endCloudRound()
+{
+    if (!m_syncRun)
+        return;
+    std::exchange(m_syncRun, std::nullopt)->cancel();
+    m_wide.setCloudSyncPending(false);
+    m_wide.setIsCloudSyncing(false);
+}
+
 void BenchBackground::runCloudSync()
 {
     if (!m_cloudRound)
         return;
-    if (m_wide.isCloudSyncing()) {
+    // A round is under way only while this instance runs it: one a former
+    // lead left behind when it went never answers.
+    if (m_wide.isCloudSyncing() && m_syncRun) {
         m_wide.setCloudSyncPending(true);
         return;
     }
@@ -186,19 +202,20 @@ void BenchBackground::syncOnce()
                                     .branchPrefix = rawText(m_wide.branchPrefix()),
                                     .chosenAt = m_wide.policyChosenAt()};
     const QPointer<BenchBackground> self(this);
-    (*m_cloudRound)(m_wide.cloudMarks(), policy, QDateTime::currentDateTimeUtc(),
-                    [self](std::expected<CloudStore::Result, CloudStore::SyncError> result) {
-                        if (!self)
-                            return;
-                        self->noteSync(result);
-                        // Requests made during the run are folded into one more.
-                        if (self->m_wide.cloudSyncPending() && self->m_cloudRound) {
-                            self->m_wide.setCloudSyncPending(false);
-                            return self->syncOnce();
-                        }
-                        self->m_wide.setCloudSyncPending(false);
-                        self->m_wide.setIsCloudSyncing(false);
-                    });
+    m_syncRun = (*m_cloudRound)(m_wide.cloudMarks(), policy, QDateTime::currentDateTimeUtc(),
+                                [self](std::expected<CloudStore::Result, CloudStore::SyncError> result) {
+                                    if (!self)
+                                        return;
+                                    self->m_syncRun.reset();
+                                    self->noteSync(result);
+                                    // Requests made during the run are folded into one more.
+                                    if (self->m_wide.cloudSyncPending() && self->m_cloudRound) {
+                                        self->m_wide.setCloudSyncPending(false);
+                                        return self->syncOnce();
+                                    }
+                                    self->m_wide.setCloudSyncPending(false);
+                                    self->m_wide.setIsCloudSyncing(false);
+                                });
 }
 
 void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStore::SyncError>& result)

@@ -5,6 +5,7 @@
 #include "cloud/sync_records.h"
 #include "forge/sync_service.h"
 #include "platform/steady_time.h"
+#include "platform/step_recipe.h"
 
 #include <QObject>
 #include <QPointer>
@@ -53,10 +54,10 @@ public:
     using StackReader = std::function<void(std::function<void(ReadResult)>)>;
 
     // One cloud sync round from these marks and this computer's policy,
-    // calling back once with its outcome.
+    // calling back once with its outcome unless cancelled through its run.
     using SyncDone = std::function<void(std::expected<CloudStore::Result, CloudStore::SyncError>)>;
-    using CloudRound = std::function<void(const CloudStore::Marks& marks, const CloudStore::Policy& policy,
-                                          const QDateTime& now, SyncDone done)>;
+    using CloudRound = std::function<RecipeRun(const CloudStore::Marks& marks, const CloudStore::Policy& policy,
+                                               const QDateTime& now, SyncDone done)>;
 
     // How the work waits: runs `then` once after `delay` unless this object is
     // gone. Set before the change feed, as the lead window sets it.
@@ -91,6 +92,9 @@ public:
     // The sync round while signed in; none while signed out, and then a
     // request for a sync does nothing.
     void setCloudSync(std::optional<CloudRound> round) { m_cloudRound = std::move(round); }
+    // Ends the round under way where it stands, unanswered, with the requests
+    // made during it: it belongs to a session that went.
+    void endCloudRound();
 
     // Starts the schedule and the first reads, as when the lead window shows.
     void start();
@@ -150,6 +154,8 @@ private:
     quint64 m_feedGeneration = 0;
     std::optional<StackReader> m_reader;
     std::optional<CloudRound> m_cloudRound;
+    // The round under way; set only while one runs.
+    std::optional<RecipeRun> m_syncRun;
     WaitsForCode m_waitsForCode = WaitsForCode::no;
     int m_badge = -1;
     // The forge read whose end is reported; it goes with this instance.

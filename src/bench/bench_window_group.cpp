@@ -336,6 +336,11 @@ void BenchWindowGroup::followLead()
 void BenchWindowGroup::followAccount()
 {
     const SupabaseAuth::Phase::Kind phase = m_account->phase().kind;
+    // A round of a session the user signed out of, or that another account
+    // took over, no longer matters; one whose session the backend ended
+    // answers with that.
+    if (phase == SupabaseAuth::Phase::Kind::signedOut || phase == SupabaseAuth::Phase::Kind::signedIn)
+        m_background->endCloudRound();
     if (phase != SupabaseAuth::Phase::Kind::signedIn) {
         m_background->setChangeFeed(std::nullopt);
         m_background->setAccount(std::nullopt, phase == SupabaseAuth::Phase::Kind::needsCode
@@ -349,7 +354,7 @@ void BenchWindowGroup::followAccount()
     });
     m_background->setCloudSync([this](const CloudStore::Marks& marks, const CloudStore::Policy& policy,
                                       const QDateTime& now, BenchBackground::SyncDone done) {
-        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = &m_transport},
+        return CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = &m_transport},
                          m_app.context(), marks, policy, now, deviceID(m_app.wide().defaults()), m_background,
                          std::move(done));
     });

@@ -317,8 +317,8 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
                  const QPointer<const QObject>& guard, const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, pulled, guard, state](StepEnd end) {
-        TablePush<Model, Row>::begin(&TablePush<Model, Row>::makeRows, store, bench, from, pulled, guard.data(), state,
-                                     std::move(end));
+        (void)TablePush<Model, Row>::begin(&TablePush<Model, Row>::makeRows, store, bench, from, pulled, guard.data(),
+                                           state, std::move(end));
     };
 }
 
@@ -408,7 +408,7 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
                   const std::shared_ptr<PushState>& state)
 {
     return [&bench, store, from, guard, state](StepEnd end) {
-        FilesPush::begin(&FilesPush::choose, store, bench, from, guard.data(), state, std::move(end));
+        (void)FilesPush::begin(&FilesPush::choose, store, bench, from, guard.data(), state, std::move(end));
     };
 }
 

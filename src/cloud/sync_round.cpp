@@ -128,10 +128,10 @@ TiedMarks tiedToStore(const Marks& marks, const ModelContext& bench)
 
 } // namespace
 
-void sync(const Handle& store, ModelContext& bench, const Marks& marks, const std::optional<Policy>& policy,
-          const QDateTime& now, const QUuid& thisComputer, const QObject* context, Done<Result> done)
+RecipeRun sync(const Handle& store, ModelContext& bench, const Marks& marks, const std::optional<Policy>& policy,
+               const QDateTime& now, const QUuid& thisComputer, const QObject* context, Done<Result> done)
 {
-    SyncRound::start(
+    return SyncRound::start(
         {.store = store, .bench = bench, .marks = marks, .policy = policy, .now = now, .thisComputer = thisComputer},
         context, std::move(done));
 }

@@ -28,9 +28,10 @@ namespace CloudStore {
 // round leaves the marks as they were, so the next one starts from the same
 // place. `now` is taken just before the call; `thisComputer` is this
 // computer's device id. The round has no guard against a second one: its
-// caller runs one at a time.
-void sync(const Handle& store, ModelContext& bench, const Marks& marks, const std::optional<Policy>& policy,
-          const QDateTime& now, const QUuid& thisComputer, const QObject* context, Done<Result> done);
+// caller runs one at a time. The run lets a caller for whom the round can
+// stop mattering before the context goes (a sign-out) end it there.
+RecipeRun sync(const Handle& store, ModelContext& bench, const Marks& marks, const std::optional<Policy>& policy,
+               const QDateTime& now, const QUuid& thisComputer, const QObject* context, Done<Result> done);
 
 // The round as a recipe of named steps: token, pull, apply, push, marks past
 // the round's own rows, keep the marks, fetch missing files, finish; each
@@ -48,7 +49,7 @@ public:
         QUuid thisComputer;
     };
 
-    static RecipeRun start(From from, const QObject* context, Done<Result> done);
+    [[nodiscard]] static RecipeRun start(From from, const QObject* context, Done<Result> done);
 
 private:
     friend StepRecipe;

@@ -37,7 +37,8 @@ public:
     };
 
     // Gives the answer that passed the judge, or the first failure.
-    static RecipeRun start(Recipe recipe, const QObject* context, Forge::Done<HTTPTransport::Response> done);
+    [[nodiscard]] static RecipeRun start(Recipe recipe, const QObject* context,
+                                         Forge::Done<HTTPTransport::Response> done);
 
 private:
     friend StepRecipe;

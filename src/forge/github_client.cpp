@@ -97,7 +97,7 @@ std::optional<QDateTime> GitHubClient::budgetResetAt(const HTTPTransport::Respon
 void GitHubClient::authorized(std::function<HTTPTransport::Request(const QString& token)> build,
                               const QObject* context, Done<HTTPTransport::Response> done) const
 {
-    AuthorizedRequest::start({.transport = m_transport,
+    (void)AuthorizedRequest::start({.transport = m_transport,
                               .token = m_token,
                               .build = std::move(build),
                               .judge = checkStatus,

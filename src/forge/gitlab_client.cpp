@@ -254,7 +254,7 @@ Checked GitLabClient::checkStatus(const HTTPTransport::Response& response)
 void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& token)> build, const QObject* context,
                            Done<QByteArray> done) const
 {
-    AuthorizedRequest::start(
+    (void)AuthorizedRequest::start(
         {
             .transport = m_transport,
             .token = m_token,

@@ -124,7 +124,7 @@ void TokenStore::moveFromFormerService(const QString& account, const QObject* co
 {
     if (!m_former)
         return done(std::nullopt);
-    FormerMove::begin(&FormerMove::read, *this, account, context, std::move(done));
+    (void)FormerMove::begin(&FormerMove::read, *this, account, context, std::move(done));
 }
 
 void TokenStore::removeAccount(const QString& account, const QObject* context) const

@@ -393,7 +393,7 @@ void GateLoader::push(Done done)
         done(m_subject.headRefName + u" isn't checked out on this computer."_s);
         return;
     }
-    BranchPush::begin(&BranchPush::askTokens, *this, *m_checkout, std::move(done));
+    (void)BranchPush::begin(&BranchPush::askTokens, *this, *m_checkout, std::move(done));
 }
 
 void GateLoader::openInCode()

@@ -47,6 +47,8 @@ GateScreen::~GateScreen() = default;
 void GateScreen::start(GateSubject subject)
 {
     // The old loader may still be inside an answer; it goes later, heard no more.
+    // A push of the change shown so far no longer matters either.
+    m_push.cancel();
     if (m_loader) {
         m_loader->disconnect(this);
         m_loader->deleteLater();
@@ -258,7 +260,7 @@ GateViewState::Inputs GateScreen::inputs() const
         // After a push the forge is asked again, until it says whether the
         // change merges now; the push lasts until then.
         actions.onPush = [loader, screen = const_cast<GateScreen*>(this)](GateViewState::Done done) {
-            PushWait::begin(&PushWait::push, *screen, *loader, std::move(done));
+            screen->m_push = PushWait::begin(&PushWait::push, *screen, *loader, std::move(done));
         };
     return GateViewState::Inputs{
         .subject = currentSubject(),

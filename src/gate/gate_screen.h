@@ -3,6 +3,7 @@
 #include "gate/gate_loader.h"
 #include "gate/gate_view_state.h"
 #include "model/merge_method.h"
+#include "platform/step_recipe.h"
 #include "screenkit/address_opener.h"
 #include "ui/kit_widget.h"
 
@@ -88,6 +89,8 @@ private:
     // The local branch is looked at once after each load that started the task.
     bool m_awaitsFirstLoad = true;
     int m_run = 0;
+    // The push from the gate under way, cancelled when the task starts afresh.
+    RecipeRun m_push;
     GateViewState* m_state = nullptr;
     GateView* m_view = nullptr;
     GatePlaceholder* m_placeholder = nullptr;

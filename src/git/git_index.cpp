@@ -328,6 +328,9 @@ std::expected<IndexFile, GitError> readIndexFile(QByteArrayView data)
             return std::unexpected(damagedIndex("fails its checksum"));
         return readIndexBody(body);
     }
+    // A thread of its own rather than the pool's: the read itself may run on
+    // the pool and waits here for the hash, and a pool full of such waits
+    // would never get to the hashes.
     auto checksum = std::async(std::launch::async, [body] { return ObjectID::digest(body); });
     auto read = readIndexBody(body);
     if (checksum.get().view() != data.last(indexChecksumSize))

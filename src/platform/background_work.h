@@ -15,6 +15,14 @@
 // before reads that only keep a view current.
 enum class PoolPriority { utility, userInitiated };
 
+// Starts `work` on the thread pool at `priority` and gives its future, for a
+// starter that gathers the values itself.
+template <typename Work>
+QFuture<std::invoke_result_t<Work>> spawnInBackground(Work work, PoolPriority priority = PoolPriority::utility)
+{
+    return QtConcurrent::task(std::move(work)).withPriority(int(priority)).spawn();
+}
+
 // Runs `work` on the thread pool and hands its value to `apply` on `owner`'s
 // thread. The watcher that brings the value back belongs to `owner`, so an
 // owner that goes away first drops the value unseen and `apply` never runs.
@@ -35,7 +43,7 @@ QFuture<std::invoke_result_t<Work>> runInBackground(QObject* owner, Work work, A
             // Moved out, so the value is not shared with the future's copy.
             apply(watcher->future().takeResult());
     });
-    QFuture<Result> future = QtConcurrent::task(std::move(work)).withPriority(int(priority)).spawn();
+    QFuture<Result> future = spawnInBackground(std::move(work), priority);
     watcher->setFuture(future);
     return future;
 }

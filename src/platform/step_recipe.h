@@ -34,7 +34,10 @@ private:
 };
 
 // Cancels a running recipe from outside; one that has already ended is left
-// as it is.
+// as it is. Whoever starts a recipe keeps its run where the work can stop
+// mattering before the context goes (a sign-out, a screen that moves on) and
+// cancels it there; a run whose context alone bounds the work is dropped in
+// so many words, with (void).
 class RecipeRun {
 public:
     RecipeRun() = default;
@@ -71,7 +74,7 @@ private:
 template <class Derived> class StepRecipe : public RecipeGuard, public std::enable_shared_from_this<Derived> {
 public:
     // Makes the recipe from `args` and runs `first` on it.
-    template <typename... Args> static RecipeRun begin(void (Derived::*first)(), Args&&... args)
+    template <typename... Args> [[nodiscard]] static RecipeRun begin(void (Derived::*first)(), Args&&... args)
     {
         const std::shared_ptr<Derived> recipe(new Derived(std::forward<Args>(args)...));
         (recipe.get()->*first)();

@@ -177,7 +177,7 @@ QString PhonePullRequest::body()
 
 void PhonePullRequest::open(const QString& checkout, const Reply& reply)
 {
-    PullRequestOpening::begin(&PullRequestOpening::readFacts, *this, m_setup, checkout, reply);
+    (void)PullRequestOpening::begin(&PullRequestOpening::readFacts, *this, m_setup, checkout, reply);
 }
 
 } // namespace MacLink

@@ -305,7 +305,7 @@ private:
 void TavrinAccountsBlock::addInstallation()
 {
     setWorking(true);
-    InstallationSteps::begin(&InstallationSteps::recheck, *this, InstallationSteps::Aim::add);
+    (void)InstallationSteps::begin(&InstallationSteps::recheck, *this, InstallationSteps::Aim::add);
 }
 
 void TavrinAccountsBlock::finishInstall()
@@ -315,7 +315,7 @@ void TavrinAccountsBlock::finishInstall()
     m_sheet = nullptr;
     if (m_provider == Provider::gitlab)
         return;
-    InstallationSteps::begin(&InstallationSteps::recheck, *this, InstallationSteps::Aim::finish);
+    (void)InstallationSteps::begin(&InstallationSteps::recheck, *this, InstallationSteps::Aim::finish);
 }
 
 void TavrinAccountsBlock::handOverLogins(QStringList logins, std::function<void()> then)

@@ -189,7 +189,7 @@ void DashboardState::refreshStatus()
     Q_EMIT changed();
     if (!m_environment.auth || !m_environment.transport)
         return endRefresh(AccountAdd::signInFirst);
-    StatusRefresh::begin(&StatusRefresh::readProfile, *this);
+    (void)StatusRefresh::begin(&StatusRefresh::readProfile, *this);
 }
 
 void DashboardState::endRefresh(std::optional<QString> note)

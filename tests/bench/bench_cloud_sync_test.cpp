@@ -3,8 +3,10 @@
 #include "bench/bench_background.h"
 #include "model/bench_schema.h"
 #include "platform/defaults.h"
+#include "platform/step_recipe.h"
 #include "platform/store/model_context.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,24 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A round held until the test answers it, as a recipe: once its run is
+// cancelled, the answer reaches no one.
+class HeldRound : public StepRecipe<HeldRound> {
+public:
+    void hold() { m_slot = next(&HeldRound::answer); }
+
+private:
+    friend StepRecipe;
+
+    HeldRound(BenchBackground::SyncDone& slot, BenchBackground::SyncDone done)
+        : StepRecipe(QCoreApplication::instance()), m_slot(slot), m_done(std::move(done))
+    {}
+    void answer(std::expected<CloudStore::Result, CloudStore::SyncError> result) { m_done(std::move(result)); }
+
+    BenchBackground::SyncDone& m_slot;
+    BenchBackground::SyncDone m_done;
+};
 
 // Sync rounds the test answers by hand, counting how many ran at once.
 struct HeldRounds {
@@ -28,7 +48,7 @@ struct HeldRounds {
             ++started;
             mostInFlight = std::max(mostInFlight, ++inFlight);
             lastMarks = marks;
-            pending = std::move(done);
+            return HeldRound::begin(&HeldRound::hold, pending, std::move(done));
         };
     }
     void finish(std::expected<CloudStore::Result, CloudStore::SyncError> result)
@@ -79,6 +99,41 @@ TEST_F(BenchCloudSync, RequestsDuringARoundGiveExactlyOneMoreRoundAfterIt)
     EXPECT_FALSE(wide.isCloudSyncing());
     EXPECT_EQ(wide.cloudStatus(), u"Up to date."_s);
     EXPECT_EQ(wide.syncTrouble(), std::nullopt);
+}
+
+// A round ended for a session that went stays unanswered: what it would bring
+// in belongs to that session, and so does a request made during it.
+TEST_F(BenchCloudSync, AnEndedRoundStaysUnanswered)
+{
+    askForSync();
+    askForSync();
+    ASSERT_EQ(rounds.started, 1);
+
+    background->endCloudRound();
+    background->setCloudSync(rounds.round());
+    EXPECT_FALSE(wide.isCloudSyncing());
+    CloudStore::Marks moved;
+    moved.user = QUuid::createUuid();
+    rounds.finish(CloudStore::Result{.marks = moved});
+    EXPECT_EQ(wide.cloudMarks(), CloudStore::Marks{}) << "the ended round's answer was heard";
+    EXPECT_EQ(rounds.started, 1);
+
+    // The next request starts a round of the new session at once.
+    askForSync();
+    EXPECT_EQ(rounds.started, 2);
+    EXPECT_TRUE(wide.isCloudSyncing());
+}
+
+// The lead window's work goes with it mid-round; the next lead syncs.
+TEST_F(BenchCloudSync, ALeadThatGoesMidRoundLeavesTheNextOneFreeToSync)
+{
+    askForSync();
+    ASSERT_TRUE(wide.isCloudSyncing());
+    background.reset();
+    auto lead = std::make_unique<BenchBackground>(wide, *context);
+    lead->setCloudSync(rounds.round());
+    askForSync();
+    EXPECT_EQ(rounds.started, 2);
 }
 
 // Signed in, the work starts with a round, as a lead that takes over starts
