@@ -6,6 +6,7 @@
 #include "model/cache_schema.h"
 #include "model/project_task.h"
 #include "platform/defaults.h"
+#include "platform/step_recipe.h"
 #include "platform/store/model_context.h"
 
 #include <QJsonArray>
@@ -176,7 +177,10 @@ TEST_F(BenchChangeFeed, ARingRightAfterASyncEndedAsksForNothing)
     std::chrono::milliseconds steady{1'000'000};
     background->setSteadyClock([&steady] { return steady; });
     background->setCloudSync([](const CloudStore::Marks&, const CloudStore::Policy&, const QDateTime&,
-                                BenchBackground::SyncDone done) { done(CloudStore::Result{}); });
+                                BenchBackground::SyncDone done) {
+        done(CloudStore::Result{});
+        return RecipeRun();
+    });
     struct Case {
         const char* name;
         bool synced;
