@@ -47,12 +47,17 @@ class SidebarTabsTest : public SidebarTest {};
 
 TEST_F(SidebarTabsTest, TheGitTabFollowsTheStatusAndTheHelpNamesTheKeys)
 {
+    // The workspace may have read the status already, as the files written
+    // just before it opened reach its watcher.
     SidebarTab* git = m_sidebar->tabs().tabs()[2];
-    EXPECT_EQ(git->badge(), std::nullopt);
     m_workspace->git().read(checkout());
     ASSERT_TRUE(waitUntil([&] { return git->badge() == u"1"_s; }));
     EXPECT_FALSE(git->badgeIsWarning());
     EXPECT_EQ(git->accessibleName(), u"Git, 1"_s);
+    write(QStringLiteral("src/util.c"), "int util(void) { return 2; }\n");
+    m_workspace->git().read(checkout());
+    ASSERT_TRUE(waitUntil([&] { return git->badge() == u"2"_s; }));
+    EXPECT_EQ(git->accessibleName(), u"Git, 2"_s);
 
     EXPECT_EQ(m_sidebar->tabs().tabs()[1]->toolTip(), u"Search the files  Ctrl+Shift+F"_s);
     EXPECT_TRUE(m_sidebar->tabs().hideButton().toolTip().startsWith(u"Hide the files  Ctrl+"_s))
